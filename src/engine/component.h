@@ -1,0 +1,50 @@
+#pragma once
+/// Base of everything attached to a scene object.
+
+#include <memory>
+
+namespace engine {
+
+class SceneObject;
+class Transform;
+class ReferenceVisitor;
+
+/// Every component class ends its body with this, so cloning can copy it.
+#define ENGINE_COMPONENT(Type)                                              \
+ public:                                                                    \
+  std::unique_ptr<::engine::Component> CloneComponent() const override {    \
+    return std::make_unique<Type>(*this);                                   \
+  }                                                                         \
+                                                                            \
+ private:
+
+/// A component belongs to exactly one scene object, which owns it.
+/// Copying a component (for cloning) copies its fields, never its owner.
+class Component {
+ public:
+  Component() = default;
+  Component(const Component&) {}
+  Component& operator=(const Component&) = delete;
+  virtual ~Component() = default;
+
+  SceneObject& Object() const { return *object_; }
+  SceneObject* ObjectPtr() const { return object_; }
+  Transform& GetTransform() const;
+
+  /// A copy of this component with the same fields, not yet attached.
+  virtual std::unique_ptr<Component> CloneComponent() const = 0;
+  /// Names every reference (pointer to a scene object, a component or a
+  /// handler bound to one) that this component holds.
+  virtual void VisitReferences(ReferenceVisitor&) {}
+
+ protected:
+  /// Called when the owner's active-in-hierarchy state changes, for components
+  /// that are not behaviours and still care (colliders are behaviours).
+  friend class SceneObject;
+  friend class Scene;
+
+ private:
+  SceneObject* object_ = nullptr;
+};
+
+}  // namespace engine

@@ -1,0 +1,145 @@
+#pragma once
+/// Handlers that compare equal by receiver and member function (or by free
+/// function), and multicast lists of them with copy-on-write snapshots.
+///
+/// Subscribing twice calls twice; removing takes out the last equal handler.
+/// A multicast invocation walks the list as it was when the invocation began,
+/// so handlers may add or remove handlers (themselves included) while it runs.
+/// Neither creating a bound handler nor invoking a list allocates; changing a
+/// list allocates only while an invocation of it is in progress.
+
+#include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+template <class... Args>
+class Delegate {
+ public:
+  Delegate() = default;
+
+  /// A handler bound to `receiver` and its member function `Method`.
+  template <auto Method, class T>
+  static Delegate From(T* receiver) {
+    Delegate d;
+    d.receiver_ = receiver;
+    d.invoke_ = [](const Delegate& self, Args... args) {
+      (static_cast<T*>(self.receiver_)->*Method)(std::forward<Args>(args)...);
+    };
+    d.identity_ = reinterpret_cast<const void*>(&Identity<Method>::tag);
+    return d;
+  }
+
+  /// A handler bound to a free (static) function.
+  template <auto Function>
+  static Delegate From() {
+    Delegate d;
+    d.invoke_ = [](const Delegate&, Args... args) { Function(std::forward<Args>(args)...); };
+    d.identity_ = reinterpret_cast<const void*>(&Identity<Function>::tag);
+    return d;
+  }
+
+  /// A handler around any callable; equal only to copies of itself. Allocates once.
+  template <class F>
+  static Delegate FromCallable(F&& f) {
+    using Fn = std::decay_t<F>;
+    Delegate d;
+    auto holder = std::make_shared<Fn>(std::forward<F>(f));
+    d.receiver_ = holder.get();
+    d.owned_ = std::move(holder);
+    d.invoke_ = [](const Delegate& self, Args... args) {
+      (*static_cast<Fn*>(self.receiver_))(std::forward<Args>(args)...);
+    };
+    d.identity_ = d.receiver_;
+    return d;
+  }
+
+  explicit operator bool() const { return invoke_ != nullptr; }
+  void operator()(Args... args) const {
+    if (invoke_) invoke_(*this, std::forward<Args>(args)...);
+  }
+
+  friend bool operator==(const Delegate& a, const Delegate& b) {
+    return a.receiver_ == b.receiver_ && a.identity_ == b.identity_;
+  }
+
+  /// The object the handler is bound to (null for free functions).
+  void* Receiver() const { return receiver_; }
+  /// Rebinds a member handler to another receiver of the same type (used when
+  /// cloning an object whose handlers point inside it).
+  void RebindReceiver(void* receiver) {
+    if (!owned_) receiver_ = receiver;
+  }
+
+ private:
+  template <auto F>
+  struct Identity {
+    static constexpr char tag = 0;
+  };
+
+  void* receiver_ = nullptr;
+  void (*invoke_)(const Delegate&, Args...) = nullptr;
+  const void* identity_ = nullptr;
+  std::shared_ptr<void> owned_;
+};
+
+/// An ordered list of handlers; the same handler may appear more than once.
+template <class... Args>
+class MulticastDelegate {
+ public:
+  using Handler = Delegate<Args...>;
+
+  void Add(const Handler& h) {
+    if (!h) return;
+    Writable().push_back(h);
+  }
+
+  /// Removes the last handler equal to `h`; does nothing if there is none.
+  void Remove(const Handler& h) {
+    if (!list_) return;
+    for (size_t i = list_->size(); i-- > 0;) {
+      if ((*list_)[i] == h) {
+        auto& w = Writable();
+        w.erase(w.begin() + static_cast<std::ptrdiff_t>(i));
+        return;
+      }
+    }
+  }
+
+  void Clear() { list_.reset(); }
+  bool Empty() const { return !list_ || list_->empty(); }
+  size_t Count() const { return list_ ? list_->size() : 0; }
+
+  /// Calls every handler of the list as it is now, in order.
+  void Invoke(Args... args) const {
+    if (!list_ || list_->empty()) return;
+    std::shared_ptr<const std::vector<Handler>> snapshot = list_;
+    for (const Handler& h : *snapshot) h(args...);
+  }
+
+  const std::vector<Handler>* Handlers() const { return list_.get(); }
+
+  /// Gives the cloning code a chance to rebind handlers whose receivers moved.
+  template <class Fn>
+  void ForEachHandler(Fn&& fn) {
+    if (!list_) return;
+    for (auto& h : Writable()) fn(h);
+  }
+
+ private:
+  std::vector<Handler>& Writable() {
+    if (!list_) {
+      list_ = std::make_shared<std::vector<Handler>>();
+    } else if (list_.use_count() > 1) {
+      // Someone is walking the current list: leave it to them, edit a copy.
+      list_ = std::make_shared<std::vector<Handler>>(*list_);
+    }
+    return *list_;
+  }
+
+  std::shared_ptr<std::vector<Handler>> list_;
+};
+
+}  // namespace engine

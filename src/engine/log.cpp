@@ -1,0 +1,26 @@
+#include "engine/log.h"
+
+#include <spdlog/spdlog.h>
+
+#include "engine/runtime.h"
+
+namespace engine {
+
+Log::Log() = default;
+Log::~Log() = default;
+
+void Log::Write(LogLevel level, const std::string& text) {
+  if (level == LogLevel::Error) ++errors_;
+  if (console_) {
+    if (level == LogLevel::Error)
+      spdlog::error("{}", text);
+    else
+      spdlog::info("{}", text);
+  }
+  listeners.Invoke(level, text);
+}
+
+void LogInfo(const std::string& text) { Runtime::Get().GetLog().Write(LogLevel::Info, text); }
+void LogError(const std::string& text) { Runtime::Get().GetLog().Write(LogLevel::Error, text); }
+
+}  // namespace engine

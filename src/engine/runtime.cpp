@@ -1,0 +1,65 @@
+#include "engine/runtime.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/application.h"
+#include "engine/audio.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/physics_world.h"
+#include "engine/preferences.h"
+#include "engine/random.h"
+#include "engine/scene.h"
+
+namespace engine {
+
+namespace {
+Runtime* g_current = nullptr;
+}
+
+Runtime::Runtime() : Runtime(Options{}) {}
+
+Runtime::Runtime(const Options& options) : options_(options) {
+  if (g_current) {
+    std::fprintf(stderr, "engine: a second Runtime was created while one exists\n");
+    std::abort();
+  }
+  g_current = this;
+  log_ = std::make_unique<Log>();
+  log_->SetConsole(options.consoleLog);
+  random_ = std::make_unique<Random>(options.seed);
+  preferences_ = std::make_unique<Preferences>();
+  if (!options.dataDir.empty()) preferences_->Open(options.dataDir + "/prefs.json");
+  input_ = std::make_unique<Input>();
+  application_ = std::make_unique<Application>();
+  audio_ = std::make_unique<HeadlessAudioBackend>();
+  physics_ = std::make_unique<PhysicsWorld>(*this);
+  scene_ = std::make_unique<Scene>(*this);
+}
+
+Runtime::~Runtime() {
+  scene_.reset();
+  physics_.reset();
+  audio_.reset();
+  application_.reset();
+  input_.reset();
+  preferences_.reset();
+  random_.reset();
+  log_.reset();
+  g_current = nullptr;
+}
+
+Runtime& Runtime::Get() {
+  if (!g_current) {
+    std::fprintf(stderr, "engine: no Runtime exists\n");
+    std::abort();
+  }
+  return *g_current;
+}
+
+bool Runtime::Exists() { return g_current != nullptr; }
+
+void Runtime::SetAudioBackend(std::unique_ptr<AudioBackend> backend) { audio_ = std::move(backend); }
+
+}  // namespace engine

@@ -1,0 +1,71 @@
+#pragma once
+/// Owns the scene and every engine service; the one door through which code
+/// reaches the frame clock, input, the random generator, the log, the
+/// preferences and application services. A program or a test creates one;
+/// tests make a fresh one each, so nothing leaks between them.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/time.h"
+
+namespace engine {
+
+class Log;
+class Random;
+class Preferences;
+class Input;
+class Application;
+class AudioBackend;
+class PhysicsWorld;
+class Scene;
+
+class Runtime {
+ public:
+  struct Options {
+    uint64_t seed = 1;
+    /// Folder of the preferences file and other saved data; empty keeps the
+    /// preferences in memory only.
+    std::string dataDir;
+    bool consoleLog = true;
+  };
+
+  Runtime();
+  explicit Runtime(const Options& options);
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  /// The current runtime; it is a programming error to ask when there is none.
+  static Runtime& Get();
+  static bool Exists();
+
+  const Options& GetOptions() const { return options_; }
+  Time& GetTime() { return time_; }
+  Log& GetLog() { return *log_; }
+  Random& GetRandom() { return *random_; }
+  Preferences& GetPreferences() { return *preferences_; }
+  Input& GetInput() { return *input_; }
+  Application& GetApplication() { return *application_; }
+  AudioBackend& GetAudio() { return *audio_; }
+  /// Replaces the audio backend (the desktop installs its own). Call before
+  /// building the scene.
+  void SetAudioBackend(std::unique_ptr<AudioBackend> backend);
+  PhysicsWorld& GetPhysics() { return *physics_; }
+  Scene& GetScene() { return *scene_; }
+
+ private:
+  Options options_;
+  Time time_;
+  std::unique_ptr<Log> log_;
+  std::unique_ptr<Random> random_;
+  std::unique_ptr<Preferences> preferences_;
+  std::unique_ptr<Input> input_;
+  std::unique_ptr<Application> application_;
+  std::unique_ptr<AudioBackend> audio_;
+  std::unique_ptr<PhysicsWorld> physics_;
+  std::unique_ptr<Scene> scene_;
+};
+
+}  // namespace engine

@@ -1,0 +1,113 @@
+#pragma once
+/// The one scene: owns every scene object, runs the frame loop and the timed
+/// routines.
+///
+/// One Tick(frameSeconds), in this order:
+///  1. creation hooks of behaviours not yet created (on active objects), then
+///     start hooks of behaviours that are active, enabled and not started;
+///  2. the fixed physics steps the frame time has accumulated: each step runs
+///     every physics-step hook, then the physics world moves colliders, finds
+///     overlaps and delivers trigger-enter and trigger-exit hooks;
+///  3. frame hooks (behaviours that became ready during the physics steps are
+///     started first);
+///  4. timed routines whose wait has ended;
+///  5. GUI-draw hooks; then the preferences store saves itself if it changed;
+///     then objects destroyed during the frame are removed.
+
+#include <coroutine>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/routine.h"
+#include "engine/scene_object.h"
+
+namespace engine {
+
+class Behaviour;
+class Runtime;
+class PhysicsWorld;
+
+class Scene {
+ public:
+  explicit Scene(Runtime& runtime);
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  /// A live object; a child of `parent` when given.
+  SceneObject& CreateObject(const std::string& name, SceneObject* parent = nullptr);
+  /// A template (prefab): never runs hooks, never collides, only cloned.
+  SceneObject& CreateTemplate(const std::string& name, SceneObject* parent = nullptr);
+
+  /// Clones `original` with its components and children as a live object.
+  /// References inside the original are remapped to the clone's own parts,
+  /// references outside stay. The clone's creation and enable hooks run now if
+  /// it is active.
+  SceneObject& Instantiate(const SceneObject& original, SceneObject* parent = nullptr);
+
+  /// Destroys the object and its children at the end of the frame.
+  void Destroy(SceneObject& obj);
+
+  /// Runs creation hooks of behaviours that are waiting for them (a freshly
+  /// built scene calls this once, or lets the first Tick do it).
+  void RunPendingCreation();
+
+  void Tick(float frameSeconds);
+
+  /// Live root objects and all live objects, in creation order.
+  SceneObject* Find(const std::string& name) const;
+  const std::vector<SceneObject*>& Objects() const { return liveObjects_; }
+  size_t ObjectCount() const { return liveObjects_.size(); }
+  const std::vector<Behaviour*>& Behaviours() const { return behaviours_; }
+
+  Runtime& GetRuntime() const { return runtime_; }
+
+  // Routine scheduling, used by Behaviour.
+  RoutineId StartRoutine(Behaviour& owner, Routine routine);
+  void StopRoutine(RoutineId id);
+  void StopAllRoutines(Behaviour& owner);
+  size_t ActiveRoutineCount() const;
+
+ private:
+  friend class SceneObject;
+  friend class Behaviour;
+
+  struct RoutineEntry {
+    RoutineId id = 0;
+    Behaviour* owner = nullptr;
+    std::coroutine_handle<Routine::promise_type> handle;
+    bool running = false;  // inside resume right now
+    bool dead = false;
+  };
+
+  SceneObject& NewObject(const std::string& name, SceneObject* parent, bool live);
+  SceneObject& CloneTree(const SceneObject& src, SceneObject* parent,
+                         std::unordered_map<const void*, void*>& map,
+                         std::vector<SceneObject*>& made);
+  void RegisterBehaviour(Behaviour& b);
+  void CreateBehaviour(Behaviour& b);
+  void UpdateEnableState(Behaviour& b);
+  void OnHierarchyActiveChanged(SceneObject& obj);
+  void RunStarts();
+  void ResumeRoutine(RoutineEntry& e);
+  void DestroyEntry(RoutineEntry& e);
+  void CompactRoutines();
+  void FlushDestroyed();
+
+  Runtime& runtime_;
+  std::vector<std::unique_ptr<SceneObject>> owned_;
+  std::vector<SceneObject*> liveObjects_;
+  std::vector<Behaviour*> behaviours_;
+  std::vector<Behaviour*> pendingCreate_;
+  std::vector<Behaviour*> pendingStart_;
+  std::vector<SceneObject*> destroyQueue_;
+  std::vector<RoutineEntry> routines_;
+  RoutineId nextRoutineId_ = 1;
+  uint64_t nextObjectId_ = 1;
+  double physicsAccumulator_ = 0.0;
+  bool routinesDirty_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,82 @@
+#include "engine/transform.h"
+
+#include "engine/scene_object.h"
+
+namespace engine {
+
+Transform& Component::GetTransform() const { return object_->GetTransform(); }
+
+Transform* Transform::Parent() const {
+  SceneObject* p = Object().Parent();
+  return p ? &p->GetTransform() : nullptr;
+}
+
+Mat4 Transform::LocalToWorld() const {
+  Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+               glm::scale(Mat4(1.0f), localScale_);
+  const Transform* p = Parent();
+  return p ? p->LocalToWorld() * local : local;
+}
+
+Vec3 Transform::Position() const {
+  const Transform* p = Parent();
+  return p ? p->TransformPoint(localPosition_) : localPosition_;
+}
+
+void Transform::SetPosition(const Vec3& pos) {
+  const Transform* p = Parent();
+  localPosition_ = p ? p->InverseTransformPoint(pos) : pos;
+}
+
+Quat Transform::Rotation() const {
+  const Transform* p = Parent();
+  return p ? glm::normalize(p->Rotation() * localRotation_) : localRotation_;
+}
+
+void Transform::SetRotation(const Quat& q) {
+  const Transform* p = Parent();
+  localRotation_ = glm::normalize(p ? glm::inverse(p->Rotation()) * q : q);
+}
+
+Vec3 Transform::LossyScale() const {
+  const Transform* p = Parent();
+  return p ? p->LossyScale() * localScale_ : localScale_;
+}
+
+void Transform::Translate(const Vec3& d, Space space) {
+  SetPosition(Position() + (space == Space::Self ? TransformDirection(d) : d));
+}
+
+void Transform::Rotate(const Vec3& axis, float degrees, Space space) {
+  const Quat r = AngleAxis(degrees, axis);
+  if (space == Space::Self) {
+    localRotation_ = glm::normalize(localRotation_ * r);
+  } else {
+    SetRotation(r * Rotation());
+  }
+}
+
+void Transform::LookAt(const Vec3& target, const Vec3& up) {
+  const Vec3 dir = target - Position();
+  if (glm::dot(dir, dir) < 1e-12f) return;
+  SetRotation(LookRotation(dir, up));
+}
+
+Quat LookRotation(const Vec3& forwardIn, const Vec3& upIn) {
+  if (glm::dot(forwardIn, forwardIn) < 1e-12f) return Quat(1, 0, 0, 0);
+  const Vec3 f = glm::normalize(forwardIn);
+  Vec3 r = glm::cross(upIn, f);
+  if (glm::dot(r, r) < 1e-12f) {
+    // Up parallel to forward: pick any perpendicular right.
+    r = glm::cross(std::fabs(f.y) < 0.99f ? Vec3(0, 1, 0) : Vec3(1, 0, 0), f);
+  }
+  r = glm::normalize(r);
+  const Vec3 u = glm::cross(f, r);
+  glm::mat3 m;
+  m[0] = r;  // columns: local x, y, z in world axes
+  m[1] = u;
+  m[2] = f;
+  return glm::normalize(glm::quat_cast(m));
+}
+
+}  // namespace engine

@@ -1,0 +1,64 @@
+#pragma once
+/// Position, rotation and scale of a scene object relative to its parent.
+
+#include "engine/component.h"
+#include "engine/math.h"
+
+namespace engine {
+
+enum class Space { Self, World };
+
+/// Every scene object has exactly one transform, its first component.
+/// World values are derived from the parent chain on each read.
+class Transform final : public Component {
+  ENGINE_COMPONENT(Transform)
+
+ public:
+  Transform* Parent() const;
+
+  Vec3 LocalPosition() const { return localPosition_; }
+  void SetLocalPosition(const Vec3& p) { localPosition_ = p; }
+  Quat LocalRotation() const { return localRotation_; }
+  void SetLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); }
+  Vec3 LocalScale() const { return localScale_; }
+  void SetLocalScale(const Vec3& s) { localScale_ = s; }
+  Vec3 LocalEulerAngles() const { return EulerAngles(localRotation_); }
+  void SetLocalEulerAngles(const Vec3& e) { localRotation_ = Euler(e); }
+
+  Vec3 Position() const;
+  void SetPosition(const Vec3& p);
+  Quat Rotation() const;
+  void SetRotation(const Quat& q);
+  Vec3 EulerAnglesWorld() const { return EulerAngles(Rotation()); }
+  void SetEulerAngles(const Vec3& e) { SetRotation(Euler(e)); }
+  /// Product of the scales up the chain (ignores rotation shear).
+  Vec3 LossyScale() const;
+
+  Vec3 Forward() const { return Rotation() * Vec3(0, 0, 1); }
+  Vec3 Right() const { return Rotation() * Vec3(1, 0, 0); }
+  Vec3 Up() const { return Rotation() * Vec3(0, 1, 0); }
+
+  /// Local-to-world matrix.
+  Mat4 LocalToWorld() const;
+  Mat4 WorldToLocal() const { return glm::inverse(LocalToWorld()); }
+  Vec3 TransformPoint(const Vec3& p) const { return Vec3(LocalToWorld() * Vec4(p, 1)); }
+  Vec3 InverseTransformPoint(const Vec3& p) const { return Vec3(WorldToLocal() * Vec4(p, 1)); }
+  Vec3 TransformDirection(const Vec3& d) const { return Rotation() * d; }
+  Vec3 InverseTransformDirection(const Vec3& d) const { return glm::inverse(Rotation()) * d; }
+
+  void Translate(const Vec3& d, Space space = Space::Self);
+  /// Rotates by `degrees` about `axis`, given in local axes (Self) or world axes.
+  void Rotate(const Vec3& axis, float degrees, Space space = Space::Self);
+  /// Turns forward toward `target`, keeping up as close to `up` as possible.
+  void LookAt(const Vec3& target, const Vec3& up = Vec3(0, 1, 0));
+
+ private:
+  Vec3 localPosition_{0.0f};
+  Quat localRotation_{1, 0, 0, 0};
+  Vec3 localScale_{1.0f};
+};
+
+/// Rotation whose forward is `forward` and whose up is as close to `up` as possible.
+Quat LookRotation(const Vec3& forward, const Vec3& up = Vec3(0, 1, 0));
+
+}  // namespace engine
