@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include "engine/math.h"
+#include "engine/runtime.h"
+#include "engine/scene.h"
+
+namespace {
+
+using engine::Euler;
+using engine::Vec3;
+
+void ExpectNear(const Vec3& a, const Vec3& b, float eps = 1e-4f) {
+  EXPECT_NEAR(a.x, b.x, eps);
+  EXPECT_NEAR(a.y, b.y, eps);
+  EXPECT_NEAR(a.z, b.z, eps);
+}
+
+TEST(Euler, PositiveYawTurnsForwardTowardPlusX) {
+  ExpectNear(Euler(0, 90, 0) * Vec3(0, 0, 1), Vec3(1, 0, 0));
+  ExpectNear(Euler(0, -90, 0) * Vec3(0, 0, 1), Vec3(-1, 0, 0));
+}
+
+TEST(Euler, RollThenPitchThenYaw) {
+  // Roll 90 first takes right (+x) to up (+y); pitch 90 then takes +y to +z;
+  // yaw 90 last takes +z to +x.
+  ExpectNear(Euler(90, 90, 90) * Vec3(1, 0, 0), Vec3(1, 0, 0));
+  ExpectNear(Euler(0, 0, 90) * Vec3(1, 0, 0), Vec3(0, 1, 0));
+  ExpectNear(Euler(90, 0, 0) * Vec3(0, 1, 0), Vec3(0, 0, 1));
+}
+
+TEST(Euler, AnglesReadBackFromARotation) {
+  const struct {
+    Vec3 in;
+  } cases[] = {{{10, 20, 30}}, {{0, 270, 0}}, {{350, 45, 5}}, {{0, 0, 0}}};
+  for (const auto& c : cases) {
+    const Vec3 out = engine::EulerAngles(Euler(c.in));
+    ExpectNear(Euler(out) * Vec3(0.3f, 0.5f, 0.8f), Euler(c.in) * Vec3(0.3f, 0.5f, 0.8f));
+    EXPECT_NEAR(out.y, engine::Repeat360(c.in.y), 1e-3f);
+  }
+}
+
+TEST(Transform, ChildFollowsParentAndWorldSettersInvertTheChain) {
+  engine::Runtime rt{engine::Runtime::Options{1, "", false}};
+  auto& parent = rt.GetScene().CreateObject("p");
+  auto& child = rt.GetScene().CreateObject("c", &parent);
+  parent.GetTransform().SetPosition(Vec3(10, 0, 0));
+  parent.GetTransform().SetEulerAngles(Vec3(0, 90, 0));
+  parent.GetTransform().SetLocalScale(Vec3(2));
+  child.GetTransform().SetLocalPosition(Vec3(0, 0, 1));
+  ExpectNear(child.GetTransform().Position(), Vec3(12, 0, 0));
+  ExpectNear(child.GetTransform().Forward(), Vec3(1, 0, 0));
+
+  child.GetTransform().SetPosition(Vec3(10, 4, 0));
+  ExpectNear(child.GetTransform().LocalPosition(), Vec3(0, 2, 0));
+  child.GetTransform().SetRotation(Euler(0, 0, 0));
+  ExpectNear(child.GetTransform().Forward(), Vec3(0, 0, 1));
+}
+
+TEST(Transform, LookAtAndRotate) {
+  engine::Runtime rt{engine::Runtime::Options{1, "", false}};
+  auto& t = rt.GetScene().CreateObject("t").GetTransform();
+  t.LookAt(Vec3(5, 0, 0));
+  ExpectNear(t.Forward(), Vec3(1, 0, 0));
+  ExpectNear(t.Up(), Vec3(0, 1, 0));
+  t.Rotate(Vec3(0, 1, 0), 90);  // about its own up: from +x to -z
+  ExpectNear(t.Forward(), Vec3(0, 0, -1));
+  t.Rotate(Vec3(0, 1, 0), 90, engine::Space::World);
+  ExpectNear(t.Forward(), Vec3(-1, 0, 0));
+}
+
+}  // namespace
