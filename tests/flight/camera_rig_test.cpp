@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include "engine/scene_object.h"
+#include "engine/transform.h"
+#include "flight/follow_transform.h"
+#include "flight/position_state.h"
+#include "flight_fixture.h"
+
+namespace contrail {
+namespace {
+
+using engine::Vec3;
+using testing::ExpectVecNear;
+
+class CameraRigTest : public testing::FlightTest {
+ protected:
+  CameraRigTest() {
+    plane.GetTransform().SetPosition(Vec3(0));
+    rig.GetTransform().SetPosition(kMenuOffset);
+    marker.GetTransform().SetPosition(kGameOffset);
+    follow.targetTransform = &plane.GetTransform();
+  }
+
+  static inline const Vec3 kMenuOffset{0, 10, -10};
+  static inline const Vec3 kGameOffset{0, 20, -4};
+
+  engine::SceneObject& plane = scene().CreateObject("plane");
+  engine::SceneObject& rig = scene().CreateObject("rig");
+  engine::SceneObject& marker = scene().CreateObject("marker");
+  FollowTransform& follow = rig.AddComponent<FollowTransform>();
+};
+
+TEST_F(CameraRigTest, AttachedRigSitsAtTargetPlusOffsetEveryStep) {
+  follow.isAttached = true;
+  Steps(1);
+  for (int i = 1; i <= 5; ++i) {
+    plane.GetTransform().SetPosition(Vec3(3.0f * i, 0, -2.0f * i));
+    Steps(1);
+    ExpectVecNear(rig.GetTransform().Position(), plane.GetTransform().Position() + kMenuOffset);
+  }
+}
+
+TEST_F(CameraRigTest, SmoothedRigClosesTheStepFractionOfTheGap) {
+  follow.followSpeed = 5.0f;  // 5 × 0.02 s: a tenth of the gap per step
+  Steps(1);
+  ExpectVecNear(follow.StartPosition(), kMenuOffset);
+  plane.GetTransform().SetPosition(Vec3(10, 0, 0));
+  Steps(1);
+  ExpectVecNear(rig.GetTransform().Position(), kMenuOffset + Vec3(1, 0, 0));
+  Steps(1);
+  ExpectVecNear(rig.GetTransform().Position(), kMenuOffset + Vec3(1.9f, 0, 0));
+}
+
+TEST_F(CameraRigTest, FastEnoughFollowLandsOnTheGoal) {
+  follow.followSpeed = 1.0f / step();  // exactly the whole gap per step
+  Steps(1);
+  plane.GetTransform().SetPosition(Vec3(-7, 0, 12));
+  Steps(1);
+  ExpectVecNear(rig.GetTransform().Position(), Vec3(-7, 0, 12) + kMenuOffset);
+  follow.followSpeed = 10.0f / step();  // more than the gap: still no overshoot
+  plane.GetTransform().SetPosition(Vec3(4, 0, 4));
+  Steps(1);
+  ExpectVecNear(rig.GetTransform().Position(), Vec3(4, 0, 4) + kMenuOffset);
+}
+
+TEST_F(CameraRigTest, SnapJumpsToTheGoalWithTheCurrentOffset) {
+  follow.followSpeed = 0.0f;  // never moves on its own
+  Steps(1);
+  plane.GetTransform().SetPosition(Vec3(50, 0, 50));
+  Steps(3);
+  ExpectVecNear(rig.GetTransform().Position(), kMenuOffset);
+  follow.SetStartPosition(Vec3(1, 2, 3));
+  follow.Snap();
+  ExpectVecNear(rig.GetTransform().Position(), Vec3(51, 2, 53));
+}
+
+TEST_F(CameraRigTest, OffsetBlendsToTheGameViewAndTurnsAroundMidWay) {
+  follow.isAttached = true;
+  auto& state = rig.AddComponent<PositionState>();
+  state.activeStateTransform = &marker.GetTransform();
+  state.interpolationSpeed = 2.0f;  // 4 % of the remaining change per 0.02 s frame
+  Steps(1);
+  ExpectVecNear(follow.StartPosition(), kMenuOffset);
+
+  state.Activate(true);
+  Vec3 expected = kMenuOffset;
+  for (int i = 0; i < 10; ++i) {
+    Steps(1);
+    expected += (kGameOffset - expected) * 0.04f;
+  }
+  ExpectVecNear(follow.StartPosition(), expected);
+  const Vec3 midway = follow.StartPosition();
+  EXPECT_GT(midway.y, kMenuOffset.y);
+  EXPECT_LT(midway.y, kGameOffset.y);
+
+  // Back toward the menu from where it is, not from either end.
+  state.Activate(false);
+  Steps(1);
+  ExpectVecNear(follow.StartPosition(), midway + (kMenuOffset - midway) * 0.04f);
+
+  plane.GetTransform().SetPosition(Vec3(30, 0, 40));
+  for (int i = 0; i < 2000; ++i) Steps(1);
+  ExpectVecNear(follow.StartPosition(), kMenuOffset, 1e-3f);
+  // The attached rig carries the blended offset along with the plane.
+  ExpectVecNear(rig.GetTransform().Position(), Vec3(30, 0, 40) + kMenuOffset, 1e-3f);
+}
+
+}  // namespace
+}  // namespace contrail

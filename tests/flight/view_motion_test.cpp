@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include "engine/scene_object.h"
+#include "engine/transform.h"
+#include "flight/look_at_target.h"
+#include "flight/rotator.h"
+#include "flight_fixture.h"
+
+namespace contrail {
+namespace {
+
+using engine::Vec3;
+using testing::ExpectVecNear;
+
+using ViewMotionTest = testing::FlightTest;
+
+TEST_F(ViewMotionTest, RotatorSpinsAboutItsOwnUpAxis) {
+  auto& spinner = scene().CreateObject("spinner");
+  // Tipped over on its side, so its own up is world +x, not world up.
+  spinner.GetTransform().SetRotation(engine::Euler(0, 0, -90));
+  spinner.AddComponent<Rotator>().RotationSpeed = 90.0f;
+  // Four frames of 0.25 s; the first frame's hook already turns it.
+  for (int i = 0; i < 4; ++i) scene().Tick(0.25f);
+  ExpectVecNear(spinner.GetTransform().Up(), Vec3(1, 0, 0));
+  // 90°/s for 1 s of frames about the tipped up axis carries forward from +z to -y.
+  ExpectVecNear(spinner.GetTransform().Forward(), Vec3(0, -1, 0));
+}
+
+TEST_F(ViewMotionTest, LookAtTargetPointsForwardAtTheTargetAndStaysPutWithout) {
+  auto& pointer = scene().CreateObject("pointer");
+  auto& missile = scene().CreateObject("missile");
+  pointer.GetTransform().SetPosition(Vec3(1, 0, 1));
+  missile.GetTransform().SetPosition(Vec3(1, 0, -9));
+  auto& look = pointer.AddComponent<LookAtTarget>();
+  const engine::Quat start = engine::Euler(0, 30, 0);
+  pointer.GetTransform().SetRotation(start);
+
+  Steps(2);
+  EXPECT_NEAR(glm::dot(pointer.GetTransform().Rotation(), start), 1.0f, 1e-5f);
+
+  look.SetTarget(&missile.GetTransform());
+  Steps(1);
+  ExpectVecNear(pointer.GetTransform().Forward(), Vec3(0, 0, -1));
+  ExpectVecNear(pointer.GetTransform().Up(), Vec3(0, 1, 0));
+}
+
+}  // namespace
+}  // namespace contrail
