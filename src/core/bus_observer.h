@@ -1,0 +1,31 @@
+#pragma once
+/// A process-wide listener of every raise on every channel of the bus, for
+/// traces. Raises cost nothing beyond one pointer test while none is set.
+
+#include <string>
+
+namespace contrail {
+
+class BusObserver {
+ public:
+  virtual ~BusObserver() = default;
+  /// Called at the start of every raise, before any handler runs (so a raise
+  /// made by a handler is reported after the raise that caused it).
+  /// `enumeration` is the event enumeration's name ("GameModeEvent"),
+  /// `payloadType` the payload's kind ("bool", "int", "float", "string",
+  /// "object", "PopupData", "SkinData", "AdsProvider"), `eventName` the
+  /// event's member name and `payloadText` the payload as a trace prints it.
+  virtual void OnRaise(const char* enumeration, const char* payloadType, const char* eventName,
+                       const std::string& payloadText) = 0;
+};
+
+namespace detail {
+inline BusObserver* busObserver = nullptr;
+}  // namespace detail
+
+/// Installs the observer (null removes it). The observer is not owned; clear
+/// it before it goes away.
+inline void SetBusObserver(BusObserver* observer) { detail::busObserver = observer; }
+inline BusObserver* GetBusObserver() { return detail::busObserver; }
+
+}  // namespace contrail

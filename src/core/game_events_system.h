@@ -1,0 +1,128 @@
+#pragma once
+/// The event bus: one channel per pair of event enumeration `T` and payload
+/// type `T2`, reached through its one shared instance, that delivers each raise
+/// synchronously to the handlers of that event in subscription order.
+///
+/// Handlers compare equal by receiver and member function, so subscribing twice
+/// calls twice and unsubscribing takes out the last equal one. Every event's
+/// list begins with the channel's shared do-nothing handler. A raise walks the
+/// list as it was when the raise began: handlers may subscribe and unsubscribe
+/// anything (themselves included) and that shapes the next raise; a handler may
+/// raise further events, which are delivered completely before the outer raise
+/// moves on. A raise allocates nothing.
+
+#include <cstddef>
+#include <map>
+#include <string>
+
+#include "core/bus_observer.h"
+#include "core/bus_payload.h"
+#include "core/enum_traits.h"
+#include "core/event_channel.h"
+#include "engine/delegate.h"
+
+// Every user of the bus needs the enumerations of the channels, so they come along.
+#include "core/ads_event.h"
+#include "core/character_event.h"
+#include "core/game_data_keys.h"
+#include "core/game_mode_event.h"
+#include "core/popup_controller_event.h"
+#include "core/setting_event.h"
+#include "core/store_events.h"
+
+namespace contrail {
+
+template <class T, class T2>
+class GameEventsSystem final : public EventChannel {
+ public:
+  using Handler = engine::Delegate<T2>;
+
+  /// The channel's one instance, made on first access and kept for the process.
+  static GameEventsSystem& Instance() {
+    static GameEventsSystem* instance = new GameEventsSystem();
+    return *instance;
+  }
+
+  /// Appends `subscriber` to the list of `eventType` (also when an equal one is
+  /// there already), or with `isSubscribing` false removes the last handler
+  /// equal to it. An absent handler changes nothing; otherwise the event gets
+  /// its entry (holding the do-nothing handler) even by an unsubscription.
+  void Subscribe(T eventType, const Handler& subscriber, bool isSubscribing = true) {
+    if (!subscriber) return;
+    engine::MulticastDelegate<T2>& list = Entry(eventType);
+    if (isSubscribing) {
+      list.Add(subscriber);
+    } else {
+      list.Remove(subscriber);
+    }
+  }
+
+  void UnSubscribe(T eventType, const Handler& subscriber) { Subscribe(eventType, subscriber, false); }
+
+  /// Delivers `data` to every handler of `eventType` before returning; an event
+  /// that never had an entry delivers nothing. A handler that throws ends the
+  /// raise, and the failure goes on to the raiser.
+  void Raise(T eventType, T2 data) {
+    if (BusObserver* observer = GetBusObserver()) [[unlikely]] {
+      Report(*observer, eventType, data);
+    }
+    auto it = _eventsListeners.find(eventType);
+    if (it == _eventsListeners.end()) return;
+    it->second.Invoke(data);
+  }
+
+  /// Whether `eventType` has ever been subscribed or unsubscribed here.
+  bool HasEntry(T eventType) const { return _eventsListeners.count(eventType) != 0; }
+
+  /// Handlers a raise of `eventType` would call now, the do-nothing one
+  /// included; 0 when the event has no entry.
+  size_t HandlerCount(T eventType) const {
+    auto it = _eventsListeners.find(eventType);
+    return it == _eventsListeners.end() ? 0 : it->second.Count();
+  }
+
+ private:
+  GameEventsSystem() = default;
+  ~GameEventsSystem() = default;
+
+  static void DoNothing(T2) {}
+
+  /// Shared by every entry of every instance of this channel type.
+  static const Handler& DoNothingHandler() {
+    static const Handler handler = Handler::template From<&GameEventsSystem::DoNothing>();
+    return handler;
+  }
+
+  engine::MulticastDelegate<T2>& Entry(T eventType) {
+    auto it = _eventsListeners.find(eventType);
+    if (it == _eventsListeners.end()) {
+      it = _eventsListeners.emplace(eventType, engine::MulticastDelegate<T2>()).first;
+      it->second.Add(DoNothingHandler());
+    }
+    return it->second;
+  }
+
+  static void Report(BusObserver& observer, T eventType, const T2& data) {
+    const char* enumeration = "?";
+    if constexpr (requires { EnumTraits<T>::Name(); }) enumeration = EnumTraits<T>::Name();
+    std::string eventName;
+    if constexpr (requires { ToString(eventType); }) {
+      eventName = EnumKeyText(eventType);
+    } else {
+      eventName = "?";
+    }
+    std::string payloadText;
+    if constexpr (requires { BusPayloadText(data); }) {
+      payloadText = BusPayloadText(data);
+    } else {
+      payloadText = "?";
+    }
+    observer.OnRaise(enumeration, BusPayloadTypeName<T2>::value, eventName.c_str(), payloadText);
+  }
+
+  void ClearForTests() override { _eventsListeners.clear(); }
+
+  std::map<T, engine::MulticastDelegate<T2>> _eventsListeners;
+};
+
+}  // namespace contrail

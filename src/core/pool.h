@@ -1,0 +1,46 @@
+#pragma once
+/// A pool of clones of one template object: hands out free clones first
+/// returned, first reused, and grows by one clone when asked while empty.
+///
+/// The pool does not own its objects (the scene does); it never destroys one
+/// except through Clear. It allocates only when it grows past what it has held.
+
+#include <vector>
+
+namespace engine {
+class SceneObject;
+}
+
+namespace contrail {
+
+class Pool {
+ public:
+  /// An empty pool of clones of `prefab` (a template, or any scene object).
+  explicit Pool(engine::SceneObject* prefab);
+  /// As above, with `count` clones made now, inactive and free.
+  Pool(engine::SceneObject* prefab, int count);
+
+  /// Objects handed out and not yet returned.
+  int SpawnedCount() const;
+
+  /// The free object returned longest ago, activated; or, when none is free, a
+  /// new clone left in the template's own active state.
+  engine::SceneObject* Obtain();
+  /// Takes `free` back: listed once among the free objects, deactivated, and
+  /// no longer handed out. An object this pool never made joins it. Null is
+  /// ignored.
+  void Free(engine::SceneObject* free);
+  /// Takes back every handed-out object, in hand-out order.
+  void PullBackSpawnedObjects();
+  /// Destroys every free object, last returned first; handed-out ones stay.
+  void Clear();
+
+  engine::SceneObject* prefab = nullptr;
+  std::vector<engine::SceneObject*> spawnedObjects;
+  std::vector<engine::SceneObject*> freeObjects;
+
+ private:
+  engine::SceneObject* Clone() const;
+};
+
+}  // namespace contrail
