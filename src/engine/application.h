@@ -1,5 +1,96 @@
 #pragma once
-// Placeholder: open a URL, quit, vibrate, capture the screen, target frame rate.
+/// Application services the game asks of the platform: open a link, quit,
+/// vibrate, capture the screen, the target frame rate and the folder for
+/// saved data. The platform side sits behind ApplicationBackend; the headless
+/// one records what it is asked.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/delegate.h"
+
 namespace engine {
-class Application {};
+
+enum class AppEvent { OpenURL, Quit, Vibrate, Screenshot };
+
+/// The platform's side. Called only with requests that passed the checks of
+/// Application; a URL is data to hand to the system's opener, never a command.
+class ApplicationBackend {
+ public:
+  virtual ~ApplicationBackend() = default;
+  virtual void OpenURL(const std::string& url) = 0;
+  virtual void Quit() = 0;
+  virtual void Vibrate() = 0;
+  /// `path` is resolved already (see Application::CaptureScreenshot).
+  virtual void CaptureScreenshot(const std::string& path) = 0;
+};
+
+/// Records every request, in order, and does nothing else.
+class HeadlessApplicationBackend : public ApplicationBackend {
+ public:
+  struct Call {
+    AppEvent kind;
+    /// The URL or the screenshot path; empty for quit and vibrate.
+    std::string argument;
+    friend bool operator==(const Call&, const Call&) = default;
+  };
+
+  void OpenURL(const std::string& url) override { calls.push_back({AppEvent::OpenURL, url}); }
+  void Quit() override { calls.push_back({AppEvent::Quit, {}}); }
+  void Vibrate() override { calls.push_back({AppEvent::Vibrate, {}}); }
+  void CaptureScreenshot(const std::string& path) override {
+    calls.push_back({AppEvent::Screenshot, path});
+  }
+
+  std::vector<Call> calls;
+};
+
+class Application {
+ public:
+  /// Starts with a headless backend; the persistent data path is the current
+  /// runtime's data folder, when there is a runtime.
+  Application();
+  ~Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  /// Opens `url` with the platform. A URL that is empty, holds control
+  /// characters or has no scheme ("https:", "market:") is refused with an
+  /// error, so nothing that looks like an option or a second line reaches
+  /// the opener.
+  void OpenURL(const std::string& url);
+  /// Asks the application to end; the frame loop stops when it sees
+  /// QuitRequested. Only the first request goes to the platform.
+  void Quit();
+  bool QuitRequested() const { return quitRequested_; }
+  void Vibrate();
+  /// Captures the screen into a PNG at `path`; a relative path is taken
+  /// inside PersistentDataPath (when set). Listeners hear `path` as given.
+  void CaptureScreenshot(const std::string& path);
+  /// The path a screenshot asked as `path` is written to.
+  std::string ResolveScreenshotPath(const std::string& path) const;
+
+  /// Stored in the runtime's frame clock; 0 or less means the platform default (-1).
+  void SetTargetFrameRate(int framesPerSecond);
+  int TargetFrameRate() const;
+
+  const std::string& PersistentDataPath() const { return persistentDataPath_; }
+  void SetPersistentDataPath(std::string path) { persistentDataPath_ = std::move(path); }
+
+  /// Replaces the platform side (the desktop installs its own). Null restores
+  /// a headless one.
+  void SetBackend(std::unique_ptr<ApplicationBackend> backend);
+  ApplicationBackend& Backend() { return *backend_; }
+
+  /// Heard after every request that went to the platform, with the URL, the
+  /// screenshot path as asked, or an empty text (traces write them).
+  MulticastDelegate<AppEvent, const std::string&> listeners;
+
+ private:
+  std::unique_ptr<ApplicationBackend> backend_;
+  std::string persistentDataPath_;
+  bool quitRequested_ = false;
+};
+
 }  // namespace engine
