@@ -1,0 +1,69 @@
+#pragma once
+/// The game's sounds: its audio sources and clips, the sound switch and the
+/// plane's engine sound. Every part reaches it through the one shared instance.
+
+#include <vector>
+
+#include "engine/audio_clip.h"
+#include "engine/behaviour.h"
+
+namespace engine {
+class AudioSource;
+}
+
+namespace contrail {
+
+class SoundManager : public engine::Behaviour {
+ public:
+  /// Played once for every explosion.
+  engine::AudioClipPtr explosion;
+  /// Designer reference; the music source holds the clip that plays.
+  engine::AudioClipPtr music;
+  /// Played once when a coin is collected.
+  engine::AudioClipPtr coin;
+  /// Designer references, not played by code.
+  engine::AudioClipPtr Tree;
+  engine::AudioClipPtr Life;
+  /// Played once when a game starts or continues.
+  engine::AudioClipPtr StartGame;
+
+  /// One-shot effect sounds.
+  engine::AudioSource* efxSource = nullptr;
+  /// The plane's engine (looped in the scene), switched by muting.
+  engine::AudioSource* engineSource = nullptr;
+  /// Music (looped in the scene); the music switch sets its volume to 1 or 0.
+  engine::AudioSource* musicSource = nullptr;
+  /// Interface sounds; its mute flag is also the record of whether sounds are on.
+  engine::AudioSource* uiSource = nullptr;
+
+  float lowPitchRange = 0.95f;
+  float highPitchRange = 1.05f;
+
+  /// The one shared instance: the first sound manager created; null before
+  /// that and after it is destroyed.
+  static SoundManager* instance;
+
+  /// Mutes (false) or unmutes (true) the engine, interface and effect sources;
+  /// the music is not touched.
+  void EnableSounds(bool soundsEnabled);
+  /// Switches the engine sound on or off; with sounds off it stays silent.
+  void StartEngineSound(bool v);
+  /// Plays `clip` once on the effect source, over whatever it is playing.
+  void PlaySingle(const engine::AudioClipPtr& clip, float volumeScale);
+  /// Plays one of `clips`, picked at random, at a random pitch between
+  /// lowPitchRange and highPitchRange.
+  void RandomizeSfx(const std::vector<engine::AudioClipPtr>& clips);
+
+  /// Forgets the shared instance. Tests only.
+  static void ResetForTests() { instance = nullptr; }
+
+  void VisitReferences(engine::ReferenceVisitor& v) override;
+
+ protected:
+  void OnCreate() override;
+  void OnDestroy() override;
+
+  ENGINE_COMPONENT(SoundManager)
+};
+
+}  // namespace contrail
