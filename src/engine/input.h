@@ -1,8 +1,128 @@
 #pragma once
-// Placeholder: touches, keys and the screen, fed by an input source.
+/// Touches, keys and the screen size as the current frame sees them, taken
+/// from an input source once at the start of every frame.
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "engine/math.h"
+
 namespace engine {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+/// One finger on the screen: position in screen pixels, origin bottom left.
+struct Touch {
+  int fingerId = 0;
+  TouchPhase phase = TouchPhase::Began;
+  Vec2 position{0.0f};
+};
+
+enum class Key { Back, S, Left, Right, A, D, F11, Space, Enter, Count };
+inline constexpr size_t kKeyCount = static_cast<size_t>(Key::Count);
+
+/// Lower-case key name ("back", "s", "left", …).
+const char* KeyName(Key key);
+/// The key named `name` (case-insensitive); false when there is none.
+bool ParseKey(std::string_view name, Key& key);
+/// The phase named `name` ("began", "moved", "stationary", "ended",
+/// "canceled"); false when there is none.
+bool ParseTouchPhase(std::string_view name, TouchPhase& phase);
+
+/// What one frame of input holds; an input source fills it.
+struct InputFrame {
+  /// Touches of this frame, in the platform's order.
+  std::vector<Touch> touches;
+  /// Keys held at the start of the frame.
+  std::array<bool, kKeyCount> held{};
+  /// Keys that went down since the previous frame.
+  std::array<bool, kKeyCount> down{};
+};
+
+/// Where touches and keys come from (the desktop window, or a driver).
+class InputSource {
+ public:
+  virtual ~InputSource() = default;
+  /// Fills `frame` for the frame that begins now. The touches and the
+  /// went-down flags arrive cleared; held flags keep the previous frame's.
+  virtual void Poll(InputFrame& frame) = 0;
+};
+
+/// A source driven by code (tests, scripts, the autopilot). What is queued is
+/// seen by the next frame. A finger that began stays on the screen, reported
+/// as Stationary at its last position, until it ends or is cancelled; each
+/// finger changes once per frame, so a second change queued for the same
+/// finger waits for the frame after.
+class HeadlessInputSource final : public InputSource {
+ public:
+  void QueueTouch(const Touch& touch) { queued_.push_back(touch); }
+  /// The key goes down in the next frame (and is up again in the one after,
+  /// unless it is also held).
+  void PressKey(Key key) { pressed_[static_cast<size_t>(key)] = true; }
+  void SetKeyHeld(Key key, bool held) { held_[static_cast<size_t>(key)] = held; }
+  /// Fingers on the screen now (began and not yet ended).
+  const std::vector<Touch>& Fingers() const { return fingers_; }
+
+  void Poll(InputFrame& frame) override;
+
+ private:
+  std::vector<Touch> queued_;
+  std::vector<Touch> pending_;
+  std::vector<Touch> deferred_;
+  std::vector<Touch> fingers_;
+  std::vector<int> changed_;
+  std::array<bool, kKeyCount> pressed_{};
+  std::array<bool, kKeyCount> held_{};
+};
+
+/// Owned by the runtime; read through Runtime::Get().GetInput().
 class Input {
  public:
-  void BeginFrame() {}
+  Input();
+  ~Input();
+  Input(const Input&) = delete;
+  Input& operator=(const Input&) = delete;
+
+  /// Takes this frame's input from the source (Scene::Tick calls it first).
+  void BeginFrame();
+
+  int TouchCount() const { return static_cast<int>(frame_.touches.size()); }
+  /// Touch `index` of this frame; an index out of range gives a cancelled
+  /// touch with finger id -1.
+  const Touch& GetTouch(int index) const;
+  const std::vector<Touch>& Touches() const { return frame_.touches; }
+
+  /// True in the one frame in which the key went down.
+  bool GetKeyDown(Key key) const { return frame_.down[static_cast<size_t>(key)]; }
+  /// True while the key is held (also in the frame it went down).
+  bool GetKey(Key key) const {
+    const size_t k = static_cast<size_t>(key);
+    return frame_.held[k] || frame_.down[k];
+  }
+
+  /// Screen size in pixels (540 x 960 until the platform says otherwise).
+  float ScreenWidth() const { return screenWidth_; }
+  float ScreenHeight() const { return screenHeight_; }
+  Vec2 ScreenSize() const { return {screenWidth_, screenHeight_}; }
+  /// Sizes of zero or less are ignored.
+  void SetScreenSize(float width, float height);
+
+  /// Replaces the source (the desktop installs its own); null restores a
+  /// fresh headless source.
+  void SetSource(std::unique_ptr<InputSource> source);
+  InputSource& Source() const { return *source_; }
+  /// The source when it is the headless one, else null.
+  HeadlessInputSource* Headless() const { return headless_; }
+
+ private:
+  std::unique_ptr<InputSource> source_;
+  HeadlessInputSource* headless_ = nullptr;
+  InputFrame frame_;
+  float screenWidth_ = 540.0f;
+  float screenHeight_ = 960.0f;
 };
+
 }  // namespace engine
