@@ -1,0 +1,22 @@
+#include "game/enemy_character.h"
+
+#include "engine/collider.h"
+#include "engine/scene_object.h"
+#include "game/active_model.h"
+
+namespace contrail {
+
+void EnemyCharacter::OnStart() {
+  activeModel = Object().GetComponent<ActiveModel>();
+  colliders.clear();
+  Object().GetComponents(colliders);
+}
+
+void EnemyCharacter::HandleDeath() {
+  Character::HandleDeath();
+  for (auto* collider : colliders)
+    if (collider) collider->SetEnabled(false);
+  if (activeModel) activeModel->Set(false);
+}
+
+}  // namespace contrail

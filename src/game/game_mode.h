@@ -1,0 +1,157 @@
+#pragma once
+/// Runs the game: prepares the menu, starts a game, counts the survive time
+/// and announces the score, ends the game when the plane dies, offers a
+/// continue, or takes everything back to the menu. Owns one pool per
+/// spawnable kind and handles contacts, pickups and deaths.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/gameplay_object_type.h"
+#include "core/i_pool_manager.h"
+#include "core/pool.h"
+#include "engine/behaviour.h"
+#include "engine/math.h"
+#include "engine/reference_visitor.h"
+#include "missiles/i_time_manager.h"
+#include "ui/popup_data.h"
+
+namespace engine {
+class SceneObject;
+class Collider;
+}
+
+namespace contrail {
+
+class SpawnableObject;
+class UIController;
+class FollowTransform;
+class SpawnEnemyController;
+class ObstaclesController;
+class VisualEffectsController;
+class AdsController;
+class Character;
+class AchievementsController;
+class InputController;
+
+class GameMode : public engine::Behaviour, public ITimeManager, public IPoolManager {
+ public:
+  /// The plane: a Character, a collider, a rigid body and an InputController.
+  engine::SceneObject* Player = nullptr;
+  /// One template per spawnable kind.
+  std::vector<SpawnableObject*> spawnablesPrefubs;
+  UIController* uIController = nullptr;
+  FollowTransform* CameraFollower = nullptr;
+  /// Shows the policy screen at every start; read by the policy controller.
+  bool isDebug = false;
+
+  /// Survive time of the current game, seconds.
+  float SurviveTime = 0.0f;
+  /// True while a game runs.
+  bool IsGameStarted = false;
+  /// Follows every switch of the steering input.
+  bool TouchesEnabled = true;
+  /// Distance at which a sound has faded out, world units (must be above 0).
+  float SoundsThreshold = 20.0f;
+  /// The second sound centre lies this far ahead of the plane along world z.
+  float SoundsCenterOffsetZ = 50.0f;
+  float SoundsScaleSecondCenterMult = 0.6f;
+
+  // Found at creation.
+  SpawnEnemyController* spawnEnemyController = nullptr;
+  ObstaclesController* obstaclesController = nullptr;
+  VisualEffectsController* visualEffectsController = nullptr;
+  std::map<GameplayObjectType, Pool> PoolsDict;
+  AdsController* adsController = nullptr;
+  Character* PlayerCharacter = nullptr;
+  AchievementsController* achievementsController = nullptr;
+  InputController* inputController = nullptr;
+
+  /// Interactables with these tags react to the plane only.
+  static const std::vector<std::string> OnlyPlayersTags;
+  /// Contacts with objects of these tags are ignored.
+  static const std::vector<std::string> IgnoredTagsWhenCollided;
+
+  // The game's flow.
+  void PrepareGame();
+  void StartGame();
+  void ContinueGameRequested();
+  void DeclinedContinue();
+  void RestartGame();
+  void AreaInputSelected();
+  void JoystickInputSelected();
+  void UpdatedSettings(bool musicEnabled, bool soundsEnabled, bool vibroEnabled);
+  float GetGameTime() override { return SurviveTime; }
+  engine::Routine DisableInput(float delay);
+
+  // Pools.
+  /// An object of `type` ready for play, or null (logged) for a kind with no pool.
+  engine::SceneObject* ObtainSpawnable(GameplayObjectType type);
+  /// Takes an object handed out by these pools back at once; anything else is ignored.
+  void FreeSpawnable(engine::SceneObject* obj);
+  engine::SceneObject* Obtain(GameplayObjectType type) override { return ObtainSpawnable(type); }
+  /// Takes `obj` back after `delay` seconds (a later frame even for 0), unless
+  /// it has been handed out again meanwhile.
+  void Free(engine::SceneObject* obj, float delay = 0) override;
+  engine::Routine PoolRoutine(engine::SceneObject* obj, float delay);
+  /// How many times `obj` has been handed out so far; a delayed return made for
+  /// one hand-out must not take back a later one.
+  uint32_t HandOutCount(const engine::SceneObject* obj) const;
+  /// FreeSpawnable, only if `obj` has not been handed out again since its
+  /// HandOutCount was `handOut`.
+  void FreeSpawnableIfStillOut(engine::SceneObject* obj, uint32_t handOut);
+
+  // Contacts, pickups and deaths.
+  void Subscribe(Character* character, bool isSubscribing);
+  void OnCollision(engine::SceneObject* obj, engine::SceneObject* otherObject);
+  void OnInteraction(engine::SceneObject* interactableObject, engine::SceneObject* interactor,
+                     GameplayObjectType EffectType);
+  void OnCharacterDeath(engine::SceneObject* obj);
+  /// Protection after a continue or a survived cloud hit: no contacts or
+  /// damage for `delay` seconds.
+  engine::Routine Immortality(Character* character, float delay);
+  /// Switches every collider of `obj` off for `delay` seconds.
+  engine::Routine TurnOffCollisions(engine::SceneObject* obj, float delay);
+
+  /// Volume of a sound at `obj`, by its distance from the plane and from a
+  /// point ahead of it.
+  float GetSoundVolumeScale(engine::SceneObject* obj) const;
+  float GetVolumeValue(engine::SceneObject* obj, const engine::Vec3& center) const;
+
+  void VisitReferences(engine::ReferenceVisitor& v) override {
+    v(Player);
+    v(spawnablesPrefubs);
+    v(uIController);
+    v(CameraFollower);
+    v(spawnEnemyController);
+    v(obstaclesController);
+    v(visualEffectsController);
+    v(adsController);
+    v(PlayerCharacter);
+    v(achievementsController);
+    v(inputController);
+  }
+
+ protected:
+  void OnCreate() override;
+  void OnStart() override;
+  void OnFrame() override;
+
+ private:
+  void GameOver();
+  void ContinueGame();
+  void OnPopupClosed(PopupData popupData);
+  void SetPlayerColliderEnabled(bool enabled);
+  void AddCoin();
+  static bool HasTag(const engine::SceneObject& obj, const std::vector<std::string>& tags);
+
+  std::unordered_map<const engine::SceneObject*, uint32_t> handOuts;
+  std::vector<engine::Collider*> colliderScratch;
+
+  ENGINE_COMPONENT(GameMode)
+};
+
+}  // namespace contrail

@@ -1,0 +1,71 @@
+#include "missiles/spawn_enemy_controller.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "core/character_event.h"
+#include "core/game_events_system.h"
+#include "core/i_pool_manager.h"
+#include "engine/scene_object.h"
+#include "missiles/i_spawn_method.h"
+#include "missiles/i_time_manager.h"
+
+namespace contrail {
+
+ITimeManager* SpawnEnemyController::TimeManager() {
+  if (!timeManager) {
+    for (auto& c : Object().Components())
+      if (auto* t = dynamic_cast<ITimeManager*>(c.get())) {
+        timeManager = t;
+        break;
+      }
+  }
+  return timeManager;
+}
+
+void SpawnEnemyController::OnStart() {
+  if (!TimeManager()) throw std::runtime_error("TimeManager in object spawner can't be null!");
+  for (auto& c : Object().Components()) {
+    if (!poolManager) poolManager = dynamic_cast<IPoolManager*>(c.get());
+    if (!spawnMethod) spawnMethod = dynamic_cast<ISpawnMethod<SpawnObjectData>*>(c.get());
+  }
+  GameEventsSystem<CharacterEvent, engine::SceneObject*>::Instance().Subscribe(
+      CharacterEvent::CharacterDied,
+      engine::Delegate<engine::SceneObject*>::From<&SpawnEnemyController::RemoveObjectRequest>(this));
+  StartRoutine(SpawnRoutine());
+}
+
+engine::Routine SpawnEnemyController::SpawnRoutine() {
+  for (;;) {
+    if (isSpawnEnabled && static_cast<int32_t>(spawnedObjects.size()) < maxEnemyCount) SpawnOne();
+    co_await engine::WaitSeconds{intervalBetweenSpawns};
+  }
+}
+
+void SpawnEnemyController::SpawnOne() {
+  if (!spawnMethod || !poolManager) return;
+  const SpawnObjectData data = spawnMethod->SelectSpawnData(spawnObjectDatas);
+  // The choice can fall through to the default record, which is no missile.
+  if (data.type == GameplayObjectType::Player) return;
+  const engine::Vec3 position = spawnMethod->GetSpawnPosition(data);
+  engine::SceneObject* missile = poolManager->Obtain(data.type);
+  if (!missile) return;
+  missile->GetTransform().SetPosition(position);
+  spawnedObjects.push_back(missile);
+}
+
+void SpawnEnemyController::RemoveObjectRequest(engine::SceneObject* obj) {
+  auto it = std::find(spawnedObjects.begin(), spawnedObjects.end(), obj);
+  if (it != spawnedObjects.end()) spawnedObjects.erase(it);
+  if (poolManager) poolManager->Free(obj, durationThatObjectLastInSceneAfterDismissRequest);
+}
+
+void SpawnEnemyController::ResetDefaults() {
+  isSpawnEnabled = false;
+  // Each removal changes the list; walk a copy (kept to avoid allocating).
+  dismissScratch.assign(spawnedObjects.begin(), spawnedObjects.end());
+  for (auto* obj : dismissScratch) RemoveObjectRequest(obj);
+  dismissScratch.clear();
+}
+
+}  // namespace contrail
