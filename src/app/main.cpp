@@ -1,6 +1,21 @@
-#include <cstdio>
+#include <iostream>
 
-int main() {
-  std::puts("contrail: the game is not assembled yet");
-  return 0;
+#include "app/command_line.h"
+#include "app/headless_runner.h"
+#if CONTRAIL_HAS_DESKTOP
+#include "app/desktop_runner.h"
+#endif
+
+int main(int argc, char** argv) {
+  bool exitNow = false;
+  auto cl = contrail::app::ParseCommandLine(argc, argv, exitNow);
+  if (!cl) return 2;
+  if (exitNow) return 0;
+  if (cl->headless) return contrail::app::RunHeadless(*cl);
+#if CONTRAIL_HAS_DESKTOP
+  return contrail::app::RunDesktop(*cl);
+#else
+  std::cerr << "contrail: this build has no desktop front end; use --headless\n";
+  return 2;
+#endif
 }

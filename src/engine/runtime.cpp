@@ -33,6 +33,7 @@ Runtime::Runtime(const Options& options) : options_(options) {
   if (!options.dataDir.empty()) preferences_->Open(options.dataDir + "/prefs.json");
   input_ = std::make_unique<Input>();
   application_ = std::make_unique<Application>();
+  application_->SetPersistentDataPath(options.dataDir);
   audio_ = std::make_unique<HeadlessAudioBackend>();
   physics_ = std::make_unique<PhysicsWorld>(*this);
   scene_ = std::make_unique<Scene>(*this);

@@ -1,0 +1,31 @@
+#pragma once
+/// The program's command line (the headless contract, and the same options
+/// for the desktop game).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace contrail::app {
+
+struct CommandLine {
+  bool headless = false;
+  std::string dataDir;  // empty: the user's data folder for the game
+  uint64_t seed = 1;
+  std::string scene;   // empty: the bundled scene
+  std::string script;  // "-" reads standard input
+  std::string trace;   // "-" is standard output
+  bool autopilot = false;
+  int games = 10;
+  double maxSeconds = -1;  // < 0: no limit
+};
+
+/// Parses argv. On a bad command line prints the reason to standard error and
+/// returns nothing (the program then exits with status 2); on --help prints
+/// usage and sets `exitNow`.
+std::optional<CommandLine> ParseCommandLine(int argc, char** argv, bool& exitNow);
+
+/// The user's data folder for the game ($XDG_DATA_HOME/contrail or ~/.local/share/contrail).
+std::string DefaultDataDir();
+
+}  // namespace contrail::app

@@ -1,0 +1,89 @@
+#include "app/game_session.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "app/json_line.h"
+#include "app/state_line.h"
+#include "app/trace_sources.h"
+#include "content/scene_builder.h"
+#include "engine/application.h"
+#include "engine/scene.h"
+
+namespace contrail::app {
+
+GameSession::~GameSession() {
+  listeners_.reset();
+  if (trace_) trace_->Detach();
+  trace_.reset();
+  // The scene goes with the runtime; the trace file outlives both so lines
+  // written by destroy hooks still land.
+  runtime_.reset();
+  if (ownsTraceFile_ && traceFile_) std::fclose(traceFile_);
+}
+
+void GameSession::Prepare() {
+  std::error_code ec;
+  std::filesystem::create_directories(commandLine_.dataDir, ec);
+  if (ec) throw SetupError(commandLine_.dataDir + ": cannot create the data folder: " + ec.message());
+
+  const std::string scenePath = commandLine_.scene.empty() ? content::BundledScenePath() : commandLine_.scene;
+  nlohmann::json data;
+  try {
+    data = content::LoadSceneData(scenePath);
+  } catch (const content::SceneDataError& e) {
+    throw SetupError(e.what());
+  }
+  sceneText_ = data.dump();
+
+  if (!commandLine_.trace.empty()) {
+    if (commandLine_.trace == "-") {
+      traceFile_ = stdout;
+    } else {
+      traceFile_ = std::fopen(commandLine_.trace.c_str(), "w");
+      if (!traceFile_)
+        throw SetupError(commandLine_.trace + ": cannot write the trace: " + std::strerror(errno));
+      ownsTraceFile_ = true;
+    }
+  }
+
+  engine::Runtime::Options options;
+  options.seed = commandLine_.seed;
+  options.dataDir = commandLine_.dataDir;
+  options.consoleLog = !commandLine_.headless;
+  runtime_ = std::make_unique<engine::Runtime>(options);
+}
+
+void GameSession::Build() {
+  if (traceFile_) {
+    trace_ = std::make_unique<TraceWriter>(traceFile_);
+    trace_->Attach();
+  }
+  try {
+    scene_ = content::BuildGameScene(*runtime_, nlohmann::json::parse(sceneText_));
+  } catch (const content::SceneDataError& e) {
+    throw SetupError(e.what());
+  }
+  if (trace_) listeners_ = AttachTraceSources(*trace_, *runtime_, scene_);
+}
+
+void GameSession::Frame(float seconds) { runtime_->GetScene().Tick(seconds); }
+
+double GameSession::Time() const { return runtime_->GetTime().time; }
+
+bool GameSession::QuitRequested() const { return runtime_->GetApplication().QuitRequested(); }
+
+bool GameSession::ShouldStop() const {
+  if (QuitRequested()) return true;
+  return commandLine_.maxSeconds >= 0 && Time() + 1e-9 >= commandLine_.maxSeconds;
+}
+
+void GameSession::WriteState() {
+  if (!trace_) return;
+  JsonLine line = trace_->Begin("state");
+  AppendState(line, *runtime_, scene_);
+  trace_->Write(line);
+}
+
+}  // namespace contrail::app

@@ -1,0 +1,67 @@
+#pragma once
+/// One run of the game: the runtime, the built default scene and the trace,
+/// shared by the headless runner, the desktop runner and the tests.
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "app/command_line.h"
+#include "app/trace_sources.h"
+#include "app/trace_writer.h"
+#include "content/game_scene.h"
+#include "engine/runtime.h"
+
+namespace contrail::app {
+
+/// What went wrong before the game could run (bad files); exit status 2.
+class SetupError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class GameSession {
+ public:
+  /// Loads the designer data, creates the runtime (seed, data folder) and
+  /// builds the scene. Throws SetupError for an unreadable or invalid file.
+  /// `installPlatform` runs after the runtime exists and before the scene is
+  /// built (the desktop installs its audio, input and application backends).
+  template <class InstallPlatform>
+  GameSession(const CommandLine& cl, InstallPlatform&& installPlatform) : commandLine_(cl) {
+    Prepare();
+    installPlatform(*runtime_);
+    Build();
+  }
+  explicit GameSession(const CommandLine& cl) : GameSession(cl, [](engine::Runtime&) {}) {}
+  ~GameSession();
+
+  engine::Runtime& Runtime() { return *runtime_; }
+  content::GameScene& Scene() { return scene_; }
+  TraceWriter* Trace() { return trace_.get(); }
+
+  /// One frame of `seconds` of game-loop time.
+  void Frame(float seconds);
+  /// Game-loop time so far.
+  double Time() const;
+  /// The application asked to quit, or --max-seconds is reached.
+  bool ShouldStop() const;
+  bool QuitRequested() const;
+
+  /// Writes a `state` trace line (no trace: nothing).
+  void WriteState();
+
+ private:
+  void Prepare();
+  void Build();
+
+  CommandLine commandLine_;
+  std::string sceneText_;
+  std::unique_ptr<engine::Runtime> runtime_;
+  content::GameScene scene_;
+  std::FILE* traceFile_ = nullptr;
+  bool ownsTraceFile_ = false;
+  std::unique_ptr<TraceWriter> trace_;
+  std::unique_ptr<TraceSources> listeners_;
+};
+
+}  // namespace contrail::app
