@@ -1,10 +1,94 @@
 #pragma once
-// Placeholder: trigger physics over Bullet's collision world.
+/// Trigger physics over Bullet's collision world: keeps the enabled colliders
+/// in step with their transforms, finds the overlapping pairs once per fixed
+/// step and delivers trigger-enter and trigger-exit hooks.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class btDefaultCollisionConfiguration;
+class btBroadphaseInterface;
+class btCollisionDispatcher;
+class btCollisionWorld;
+
 namespace engine {
+
 class Runtime;
+class Collider;
+class Behaviour;
+class SceneObject;
+
 class PhysicsWorld {
  public:
-  explicit PhysicsWorld(Runtime&) {}
-  void Step(float) {}
+  static constexpr int kLayerCount = 32;
+
+  explicit PhysicsWorld(Runtime& runtime);
+  ~PhysicsWorld();
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+  /// One fixed step: moves colliders to their transforms, detects overlaps,
+  /// then delivers the hooks. Detection is over before any hook runs.
+  void Step(float dt);
+
+  /// Whether objects on layers a and b meet (symmetric; all layers meet at
+  /// first). Throws std::out_of_range for a layer outside 0..31.
+  void SetLayerCollision(int a, int b, bool collide);
+  /// False for a layer outside 0..31, so a stray layer never collides.
+  bool LayersCollide(int a, int b) const;
+
+  /// Colliders now in the world.
+  size_t ColliderCount() const { return colliders_.size(); }
+  /// Overlapping pairs found by the last step that still stand.
+  size_t ContactCount() const { return current_.size(); }
+
+ private:
+  friend class Collider;
+  class Dispatcher;
+
+  /// One overlapping pair; `low` is the collider whose object was created first.
+  struct Contact {
+    Collider* low = nullptr;
+    Collider* high = nullptr;
+    uint64_t lowObject = 0;
+    uint64_t highObject = 0;
+    uint32_t lowIndex = 0;
+    uint32_t highIndex = 0;
+    uint32_t lowSerial = 0;
+    uint32_t highSerial = 0;
+  };
+  struct Event {
+    Contact contact;
+    bool enter = false;
+  };
+
+  static bool Before(const Contact& a, const Contact& b);
+  static bool Same(const Contact& a, const Contact& b);
+
+  void Register(Collider& c);
+  void Unregister(Collider& c);
+  /// Whether two colliders may touch at all: different objects, one a
+  /// trigger, layers that meet.
+  bool MayTouch(const Collider& a, const Collider& b) const;
+  void SyncCollider(Collider& c);
+  void CollectContacts();
+  void Deliver(const Event& e);
+  bool StillStands(const Contact& c) const;
+  void Notify(SceneObject& receiver, Collider& other, const Contact& contact, bool enter);
+
+  Runtime& runtime_;
+  std::unique_ptr<btDefaultCollisionConfiguration> config_;
+  std::unique_ptr<Dispatcher> dispatcher_;
+  std::unique_ptr<btBroadphaseInterface> broadphase_;
+  std::unique_ptr<btCollisionWorld> world_;
+
+  uint32_t layerMasks_[kLayerCount];
+  std::vector<Collider*> colliders_;
+  std::vector<Contact> current_;  // pairs overlapping as of the last step
+  std::vector<Contact> next_;
+  std::vector<Event> events_;
+  uint32_t nextSerial_ = 1;
 };
+
 }  // namespace engine

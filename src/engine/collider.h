@@ -1,0 +1,110 @@
+#pragma once
+/// Collision volumes (sphere, box, capsule) that follow their object's
+/// transform; a trigger volume tells the behaviours of both objects when
+/// another collider enters or leaves it.
+
+#include <cstdint>
+
+#include "engine/behaviour.h"
+#include "engine/bounds.h"
+#include "engine/math.h"
+
+class btCollisionObject;
+class btCollisionShape;
+
+namespace engine {
+
+class PhysicsWorld;
+
+/// A collider takes part in the physics world only while it is enabled and its
+/// object is live and active in the hierarchy, so pooled objects out of play
+/// cost nothing. Leaving the world (disable, deactivation, destroy) ends its
+/// contacts without exit hooks.
+class Collider : public Behaviour {
+ public:
+  Collider() = default;
+  /// A copy has the same shape fields and no place in any world.
+  Collider(const Collider& other);
+  ~Collider() override;
+
+  bool isTrigger = false;
+  /// Offset of the shape's centre in the object's local axes.
+  Vec3 center{0.0f};
+
+  /// Axis-aligned box around the shape in world space, from the transform as
+  /// it is now (not as of the last physics step).
+  virtual Bounds WorldBounds() const = 0;
+
+  /// True while the collider is in the physics world.
+  bool IsRegistered() const { return world_ != nullptr; }
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+  /// Makes or resizes the Bullet shape for the given absolute world scale.
+  /// Returns true when the shape's size changed (cached contacts are stale).
+  virtual bool FitShape(const Vec3& absScale) = 0;
+
+  btCollisionShape* shape_ = nullptr;
+  /// The sizes the shape was last fitted to; the shape is touched only when
+  /// they change.
+  Vec3 fitted_{-1.0f};
+
+ private:
+  friend class PhysicsWorld;
+
+  void LeaveWorld();
+
+  PhysicsWorld* world_ = nullptr;
+  btCollisionObject* body_ = nullptr;
+  uint32_t slot_ = 0;            // position in the world's collider list
+  uint32_t serial_ = 0;          // changes on every registration; 0 when out
+  uint32_t componentIndex_ = UINT32_MAX;  // place among the object's components
+};
+
+class SphereCollider final : public Collider {
+ public:
+  float radius = 0.5f;
+
+  Bounds WorldBounds() const override;
+  /// Radius in world units (the largest axis of the object's scale applies).
+  float WorldRadius() const;
+
+ protected:
+  bool FitShape(const Vec3& absScale) override;
+
+  ENGINE_COMPONENT(SphereCollider)
+};
+
+class BoxCollider final : public Collider {
+ public:
+  /// Full size along the object's local axes.
+  Vec3 size{1.0f};
+
+  Bounds WorldBounds() const override;
+
+ protected:
+  bool FitShape(const Vec3& absScale) override;
+
+  ENGINE_COMPONENT(BoxCollider)
+};
+
+class CapsuleCollider final : public Collider {
+ public:
+  float radius = 0.5f;
+  /// Full length along `direction`, caps included.
+  float height = 2.0f;
+  /// Axis of the capsule in local space: 0 x, 1 y, 2 z.
+  int direction = 1;
+
+  Bounds WorldBounds() const override;
+
+ protected:
+  bool FitShape(const Vec3& absScale) override;
+
+  ENGINE_COMPONENT(CapsuleCollider)
+};
+
+}  // namespace engine

@@ -1,0 +1,259 @@
+#include "engine/physics_world.h"
+
+#include <btBulletCollisionCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <stdexcept>
+#include <string>
+
+#include "engine/behaviour.h"
+#include "engine/collider.h"
+#include "engine/log.h"
+#include "engine/scene_object.h"
+#include "engine/transform.h"
+
+namespace engine {
+
+namespace {
+
+Collider* ColliderOf(const btCollisionObject* body) {
+  return body ? static_cast<Collider*>(body->getUserPointer()) : nullptr;
+}
+
+bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+bool ValidLayer(int layer) { return layer >= 0 && layer < PhysicsWorld::kLayerCount; }
+
+}  // namespace
+
+/// Skips the narrow phase for pairs that could never raise a hook, checked
+/// every step so that layer, trigger and matrix changes apply at once.
+class PhysicsWorld::Dispatcher final : public btCollisionDispatcher {
+ public:
+  Dispatcher(btCollisionConfiguration* config, const PhysicsWorld& world)
+      : btCollisionDispatcher(config), world_(world) {}
+
+  bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
+    const Collider* ca = ColliderOf(a);
+    const Collider* cb = ColliderOf(b);
+    return ca && cb && world_.MayTouch(*ca, *cb);
+  }
+
+ private:
+  const PhysicsWorld& world_;
+};
+
+PhysicsWorld::PhysicsWorld(Runtime& runtime) : runtime_(runtime) {
+  std::fill(std::begin(layerMasks_), std::end(layerMasks_), ~uint32_t{0});
+  config_ = std::make_unique<btDefaultCollisionConfiguration>();
+  dispatcher_ = std::make_unique<Dispatcher>(config_.get(), *this);
+  broadphase_ = std::make_unique<btDbvtBroadphase>();
+  world_ = std::make_unique<btCollisionWorld>(dispatcher_.get(), broadphase_.get(), config_.get());
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  // Colliders may outlive the world (they are freed with their objects): let
+  // them go without touching Bullet again.
+  for (Collider* c : colliders_) {
+    world_->removeCollisionObject(c->body_);
+    c->world_ = nullptr;
+    c->serial_ = 0;
+  }
+  colliders_.clear();
+  world_.reset();
+  broadphase_.reset();
+  dispatcher_.reset();
+  config_.reset();
+}
+
+void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
+  if (!ValidLayer(a) || !ValidLayer(b)) {
+    throw std::out_of_range("physics layer " + std::to_string(ValidLayer(a) ? b : a) +
+                            " is outside 0..31");
+  }
+  if (collide) {
+    layerMasks_[a] |= 1u << b;
+    layerMasks_[b] |= 1u << a;
+  } else {
+    layerMasks_[a] &= ~(1u << b);
+    layerMasks_[b] &= ~(1u << a);
+  }
+}
+
+bool PhysicsWorld::LayersCollide(int a, int b) const {
+  return ValidLayer(a) && ValidLayer(b) && (layerMasks_[a] & (1u << b)) != 0;
+}
+
+bool PhysicsWorld::MayTouch(const Collider& a, const Collider& b) const {
+  const SceneObject& oa = a.Object();
+  const SceneObject& ob = b.Object();
+  return &oa != &ob && (a.isTrigger || b.isTrigger) && LayersCollide(oa.Layer(), ob.Layer());
+}
+
+void PhysicsWorld::Register(Collider& c) {
+  if (c.world_) return;
+  SceneObject& obj = c.Object();
+  if (c.componentIndex_ == UINT32_MAX) {
+    const auto& comps = obj.Components();
+    for (size_t i = 0; i < comps.size(); ++i)
+      if (comps[i].get() == &c) c.componentIndex_ = static_cast<uint32_t>(i);
+  }
+  if (!c.body_) {
+    c.FitShape(glm::abs(c.GetTransform().LossyScale()));
+    c.body_ = new btCollisionObject();
+    c.body_->setCollisionShape(c.shape_);
+    c.body_->setUserPointer(&c);
+    c.body_->setCollisionFlags(c.body_->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+  }
+  // Placed before it joins, so the broad phase sees it where it is.
+  SyncCollider(c);
+  world_->addCollisionObject(c.body_);
+  c.world_ = this;
+  c.slot_ = static_cast<uint32_t>(colliders_.size());
+  colliders_.push_back(&c);
+  c.serial_ = nextSerial_++;
+  if (nextSerial_ == 0) nextSerial_ = 1;
+}
+
+void PhysicsWorld::Unregister(Collider& c) {
+  if (c.world_ != this) return;
+  world_->removeCollisionObject(c.body_);
+  const uint32_t slot = c.slot_;
+  Collider* last = colliders_.back();
+  colliders_[slot] = last;
+  last->slot_ = slot;
+  colliders_.pop_back();
+  // Its contacts end here, with no exit: a collider that is switched off or
+  // whose object leaves play simply stops touching anything.
+  current_.erase(std::remove_if(current_.begin(), current_.end(),
+                                [&c](const Contact& k) { return k.low == &c || k.high == &c; }),
+                 current_.end());
+  c.world_ = nullptr;
+  c.serial_ = 0;
+}
+
+void PhysicsWorld::SyncCollider(Collider& c) {
+  const Transform& t = c.GetTransform();
+  bool resized = c.FitShape(glm::abs(t.LossyScale()));
+  if (c.body_->getCollisionShape() != c.shape_) {
+    c.body_->setCollisionShape(c.shape_);
+    resized = true;
+  }
+  const Vec3 p = t.TransformPoint(c.center);
+  const Quat q = t.Rotation();
+  // A broken transform would throw the body out of Bullet's world for good;
+  // keep its last good place instead.
+  if (Finite(p) && std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w))
+    c.body_->setWorldTransform(btTransform(btQuaternion(q.x, q.y, q.z, q.w), btVector3(p.x, p.y, p.z)));
+  if (resized && c.world_ && c.body_->getBroadphaseHandle()) {
+    // Cached contact points were measured on the old size.
+    broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(c.body_->getBroadphaseHandle(),
+                                                               dispatcher_.get());
+  }
+}
+
+bool PhysicsWorld::Before(const Contact& a, const Contact& b) {
+  if (a.lowObject != b.lowObject) return a.lowObject < b.lowObject;
+  if (a.highObject != b.highObject) return a.highObject < b.highObject;
+  if (a.lowIndex != b.lowIndex) return a.lowIndex < b.lowIndex;
+  return a.highIndex < b.highIndex;
+}
+
+bool PhysicsWorld::Same(const Contact& a, const Contact& b) {
+  return a.lowObject == b.lowObject && a.highObject == b.highObject && a.lowIndex == b.lowIndex &&
+         a.highIndex == b.highIndex;
+}
+
+void PhysicsWorld::CollectContacts() {
+  next_.clear();
+  const int manifolds = dispatcher_->getNumManifolds();
+  for (int i = 0; i < manifolds; ++i) {
+    const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+    bool touching = false;
+    for (int k = 0; k < m->getNumContacts() && !touching; ++k)
+      touching = m->getContactPoint(k).getDistance() < 0;
+    if (!touching) continue;
+    Collider* a = ColliderOf(m->getBody0());
+    Collider* b = ColliderOf(m->getBody1());
+    // A manifold of a pair that stopped qualifying keeps its old points.
+    if (!a || !b || a->world_ != this || b->world_ != this) continue;
+    if (!MayTouch(*a, *b) || !a->IsActiveAndEnabled() || !b->IsActiveAndEnabled()) continue;
+    if (b->Object().Id() < a->Object().Id()) std::swap(a, b);
+    Contact k;
+    k.low = a;
+    k.high = b;
+    k.lowObject = a->Object().Id();
+    k.highObject = b->Object().Id();
+    k.lowIndex = a->componentIndex_;
+    k.highIndex = b->componentIndex_;
+    k.lowSerial = a->serial_;
+    k.highSerial = b->serial_;
+    next_.push_back(k);
+  }
+  std::sort(next_.begin(), next_.end(), Before);
+  next_.erase(std::unique(next_.begin(), next_.end(), Same), next_.end());
+}
+
+void PhysicsWorld::Step(float /*dt*/) {
+  for (Collider* c : colliders_) SyncCollider(*c);
+  world_->performDiscreteCollisionDetection();
+  CollectContacts();
+
+  // Both lists are sorted: one walk gives the new pairs and the gone ones in
+  // pair order.
+  events_.clear();
+  size_t i = 0, j = 0;
+  while (i < current_.size() || j < next_.size()) {
+    if (j == next_.size() || (i < current_.size() && Before(current_[i], next_[j]))) {
+      events_.push_back({current_[i++], false});
+    } else if (i == current_.size() || Before(next_[j], current_[i])) {
+      events_.push_back({next_[j++], true});
+    } else {
+      ++i;
+      ++j;
+    }
+  }
+  current_.swap(next_);
+
+  // Hooks may switch colliders off (which also drops their pairs from
+  // current_) or on; each event checks that its pair still stands.
+  for (size_t e = 0; e < events_.size(); ++e) Deliver(events_[e]);
+}
+
+bool PhysicsWorld::StillStands(const Contact& c) const {
+  return c.low->serial_ == c.lowSerial && c.high->serial_ == c.highSerial &&
+         c.low->IsActiveAndEnabled() && c.high->IsActiveAndEnabled();
+}
+
+void PhysicsWorld::Deliver(const Event& e) {
+  const Contact& c = e.contact;
+  if (!StillStands(c)) return;
+  Notify(c.low->Object(), *c.high, c, e.enter);
+  Notify(c.high->Object(), *c.low, c, e.enter);
+}
+
+void PhysicsWorld::Notify(SceneObject& receiver, Collider& other, const Contact& contact, bool enter) {
+  const auto& comps = receiver.Components();
+  // Components added by a hook hear the next contact, not this one.
+  const size_t n = comps.size();
+  for (size_t i = 0; i < n; ++i) {
+    // A hook that ended the contact (a missile that died of it) ends the
+    // event for everyone after it.
+    if (!StillStands(contact)) return;
+    auto* b = dynamic_cast<Behaviour*>(comps[i].get());
+    if (!b || !b->created_ || b->destroyed_) continue;
+    try {
+      if (enter) {
+        b->OnTriggerEnter(other);
+      } else {
+        b->OnTriggerExit(other);
+      }
+    } catch (const std::exception& ex) {
+      LogError("Trigger hook on '{}' failed: {}", receiver.Name(), ex.what());
+    }
+  }
+}
+
+}  // namespace engine
