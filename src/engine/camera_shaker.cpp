@@ -85,10 +85,10 @@ void CameraShaker::Restore() {
 void CameraShaker::OnFrame() {
   if (shakes_.empty()) return;
   Transform& t = GetTransform();
-  // Someone else moved the object since the last frame: shake around the new place.
-  if (t.LocalPosition() != writtenPosition_) restPosition_ = t.LocalPosition() - lastPositionOffset_;
-  if (rotationWritten_ && t.LocalRotation() != writtenRotation_)
-    restRotation_ = glm::normalize(t.LocalRotation() * glm::inverse(lastRotationOffset_));
+  // Someone else placed the object since the last frame: shake around the new
+  // place (placements are absolute far more often than nudges).
+  if (t.LocalPosition() != writtenPosition_) restPosition_ = t.LocalPosition();
+  if (rotationWritten_ && t.LocalRotation() != writtenRotation_) restRotation_ = t.LocalRotation();
 
   const float dt = Object().GetScene().GetRuntime().GetTime().deltaTime;
   Vec3 position(0.0f);

@@ -13,7 +13,7 @@ namespace engine {
 
 /// The rest pose is the local pose when the first of a group of overlapping
 /// shakes starts; when the last one ends the object is put back exactly there.
-/// If something else moves the object during a shake, that move becomes the
+/// If something else places the object during a shake, that place becomes the
 /// new rest pose. Shakes draw nothing from the shared random generator, so a
 /// shake never changes what the game's own random draws give.
 class CameraShaker : public Behaviour {

@@ -148,7 +148,9 @@ void ParticleSystem::Advance(float dt) {
     }
     const float step = std::min(remaining, cycle - time_);
     emissionDebt_ += std::max(emissionRate, 0.0f) * step;
-    const float whole = std::floor(emissionDebt_);
+    // The slack keeps rounding in summed frame times from losing a particle
+    // that is due exactly at a frame boundary.
+    const float whole = std::floor(emissionDebt_ + 1e-4f);
     emissionDebt_ -= whole;
     EmitNow(static_cast<int>(whole), *random);
     time_ += step;
