@@ -27,10 +27,12 @@ float RectTransform::ScaleFactor() const {
 }
 
 Rect RectTransform::ParentRect() const {
-  SceneObject* parent = Object().Parent();
-  if (!parent) return WholeScreen();
-  if (auto* rt = parent->GetComponent<RectTransform>()) return rt->ScreenRect();
-  if (auto* c = parent->GetComponent<Canvas>()) return c->ScreenRect();
+  // Plain objects between widgets (a group that is only switched on and off)
+  // are looked through.
+  for (SceneObject* p = Object().Parent(); p; p = p->Parent()) {
+    if (auto* c = p->GetComponent<Canvas>()) return c->ScreenRect();
+    if (auto* rt = p->GetComponent<RectTransform>()) return rt->ScreenRect();
+  }
   return WholeScreen();
 }
 

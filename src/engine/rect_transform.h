@@ -45,7 +45,9 @@ class RectTransform final : public Component {
 
   /// Where the widget sits on the screen now, in pixels.
   Rect ScreenRect() const;
-  /// The rectangle of the parent widget (or canvas, or screen), in pixels.
+  /// The rectangle of the nearest widget or canvas above (the screen when
+  /// there is none), in pixels; objects without a RectTransform in between
+  /// are looked through.
   Rect ParentRect() const;
   /// Pixels per canvas unit of the canvas above (1 without one).
   float ScaleFactor() const;

@@ -152,7 +152,16 @@ void UiEventSystem::Held(Finger& f, const Touch& t) {
   }
 }
 
-void UiEventSystem::Finished(const Finger& f, const Vec2* clickAt) {
+void UiEventSystem::Finished(const Finger& given, const Vec2* clickAt) {
+  Finger f = given;
+  // A quick flick may lift before any move was seen: it still scrolls.
+  if (clickAt && f.scroll && !f.scrolling && Alive(f.scroll) && f.scroll->IsActiveAndEnabled() &&
+      std::fabs(clickAt->x - f.start.x) > dragThreshold) {
+    f.scrolling = true;
+    if (f.button && Alive(f.button)) f.button->SetPressed(false);
+    f.button = nullptr;
+    f.scroll->BeginDrag(f.start);
+  }
   if (f.button && Alive(f.button)) {
     const bool wasPressed = f.button->IsPressed();
     f.button->SetPressed(false);
