@@ -1,0 +1,73 @@
+#pragma once
+/// Turns the player's touch areas or joystick into the plane engine's
+/// steering value, once per physics step.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/behaviour.h"
+#include "engine/math.h"
+#include "engine/reference_visitor.h"
+
+namespace engine {
+class Joystick;
+}
+
+namespace contrail {
+
+class Movement;
+
+/// Sits on the plane next to its engine. In the area mode the side pressed
+/// last steers at a constant rate; in the joystick mode the plane turns toward
+/// the stick's world direction, faster the further its heading is from it.
+class InputController : public engine::Behaviour {
+ public:
+  enum class ContorInput : int32_t { Right = 0, Left = 1 };
+
+  float TurnResponsiveness = 2.0f;
+  float ConstTimeTurnMult = 3.0f;
+  /// The on-screen joystick widget read in the joystick mode.
+  engine::Joystick* joystick = nullptr;
+
+  InputController();
+
+  /// True steers with the joystick, false with the two touch areas.
+  bool IsControlledWithJoystick() const { return _isControlledWithJoystick; }
+  void SetIsControlledWithJoystick(bool value) { _isControlledWithJoystick = value; }
+
+  // Bound by the scene to the press and release of the two touch areas.
+  void TurnLeftStarted();
+  void TurnLeftEnded();
+  void TurnRightStarted();
+  void TurnRightEnded();
+
+  /// Sides held now, the most recent press first.
+  const std::vector<ContorInput>& InputQueue() const { return _inputQueue; }
+  /// The stick's direction in world axes at the last joystick step.
+  const engine::Vec3& Direction() const { return direction; }
+
+  void VisitReferences(engine::ReferenceVisitor& v) override {
+    v(joystick);
+    v(_movement);
+  }
+
+ protected:
+  void OnCreate() override;
+  void OnPhysicsStep() override;
+
+ private:
+  float AreaSteering(float dt) const;
+  float JoystickSteering(float dt);
+  void Press(ContorInput side);
+  void Release(ContorInput side);
+
+  Movement* _movement = nullptr;
+  bool _isControlledWithJoystick = true;
+  std::vector<ContorInput> _inputQueue;
+  engine::Vec3 direction{0.0f};
+  bool reportedMissingJoystick = false;
+
+  ENGINE_COMPONENT(InputController)
+};
+
+}  // namespace contrail
