@@ -1,0 +1,11 @@
+#pragma once
+/// Counts heap allocations of the test program between Start and Stop, so a
+/// test can show that a steady-state path allocates nothing.
+
+namespace contrail::testing {
+
+void StartCountingAllocations();
+/// Stops counting; returns the allocations made since the start.
+int StopCountingAllocations();
+
+}  // namespace contrail::testing
