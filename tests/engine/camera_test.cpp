@@ -1,8 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "engine/camera.h"
+#include "engine/mesh.h"
+#include "engine/mesh_filter.h"
+#include "engine/mesh_renderer.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
 
@@ -145,6 +153,68 @@ TEST(CameraMain, PrefersTheTaggedEnabledCamera) {
   taggedObj.SetActive(false);
   tagged.SetEnabled(true);
   EXPECT_EQ(Camera::Main(), &first);
+}
+
+std::shared_ptr<engine::Mesh> UnitCube() {
+  std::vector<Vec3> corners;
+  for (int i = 0; i < 8; ++i) corners.emplace_back(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f);
+  return engine::Mesh::Create("cube", corners, {0, 1, 2, 1, 3, 2, 4, 6, 5, 5, 6, 7});
+}
+
+TEST(MeshRendererCulling, RotatedScaledBoxIsBoundedAndCulled) {
+  engine::Runtime runtime;
+  auto& scene = runtime.GetScene();
+  auto& camObj = scene.CreateObject("Camera");
+  auto& cam = camObj.AddComponent<Camera>();
+  auto& box = scene.CreateObject("Box");
+  box.AddComponent<engine::MeshFilter>().mesh = UnitCube();
+  auto& renderer = box.AddComponent<engine::MeshRenderer>();
+  box.GetTransform().SetPosition(Vec3(0, 0, 10));
+  box.GetTransform().SetEulerAngles(Vec3(0, 45, 0));
+  box.GetTransform().SetLocalScale(Vec3(2, 1, 2));
+  const Bounds b = renderer.WorldBounds();
+  EXPECT_NEAR(b.center.z, 10.0f, 1e-5f);
+  EXPECT_NEAR(b.extents.x, std::sqrt(2.0f), 1e-5f);  // a 2 × 2 square turned 45°
+  EXPECT_NEAR(b.extents.y, 0.5f, 1e-5f);
+  std::array<Plane, 6> planes;
+  cam.CalculateFrustumPlanes(planes);
+  EXPECT_TRUE(Camera::TestPlanesAABB(planes, b));
+  box.GetTransform().SetPosition(Vec3(0, 0, -10));
+  EXPECT_FALSE(Camera::TestPlanesAABB(planes, renderer.WorldBounds()));
+}
+
+TEST(MeshRendererCulling, CloneDrawsWithItsOwnFilterAndSharesTheMesh) {
+  engine::Runtime runtime;
+  auto& scene = runtime.GetScene();
+  auto& prefab = scene.CreateTemplate("Coin");
+  auto& filter = prefab.AddComponent<engine::MeshFilter>();
+  filter.mesh = UnitCube();
+  auto& renderer = prefab.AddComponent<engine::MeshRenderer>();
+  ASSERT_EQ(renderer.Filter(), &filter);  // cached in the template before cloning
+  auto& clone = scene.Instantiate(prefab);
+  auto* cloneRenderer = clone.GetComponent<engine::MeshRenderer>();
+  EXPECT_EQ(cloneRenderer->Filter(), clone.GetComponent<engine::MeshFilter>());
+  EXPECT_EQ(cloneRenderer->GetMesh(), filter.mesh.get());
+  // A skin swap on the clone leaves the template alone.
+  clone.GetComponent<engine::MeshFilter>()->mesh = UnitCube();
+  EXPECT_NE(cloneRenderer->GetMesh(), renderer.GetMesh());
+}
+
+TEST(Mesh, BadGeometryIsRefusedWithTheFaultNamed) {
+  const std::vector<Vec3> tri{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  EXPECT_THROW(engine::Mesh::Create("bad", tri, {0, 1, 3}), std::invalid_argument);
+  EXPECT_THROW(engine::Mesh::Create("bad", tri, {0, 1}), std::invalid_argument);
+  EXPECT_THROW(engine::Mesh::Create("bad", tri, {0, 1, 2}, {{0, 0, 1}}), std::invalid_argument);
+  try {
+    engine::Mesh::Create("wing", tri, {0, 1, 7});
+    FAIL();
+  } catch (const std::invalid_argument& e) {
+    EXPECT_NE(std::string(e.what()).find("wing"), std::string::npos);
+    EXPECT_NE(std::string(e.what()).find("index 7"), std::string::npos);
+  }
+  // Clockwise seen from -z, so the computed normal faces -z.
+  const auto ok = engine::Mesh::Create("ok", tri, {0, 2, 1});
+  EXPECT_NEAR(ok->normals[0].z, -1.0f, 1e-6f);
 }
 
 }  // namespace
