@@ -46,10 +46,8 @@ class InputController : public engine::Behaviour {
   /// The stick's direction in world axes at the last joystick step.
   const engine::Vec3& Direction() const { return direction; }
 
-  void VisitReferences(engine::ReferenceVisitor& v) override {
-    v(joystick);
-    v(_movement);
-  }
+  // `_movement` is found afresh by every clone's creation hook.
+  void VisitReferences(engine::ReferenceVisitor& v) override { v(joystick); }
 
  protected:
   void OnCreate() override;

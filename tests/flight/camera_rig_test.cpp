@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include "core/event_channel.h"
+#include "core/game_events_system.h"
+#include "engine/camera_shaker.h"
 #include "engine/scene_object.h"
 #include "engine/transform.h"
+#include "flight/camera_effects_controller.h"
 #include "flight/follow_transform.h"
 #include "flight/position_state.h"
+#include "flight/position_state_controller.h"
 #include "flight_fixture.h"
 
 namespace contrail {
@@ -103,6 +108,80 @@ TEST_F(CameraRigTest, OffsetBlendsToTheGameViewAndTurnsAroundMidWay) {
   ExpectVecNear(follow.StartPosition(), kMenuOffset, 1e-3f);
   // The attached rig carries the blended offset along with the plane.
   ExpectVecNear(rig.GetTransform().Position(), Vec3(30, 0, 40) + kMenuOffset, 1e-3f);
+}
+
+using ModeEvents = GameEventsSystem<GameModeEvent, bool>;
+
+class CameraStateEventsTest : public CameraRigTest {
+ protected:
+  void SetUp() override {
+    ResetAllChannelsForTests();
+    follow.isAttached = true;
+    state.activeStateTransform = &marker.GetTransform();
+    state.interpolationSpeed = 2.0f;
+    rig.AddComponent<PositionStateController>();
+    Steps(1);
+  }
+  void TearDown() override { ResetAllChannelsForTests(); }
+
+  PositionState& state = rig.AddComponent<PositionState>();
+};
+
+TEST_F(CameraStateEventsTest, GameStartAndEndSteerTheBlend) {
+  ModeEvents::Instance().Raise(GameModeEvent::GameStarted, false);
+  Steps(20);
+  const Vec3 midway = follow.StartPosition();
+  EXPECT_GT(midway.y, kMenuOffset.y + 1.0f);
+  // The payload means nothing here: false ends the game as well as true.
+  ModeEvents::Instance().Raise(GameModeEvent::GameEnded, true);
+  Steps(1);
+  EXPECT_LT(follow.StartPosition().y, midway.y);
+  ModeEvents::Instance().Raise(GameModeEvent::GameStarted, true);
+  Steps(1);
+  EXPECT_GT(follow.StartPosition().y, midway.y - 1.0f);
+  Steps(2000);
+  ExpectVecNear(follow.StartPosition(), kGameOffset, 1e-3f);
+}
+
+TEST(CameraStateEvents, AGoneSceneLeavesNoHandlerBehind) {
+  ResetAllChannelsForTests();
+  {
+    engine::Runtime rt{engine::Runtime::Options{1, "", false}};
+    auto& rig = rt.GetScene().CreateObject("rig");
+    rig.AddComponent<FollowTransform>();
+    rig.AddComponent<PositionState>();
+    rig.AddComponent<PositionStateController>();
+    rt.GetScene().Tick(0.02f);
+    EXPECT_EQ(ModeEvents::Instance().HandlerCount(GameModeEvent::GameStarted), 2u);
+  }
+  EXPECT_EQ(ModeEvents::Instance().HandlerCount(GameModeEvent::GameStarted), 1u);
+  EXPECT_EQ(ModeEvents::Instance().HandlerCount(GameModeEvent::GameEnded), 1u);
+  ModeEvents::Instance().Raise(GameModeEvent::GameStarted, true);
+  ResetAllChannelsForTests();
+}
+
+using CameraShakeTest = testing::FlightTest;
+
+TEST_F(CameraShakeTest, ShakesTheScenesShakerOnce) {
+  auto& camera = scene().CreateObject("camera");
+  auto& shaker = camera.AddComponent<engine::CameraShaker>();
+  auto& effects = scene().CreateObject("controllers").AddComponent<CameraEffectsController>();
+  Steps(1);
+  effects.ShakeCamera();
+  EXPECT_EQ(shaker.ActiveShakeCount(), 1);
+  // Full strength at once (no fade-in), dying away over FadeOutTime.
+  Steps(1);
+  EXPECT_GT(glm::length(shaker.CurrentPositionOffset()), 0.0f);
+  for (int i = 0; i < 260; ++i) Steps(1);
+  EXPECT_EQ(shaker.ActiveShakeCount(), 0);
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(CameraShakeTest, WithoutAShakerItSaysSo) {
+  auto& effects = scene().CreateObject("controllers").AddComponent<CameraEffectsController>();
+  Steps(1);
+  effects.ShakeCamera();
+  ASSERT_EQ(errors.size(), 1u);
 }
 
 }  // namespace

@@ -192,6 +192,33 @@ TEST_F(BankingTest, InactiveEngineNeitherMovesNorTurnsNorLevelsOut) {
   EXPECT_NEAR(engine.Speed().z, 12 * 0.02f, 1e-5f);
 }
 
+TEST_F(EngineTest, CloneDrivesItsOwnBodyAndModel) {
+  auto& prefab = scene().CreateTemplate("missile");
+  prefab.AddComponent<engine::Rigidbody>();
+  auto& model = scene().CreateTemplate("model", &prefab);
+  auto& flight = prefab.AddComponent<Engine>();
+  flight.drivable = &prefab;
+  flight.rotatableObject = &model;
+  flight.speedRange = Vec2(1, 10);
+  flight.steeringRange = Vec2(10, 0);
+  flight.torqueCurve = AnimationCurve::Constant(0, 1, 1);
+
+  auto& missile = scene().Instantiate(prefab);
+  auto* clone = missile.GetComponent<Engine>();
+  ASSERT_NE(clone, nullptr);
+  Steps(1);
+  ASSERT_TRUE(clone->IsConfigured());
+  EXPECT_EQ(clone->GetDrivableTransform(), &missile.GetTransform());
+  for (int i = 0; i < 20; ++i) {
+    clone->HandleInput(1, 3);
+    Steps(1);
+  }
+  EXPECT_GT(missile.GetTransform().Position().z, 0.0f);
+  EXPECT_EQ(prefab.GetTransform().Position(), Vec3(0.0f));
+  EXPECT_NEAR(missile.Children().front()->GetTransform().EulerAnglesWorld().z, clone->Bank(), 1e-3f);
+  EXPECT_EQ(model.GetTransform().Rotation(), engine::Quat(1, 0, 0, 0));
+}
+
 struct StartCase {
   const char* name;
   bool withDrivable;

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "engine/gui.h"
+#include "engine/input.h"
 #include "engine/scene_object.h"
 #include "engine/transform.h"
+#include "flight/background.h"
 #include "flight/look_at_target.h"
 #include "flight/rotator.h"
 #include "flight_fixture.h"
@@ -42,6 +45,33 @@ TEST_F(ViewMotionTest, LookAtTargetPointsForwardAtTheTargetAndStaysPutWithout) {
   Steps(1);
   ExpectVecNear(pointer.GetTransform().Forward(), Vec3(0, 0, -1));
   ExpectVecNear(pointer.GetTransform().Up(), Vec3(0, 1, 0));
+}
+
+TEST_F(ViewMotionTest, BackgroundCoversTheScreenItWasCreatedOn) {
+  engine::Gui::Clear();
+  rt.GetInput().SetScreenSize(720, 1280);
+  auto& background = scene().CreateObject("background").AddComponent<Background>();
+  const engine::SpritePtr picture = engine::MakeSprite("sky");
+  background._texture = picture;
+  Steps(1);
+  const engine::Rect whole{0, 0, 720, 1280};
+  EXPECT_EQ(background.DrawRect(), whole);
+  const auto& commands = engine::Gui::Commands();
+  ASSERT_EQ(commands.size(), 2u);
+  for (const engine::GuiCommand& c : commands) {
+    EXPECT_EQ(c.kind, engine::GuiCommand::Kind::Texture);
+    EXPECT_EQ(c.rect, whole);
+    EXPECT_EQ(c.sprite, picture.get());
+  }
+  EXPECT_EQ(commands[0].scaleMode, engine::ScaleMode::StretchToFill);
+  EXPECT_TRUE(commands[0].alphaBlend);
+
+  // Without a picture it draws nothing.
+  background._texture = nullptr;
+  engine::Gui::Clear();
+  Steps(1);
+  EXPECT_TRUE(engine::Gui::Commands().empty());
+  engine::Gui::Clear();
 }
 
 }  // namespace
