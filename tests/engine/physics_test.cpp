@@ -3,6 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/behaviour.h"
@@ -293,6 +294,37 @@ TEST_F(PhysicsTest, CapsuleBoundsAlongZ) {
   EXPECT_NEAR(b.extents.z, 2.0f, 1e-5f);
   EXPECT_NEAR(b.center.z, 3.0f, 1e-5f);
 }
+
+enum class Shape { Sphere, Box, Capsule };
+
+Collider& AddShape(SceneObject& o, Shape shape) {
+  switch (shape) {
+    case Shape::Sphere: return o.AddComponent<SphereCollider>();
+    case Shape::Box: return o.AddComponent<BoxCollider>();
+    case Shape::Capsule: break;
+  }
+  return o.AddComponent<CapsuleCollider>();
+}
+
+class Coincident : public PhysicsTest,
+                   public ::testing::WithParamInterface<std::tuple<Shape, Shape>> {};
+
+// Shapes sharing one centre (a body reset onto something at the origin) are the
+// hardest case for contact generation: every combination must still touch.
+TEST_P(Coincident, ShapesAtTheSamePlaceTouch) {
+  const auto [first, second] = GetParam();
+  SceneObject& a = scene.CreateObject("a");
+  a.AddComponent<Recorder>().log = &log;
+  AddShape(a, first).isTrigger = true;
+  SceneObject& b = scene.CreateObject("b");
+  AddShape(b, second);
+  Steps(2);
+  EXPECT_EQ(log, (std::vector<std::string>{"a enter b"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Physics, Coincident,
+                         ::testing::Combine(::testing::Values(Shape::Sphere, Shape::Box, Shape::Capsule),
+                                            ::testing::Values(Shape::Sphere, Shape::Box, Shape::Capsule)));
 
 TEST_F(PhysicsTest, RescaledColliderUpdatesItsShape) {
   SphereCollider& zone = Body<SphereCollider>("zone", Vec3(0), true);
