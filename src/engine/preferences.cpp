@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cmath>
@@ -66,6 +67,8 @@ bool ValidUtf8(std::string_view s) {
 double FloatForJson(float f) {
   const std::string shortest = fmt::format("{}", f);
   const double d = std::strtod(shortest.c_str(), nullptr);
+  // Near the top of the range the shortest text can lie just past FLT_MAX.
+  if (std::fabs(d) > std::numeric_limits<float>::max()) return static_cast<double>(f);
   return static_cast<float>(d) == f ? d : static_cast<double>(f);
 }
 
@@ -113,8 +116,11 @@ void Parse(const std::string& text, Map& out) {
         bool ok = false;
         if (v.is_number()) {
           const double d = v.get<double>();
-          ok = std::isfinite(d) && std::fabs(d) <= std::numeric_limits<float>::max();
-          if (ok) value = static_cast<float>(d);
+          // Anything that rounds to a finite float is one: up to FLT_MAX plus half a step.
+          constexpr double kMax = std::numeric_limits<float>::max();
+          constexpr double kLimit = kMax + 0x1p103;
+          ok = std::isfinite(d) && std::fabs(d) < kLimit;
+          if (ok) value = static_cast<float>(std::clamp(d, -kMax, kMax));
         }
         if (!ok) throw std::runtime_error(fmt::format("float.{}: expected a finite float, found {}", key, v.dump()));
       } else {
@@ -141,6 +147,10 @@ bool WriteAll(int fd, const char* data, size_t size) {
 }
 
 }  // namespace
+
+Preferences::~Preferences() {
+  if (dirty_ && writable_ && !path_.empty()) Save();
+}
 
 void Preferences::Open(const std::string& filePath) {
   values_.clear();

@@ -16,6 +16,8 @@ namespace engine {
 class Preferences {
  public:
   Preferences() = default;
+  /// Saves what is still unsaved, so a normal shutdown keeps the last changes.
+  ~Preferences();
   Preferences(const Preferences&) = delete;
   Preferences& operator=(const Preferences&) = delete;
 
