@@ -6,8 +6,8 @@
 #include <string>
 
 #include "engine/behaviour.h"
-#include "engine/reference_visitor.h"
 #include "engine/delegate.h"
+#include "engine/reference_visitor.h"
 
 namespace engine {
 

@@ -40,7 +40,8 @@ void Collect(SceneObject& obj, std::vector<UiGraphic>& out) {
     // An area with no picture still takes touches.
     if (!any) {
       auto* area = obj.GetComponent<PressArea>();
-      if (area && area->Enabled() && area->raycastTarget) out.push_back(UiGraphic{&obj, rect, nullptr, nullptr, true});
+      if (area && area->Enabled() && area->raycastTarget)
+        out.push_back(UiGraphic{&obj, rect, nullptr, nullptr, true});
     }
   }
   for (SceneObject* child : obj.Children()) Collect(*child, out);
@@ -87,7 +88,8 @@ void CollectUiGraphics(const Scene& scene, std::vector<UiGraphic>& out) {
   }
   // Insertion sort: stable, and it needs no buffer.
   for (size_t i = 1; i < count; ++i)
-    for (size_t j = i; j > 0 && roots[j - 1]->sortingOrder > roots[j]->sortingOrder; --j) std::swap(roots[j - 1], roots[j]);
+    for (size_t j = i; j > 0 && roots[j - 1]->sortingOrder > roots[j]->sortingOrder; --j)
+      std::swap(roots[j - 1], roots[j]);
   for (size_t i = 0; i < count; ++i) Collect(roots[i]->Object(), out);
 }
 

@@ -45,7 +45,8 @@ void Gui::DrawTexture(const Rect& rect, const Sprite& sprite, ScaleMode mode, bo
   List().commands.push_back(c);
 }
 
-void Gui::Label(const Rect& rect, std::string_view text, float fontSize, Vec4 color, TextAlignment alignment) {
+void Gui::Label(const Rect& rect, std::string_view text, float fontSize, Vec4 color,
+                TextAlignment alignment) {
   BeginAppend();
   DrawList& l = List();
   if (l.textCount == l.texts.size()) l.texts.emplace_back();
@@ -73,8 +74,9 @@ const std::vector<GuiCommand>& Gui::Commands() {
 const std::string& Gui::TextOf(const GuiCommand& command) {
   static const std::string kEmpty;
   const DrawList& l = List();
-  return command.kind == GuiCommand::Kind::Label && command.textIndex < l.textCount ? l.texts[command.textIndex]
-                                                                                     : kEmpty;
+  return command.kind == GuiCommand::Kind::Label && command.textIndex < l.textCount
+             ? l.texts[command.textIndex]
+             : kEmpty;
 }
 
 void Gui::Clear() {

@@ -7,12 +7,14 @@ namespace engine {
 
 namespace {
 
-constexpr const char* kKeyNames[kKeyCount] = {"back", "s", "left", "right", "a", "d", "f11", "space", "enter"};
+constexpr const char* kKeyNames[kKeyCount] = {"back", "s",   "left",  "right", "a",
+                                              "d",    "f11", "space", "enter"};
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
   return true;
 }
 
@@ -42,8 +44,9 @@ bool ParseKey(std::string_view name, Key& key) {
 
 bool ParseTouchPhase(std::string_view name, TouchPhase& phase) {
   static constexpr std::pair<const char*, TouchPhase> kPhases[] = {
-      {"began", TouchPhase::Began},   {"moved", TouchPhase::Moved},       {"stationary", TouchPhase::Stationary},
-      {"ended", TouchPhase::Ended},   {"canceled", TouchPhase::Canceled}, {"cancelled", TouchPhase::Canceled}};
+      {"began", TouchPhase::Began},           {"moved", TouchPhase::Moved},
+      {"stationary", TouchPhase::Stationary}, {"ended", TouchPhase::Ended},
+      {"canceled", TouchPhase::Canceled},     {"cancelled", TouchPhase::Canceled}};
   for (const auto& [text, p] : kPhases) {
     if (EqualsNoCase(name, text)) {
       phase = p;
@@ -55,8 +58,9 @@ bool ParseTouchPhase(std::string_view name, TouchPhase& phase) {
 
 void HeadlessInputSource::Poll(InputFrame& frame) {
   // Fingers that ended last frame have left the screen.
-  fingers_.erase(std::remove_if(fingers_.begin(), fingers_.end(), [](const Touch& t) { return IsFinal(t.phase); }),
-                 fingers_.end());
+  fingers_.erase(
+      std::remove_if(fingers_.begin(), fingers_.end(), [](const Touch& t) { return IsFinal(t.phase); }),
+      fingers_.end());
   for (Touch& t : fingers_) t.phase = TouchPhase::Stationary;
 
   // Changes held back from the last frame come first, then the new ones.
@@ -70,7 +74,8 @@ void HeadlessInputSource::Poll(InputFrame& frame) {
       continue;
     }
     changed_.push_back(t.fingerId);
-    auto it = std::find_if(fingers_.begin(), fingers_.end(), [&](const Touch& f) { return f.fingerId == t.fingerId; });
+    auto it = std::find_if(fingers_.begin(), fingers_.end(),
+                           [&](const Touch& f) { return f.fingerId == t.fingerId; });
     if (it != fingers_.end()) {
       *it = t;
     } else {

@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "engine/behaviour.h"
-#include "engine/reference_visitor.h"
 #include "engine/math.h"
+#include "engine/reference_visitor.h"
 
 namespace engine {
 
@@ -24,7 +24,8 @@ class Joystick : public Behaviour {
   float deadZone = 0.0f;
   /// The base's layout rectangle; null uses the one on this object.
   RectTransform* baseRect = nullptr;
-  /// The handle's layout rectangle; null uses the first child's.
+  /// The handle's layout rectangle; null uses the first child's. It is moved
+  /// by its anchoredPosition, so anchor it at the base's centre.
   RectTransform* handleRect = nullptr;
 
   /// The direction the player points, length 0 … 1; the script's direction

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/behaviour.h"
-#include "engine/reference_visitor.h"
 #include "engine/delegate.h"
+#include "engine/reference_visitor.h"
 
 namespace engine {
 

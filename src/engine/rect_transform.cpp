@@ -1,8 +1,8 @@
 #include "engine/rect_transform.h"
 
 #include "engine/canvas.h"
-#include "engine/runtime.h"
 #include "engine/input.h"
+#include "engine/runtime.h"
 #include "engine/scene_object.h"
 
 namespace engine {

@@ -116,7 +116,8 @@ void ScrollSnap::ApplyOffset() {
   // The viewport's width follows the screen, so the pages follow it too.
   const float spacing = Spacing();
   for (size_t i = 0; i < pages_.size(); ++i)
-    if (auto* page = pages_[i]->GetComponent<RectTransform>()) page->anchoredPosition.x = spacing * static_cast<float>(i);
+    if (auto* page = pages_[i]->GetComponent<RectTransform>())
+      page->anchoredPosition.x = spacing * static_cast<float>(i);
 }
 
 }  // namespace engine

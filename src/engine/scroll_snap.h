@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/behaviour.h"
-#include "engine/reference_visitor.h"
 #include "engine/math.h"
+#include "engine/reference_visitor.h"
 
 namespace engine {
 

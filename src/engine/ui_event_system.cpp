@@ -40,8 +40,9 @@ UiEventSystem::Finger* UiEventSystem::Find(int id) {
 }
 
 void UiEventSystem::Forget(int id) {
-  fingers_.erase(std::remove_if(fingers_.begin(), fingers_.end(), [id](const Finger& f) { return f.id == id; }),
-                 fingers_.end());
+  fingers_.erase(
+      std::remove_if(fingers_.begin(), fingers_.end(), [id](const Finger& f) { return f.id == id; }),
+      fingers_.end());
 }
 
 void UiEventSystem::Process() {

@@ -1,6 +1,7 @@
+#include "engine/input.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/input.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
 
@@ -122,8 +123,9 @@ TEST(InputNames, ParseKeysAndPhases) {
     bool ok;
     Key key;
   };
-  for (const Case& c : {Case{"back", true, Key::Back}, Case{"S", true, Key::S}, Case{"escape", true, Key::Back},
-                        Case{"f11", true, Key::F11}, Case{"q", false, Key::Back}, Case{"", false, Key::Back}}) {
+  for (const Case& c :
+       {Case{"back", true, Key::Back}, Case{"S", true, Key::S}, Case{"escape", true, Key::Back},
+        Case{"f11", true, Key::F11}, Case{"q", false, Key::Back}, Case{"", false, Key::Back}}) {
     Key k = Key::Enter;
     EXPECT_EQ(engine::ParseKey(c.text, k), c.ok) << c.text;
     if (c.ok) {
