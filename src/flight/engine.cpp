@@ -51,8 +51,8 @@ void Engine::OnPhysicsStep() {
   engine::Transform& body = drivable->GetTransform();
   const engine::Vec3 p = body.Position();
   const engine::Vec3 next = engine::Lerp(p, p + body.Forward() * speed.z, dt);
-  const engine::Quat turned =
-      glm::normalize(body.Rotation() * engine::AngleAxis(speed.x * steeringRange.x * dt, engine::Vec3(0, 1, 0)));
+  const engine::Quat turned = glm::normalize(
+      body.Rotation() * engine::AngleAxis(speed.x * steeringRange.x * dt, engine::Vec3(0, 1, 0)));
   if (rb) {
     rb->MovePosition(next);
     rb->MoveRotation(turned);

@@ -18,14 +18,16 @@ void PositionState::OnStart() {
     engine::LogError("PositionState on {} has no active state marker.", Object().Name());
   }
   _followTransform = Object().GetComponent<FollowTransform>();
-  if (!_followTransform) engine::LogError("PositionState on {} has no FollowTransform beside it.", Object().Name());
+  if (!_followTransform)
+    engine::LogError("PositionState on {} has no FollowTransform beside it.", Object().Name());
 }
 
 void PositionState::OnFrame() {
   if (!_followTransform) return;
   const engine::Vec3 wanted = _isActive ? _cachedStartPosition + _activePositionOffset : _cachedStartPosition;
   const float dt = engine::Runtime::Get().GetTime().deltaTime;
-  _followTransform->SetStartPosition(engine::Lerp(_followTransform->StartPosition(), wanted, dt * interpolationSpeed));
+  _followTransform->SetStartPosition(
+      engine::Lerp(_followTransform->StartPosition(), wanted, dt * interpolationSpeed));
 }
 
 }  // namespace contrail

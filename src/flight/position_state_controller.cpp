@@ -13,11 +13,13 @@ using ModeEvents = GameEventsSystem<GameModeEvent, bool>;
 
 void PositionStateController::OnStart() {
   _positionState = Object().GetComponent<PositionState>();
-  if (!_positionState) engine::LogError("PositionStateController on {} has no PositionState beside it.", Object().Name());
+  if (!_positionState)
+    engine::LogError("PositionStateController on {} has no PositionState beside it.", Object().Name());
   auto& events = ModeEvents::Instance();
   events.Subscribe(GameModeEvent::GameStarted,
                    engine::Delegate<bool>::From<&PositionStateController::OnGameStarted>(this));
-  events.Subscribe(GameModeEvent::GameEnded, engine::Delegate<bool>::From<&PositionStateController::OnGameEnded>(this));
+  events.Subscribe(GameModeEvent::GameEnded,
+                   engine::Delegate<bool>::From<&PositionStateController::OnGameEnded>(this));
   subscribed = true;
 }
 

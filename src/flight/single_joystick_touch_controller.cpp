@@ -10,8 +10,9 @@
 namespace contrail {
 
 void SingleJoystickTouchController::OnStart() {
-  singleJoystick =
-      singleJoystickBackgroundImage ? singleJoystickBackgroundImage->Object().GetComponent<engine::Joystick>() : nullptr;
+  singleJoystick = singleJoystickBackgroundImage
+                       ? singleJoystickBackgroundImage->Object().GetComponent<engine::Joystick>()
+                       : nullptr;
   if (!singleJoystick) {
     engine::LogError("There is no joystick attached to this script.");
     return;
@@ -70,7 +71,8 @@ void SingleJoystickTouchController::OnTouch(engine::Vec2 position) {
   if (!singleJoystickBackgroundImage) return;
   auto* base = singleJoystickBackgroundImage->Object().GetComponent<engine::RectTransform>();
   if (!base) {
-    engine::LogError("The joystick base {} has no layout rectangle.", singleJoystickBackgroundImage->Object().Name());
+    engine::LogError("The joystick base {} has no layout rectangle.",
+                     singleJoystickBackgroundImage->Object().Name());
     return;
   }
   const engine::Input& input = engine::Runtime::Get().GetInput();

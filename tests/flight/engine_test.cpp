@@ -1,3 +1,5 @@
+#include "flight/engine.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 #include "engine/rigidbody.h"
 #include "engine/scene_object.h"
 #include "engine/transform.h"
-#include "flight/engine.h"
 #include "flight_fixture.h"
 
 namespace contrail {
@@ -101,7 +102,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, EngineClampTest,
                                            ClampCase{"AboveTheMaximumReversible", 2.0f, true, 22.0f},
                                            ClampCase{"Backwards", -1.0f, false, 0.0f},
                                            ClampCase{"BackwardsReversible", -1.0f, true, -8.0f}),
-                         [](const ::testing::TestParamInfo<ClampCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ClampCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(EngineTest, YawRateIsSteeringTimesTheTurnGain) {
   struct Case {

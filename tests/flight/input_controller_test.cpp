@@ -1,3 +1,5 @@
+#include "flight/input_controller.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +12,6 @@
 #include "engine/scene_object.h"
 #include "engine/transform.h"
 #include "flight/engine.h"
-#include "flight/input_controller.h"
 #include "flight/movement.h"
 #include "flight_fixture.h"
 
@@ -74,10 +75,18 @@ TEST_P(AreaSteeringTest, LastHeldPressSteers) {
   input.SetIsControlledWithJoystick(false);
   for (char c : GetParam().presses) {
     switch (c) {
-      case 'l': input.TurnLeftStarted(); break;
-      case 'r': input.TurnRightStarted(); break;
-      case 'L': input.TurnLeftEnded(); break;
-      case 'R': input.TurnRightEnded(); break;
+      case 'l':
+        input.TurnLeftStarted();
+        break;
+      case 'r':
+        input.TurnRightStarted();
+        break;
+      case 'L':
+        input.TurnLeftEnded();
+        break;
+      case 'R':
+        input.TurnRightEnded();
+        break;
     }
   }
   EXPECT_NEAR(Step(), GetParam().expected, 1e-6f);
@@ -85,21 +94,23 @@ TEST_P(AreaSteeringTest, LastHeldPressSteers) {
   EXPECT_NEAR(Step(), GetParam().expected, 1e-6f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, AreaSteeringTest,
-    ::testing::Values(AreaCase{"Nothing", "", 0.0f}, AreaCase{"Left", "l", -kFull}, AreaCase{"Right", "r", kFull},
-                      AreaCase{"LeftThenRight", "lr", kFull},
-                      // The side still held takes over without a new press.
-                      AreaCase{"LeftThenRightReleased", "lrR", -kFull},
-                      AreaCase{"RightThenLeftReleased", "rlL", kFull},
-                      // One release lifts both fingers on the left area.
-                      AreaCase{"TwoLeftFingersOneLifted", "llL", 0.0f},
-                      AreaCase{"TwoLeftFingersUnderRight", "lrlLR", 0.0f},
-                      // Releasing a side that is not held changes nothing.
-                      AreaCase{"ReleaseOfUnheldSide", "rL", kFull},
-                      AreaCase{"PressedAgainAfterTheOther", "lrl", -kFull},
-                      AreaCase{"ReleasedThenPressedAgain", "lLr", kFull}),
-    [](const ::testing::TestParamInfo<AreaCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, AreaSteeringTest,
+                         ::testing::Values(AreaCase{"Nothing", "", 0.0f}, AreaCase{"Left", "l", -kFull},
+                                           AreaCase{"Right", "r", kFull},
+                                           AreaCase{"LeftThenRight", "lr", kFull},
+                                           // The side still held takes over without a new press.
+                                           AreaCase{"LeftThenRightReleased", "lrR", -kFull},
+                                           AreaCase{"RightThenLeftReleased", "rlL", kFull},
+                                           // One release lifts both fingers on the left area.
+                                           AreaCase{"TwoLeftFingersOneLifted", "llL", 0.0f},
+                                           AreaCase{"TwoLeftFingersUnderRight", "lrlLR", 0.0f},
+                                           // Releasing a side that is not held changes nothing.
+                                           AreaCase{"ReleaseOfUnheldSide", "rL", kFull},
+                                           AreaCase{"PressedAgainAfterTheOther", "lrl", -kFull},
+                                           AreaCase{"ReleasedThenPressedAgain", "lLr", kFull}),
+                         [](const ::testing::TestParamInfo<AreaCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(InputControllerTest, AreaSteeringScalesWithTheTuning) {
   input.SetIsControlledWithJoystick(false);
@@ -140,7 +151,8 @@ TEST_P(JoystickSteeringTest, TurnsTowardTheStickFasterTheFurtherItIs) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, JoystickSteeringTest,
-    ::testing::Values(StickCase{"Centred", 0, Vec2(0, 0), 0.0f}, StickCase{"AlongTheHeading", 0, Vec2(0, 1), 0.0f},
+    ::testing::Values(StickCase{"Centred", 0, Vec2(0, 0), 0.0f},
+                      StickCase{"AlongTheHeading", 0, Vec2(0, 1), 0.0f},
                       StickCase{"AlongARotatedHeading", 90, Vec2(1, 0), 0.0f},
                       // Straight behind has no side: right at the full area rate.
                       StickCase{"ExactlyBehind", 0, Vec2(0, -1), kFull},
@@ -153,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StickCase{"RightOfARotatedHeading", 90, Vec2(0, -1), kFull / 2},
                       // Only the direction counts, not how far the stick is pushed.
                       StickCase{"ShortStickBehind", 0, Vec2(0, -0.2f), kFull},
-                      StickCase{"BehindAndSlightlyLeft", 0, Vec2(-0.01f, -1), -kFull * (1 - 0.01f / 3.14159f)}),
+                      StickCase{"BehindAndSlightlyLeft", 0, Vec2(-0.01f, -1), -kFull*(1 - 0.01f / 3.14159f)}),
     [](const ::testing::TestParamInfo<StickCase>& info) { return std::string(info.param.name); });
 
 TEST_F(InputControllerTest, MissingJoystickSteersStraightAndSaysSoOnce) {

@@ -1,3 +1,5 @@
+#include "flight/single_joystick_touch_controller.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/image.h"
@@ -5,7 +7,6 @@
 #include "engine/joystick.h"
 #include "engine/rect_transform.h"
 #include "engine/scene_object.h"
-#include "flight/single_joystick_touch_controller.h"
 #include "flight_fixture.h"
 
 namespace contrail {
@@ -79,14 +80,15 @@ TEST_P(JoystickPlacementTest, CentresUnderTheFingerAndStaysOnScreen) {
   EXPECT_EQ(controller.FingerId(), 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, JoystickPlacementTest,
-    ::testing::Values(PlaceCase{"Middle", Vec2(270, 480), {170, 430, 200, 100}},
-                      PlaceCase{"BottomLeftCorner", Vec2(2, 3), {0, 0, 200, 100}},
-                      PlaceCase{"TopRightCorner", Vec2(539, 959), {340, 860, 200, 100}},
-                      PlaceCase{"TopLeftCorner", Vec2(0, 960), {0, 860, 200, 100}},
-                      PlaceCase{"BottomRightCorner", Vec2(540, 0), {340, 0, 200, 100}}),
-    [](const ::testing::TestParamInfo<PlaceCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, JoystickPlacementTest,
+                         ::testing::Values(PlaceCase{"Middle", Vec2(270, 480), {170, 430, 200, 100}},
+                                           PlaceCase{"BottomLeftCorner", Vec2(2, 3), {0, 0, 200, 100}},
+                                           PlaceCase{"TopRightCorner", Vec2(539, 959), {340, 860, 200, 100}},
+                                           PlaceCase{"TopLeftCorner", Vec2(0, 960), {0, 860, 200, 100}},
+                                           PlaceCase{"BottomRightCorner", Vec2(540, 0), {340, 0, 200, 100}}),
+                         [](const ::testing::TestParamInfo<PlaceCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(JoystickTouchTest, PlacementHonoursAnotherReferencePoint) {
   base.GetComponent<engine::RectTransform>()->pivot = Vec2(0.5f, 0.5f);
