@@ -39,9 +39,7 @@ class HeadlessApplicationBackend : public ApplicationBackend {
   void OpenURL(const std::string& url) override { calls.push_back({AppEvent::OpenURL, url}); }
   void Quit() override { calls.push_back({AppEvent::Quit, {}}); }
   void Vibrate() override { calls.push_back({AppEvent::Vibrate, {}}); }
-  void CaptureScreenshot(const std::string& path) override {
-    calls.push_back({AppEvent::Screenshot, path});
-  }
+  void CaptureScreenshot(const std::string& path) override { calls.push_back({AppEvent::Screenshot, path}); }
 
   std::vector<Call> calls;
 };

@@ -94,7 +94,8 @@ void Parse(const std::string& text, Map& out) {
   for (auto it = doc.begin(); it != doc.end(); ++it) {
     const std::string& kind = it.key();
     if (kind != "int" && kind != "float" && kind != "string")
-      throw std::runtime_error(fmt::format("unexpected member \"{}\" (expected int, float and string)", kind));
+      throw std::runtime_error(
+          fmt::format("unexpected member \"{}\" (expected int, float and string)", kind));
     if (!it->is_object()) throw std::runtime_error(fmt::format("\"{}\" is not an object", kind));
     for (auto kv = it->begin(); kv != it->end(); ++kv) {
       const std::string& key = kv.key();
@@ -111,7 +112,8 @@ void Parse(const std::string& text, Map& out) {
           ok = s >= std::numeric_limits<int32_t>::min() && s <= std::numeric_limits<int32_t>::max();
           if (ok) value = static_cast<int32_t>(s);
         }
-        if (!ok) throw std::runtime_error(fmt::format("int.{}: expected a 32-bit integer, found {}", key, v.dump()));
+        if (!ok)
+          throw std::runtime_error(fmt::format("int.{}: expected a 32-bit integer, found {}", key, v.dump()));
       } else if (kind == "float") {
         bool ok = false;
         if (v.is_number()) {
@@ -122,9 +124,11 @@ void Parse(const std::string& text, Map& out) {
           ok = std::isfinite(d) && std::fabs(d) < kLimit;
           if (ok) value = static_cast<float>(std::clamp(d, -kMax, kMax));
         }
-        if (!ok) throw std::runtime_error(fmt::format("float.{}: expected a finite float, found {}", key, v.dump()));
+        if (!ok)
+          throw std::runtime_error(fmt::format("float.{}: expected a finite float, found {}", key, v.dump()));
       } else {
-        if (!v.is_string()) throw std::runtime_error(fmt::format("string.{}: expected a text, found {}", key, v.dump()));
+        if (!v.is_string())
+          throw std::runtime_error(fmt::format("string.{}: expected a text, found {}", key, v.dump()));
         value = v.get<std::string>();
       }
       if (!out.emplace(key, std::move(value)).second)
@@ -153,6 +157,8 @@ Preferences::~Preferences() {
 }
 
 void Preferences::Open(const std::string& filePath) {
+  // Changes made before a re-bind belong to the old file.
+  if (dirty_ && writable_ && !path_.empty()) Save();
   values_.clear();
   dirty_ = false;
   retryCountdown_ = 0;
@@ -163,7 +169,8 @@ void Preferences::Open(const std::string& filePath) {
   std::error_code ec;
   if (path.has_parent_path()) {
     fs::create_directories(path.parent_path(), ec);
-    if (ec) LogError("Preferences: cannot create the folder {}: {}", path.parent_path().string(), ec.message());
+    if (ec)
+      LogError("Preferences: cannot create the folder {}: {}", path.parent_path().string(), ec.message());
   }
 
   const fs::file_status st = fs::status(path, ec);
@@ -212,9 +219,10 @@ void Preferences::SetAside(const std::string& what) {
   }
   // The damaged file stays where it is, so saving over it would destroy it.
   writable_ = false;
-  LogError("Preferences: {} {} and could not be moved aside ({}); started from empty preferences, "
-           "which will not be saved",
-           path_, what, ec ? ec.message() : "no free name");
+  LogError(
+      "Preferences: {} {} and could not be moved aside ({}); started from empty preferences, "
+      "which will not be saved",
+      path_, what, ec ? ec.message() : "no free name");
 }
 
 bool Preferences::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
@@ -313,7 +321,8 @@ bool Preferences::Save() {
 
   std::string error;
   if (!WriteFile(text, error)) {
-    LogError("Preferences: could not save {}: {}; the changes are kept and will be saved later", path_, error);
+    LogError("Preferences: could not save {}: {}; the changes are kept and will be saved later", path_,
+             error);
     return false;
   }
   dirty_ = false;

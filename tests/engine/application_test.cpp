@@ -20,7 +20,9 @@ class ApplicationTest : public ::testing::Test {
  protected:
   void SetUp() override {
     app.listeners.Add(engine::Delegate<AppEvent, const std::string&>::FromCallable(
-        [this](AppEvent e, const std::string& arg) { heard.push_back({e, arg}); }));
+        [this](AppEvent e, const std::string& arg) {
+          heard.push_back({e, arg});
+        }));
   }
   HeadlessApplicationBackend& Backend() { return dynamic_cast<HeadlessApplicationBackend&>(app.Backend()); }
 

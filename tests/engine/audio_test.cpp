@@ -1,10 +1,11 @@
+#include "engine/audio.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "engine/audio.h"
 #include "engine/audio_source.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
@@ -33,8 +34,10 @@ struct HeardShot {
 class AudioTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    audio().oneShots.Add(engine::Delegate<const engine::OneShot&>::FromCallable(
-        [this](const engine::OneShot& s) { shots.push_back({s.clip.name, s.volume, s.muted}); }));
+    audio().oneShots.Add(
+        engine::Delegate<const engine::OneShot&>::FromCallable([this](const engine::OneShot& s) {
+          shots.push_back({s.clip.name, s.volume, s.muted});
+        }));
   }
   engine::HeadlessAudioBackend& audio() { return dynamic_cast<engine::HeadlessAudioBackend&>(rt.GetAudio()); }
   std::vector<Kind> Kinds() const {
@@ -93,8 +96,10 @@ TEST_P(PlaybackTest, ClipEndsOnTheGameClock) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlaybackTest,
-                         ::testing::Values(PlaybackCase{false, 1.0f, 0.49, true}, PlaybackCase{false, 1.0f, 0.51, false},
-                                           PlaybackCase{false, 2.0f, 0.26, false}, PlaybackCase{false, 0.5f, 0.9, true},
+                         ::testing::Values(PlaybackCase{false, 1.0f, 0.49, true},
+                                           PlaybackCase{false, 1.0f, 0.51, false},
+                                           PlaybackCase{false, 2.0f, 0.26, false},
+                                           PlaybackCase{false, 0.5f, 0.9, true},
                                            PlaybackCase{true, 1.0f, 100.0, true}));
 
 TEST_F(AudioTest, PauseHoldsThePositionAndUnPauseCarriesOn) {

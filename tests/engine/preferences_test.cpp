@@ -83,7 +83,8 @@ TEST_F(PreferencesTest, EachKindRoundTripsExactlyThroughTheFile) {
   EXPECT_EQ(q.GetInt("Min"), INT32_MIN);
   EXPECT_EQ(q.GetInt("Max"), INT32_MAX);
   for (size_t i = 0; i < floats.size(); ++i)
-    EXPECT_EQ(std::bit_cast<uint32_t>(q.GetFloat("f" + std::to_string(i), 99.0f)), std::bit_cast<uint32_t>(floats[i]))
+    EXPECT_EQ(std::bit_cast<uint32_t>(q.GetFloat("f" + std::to_string(i), 99.0f)),
+              std::bit_cast<uint32_t>(floats[i]))
         << "float " << i;
   EXPECT_TRUE(q.HasKey("Empty"));
   EXPECT_EQ(q.GetString("Empty", "default"), "");
@@ -306,7 +307,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PreferencesTest, AKilledWriterAlwaysLeavesAWholeSavedFile) {
   // Big enough that one save takes several writes.
-  auto payload = [](int i) { return std::string(200000, static_cast<char>('a' + i % 26)) + std::to_string(i); };
+  auto payload = [](int i) {
+    return std::string(200000, static_cast<char>('a' + i % 26)) + std::to_string(i);
+  };
   std::mt19937 rng(7);
   int lastSeen = 0;
   for (int round = 0; round < 12; ++round) {
