@@ -53,10 +53,13 @@ void ScriptRunner::Execute(const ScriptCommand& c) {
           break;
         case engine::ClickResult::NoSuchButton:
           fail("no button named '" + c.word + "'");
+          break;
         case engine::ClickResult::NotVisible:
           fail("button '" + c.word + "' is not visible");
+          break;
         case engine::ClickResult::NotInteractable:
           fail("button '" + c.word + "' is not interactable");
+          break;
       }
       break;
     case CommandKind::Hold:

@@ -56,15 +56,15 @@ SceneObject& Scene::CreateTemplate(const std::string& name, SceneObject* parent)
 }
 
 SceneObject& Scene::CloneTree(const SceneObject& src, SceneObject* parent,
-                              std::unordered_map<const void*, void*>& map,
+                              CloneMap& map,
                               std::vector<SceneObject*>& made) {
   SceneObject& dst = NewObject(src.name_, parent, true);
   dst.tag_ = src.tag_;
   dst.layer_ = src.layer_;
   dst.activeSelf_ = src.activeSelf_;
   dst.activeInHierarchy_ = false;  // settled once the whole tree exists
-  map[&src] = &dst;
-  map[src.transform_] = dst.transform_;
+  map[&src] = CloneTarget{&dst, nullptr};
+  map[src.transform_] = CloneTarget{dst.transform_, dst.transform_};
   dst.transform_->SetLocalPosition(src.transform_->LocalPosition());
   dst.transform_->SetLocalRotation(src.transform_->LocalRotation());
   dst.transform_->SetLocalScale(src.transform_->LocalScale());
@@ -72,7 +72,7 @@ SceneObject& Scene::CloneTree(const SceneObject& src, SceneObject* parent,
     const Component* c = src.components_[i].get();
     std::unique_ptr<Component> copy = c->CloneComponent();
     copy->object_ = &dst;
-    map[c] = copy.get();
+    map[dynamic_cast<const void*>(c)] = CloneTarget{dynamic_cast<void*>(copy.get()), copy.get()};
     dst.components_.push_back(std::move(copy));
   }
   made.push_back(&dst);
@@ -81,7 +81,7 @@ SceneObject& Scene::CloneTree(const SceneObject& src, SceneObject* parent,
 }
 
 SceneObject& Scene::Instantiate(const SceneObject& original, SceneObject* parent) {
-  std::unordered_map<const void*, void*> map;
+  CloneMap map;
   std::vector<SceneObject*> made;
   SceneObject& root = CloneTree(original, parent, map, made);
   ReferenceVisitor visitor(map);

@@ -20,6 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/reference_visitor.h"
 #include "engine/routine.h"
 #include "engine/scene_object.h"
 
@@ -84,7 +85,7 @@ class Scene {
 
   SceneObject& NewObject(const std::string& name, SceneObject* parent, bool live);
   SceneObject& CloneTree(const SceneObject& src, SceneObject* parent,
-                         std::unordered_map<const void*, void*>& map,
+                         CloneMap& map,
                          std::vector<SceneObject*>& made);
   void RegisterBehaviour(Behaviour& b);
   void CreateBehaviour(Behaviour& b);
