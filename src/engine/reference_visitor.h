@@ -13,9 +13,9 @@ namespace engine {
 
 class SceneObject;
 
-/// Where a part of the template went in the clone. Keys of the map are the
-/// template parts' most-derived addresses, so a reference held through an
-/// interface (a `Movement*` into an engine component) is found too.
+/// Where a part of the template went in the clone. A component is listed under
+/// its complete object's address, and under its component base's address when
+/// that differs, mapping to the clone's matching address.
 struct CloneTarget {
   void* mostDerived = nullptr;     // the clone's object or component
   Component* component = nullptr;  // null for scene objects
@@ -26,21 +26,24 @@ class ReferenceVisitor {
  public:
   explicit ReferenceVisitor(const CloneMap& map) : map_(map) {}
 
+  /// A reference to a scene object or a component, by the address it holds
+  /// (the type may be incomplete here).
   template <class T>
   void operator()(T*& ref) {
     if (!ref) return;
-    using U = std::remove_cv_t<T>;
-    if constexpr (std::is_same_v<U, SceneObject>) {
-      if (auto it = map_.find(static_cast<const void*>(ref)); it != map_.end())
-        ref = static_cast<T*>(it->second.mostDerived);
-    } else if constexpr (std::is_polymorphic_v<U>) {
-      auto it = map_.find(dynamic_cast<const void*>(ref));
-      if (it != map_.end() && it->second.component) {
-        if (auto* cast = dynamic_cast<T*>(it->second.component)) ref = cast;
-      }
-    } else {
-      if (auto it = map_.find(static_cast<const void*>(ref)); it != map_.end())
-        ref = static_cast<T*>(it->second.mostDerived);
+    if (auto it = map_.find(static_cast<const void*>(ref)); it != map_.end())
+      ref = static_cast<T*>(it->second.mostDerived);
+  }
+
+  /// A reference held through an interface that a component implements
+  /// alongside its component base (a `Movement*` into an engine).
+  template <class T>
+  void Interface(T*& ref) {
+    static_assert(std::is_polymorphic_v<T>, "interfaces are polymorphic");
+    if (!ref) return;
+    auto it = map_.find(dynamic_cast<const void*>(ref));
+    if (it != map_.end() && it->second.component) {
+      if (auto* cast = dynamic_cast<T*>(it->second.component)) ref = cast;
     }
   }
 

@@ -73,6 +73,8 @@ SceneObject& Scene::CloneTree(const SceneObject& src, SceneObject* parent,
     std::unique_ptr<Component> copy = c->CloneComponent();
     copy->object_ = &dst;
     map[dynamic_cast<const void*>(c)] = CloneTarget{dynamic_cast<void*>(copy.get()), copy.get()};
+    if (dynamic_cast<const void*>(c) != static_cast<const void*>(c))
+      map[static_cast<const void*>(c)] = CloneTarget{static_cast<void*>(copy.get()), copy.get()};
     dst.components_.push_back(std::move(copy));
   }
   made.push_back(&dst);

@@ -112,3 +112,43 @@ TEST(Delegate, AHandlerRemovedDuringAnInvocationStillRunsInThatOne) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Steerable {
+  virtual ~Steerable() = default;
+  virtual int Kind() const = 0;
+};
+
+/// The interface comes first, so its address differs from the component's.
+class Wing : public Steerable, public engine::Behaviour {
+  ENGINE_COMPONENT(Wing)
+ public:
+  int Kind() const override { return 1; }
+};
+
+class Pilot : public engine::Behaviour {
+  ENGINE_COMPONENT(Pilot)
+ public:
+  Steerable* steer = nullptr;
+  Wing* wing = nullptr;
+  void VisitReferences(engine::ReferenceVisitor& v) override {
+    v.Interface(steer);
+    v(wing);
+  }
+};
+
+TEST(Clone, ReferencesThroughAnInterfaceOrAnOffsetBaseAreRemapped) {
+  engine::Runtime rt{engine::Runtime::Options{1, "", false}};
+  auto& tmpl = rt.GetScene().CreateTemplate("t");
+  auto& wing = tmpl.AddComponent<Wing>();
+  auto& pilot = tmpl.AddComponent<Pilot>();
+  pilot.steer = &wing;
+  pilot.wing = &wing;
+  auto& clone = rt.GetScene().Instantiate(tmpl);
+  auto* cp = clone.GetComponent<Pilot>();
+  EXPECT_EQ(cp->steer, static_cast<Steerable*>(clone.GetComponent<Wing>()));
+  EXPECT_EQ(cp->wing, clone.GetComponent<Wing>());
+}
+
+}  // namespace
