@@ -168,9 +168,13 @@ engine::SceneObject* ObstaclesController::GetObjWithPosition(int32_t i, int32_t 
   return nullptr;
 }
 
-int32_t ObstaclesController::GetRow(const engine::Vec3& pos, float tileSize) { return CellOf(pos.x, tileSize); }
+int32_t ObstaclesController::GetRow(const engine::Vec3& pos, float tileSize) {
+  return CellOf(pos.x, tileSize);
+}
 
-int32_t ObstaclesController::GetColumn(const engine::Vec3& pos, float tileSize) { return CellOf(pos.z, tileSize); }
+int32_t ObstaclesController::GetColumn(const engine::Vec3& pos, float tileSize) {
+  return CellOf(pos.z, tileSize);
+}
 
 engine::Vec3 ObstaclesController::PosToVector(int32_t i, int32_t j, float tileSizeX, float tileSizeY) {
   return engine::Vec3(static_cast<float>(i) * tileSizeX, 0.0f, static_cast<float>(j) * tileSizeY);

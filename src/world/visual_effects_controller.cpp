@@ -47,7 +47,8 @@ void VisualEffectsController::Explode(GameplayObjectType EffectType, engine::Sce
   // The object came back by another path while an earlier return was still
   // pending (a reset of the field, say), and has now been handed out again:
   // that stale return must not cut the new effect short.
-  auto stale = std::find_if(pending_.begin(), pending_.end(), [effect](const auto& p) { return p.first == effect; });
+  auto stale =
+      std::find_if(pending_.begin(), pending_.end(), [effect](const auto& p) { return p.first == effect; });
   if (stale != pending_.end()) {
     StopRoutine(stale->second);
     pending_.erase(stale);
@@ -71,7 +72,8 @@ engine::Routine VisualEffectsController::PoolBackOnEndEffect(engine::SceneObject
 }
 
 void VisualEffectsController::Forget(engine::SceneObject* effect) {
-  auto it = std::find_if(pending_.begin(), pending_.end(), [effect](const auto& p) { return p.first == effect; });
+  auto it =
+      std::find_if(pending_.begin(), pending_.end(), [effect](const auto& p) { return p.first == effect; });
   if (it != pending_.end()) pending_.erase(it);
 }
 

@@ -166,8 +166,7 @@ TEST_P(ObstaclesRingTest, CandidatesStayInTheRingAndOffTheCentreRowAndColumn) {
   EXPECT_TRUE(seen.count(ring.maxOffset) && seen.count(-ring.maxOffset));
 }
 
-INSTANTIATE_TEST_SUITE_P(Radii, ObstaclesRingTest,
-                         ::testing::Values(RingCase{1, 3, 9}, RingCase{2, 7, 36}));
+INSTANTIATE_TEST_SUITE_P(Radii, ObstaclesRingTest, ::testing::Values(RingCase{1, 3, 9}, RingCase{2, 7, 36}));
 
 TEST_F(ObstaclesControllerTest, PlacedObjectsNeverLandOnTheCentreRowOrColumn) {
   ObstaclesController& c = Build({Record(T::Coin, 25, 0.1f, 2)});
@@ -301,7 +300,8 @@ struct TakeBackCase {
   bool takenBack;
 };
 
-class ObstaclesTakeBackTest : public ObstaclesControllerTest, public ::testing::WithParamInterface<TakeBackCase> {};
+class ObstaclesTakeBackTest : public ObstaclesControllerTest,
+                              public ::testing::WithParamInterface<TakeBackCase> {};
 
 TEST_P(ObstaclesTakeBackTest, ObjectsAtTheLimitAreTakenBack) {
   SpawnData coin = Record(T::Coin, 1, 1000.0f);
@@ -391,7 +391,8 @@ TEST_F(ObstaclesControllerTest, AListedObjectWithoutItsKindIsReportedEveryFrameA
   int reports = 0;
   rt.GetLog().listeners.Add(engine::Delegate<engine::LogLevel, const std::string&>::FromCallable(
       [&reports](engine::LogLevel level, const std::string& text) {
-        if (level == engine::LogLevel::Info && text == "Obstacle doesn't have SpawnableObject component!") ++reports;
+        if (level == engine::LogLevel::Info && text == "Obstacle doesn't have SpawnableObject component!")
+          ++reports;
       }));
   Frames(3);
   ASSERT_EQ(c.SpawnedObstacles().size(), 1u);

@@ -148,7 +148,8 @@ struct NegativeCase {
   int row;
 };
 
-class TileControllerNegativeTest : public TileControllerTest, public ::testing::WithParamInterface<NegativeCase> {};
+class TileControllerNegativeTest : public TileControllerTest,
+                                   public ::testing::WithParamInterface<NegativeCase> {};
 
 TEST_P(TileControllerNegativeTest, CellsRoundTowardMinusInfinity) {
   TileController& t = Build(Vec2(10, 10), Vec3(GetParam().x, 0, -0.001f));
@@ -185,7 +186,8 @@ struct InvalidCase {
   Vec2 size;
 };
 
-class TileControllerInvalidTest : public TileControllerTest, public ::testing::WithParamInterface<InvalidCase> {};
+class TileControllerInvalidTest : public TileControllerTest,
+                                  public ::testing::WithParamInterface<InvalidCase> {};
 
 TEST_P(TileControllerInvalidTest, RefusesToSetUp) {
   const InvalidCase& c = GetParam();
@@ -206,15 +208,16 @@ TEST_P(TileControllerInvalidTest, RefusesToSetUp) {
   EXPECT_EQ(t.TilesPool(), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Data, TileControllerInvalidTest,
-    ::testing::Values(InvalidCase{"NoTemplate", false, true, 2, Vec2(10, 10)},
-                      InvalidCase{"NoCentre", true, false, 2, Vec2(10, 10)},
-                      InvalidCase{"RadiusZero", true, true, 0, Vec2(10, 10)},
-                      InvalidCase{"RadiusNegative", true, true, -1, Vec2(10, 10)},
-                      InvalidCase{"SizeZero", true, true, 2, Vec2(0, 0)},
-                      InvalidCase{"SizeZeroAlongZ", true, true, 2, Vec2(10, 0)}),
-    [](const ::testing::TestParamInfo<InvalidCase>& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Data, TileControllerInvalidTest,
+                         ::testing::Values(InvalidCase{"NoTemplate", false, true, 2, Vec2(10, 10)},
+                                           InvalidCase{"NoCentre", true, false, 2, Vec2(10, 10)},
+                                           InvalidCase{"RadiusZero", true, true, 0, Vec2(10, 10)},
+                                           InvalidCase{"RadiusNegative", true, true, -1, Vec2(10, 10)},
+                                           InvalidCase{"SizeZero", true, true, 2, Vec2(0, 0)},
+                                           InvalidCase{"SizeZeroAlongZ", true, true, 2, Vec2(10, 0)}),
+                         [](const ::testing::TestParamInfo<InvalidCase>& info) {
+                           return std::string(info.param.what);
+                         });
 
 }  // namespace
 }  // namespace contrail

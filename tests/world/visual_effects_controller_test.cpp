@@ -50,7 +50,8 @@ class VisualEffectsControllerTest : public ::testing::Test {
   engine::Runtime rt{engine::Runtime::Options{1, "", false}};
   engine::Scene& scene = rt.GetScene();
   testing::TestPools pools{scene};
-  VisualEffectsController& effects = scene.CreateObject("controllers").AddComponent<VisualEffectsController>();
+  VisualEffectsController& effects =
+      scene.CreateObject("controllers").AddComponent<VisualEffectsController>();
 };
 
 TEST_F(VisualEffectsControllerTest, TwoEffectsAtOnceEachGoBackAfterTheirOwnDuration) {
