@@ -1,0 +1,106 @@
+#pragma once
+/// The game services that ship: the player is signed in locally after a short
+/// delay, achievements and scores live in a SQLite file in the game's data
+/// folder, and the two screens are overlays over the game (the local top ten,
+/// and the achievements with locked or unlocked and when).
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/behaviour.h"
+#include "engine/delegate.h"
+#include "sdk/game_services.h"
+#include "sdk/game_services_store.h"
+
+namespace engine {
+class SceneObject;
+class Text;
+}  // namespace engine
+
+namespace sdk {
+
+class LocalGameServices : public engine::Behaviour, public GameServices {
+ public:
+  /// An entry of the console's list: what the screens call an achievement or a board.
+  struct Entry {
+    std::string id;
+    std::string title;
+  };
+
+  static constexpr const char* kFileName = "game_services.db";
+  static constexpr int kTopCount = 10;
+
+  /// The achievements the achievements screen lists, in this order (reported
+  /// ids missing here are listed after them).
+  std::vector<Entry> achievements;
+  /// The leaderboard screen shows the first of these (or, when empty, the
+  /// board of the latest score).
+  std::vector<Entry> leaderboards;
+  /// Seconds a sign-in takes.
+  float signInDelay = 0.5f;
+
+  LocalGameServices();
+  /// Copies the settings, not the state of a run.
+  LocalGameServices(const LocalGameServices& other);
+  ~LocalGameServices() override;
+
+  /// Opens the database (see GameServicesStore::Open); an empty path keeps it
+  /// in memory. Reports before this go to a store in memory.
+  void OpenStore(const std::string& path);
+  GameServicesStore& Store() { return *store_; }
+
+  void Initialize(const ClientConfiguration& configuration) override;
+  void Activate() override;
+  void Authenticate(const Callback& callback) override;
+  bool IsAuthenticated() const override { return authenticated_; }
+  void ReportProgress(const std::string& achievementId, double progress, const Callback& callback) override;
+  void IncrementAchievement(const std::string& achievementId, int32_t steps, const Callback& callback) override;
+  void ReportScore(int64_t score, const std::string& leaderboardId, const Callback& callback) override;
+  void ShowAchievementsUI() override;
+  void ShowLeaderboardUI() override;
+
+  /// Closes whichever screen is open.
+  void CloseScreens();
+  bool IsLeaderboardOpen() const;
+  bool IsAchievementsOpen() const;
+  /// The screens' rows as shown (for the desktop and for tests).
+  const std::vector<engine::Text*>& LeaderboardRows() const { return leaderboardRows_; }
+  const std::vector<engine::Text*>& AchievementRows() const { return achievementRows_; }
+
+  /// Heard on every score reported, with the board and the score.
+  engine::MulticastDelegate<const std::string&, long long> onScoreReported;
+  /// Heard on every progress report, with the achievement and the percentage.
+  engine::MulticastDelegate<const std::string&, double> onAchievementReported;
+
+ protected:
+  void OnFrame() override;
+
+ private:
+  static std::string Now();
+  void BuildScreens();
+  engine::SceneObject& BuildScreen(const std::string& name, const std::string& title, const std::string& closeName,
+                                   int rows, std::vector<engine::Text*>& out);
+
+  std::unique_ptr<GameServicesStore> store_;
+  /// Unlocks already stored, so that a report repeated every frame costs no write.
+  std::set<std::string, std::less<>> unlocked_;
+  bool initialized_ = false;
+  bool activated_ = false;
+  bool authenticated_ = false;
+  float signInLeft_ = -1.0f;
+  std::vector<Callback> signInCallbacks_;
+
+  engine::SceneObject* canvas_ = nullptr;
+  engine::SceneObject* leaderboardScreen_ = nullptr;
+  engine::SceneObject* achievementsScreen_ = nullptr;
+  engine::Text* leaderboardTitle_ = nullptr;
+  std::vector<engine::Text*> leaderboardRows_;
+  std::vector<engine::Text*> achievementRows_;
+
+  ENGINE_COMPONENT(LocalGameServices)
+};
+
+}  // namespace sdk
