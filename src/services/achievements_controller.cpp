@@ -2,6 +2,8 @@
 
 #include "core/game_events_system.h"
 #include "core/game_mode_event.h"
+#include "services/gpgs_ids.h"
+#include "services/play_games.h"
 
 namespace contrail {
 
@@ -11,14 +13,23 @@ void AchievementsController::OnStart() {
 }
 
 void AchievementsController::OnScoreChanged(int32_t seconds) {
-  // The unlock itself goes to the game-services wrapper once it is in place;
-  // the check order decides which of two equal thresholds wins.
-  (void)seconds;
+  // The first equal threshold in this order wins, so of two equal thresholds
+  // only the earlier one ever unlocks.
+  if (seconds == pilot_officer) {
+    PlayGames::UnlockAchievement(GPGSIds::achievement_pilot_officer);
+  } else if (seconds == flight_lieutenant) {
+    PlayGames::UnlockAchievement(GPGSIds::achievement_flight_lieutenant);
+  } else if (seconds == wing_commander) {
+    PlayGames::UnlockAchievement(GPGSIds::achievement_wing_commander);
+  } else if (seconds == group_captain) {
+    PlayGames::UnlockAchievement(GPGSIds::achievement_group_captain);
+  } else if (seconds == air_marshal) {
+    PlayGames::UnlockAchievement(GPGSIds::achievement_air_marshal);
+  }
 }
 
 void AchievementsController::SurvivedFor(int32_t seconds) {
-  if (seconds <= 0) return;
-  // Posted to the leaderboard by the game-services wrapper once it is in place.
+  if (seconds > 0) PlayGames::AddScoreToLeaderboard(GPGSIds::leaderboard_best_players, seconds);
 }
 
 }  // namespace contrail

@@ -53,8 +53,8 @@ void AdsController::ShowBanner() {
 void AdsController::OnGameEnded(bool) {
   if (!CanShowInterstitial()) return;
   ++currentGameNumber;
-  // A period of 0 or less never shows (and must not divide by zero).
-  if (showInterstitialAfterGameOverPeriod > 0 && currentGameNumber % showInterstitialAfterGameOverPeriod == 0 &&
+  // A period of 0 never shows (and must not divide by zero).
+  if (showInterstitialAfterGameOverPeriod != 0 && currentGameNumber % showInterstitialAfterGameOverPeriod == 0 &&
       interstitialAds)
     interstitialAds->Show(true);
 }

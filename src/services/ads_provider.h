@@ -4,12 +4,19 @@
 
 #include <string>
 
+#include "core/bus_payload.h"
 #include "engine/behaviour.h"
 
 namespace contrail {
 
+/// What a network that reports through events hands its handlers.
+struct AdEventArgs {
+  std::string Message;
+};
+
 class AdsProvider : public engine::Behaviour {
  public:
+  /// Turns on the diagnostic lines of the event handlers.
   bool IsDebugEnabled() const { return isDebugEnabled; }
   void SetIsDebugEnabled(bool value) { isDebugEnabled = value; }
 
@@ -24,13 +31,35 @@ class AdsProvider : public engine::Behaviour {
   virtual void Destroy() {}
   virtual bool IsReady() { return false; }
 
+  /// "banner", "interstitial" or "rewarded" for the network placements; what
+  /// traces print for this placement.
+  virtual const char* PlacementName() const { return ""; }
+  const std::string& AdId() const { return adId; }
+
  protected:
+  // Handlers in the shape of SDK event callbacks, for a network that reports
+  // through events; each raises its news on the bus with this placement.
+  virtual void HandleOnAdLoaded(const void* sender, const AdEventArgs& args);
+  virtual void HandleOnAdFailedToLoad(const void* sender, const AdEventArgs& args);
+  virtual void HandleOnAdOpened(const void* sender, const AdEventArgs& args);
+  virtual void HandleOnAdClosed(const void* sender, const AdEventArgs& args);
+  virtual void HandleOnAdLeftApplication(const void* sender, const AdEventArgs& args);
+
   std::string adId;
 
  private:
   bool isDebugEnabled = false;
 
   ENGINE_COMPONENT(AdsProvider)
+};
+
+/// The placement's kind for traces ("banner", "interstitial", "rewarded"), the
+/// object's name for another placement, or "null".
+std::string BusPayloadText(AdsProvider* const& provider);
+
+template <>
+struct BusPayloadTypeName<AdsProvider*> {
+  static constexpr const char* value = "AdsProvider";
 };
 
 }  // namespace contrail
