@@ -5,10 +5,8 @@
 
 #include "core/character_event.h"
 #include "core/game_events_system.h"
-#include "core/i_pool_manager.h"
+#include "engine/log.h"
 #include "engine/scene_object.h"
-#include "missiles/i_spawn_method.h"
-#include "missiles/i_time_manager.h"
 
 namespace contrail {
 
@@ -29,10 +27,20 @@ void SpawnEnemyController::OnStart() {
     if (!poolManager) poolManager = dynamic_cast<IPoolManager*>(c.get());
     if (!spawnMethod) spawnMethod = dynamic_cast<ISpawnMethod<SpawnObjectData>*>(c.get());
   }
+  if (!poolManager) engine::LogError("SpawnEnemyController: no IPoolManager on {}", Object().Name());
+  if (!spawnMethod) engine::LogError("SpawnEnemyController: no spawn method on {}", Object().Name());
   GameEventsSystem<CharacterEvent, engine::SceneObject*>::Instance().Subscribe(
       CharacterEvent::CharacterDied,
       engine::Delegate<engine::SceneObject*>::From<&SpawnEnemyController::RemoveObjectRequest>(this));
   StartRoutine(SpawnRoutine());
+}
+
+void SpawnEnemyController::OnDestroy() {
+  // The bus outlives every scene object; a dead spawner must not be called.
+  if (!HasStarted()) return;
+  GameEventsSystem<CharacterEvent, engine::SceneObject*>::Instance().UnSubscribe(
+      CharacterEvent::CharacterDied,
+      engine::Delegate<engine::SceneObject*>::From<&SpawnEnemyController::RemoveObjectRequest>(this));
 }
 
 engine::Routine SpawnEnemyController::SpawnRoutine() {
@@ -45,8 +53,15 @@ engine::Routine SpawnEnemyController::SpawnRoutine() {
 void SpawnEnemyController::SpawnOne() {
   if (!spawnMethod || !poolManager) return;
   const SpawnObjectData data = spawnMethod->SelectSpawnData(spawnObjectDatas);
-  // The choice can fall through to the default record, which is no missile.
-  if (data.type == GameplayObjectType::Player) return;
+  // An empty list, or a draw above the rounded total of the weights, yields the
+  // default record, whose kind is the plane's and has no pool: skip this pass.
+  if (data.type == GameplayObjectType::Player) {
+    if (!reportedNoMissileType) {
+      reportedNoMissileType = true;
+      engine::LogError("No missile type to spawn");
+    }
+    return;
+  }
   const engine::Vec3 position = spawnMethod->GetSpawnPosition(data);
   engine::SceneObject* missile = poolManager->Obtain(data.type);
   if (!missile) return;

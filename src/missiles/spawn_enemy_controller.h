@@ -5,8 +5,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/i_pool_manager.h"
 #include "engine/behaviour.h"
 #include "engine/reference_visitor.h"
+#include "missiles/i_spawn_method.h"
+#include "missiles/i_time_manager.h"
 #include "missiles/spawn_object_data.h"
 
 namespace engine {
@@ -14,11 +17,6 @@ class SceneObject;
 }
 
 namespace contrail {
-
-class ITimeManager;
-class IPoolManager;
-template <class T>
-class ISpawnMethod;
 
 class SpawnEnemyController : public engine::Behaviour {
  public:
@@ -43,10 +41,16 @@ class SpawnEnemyController : public engine::Behaviour {
   /// The game time source on the own object, looked up on first use.
   ITimeManager* TimeManager();
 
-  void VisitReferences(engine::ReferenceVisitor& v) override { v(spawnedObjects); }
+  void VisitReferences(engine::ReferenceVisitor& v) override {
+    v(spawnedObjects);
+    v.Interface(timeManager);
+    v.Interface(poolManager);
+    v.Interface(spawnMethod);
+  }
 
  protected:
   void OnStart() override;
+  void OnDestroy() override;
 
  private:
   engine::Routine SpawnRoutine();
@@ -56,6 +60,7 @@ class SpawnEnemyController : public engine::Behaviour {
   IPoolManager* poolManager = nullptr;
   ISpawnMethod<SpawnObjectData>* spawnMethod = nullptr;
   bool isSpawnEnabled = false;
+  bool reportedNoMissileType = false;
   std::vector<engine::SceneObject*> dismissScratch;
 
   ENGINE_COMPONENT(SpawnEnemyController)
