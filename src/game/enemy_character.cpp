@@ -3,11 +3,13 @@
 #include "engine/collider.h"
 #include "engine/scene_object.h"
 #include "game/active_model.h"
+#include "missiles/follow_target_task.h"
 
 namespace contrail {
 
 void EnemyCharacter::OnStart() {
   activeModel = Object().GetComponent<ActiveModel>();
+  followTargetTask = Object().GetComponent<FollowTargetTask>();
   colliders.clear();
   Object().GetComponents(colliders);
 }
@@ -17,6 +19,7 @@ void EnemyCharacter::HandleDeath() {
   for (auto* collider : colliders)
     if (collider) collider->SetEnabled(false);
   if (activeModel) activeModel->Set(false);
+  if (followTargetTask) followTargetTask->Pause();
 }
 
 }  // namespace contrail

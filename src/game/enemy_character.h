@@ -13,11 +13,14 @@ class Collider;
 namespace contrail {
 
 class ActiveModel;
+class FollowTargetTask;
 
 class EnemyCharacter : public Character {
  public:
-  /// The own object's colliders, its model switch; found in the start hook.
+  /// The own object's colliders, its homing and its model switch; found in
+  /// the start hook (homing and model may be absent).
   std::vector<engine::Collider*> colliders;
+  FollowTargetTask* followTargetTask = nullptr;
   ActiveModel* activeModel = nullptr;
 
   void HandleDeath() override;
@@ -25,6 +28,7 @@ class EnemyCharacter : public Character {
   void VisitReferences(engine::ReferenceVisitor& v) override {
     Character::VisitReferences(v);
     v(colliders);
+    v(followTargetTask);
     v(activeModel);
   }
 

@@ -20,6 +20,7 @@
 #include "game/active_model.h"
 #include "game/character.h"
 #include "game/interactable.h"
+#include "missiles/follow_target_task.h"
 #include "missiles/spawn_enemy_controller.h"
 #include "services/achievements_controller.h"
 #include "services/ads_controller.h"
@@ -320,6 +321,7 @@ void GameMode::FreeSpawnable(engine::SceneObject* obj) {
   const auto& components = obj->Components();
   for (size_t i = 0; i < components.size(); ++i)
     if (auto* poolable = dynamic_cast<Poolable*>(components[i].get())) poolable->OnFree();
+  if (auto* homing = obj->GetComponent<FollowTargetTask>()) homing->Pause();
   colliderScratch.clear();
   obj->GetComponents(colliderScratch);
   for (auto* collider : colliderScratch) collider->SetEnabled(false);
