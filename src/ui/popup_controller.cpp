@@ -5,20 +5,29 @@
 #include "core/game_events_system.h"
 #include "core/popup_controller_event.h"
 #include "engine/input.h"
+#include "engine/log.h"
 #include "engine/runtime.h"
 #include "engine/scene_object.h"
 
 namespace contrail {
 
 void PopupController::Open(PopupTitle popupTitle) {
+  const bool known = std::any_of(popupsData.begin(), popupsData.end(),
+                                 [&](const PopupData& p) { return p.popupTitle == popupTitle; });
+  if (!known) {
+    // A stand-in record would later be closed as if it were the settings popup.
+    engine::LogError("PopupController: no popup is set for {}", EnumKeyText(popupTitle));
+    return;
+  }
   if (!activePopups.empty()) Hide(activePopups.front());
   activePopups.push_back(GetPopupData(popupTitle));
   TryOpenActivePopup();
+  popupShown.Invoke(true, popupTitle);
 }
 
 void PopupController::Close() {
   if (activePopups.empty()) return;
-  PopupData first = activePopups.front();
+  const PopupData first = activePopups.front();
   Close(first);
 }
 
@@ -26,10 +35,11 @@ void PopupController::Close(PopupTitle popupTitle) { Close(GetPopupData(popupTit
 
 void PopupController::Close(const PopupData& popupData) {
   if (std::find(activePopups.begin(), activePopups.end(), popupData) == activePopups.end()) return;
-  // The record may live in activePopups; keep a copy for the listeners.
+  // The caller's record may live in activePopups, which the removal below changes.
   const PopupData closed = popupData;
   Hide(closed);
   std::erase_if(activePopups, [&](const PopupData& p) { return p.popupTitle == closed.popupTitle; });
+  popupShown.Invoke(false, closed.popupTitle);
   GameEventsSystem<PopupControllerEvent, PopupData>::Instance().Raise(PopupControllerEvent::OnBack, closed);
   TryOpenActivePopup();
 }
@@ -58,8 +68,32 @@ bool PopupController::IsOpen(PopupTitle popupTitle) const {
                      [&](const PopupData& p) { return p.popupTitle == popupTitle; });
 }
 
+bool PopupController::FirstOpen(PopupTitle& popupTitle) const {
+  if (activePopups.empty()) return false;
+  popupTitle = activePopups.front().popupTitle;
+  return true;
+}
+
+void PopupController::OpenPopupTitles(std::vector<PopupTitle>& out) const {
+  out.clear();
+  for (const auto& p : activePopups) out.push_back(p.popupTitle);
+}
+
+std::vector<PopupTitle> PopupController::OpenPopupTitles() const {
+  std::vector<PopupTitle> out;
+  OpenPopupTitles(out);
+  return out;
+}
+
 void PopupController::OnFrame() {
-  if (engine::Runtime::Get().GetInput().GetKeyDown(engine::Key::Back)) Close();
+  if (!engine::Runtime::Get().GetInput().GetKeyDown(engine::Key::Back)) return;
+  PopupTitle shown;
+  if (!FirstOpen(shown)) return;  // Back never leaves the game from the menu
+  if (shown == PopupTitle::Policy) {
+    backOnPolicy.Invoke();
+    return;
+  }
+  Close();
 }
 
 }  // namespace contrail

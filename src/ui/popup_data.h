@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/bus_payload.h"
+#include "core/enum_traits.h"
 #include "ui/popup_title.h"
 
 namespace engine {
@@ -21,28 +22,12 @@ struct PopupData {
   friend bool operator==(const PopupData&, const PopupData&) = default;
 };
 
-constexpr const char* ToString(PopupTitle value) {
-  switch (value) {
-    case PopupTitle::Settings:
-      return "Settings";
-    case PopupTitle::Store:
-      return "Store";
-    case PopupTitle::GameOver:
-      return "GameOver";
-    case PopupTitle::Restart:
-      return "Restart";
-    case PopupTitle::Policy:
-      return "Policy";
-  }
-  return "";
-}
-
 template <>
 struct BusPayloadTypeName<PopupData> {
   static constexpr const char* value = "PopupData";
 };
 
-/// The popup's title, as traces print it.
-inline std::string BusPayloadText(const PopupData& data) { return ToString(data.popupTitle); }
+/// The popup's title, as traces print it (the number for a title that names no popup).
+inline std::string BusPayloadText(const PopupData& data) { return EnumKeyText(data.popupTitle); }
 
 }  // namespace contrail

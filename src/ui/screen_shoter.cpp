@@ -1,0 +1,19 @@
+#include "ui/screen_shoter.h"
+
+#include <string>
+
+#include "engine/application.h"
+#include "engine/input.h"
+#include "engine/runtime.h"
+
+namespace contrail {
+
+void ScreenShoter::OnFrame() {
+  auto& runtime = engine::Runtime::Get();
+  if (!runtime.GetInput().GetKeyDown(engine::Key::S)) return;
+  // A relative name: the platform puts it in the game's data folder.
+  runtime.GetApplication().CaptureScreenshot("ScreenShot_" + std::to_string(currentNumber) + ".png");
+  ++currentNumber;
+}
+
+}  // namespace contrail

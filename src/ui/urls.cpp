@@ -1,0 +1,7 @@
+#include "ui/urls.h"
+
+namespace contrail {
+
+const std::string Urls::RateUrl = "market://details?id=com.contrail.game";
+
+}  // namespace contrail
