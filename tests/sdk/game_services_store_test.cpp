@@ -1,0 +1,135 @@
+#include "sdk/game_services_store.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/log.h"
+#include "sdk/temp_folder.h"
+#include "support/scene_fixture.h"
+
+namespace contrail::test {
+namespace {
+
+class GameServicesStoreTest : public SceneFixture {
+ protected:
+  int Errors() { return Runtime().GetLog().ErrorCount(); }
+  TempFolder folder;
+};
+
+TEST_F(GameServicesStoreTest, AnUnlockIsStoredOnceWithItsFirstTime) {
+  sdk::GameServicesStore store;
+  ASSERT_TRUE(store.Open(folder.File("games.db")));
+  EXPECT_TRUE(store.ReportProgress("pilot", 100.0, "first"));
+  EXPECT_FALSE(store.ReportProgress("pilot", 100.0, "second"));
+  EXPECT_FALSE(store.ReportProgress("pilot", 40.0, "third"));
+
+  const auto all = store.Achievements();
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].unlockedAt, "first");
+  EXPECT_DOUBLE_EQ(all[0].progress, 100.0);
+}
+
+TEST_F(GameServicesStoreTest, PartialProgressDoesNotUnlock) {
+  sdk::GameServicesStore store;
+  ASSERT_TRUE(store.Open(""));
+  EXPECT_FALSE(store.ReportProgress("pilot", 99.5, "now"));
+  auto a = store.FindAchievement("pilot");
+  ASSERT_TRUE(a.has_value());
+  EXPECT_FALSE(a->Unlocked());
+  EXPECT_TRUE(store.ReportProgress("pilot", 100.0, "later"));
+}
+
+TEST_F(GameServicesStoreTest, ProgressAndScoresSurviveARestart) {
+  const std::string path = folder.File("games.db");
+  {
+    sdk::GameServicesStore store;
+    ASSERT_TRUE(store.Open(path));
+    store.ReportProgress("pilot", 100.0, "t1");
+    store.AddScore("best", 12, "t2");
+  }
+  sdk::GameServicesStore reopened;
+  ASSERT_TRUE(reopened.Open(path));
+  EXPECT_FALSE(reopened.ReportProgress("pilot", 100.0, "t3"));
+  EXPECT_EQ(reopened.FindAchievement("pilot")->unlockedAt, "t1");
+  const auto scores = reopened.TopScores("best", 10);
+  ASSERT_EQ(scores.size(), 1u);
+  EXPECT_EQ(scores[0].score, 12);
+  EXPECT_EQ(scores[0].reportedAt, "t2");
+  EXPECT_EQ(Errors(), 0);
+}
+
+TEST_F(GameServicesStoreTest, TopScoresAreTheBestTenOfTheirBoardBestFirst) {
+  sdk::GameServicesStore store;
+  ASSERT_TRUE(store.Open(""));
+  for (int64_t s : {5, 40, 3, 40, 17, 8, 1, 2, 99, 6, 7, 4})
+    store.AddScore("best", s, "at " + std::to_string(s));
+  store.AddScore("other", 1000, "elsewhere");
+  store.AddScore("best", 40, "last 40");
+
+  const auto top = store.TopScores("best", 10);
+  ASSERT_EQ(top.size(), 10u);
+  const int64_t expected[] = {99, 40, 40, 40, 17, 8, 7, 6, 5, 4};
+  for (size_t i = 0; i < top.size(); ++i) EXPECT_EQ(top[i].score, expected[i]) << i;
+  // Every score is kept; equal scores stay in the order they came.
+  EXPECT_EQ(top[3].reportedAt, "last 40");
+  EXPECT_EQ(store.LatestBoard(), "best");
+}
+
+TEST_F(GameServicesStoreTest, IdsThatLookLikeSqlAreStoredAsText) {
+  sdk::GameServicesStore store;
+  ASSERT_TRUE(store.Open(""));
+  const std::string id = "x', 1, 'y'); DROP TABLE scores; --";
+  store.AddScore(id, 3, "now");
+  store.ReportProgress(id, 100.0, "now");
+  EXPECT_EQ(store.TopScores(id, 10).size(), 1u);
+  EXPECT_TRUE(store.FindAchievement(id)->Unlocked());
+}
+
+TEST_F(GameServicesStoreTest, ADamagedFileIsKeptAsideAndANewOneStarted) {
+  const std::string path = folder.File("games.db");
+  const std::string garbage(8192, '\x5a');
+  TempFolder::Write(path, garbage);
+
+  sdk::GameServicesStore store;
+  EXPECT_TRUE(store.Open(path));
+  EXPECT_GE(Errors(), 1);
+  ASSERT_FALSE(store.KeptAside().empty());
+  EXPECT_EQ(TempFolder::Read(store.KeptAside()), garbage);
+  EXPECT_EQ(store.Path(), path);
+
+  EXPECT_TRUE(store.ReportProgress("pilot", 100.0, "now"));
+  sdk::GameServicesStore reopened;
+  ASSERT_TRUE(reopened.Open(path));
+  EXPECT_TRUE(reopened.FindAchievement("pilot")->Unlocked());
+}
+
+TEST_F(GameServicesStoreTest, ASecondDamagedFileDoesNotReplaceTheFirstKeptAside) {
+  const std::string path = folder.File("games.db");
+  TempFolder::Write(path, std::string(4096, 'a'));
+  std::string first;
+  {
+    sdk::GameServicesStore store;
+    store.Open(path);
+    first = store.KeptAside();
+  }
+  TempFolder::Write(path, std::string(4096, 'b'));
+  sdk::GameServicesStore store;
+  store.Open(path);
+  EXPECT_NE(store.KeptAside(), first);
+  EXPECT_EQ(TempFolder::Read(first), std::string(4096, 'a'));
+  EXPECT_EQ(TempFolder::Read(store.KeptAside()), std::string(4096, 'b'));
+}
+
+TEST_F(GameServicesStoreTest, AnUnusablePlaceKeepsProgressInMemory) {
+  // A folder that is a plain file cannot hold a database, even for root.
+  TempFolder::Write(folder.File("blocker"), "x");
+  sdk::GameServicesStore store;
+  EXPECT_FALSE(store.Open(folder.File("blocker") + "/games.db"));
+  EXPECT_GE(Errors(), 1);
+  EXPECT_TRUE(store.IsOpen());
+  EXPECT_TRUE(store.ReportProgress("pilot", 100.0, "now"));
+  EXPECT_EQ(store.TopScores("best", 10).size(), 0u);
+  EXPECT_EQ(TempFolder::Read(folder.File("blocker")), "x");
+}
+
+}  // namespace
+}  // namespace contrail::test
