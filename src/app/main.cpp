@@ -2,8 +2,9 @@
 
 #include "app/command_line.h"
 #include "app/headless_runner.h"
-#if CONTRAIL_HAS_DESKTOP
+#if CONTRAIL_HAS_DESKTOP && __has_include("app/desktop_runner.h")
 #include "app/desktop_runner.h"
+#define CONTRAIL_RUN_DESKTOP 1
 #endif
 
 int main(int argc, char** argv) {
@@ -12,7 +13,7 @@ int main(int argc, char** argv) {
   if (!cl) return 2;
   if (exitNow) return 0;
   if (cl->headless) return contrail::app::RunHeadless(*cl);
-#if CONTRAIL_HAS_DESKTOP
+#if CONTRAIL_RUN_DESKTOP
   return contrail::app::RunDesktop(*cl);
 #else
   std::cerr << "contrail: this build has no desktop front end; use --headless\n";
