@@ -1,19 +1,37 @@
 #pragma once
 /// The built-in pilot: accepts the policy if asked, presses Play, steers away
-/// from missiles and toward coins, and at game over declines the continue.
+/// from missiles and clouds and toward coins, and at game over declines the
+/// continue (or, when asked to, takes it every other time).
 
 #include <ostream>
 #include <vector>
 
 #include "app/game_session.h"
+#include "engine/math.h"
+
+namespace engine {
+class SceneObject;
+}
 
 namespace contrail::app {
 
 class Autopilot {
  public:
+  struct Options {
+    int games = 10;
+    /// Take the continue offer on every other game over (soak runs).
+    bool alternateContinue = false;
+  };
+
   Autopilot(GameSession& session, int games);
+  Autopilot(GameSession& session, const Options& options);
+  ~Autopilot();
+
   /// Plays until the games are done or the session should stop.
   void Run();
+  /// One frame of play: decide, then advance the game by one headless frame.
+  void Step();
+  bool Done() const;
   /// One line per game finished and a summary.
   void PrintSummary(std::ostream& out) const;
 
@@ -23,11 +41,24 @@ class Autopilot {
     int missilesDestroyed = 0;
   };
   const std::vector<GameResult>& Results() const { return results_; }
+  double MedianSurviveTime() const;
 
  private:
+  void Decide();
+  void Steer();
+  void SetSteering(int side);  // -1 left, 0 none, 1 right
+  void OnCharacterDied(engine::SceneObject* obj);
+  void OnCoins(int balance);
+
   GameSession& session_;
-  int games_;
+  Options options_;
   std::vector<GameResult> results_;
+  GameResult current_;
+  bool inGame_ = false;
+  int steering_ = 0;
+  int gameOvers_ = 0;
+  int lastCoins_ = -1;
+  int cooldownFrames_ = 0;
 };
 
 }  // namespace contrail::app
