@@ -45,15 +45,17 @@ void EnemyDetector::Listen(bool isSubscribing) {
   if (listening == isSubscribing) return;
   listening = isSubscribing;
   const auto deleted = ObjectHandler::From<&EnemyDetector::OnEnemyDeleted>(this);
-  GameEventsSystem<GameDataKeys, engine::SceneObject*>::Instance().Subscribe(GameDataKeys::ObjectReturnedToPool,
-                                                                           deleted, isSubscribing);
+  GameEventsSystem<GameDataKeys, engine::SceneObject*>::Instance().Subscribe(
+      GameDataKeys::ObjectReturnedToPool, deleted, isSubscribing);
   GameEventsSystem<CharacterEvent, engine::SceneObject*>::Instance().Subscribe(CharacterEvent::CharacterDied,
-                                                                             deleted, isSubscribing);
-  GameEventsSystem<GameModeEvent, engine::SceneObject*>::Instance().Subscribe(GameModeEvent::InteractionCompleted,
-                                                                            deleted, isSubscribing);
+                                                                               deleted, isSubscribing);
+  GameEventsSystem<GameModeEvent, engine::SceneObject*>::Instance().Subscribe(
+      GameModeEvent::InteractionCompleted, deleted, isSubscribing);
   auto& bools = GameEventsSystem<GameModeEvent, bool>::Instance();
-  bools.Subscribe(GameModeEvent::GameStarted, BoolHandler::From<&EnemyDetector::OnGameStarted>(this), isSubscribing);
-  bools.Subscribe(GameModeEvent::GameEnded, BoolHandler::From<&EnemyDetector::OnGameEnded>(this), isSubscribing);
+  bools.Subscribe(GameModeEvent::GameStarted, BoolHandler::From<&EnemyDetector::OnGameStarted>(this),
+                  isSubscribing);
+  bools.Subscribe(GameModeEvent::GameEnded, BoolHandler::From<&EnemyDetector::OnGameEnded>(this),
+                  isSubscribing);
 }
 
 bool EnemyDetector::IsEnemyDetected(const engine::Collider& other) const {

@@ -34,9 +34,9 @@ void FollowTargetTask::Listen(bool isSubscribing) {
   listening = isSubscribing;
   const auto handler = ObjectChannelHandler::From<&FollowTargetTask::OnOwnObjectGone>(this);
   GameEventsSystem<CharacterEvent, engine::SceneObject*>::Instance().Subscribe(CharacterEvent::CharacterDied,
-                                                                             handler, isSubscribing);
-  GameEventsSystem<GameDataKeys, engine::SceneObject*>::Instance().Subscribe(GameDataKeys::ObjectReturnedToPool,
-                                                                           handler, isSubscribing);
+                                                                               handler, isSubscribing);
+  GameEventsSystem<GameDataKeys, engine::SceneObject*>::Instance().Subscribe(
+      GameDataKeys::ObjectReturnedToPool, handler, isSubscribing);
 }
 
 void FollowTargetTask::OnOwnObjectGone(engine::SceneObject* obj) {
@@ -56,7 +56,8 @@ engine::Routine FollowTargetTask::TrackPosition() {
   for (;;) {
     if (target) {
       Enqueue(target->GetTransform().Position());
-      while (count > 0 && static_cast<int64_t>(count) > static_cast<int64_t>(MaxPositionsQueueLength)) PopFront();
+      while (count > 0 && static_cast<int64_t>(count) > static_cast<int64_t>(MaxPositionsQueueLength))
+        PopFront();
     }
     co_await engine::WaitSeconds{updateRate};
   }

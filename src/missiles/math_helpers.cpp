@@ -4,6 +4,8 @@
 
 namespace contrail {
 
-void MathHelpers::ThrowNegativeProbability() { throw std::invalid_argument("Probability can't be negative!"); }
+void MathHelpers::ThrowNegativeProbability() {
+  throw std::invalid_argument("Probability can't be negative!");
+}
 
 }  // namespace contrail

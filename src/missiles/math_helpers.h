@@ -23,12 +23,14 @@ class MathHelpers {
   template <class T, class ProbProvider>
   static T SelectRandomObjectBasedOnProvidedProbabilities(const std::vector<T>* objects,
                                                           ProbProvider&& probProvider) {
-    return SelectRandomObjectBasedOnProvidedProbabilities(objects, std::forward<ProbProvider>(probProvider),
-                                                          [] { return engine::Runtime::Get().GetRandom().Value(); });
+    return SelectRandomObjectBasedOnProvidedProbabilities(
+        objects, std::forward<ProbProvider>(probProvider),
+        [] { return engine::Runtime::Get().GetRandom().Value(); });
   }
 
   template <class T, class ProbProvider>
-  static T SelectRandomObjectBasedOnProvidedProbabilities(const std::vector<T>& objects, ProbProvider&& probProvider) {
+  static T SelectRandomObjectBasedOnProvidedProbabilities(const std::vector<T>& objects,
+                                                          ProbProvider&& probProvider) {
     return SelectRandomObjectBasedOnProvidedProbabilities(&objects, std::forward<ProbProvider>(probProvider));
   }
 

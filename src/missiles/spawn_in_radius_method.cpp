@@ -8,8 +8,8 @@
 namespace contrail {
 
 engine::Vec3 SpawnInRadiusMethod::GetSpawnPosition(const SpawnObjectData& /*spawnData*/) {
-  const float deviation = engine::Runtime::Get().GetRandom().Range(-maxAngleDeviationInDegrees,
-                                                                    maxAngleDeviationInDegrees);
+  const float deviation =
+      engine::Runtime::Get().GetRandom().Range(-maxAngleDeviationInDegrees, maxAngleDeviationInDegrees);
   const engine::Vec3 origin = originTransform ? originTransform->Position() : engine::Vec3(0.0f);
   const engine::Vec3 heading = originTransform ? originTransform->Forward() : engine::Vec3(0, 0, 1);
   const engine::Vec3 direction = engine::AngleAxis(deviation, engine::Vec3(0, 1, 0)) * heading;

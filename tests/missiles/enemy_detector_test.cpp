@@ -132,12 +132,12 @@ TEST_P(PointerReleaseTest, EachPathGivesThePointerBack) {
       RaiseDied(&missile);
       break;
     case Release::CompletesInteraction:
-      GameEventsSystem<GameModeEvent, engine::SceneObject*>::Instance().Raise(GameModeEvent::InteractionCompleted,
-                                                                            &missile);
+      GameEventsSystem<GameModeEvent, engine::SceneObject*>::Instance().Raise(
+          GameModeEvent::InteractionCompleted, &missile);
       break;
     case Release::ReturnsToPool:
-      GameEventsSystem<GameDataKeys, engine::SceneObject*>::Instance().Raise(GameDataKeys::ObjectReturnedToPool,
-                                                                           &missile);
+      GameEventsSystem<GameDataKeys, engine::SceneObject*>::Instance().Raise(
+          GameDataKeys::ObjectReturnedToPool, &missile);
       break;
   }
   EXPECT_EQ(detector->PointerOf(&missile), nullptr);
@@ -150,14 +150,15 @@ TEST_P(PointerReleaseTest, EachPathGivesThePointerBack) {
 
   // The other paths then find nothing to do.
   RaiseDied(&missile);
-  GameEventsSystem<GameDataKeys, engine::SceneObject*>::Instance().Raise(GameDataKeys::ObjectReturnedToPool, &missile);
+  GameEventsSystem<GameDataKeys, engine::SceneObject*>::Instance().Raise(GameDataKeys::ObjectReturnedToPool,
+                                                                         &missile);
   EXPECT_EQ(Tracked(), 1u);
   EXPECT_EQ(Pointers().SpawnedCount(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, PointerReleaseTest,
-                         ::testing::Values(Release::LeavesVolume, Release::Dies, Release::CompletesInteraction,
-                                           Release::ReturnsToPool));
+                         ::testing::Values(Release::LeavesVolume, Release::Dies,
+                                           Release::CompletesInteraction, Release::ReturnsToPool));
 
 TEST_F(DetectorTest, ReleaseOfAnObjectWithoutAPointerChangesNothing) {
   Build();

@@ -168,7 +168,8 @@ TEST_F(GuidanceTest, DeathOrReturnToThePoolPausesTheMissile) {
   Obtain();
   RaiseDied(target);  // someone else's death
   EXPECT_TRUE(engine->IsActive());
-  GameEventsSystem<GameDataKeys, engine::SceneObject*>::Instance().Raise(GameDataKeys::ObjectReturnedToPool, missile);
+  GameEventsSystem<GameDataKeys, engine::SceneObject*>::Instance().Raise(GameDataKeys::ObjectReturnedToPool,
+                                                                         missile);
   EXPECT_FALSE(engine->IsActive());
 }
 

@@ -52,7 +52,8 @@ TEST(MathHelpersTest, OneElementIsReturnedWithoutADrawOrItsWeight) {
 TEST_F(MissileTest, OneElementLeavesTheSharedGeneratorAlone) {
   const std::vector<int> one{42};
   engine::Random fresh(Runtime().GetOptions().seed);
-  EXPECT_EQ(MathHelpers::SelectRandomObjectBasedOnProvidedProbabilities(one, [](int32_t) { return 1.0f; }), 42);
+  EXPECT_EQ(MathHelpers::SelectRandomObjectBasedOnProvidedProbabilities(one, [](int32_t) { return 1.0f; }),
+            42);
   EXPECT_EQ(Runtime().GetRandom().NextU32(), fresh.NextU32());
 }
 

@@ -65,7 +65,8 @@ class MissileTest : public SceneFixture {
   }
 
   static void RaiseDied(engine::SceneObject* obj) {
-    GameEventsSystem<CharacterEvent, engine::SceneObject*>::Instance().Raise(CharacterEvent::CharacterDied, obj);
+    GameEventsSystem<CharacterEvent, engine::SceneObject*>::Instance().Raise(CharacterEvent::CharacterDied,
+                                                                             obj);
   }
 
   /// An engine on `body` driving it; `maxSpeed` 0 gives one that never moves
