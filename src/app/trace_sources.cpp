@@ -2,6 +2,11 @@
 
 #include "engine/application.h"
 #include "engine/audio.h"
+#include "sdk/analytics_log.h"
+#include "sdk/local_game_services.h"
+#include "sdk/simulated_ad_network.h"
+#include "ui/popup_controller.h"
+#include "ui/popup_title.h"
 
 namespace contrail::app {
 
@@ -41,17 +46,78 @@ struct TraceSources::Impl {
     trace.Write(line);
   }
 
+  void OnPopup(bool opened, PopupTitle title) {
+    JsonLine line = trace.Begin("popup");
+    line.Str("action", opened ? "open" : "close");
+    line.Str("title", ToString(title));
+    trace.Write(line);
+  }
+
+  void Ad(const char* action, const std::string& placement) {
+    JsonLine line = trace.Begin("ad");
+    line.Str("action", action);
+    line.Str("placement", placement);
+    trace.Write(line);
+  }
+  // The network is initialised for the whole game, not for one placement.
+  void OnAdInit(const std::string&) { Ad("init", ""); }
+  void OnAdShow(const std::string& placement) { Ad("show", placement); }
+
+  void OnScore(const std::string& board, long long score) {
+    JsonLine line = trace.Begin("leaderboard");
+    line.Str("board", board);
+    line.Int("score", score);
+    trace.Write(line);
+  }
+
+  void OnAchievement(const std::string& id, double progress) {
+    JsonLine line = trace.Begin("achievement");
+    line.Str("id", id);
+    line.Num("progress", progress);
+    trace.Write(line);
+  }
+
+  void OnAnalytics(const std::string& name, const std::string& param, long long value) {
+    JsonLine line = trace.Begin("analytics");
+    line.Str("name", name);
+    line.Str("param", param);
+    line.Int("value", value);
+    trace.Write(line);
+  }
+
   using AppHandler = engine::Delegate<engine::AppEvent, const std::string&>;
   using ShotHandler = engine::Delegate<const engine::OneShot&>;
+  using PopupHandler = engine::Delegate<bool, PopupTitle>;
+  using TextHandler = engine::Delegate<const std::string&>;
+  using ScoreHandler = engine::Delegate<const std::string&, long long>;
+  using ProgressHandler = engine::Delegate<const std::string&, double>;
+  using AnalyticsHandler = engine::Delegate<const std::string&, const std::string&, long long>;
 
-  void Attach() {
-    runtime.GetApplication().listeners.Add(AppHandler::From<&Impl::OnApp>(this));
-    runtime.GetAudio().oneShots.Add(ShotHandler::From<&Impl::OnOneShot>(this));
+  template <class List, class Handler>
+  static void Connect(List& list, const Handler& h, bool on) {
+    if (on)
+      list.Add(h);
+    else
+      list.Remove(h);
   }
-  void Detach() {
-    runtime.GetApplication().listeners.Remove(AppHandler::From<&Impl::OnApp>(this));
-    runtime.GetAudio().oneShots.Remove(ShotHandler::From<&Impl::OnOneShot>(this));
+
+  void Connect(bool on) {
+    Connect(runtime.GetApplication().listeners, AppHandler::From<&Impl::OnApp>(this), on);
+    Connect(runtime.GetAudio().oneShots, ShotHandler::From<&Impl::OnOneShot>(this), on);
+    if (scene.popupController)
+      Connect(scene.popupController->popupShown, PopupHandler::From<&Impl::OnPopup>(this), on);
+    if (scene.adNetwork) {
+      Connect(scene.adNetwork->onInitialize, TextHandler::From<&Impl::OnAdInit>(this), on);
+      Connect(scene.adNetwork->onShow, TextHandler::From<&Impl::OnAdShow>(this), on);
+    }
+    if (scene.gameServices) {
+      Connect(scene.gameServices->onScoreReported, ScoreHandler::From<&Impl::OnScore>(this), on);
+      Connect(scene.gameServices->onAchievementReported, ProgressHandler::From<&Impl::OnAchievement>(this), on);
+    }
+    if (scene.analytics) Connect(scene.analytics->onEvent, AnalyticsHandler::From<&Impl::OnAnalytics>(this), on);
   }
+  void Attach() { Connect(true); }
+  void Detach() { Connect(false); }
 };
 
 TraceSources::TraceSources(TraceWriter& trace, engine::Runtime& runtime, const content::GameScene& scene)
