@@ -25,6 +25,7 @@
 #include "services/achievements_controller.h"
 #include "services/ads_controller.h"
 #include "services/ads_provider.h"
+#include "store/store_repository.h"
 #include "ui/popup_title.h"
 #include "ui/ui_controller.h"
 #include "world/obstacles_controller.h"
@@ -382,12 +383,7 @@ void GameMode::OnCollision(engine::SceneObject* obj, engine::SceneObject* otherO
     if (auto* sm = Sounds()) sm->PlaySingle(sm->explosion, volume);
 }
 
-void GameMode::AddCoin() {
-  const int32_t total = GameDataRepository<GameDataKeys>::GetInt(GameDataKeys::Coin) + 1;
-  GameDataRepository<GameDataKeys>::SaveInt(GameDataKeys::Coin, total);
-  GameEventsSystem<GameDataKeys, int32_t>::Instance().Raise(GameDataKeys::CoinAdded, total);
-  GameEventsSystem<GameModeEvent, int32_t>::Instance().Raise(GameModeEvent::CoinsCountChanged, total);
-}
+void GameMode::AddCoin() { StoreRepository::AddMoney(1); }
 
 void GameMode::OnInteraction(engine::SceneObject* interactableObject, engine::SceneObject* interactor,
                              GameplayObjectType EffectType) {
