@@ -30,7 +30,8 @@ void PolicyController::OnStart() {
 }
 
 void PolicyController::OnDestroy() {
-  if (backSource) backSource->backOnPolicy.Remove(engine::Delegate<>::From<&PolicyController::OnBackOnPolicy>(this));
+  if (backSource)
+    backSource->backOnPolicy.Remove(engine::Delegate<>::From<&PolicyController::OnBackOnPolicy>(this));
   backSource = nullptr;
 }
 
@@ -57,6 +58,8 @@ void PolicyController::OpenTermsAndConditions() {
   engine::Runtime::Get().GetApplication().OpenURL(termsAndConditionsUrl);
 }
 
-void PolicyController::OpenPrivacyPolicy() { engine::Runtime::Get().GetApplication().OpenURL(privacyPolicyUrl); }
+void PolicyController::OpenPrivacyPolicy() {
+  engine::Runtime::Get().GetApplication().OpenURL(privacyPolicyUrl);
+}
 
 }  // namespace contrail

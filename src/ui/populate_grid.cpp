@@ -14,7 +14,8 @@ void PopulateGrid::OnStart() {
   // A card that holds the grid would be cloned into itself, growing with every copy.
   for (const engine::SceneObject* o = &Object(); o; o = o->Parent()) {
     if (o == cardPrefab) {
-      engine::LogError("PopulateGrid on {}: cardPrefab {} contains the grid", Object().Name(), cardPrefab->Name());
+      engine::LogError("PopulateGrid on {}: cardPrefab {} contains the grid", Object().Name(),
+                       cardPrefab->Name());
       return;
     }
   }

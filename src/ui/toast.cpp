@@ -27,7 +27,8 @@ void Toast::OnCreate() {
     panel->SetActive(false);
   }
   if (label) label->raycastTarget = false;
-  if (!label) backdrop_ = engine::MakeSprite("ToastBackdrop", engine::Vec4(0.0f, 0.0f, 0.0f, 0.6f), "rounded");
+  if (!label)
+    backdrop_ = engine::MakeSprite("ToastBackdrop", engine::Vec4(0.0f, 0.0f, 0.0f, 0.6f), "rounded");
   SubscribeToBus(true);
 }
 
@@ -73,7 +74,8 @@ void Toast::OnGui() {
   const engine::Vec2 screen = engine::Runtime::Get().GetInput().ScreenSize();
   const engine::Rect strip{screen.x * 0.1f, screen.y * 0.15f, screen.x * 0.8f, screen.y * 0.06f};
   if (backdrop_) engine::Gui::DrawTexture(strip, *backdrop_);
-  engine::Gui::Label(strip, message_, strip.height * 0.45f, engine::Vec4(1.0f), engine::TextAlignment::MiddleCenter);
+  engine::Gui::Label(strip, message_, strip.height * 0.45f, engine::Vec4(1.0f),
+                     engine::TextAlignment::MiddleCenter);
 }
 
 }  // namespace contrail

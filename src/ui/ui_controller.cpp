@@ -37,7 +37,8 @@ void SetActive(engine::Image* image, bool active) {
   if (image) image->Object().SetActive(active);
 }
 
-void ShowSprite(engine::Image* button, bool on, const engine::SpritePtr& onFace, const engine::SpritePtr& offFace) {
+void ShowSprite(engine::Image* button, bool on, const engine::SpritePtr& onFace,
+                const engine::SpritePtr& offFace) {
   if (button) button->sprite = on ? onFace : offFace;
 }
 
@@ -89,7 +90,8 @@ void UIController::OnBannerHeightChanged(float height) {
     }
   }
   GameEventsSystem<AdsEvent, float>::Instance().UnSubscribe(
-      AdsEvent::BannerHeightCalculated, engine::Delegate<float>::From<&UIController::OnBannerHeightChanged>(this));
+      AdsEvent::BannerHeightCalculated,
+      engine::Delegate<float>::From<&UIController::OnBannerHeightChanged>(this));
 }
 
 // ---------------------------------------------------------------------------

@@ -89,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PopupListTest,
     ::testing::Values(
         ListCase{"OneOpenIsShownAtOnce", "open Settings", {}, "Settings", "Settings"},
-        ListCase{"ASecondOneWaitsBehindTheFirst", "open Settings,open Store", {}, "Settings Store", "Settings"},
+        ListCase{
+            "ASecondOneWaitsBehindTheFirst", "open Settings,open Store", {}, "Settings Store", "Settings"},
         ListCase{"ClosingTheFirstShowsTheNext",
                  "open Settings,open Store,close Settings",
                  {"close Settings", "OnBack Settings"},
@@ -100,14 +101,20 @@ INSTANTIATE_TEST_SUITE_P(
                  {"close Store", "OnBack Store"},
                  "Settings",
                  "Settings"},
-        ListCase{"OpenedTwiceGoesAtOnce", "open Store,open Store,close Store", {"close Store", "OnBack Store"}, "",
+        ListCase{"OpenedTwiceGoesAtOnce",
+                 "open Store,open Store,close Store",
+                 {"close Store", "OnBack Store"},
+                 "",
                  ""},
         ListCase{"OpenedTwiceBehindAnotherGoesAtOnce",
                  "open Store,open Settings,open Store,close Store",
                  {"close Store", "OnBack Store"},
                  "Settings",
                  "Settings"},
-        ListCase{"ClosingOneThatIsNotOpenDoesNothing", "open Settings,close Store,close GameOver", {}, "Settings",
+        ListCase{"ClosingOneThatIsNotOpenDoesNothing",
+                 "open Settings,close Store,close GameOver",
+                 {},
+                 "Settings",
                  "Settings"},
         ListCase{"CloseWithNothingOpenDoesNothing", "close,closeAll", {}, "", ""},
         ListCase{"CloseAllGoesFirstOpenedFirst",
@@ -133,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PopupControllerTest, OpensAndClosesAreHeardWithTheirTitles) {
   Run("open Settings,open Store,open Store,close,back");
-  const std::vector<std::string> expected = {"open Settings", "open Store",  "open Store",
+  const std::vector<std::string> expected = {"open Settings",  "open Store",      "open Store",
                                              "close Settings", "OnBack Settings", "close Store",
                                              "OnBack Store"};
   EXPECT_EQ(log.lines, expected);

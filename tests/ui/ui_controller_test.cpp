@@ -124,11 +124,11 @@ TEST_F(UiControllerTest, ScoreAndCoinsLabelsAreIndependent) {
 
 struct ToggleCase {
   const char* name;
-  void (UIController::*toggle)();
-  bool UIController::*flag;
-  engine::Image* UiScene::*button;
-  engine::SpritePtr UiScene::*on;
-  engine::SpritePtr UiScene::*off;
+  void (*toggle)(UIController&);
+  bool (*flag)(const UIController&);
+  engine::Image* (*button)(const UiScene&);
+  engine::SpritePtr (*on)(const UiScene&);
+  engine::SpritePtr (*off)(const UiScene&);
   const char* key;
 };
 
@@ -137,19 +137,19 @@ class ToggleTest : public UiControllerTest, public ::testing::WithParamInterface
 TEST_P(ToggleTest, PressingTwiceRestoresFlagAndFaceAndStoresBothTimes) {
   const ToggleCase& c = GetParam();
   s.ui->UpdateSettings(true, true, true);
-  const bool before = s.ui->*c.flag;
+  const bool before = c.flag(*s.ui);
 
   Prefs().DeleteAll();
-  (s.ui->*c.toggle)();
-  EXPECT_EQ(s.ui->*c.flag, !before);
-  EXPECT_EQ((s.*c.button)->sprite, s.*c.off);
+  c.toggle(*s.ui);
+  EXPECT_EQ(c.flag(*s.ui), !before);
+  EXPECT_EQ(c.button(s)->sprite, c.off(s));
   EXPECT_EQ(Prefs().GetInt(c.key, -1), 0);
 
   // Taking the stored value away shows that the second press stores again.
   Prefs().DeleteAll();
-  (s.ui->*c.toggle)();
-  EXPECT_EQ(s.ui->*c.flag, before);
-  EXPECT_EQ((s.*c.button)->sprite, s.*c.on);
+  c.toggle(*s.ui);
+  EXPECT_EQ(c.flag(*s.ui), before);
+  EXPECT_EQ(c.button(s)->sprite, c.on(s));
   EXPECT_EQ(Prefs().GetInt(c.key, -1), 1);
   // All three switches are stored together.
   for (const char* key : {"MusicOn", "SoundsOn", "VibroOn"}) EXPECT_EQ(Prefs().GetInt(key, -1), 1) << key;
@@ -157,12 +157,21 @@ TEST_P(ToggleTest, PressingTwiceRestoresFlagAndFaceAndStoresBothTimes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Switches, ToggleTest,
-    ::testing::Values(ToggleCase{"Music", &UIController::MusicToggled, &UIController::MusicEnabled,
-                                 &UiScene::musicButton, &UiScene::musicOn, &UiScene::musicOff, "MusicOn"},
-                      ToggleCase{"Sounds", &UIController::SoundsToggled, &UIController::SoundsEnabled,
-                                 &UiScene::soundsButton, &UiScene::soundsOn, &UiScene::soundsOff, "SoundsOn"},
-                      ToggleCase{"Vibro", &UIController::VibroToggled, &UIController::VibroEnabled,
-                                 &UiScene::vibroButton, &UiScene::vibroOn, &UiScene::vibroOff, "VibroOn"}),
+    ::testing::Values(ToggleCase{"Music", [](UIController& u) { u.MusicToggled(); },
+                                 [](const UIController& u) { return u.MusicEnabled; },
+                                 [](const UiScene& s) { return s.musicButton; },
+                                 [](const UiScene& s) { return s.musicOn; },
+                                 [](const UiScene& s) { return s.musicOff; }, "MusicOn"},
+                      ToggleCase{"Sounds", [](UIController& u) { u.SoundsToggled(); },
+                                 [](const UIController& u) { return u.SoundsEnabled; },
+                                 [](const UiScene& s) { return s.soundsButton; },
+                                 [](const UiScene& s) { return s.soundsOn; },
+                                 [](const UiScene& s) { return s.soundsOff; }, "SoundsOn"},
+                      ToggleCase{"Vibro", [](UIController& u) { u.VibroToggled(); },
+                                 [](const UIController& u) { return u.VibroEnabled; },
+                                 [](const UiScene& s) { return s.vibroButton; },
+                                 [](const UiScene& s) { return s.vibroOn; },
+                                 [](const UiScene& s) { return s.vibroOff; }, "VibroOn"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UiControllerTest, UpdateSettingsShowsTheFlagsAndStoresNothing) {

@@ -116,7 +116,8 @@ struct UiScene {
     shopButton = &scene.CreateObject("StoreButton");
     shopButton->AddComponent<engine::RectTransform>().anchoredPosition = engine::Vec2(30.0f, 200.0f);
 
-    const char* panelNames[5] = {"SettingsPanel", "StorePanel", "GameOverPanel", "RestartPanel", "PolicyPanel"};
+    const char* panelNames[5] = {"SettingsPanel", "StorePanel", "GameOverPanel", "RestartPanel",
+                                 "PolicyPanel"};
     for (int i = 0; i < 5; ++i) {
       panels[i] = &scene.CreateObject(panelNames[i]);
       panels[i]->SetActive(false);
@@ -174,7 +175,8 @@ struct UiScene {
   std::string VisiblePanels() const {
     std::string out;
     for (int i = 0; i < 5; ++i)
-      if (panels[i]->ActiveSelf()) out += (out.empty() ? "" : " ") + std::string(ToString(static_cast<PopupTitle>(i)));
+      if (panels[i]->ActiveSelf())
+        out += (out.empty() ? "" : " ") + std::string(ToString(static_cast<PopupTitle>(i)));
     return out;
   }
 
