@@ -14,16 +14,11 @@
 #include "flight/input_controller.h"
 #include "flight/single_joystick_touch_controller.h"
 #include "game/game_mode.h"
-#include "sdk/game_services.h"
-#include "sdk/platform.h"
+#include "services/play_games.h"
 #include "ui/policy_controller.h"
 #include "ui/popup_controller.h"
 #include "ui/urls.h"
 
-#if __has_include("services/play_games.h")
-#include "services/play_games.h"
-#define CONTRAIL_HAS_PLAY_GAMES 1
-#endif
 
 namespace contrail {
 
@@ -131,11 +126,7 @@ void UIController::CloseStore() {
 }
 
 void UIController::LeaderBoardClicked() {
-#ifdef CONTRAIL_HAS_PLAY_GAMES
   PlayGames::ShowLeaderboardsUI();
-#else
-  if (auto* games = sdk::Platform::Games()) games->ShowLeaderboardUI();
-#endif
 }
 
 void UIController::RateButtonClicked() { engine::Runtime::Get().GetApplication().OpenURL(Urls::RateUrl); }
