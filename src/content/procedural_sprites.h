@@ -1,0 +1,27 @@
+#pragma once
+/// The game's interface pictures, drawn by code at start: panels, buttons,
+/// icons, the coin, the missile pointer and the joystick.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/sprite.h"
+
+namespace contrail::content {
+
+inline constexpr int kSpriteSize = 128;
+
+/// Every name MakeSprite knows, in a stable order. Glyphs ("play", "settings",
+/// "music_off", …) are white on transparent so a widget's colour tints them;
+/// "coin" is drawn in its own gold. "pointer" is an arrow pointing up (+y).
+/// "*_off" icons are their "*_on" glyph struck through.
+const std::vector<std::string>& KnownSpriteNames();
+
+/// The named picture as size × size RGBA pixels (rows bottom first), its edges
+/// smoothed. A new sprite on every call, so the caller may change its tint; the
+/// drawing itself is done once per name and size. Throws std::invalid_argument
+/// for an unknown name (naming it) or a size outside 8 … 1024.
+std::shared_ptr<engine::Sprite> MakeSprite(const std::string& name, int size = kSpriteSize);
+
+}  // namespace contrail::content
