@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <sstream>
 
 namespace contrail::app {
@@ -17,6 +18,14 @@ bool ParseDecimal(const std::string& s, double& out) {
   errno = 0;
   out = std::strtod(s.c_str(), &end);
   return errno == 0 && end == s.c_str() + s.size() && std::isfinite(out);
+}
+
+// A coordinate must also fit a float: a huge decimal would become infinite there.
+bool ParseCoordinate(const std::string& s, float& out) {
+  double d = 0;
+  if (!ParseDecimal(s, d) || std::fabs(d) > std::numeric_limits<float>::max()) return false;
+  out = static_cast<float>(d);
+  return true;
 }
 
 bool ParseCount(const std::string& s, long long& out) {
@@ -71,10 +80,7 @@ std::vector<ScriptCommand> ParseScript(const std::string& text, const std::strin
     } else if (cmd == "joystick") {
       expectArgs(2, "joystick X Y");
       c.kind = CommandKind::Joystick;
-      double x, y;
-      if (!ParseDecimal(w[1], x) || !ParseDecimal(w[2], y)) fail("joystick needs two numbers");
-      c.x = static_cast<float>(x);
-      c.y = static_cast<float>(y);
+      if (!ParseCoordinate(w[1], c.x) || !ParseCoordinate(w[2], c.y)) fail("joystick needs two numbers");
     } else if (cmd == "touch") {
       expectArgs(4, "touch PHASE FINGER X Y");
       c.kind = CommandKind::Touch;
@@ -86,10 +92,8 @@ std::vector<ScriptCommand> ParseScript(const std::string& text, const std::strin
       long long finger = 0;
       if (!ParseCount(w[2], finger) || finger > 1000) fail("touch needs a finger id from 0 to 1000, got '" + w[2] + "'");
       c.finger = static_cast<int>(finger);
-      double x, y;
-      if (!ParseDecimal(w[3], x) || !ParseDecimal(w[4], y)) fail("touch needs X and Y in screen pixels");
-      c.x = static_cast<float>(x);
-      c.y = static_cast<float>(y);
+      if (!ParseCoordinate(w[3], c.x) || !ParseCoordinate(w[4], c.y))
+        fail("touch needs X and Y in screen pixels");
     } else if (cmd == "key") {
       expectArgs(1, "key back|s");
       c.kind = CommandKind::Key;
