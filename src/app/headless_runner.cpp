@@ -24,7 +24,12 @@ std::string ReadScript(const std::string& path) {
   }
   std::ifstream in(path, std::ios::binary);
   if (!in) throw SetupError(path + ": cannot read the script: " + std::strerror(errno));
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // A folder opens like a file and only fails on the first read.
+  try {
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::exception&) {
+    throw SetupError(path + ": cannot read the script: " + std::strerror(errno));
+  }
 }
 
 }  // namespace
