@@ -1,0 +1,24 @@
+#pragma once
+/// Runs the game program as a separate process, as outside tools do, and
+/// collects its exit, its standard output and its standard error.
+
+#include <string>
+#include <vector>
+
+namespace contrail::test {
+
+struct ProgramResult {
+  /// Exit status, or -1 when a signal ended it.
+  int exitCode = -1;
+  /// The signal that ended it, or 0.
+  int signal = 0;
+  std::string out;
+  std::string err;
+};
+
+/// Runs CONTRAIL_BINARY with `args`, feeding `input` on standard input, and
+/// waits for it. `scratch` is a folder for the captured streams.
+ProgramResult RunProgram(const std::vector<std::string>& args, const std::string& scratch,
+                         const std::string& input = "");
+
+}  // namespace contrail::test

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "app/script.h"
+#include "reliability/program_run.h"
+#include "reliability/temp_dir.h"
+
+namespace contrail::test {
+namespace {
+
+// A script is checked whole before the game starts, so a bad line anywhere
+// stops the run at once with the file, the line and the fault, and exit 2.
+TEST(ScriptInput, ABadLineStopsTheRunBeforeItStartsAndNamesFileAndLine) {
+  const struct {
+    const char* name;
+    std::string text;
+    int line;
+    const char* fault;
+  } cases[] = {
+      {"unknown", "wait 1\nfly away\n", 2, "unknown command 'fly'"},
+      {"late", "frames 10\n\n# fine so far\nclick PlayButton\nwait\n", 5, "expected: wait SECONDS"},
+      {"crlf", "frames 1\r\nwait x\r\n", 2, "wait needs a number"},
+      {"huge coordinate", std::string("joystick 1") + std::string(300, '0') + " 0\n", 1, "joystick needs two numbers"},
+      {"huge touch", std::string("touch began 0 5 -1") + std::string(300, '0') + "\n", 1, "touch needs X and Y"},
+      {"binary", std::string("frames 1\n\x01\xff\xfe\x00kill\n", 15), 2, "unknown command"},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string script = dir.File("bad.txt");
+    TempDir::Write(script, c.text);
+    const ProgramResult r = RunProgram({"--headless", "--data-dir", dir.File("data"), "--script", script}, dir.Path());
+    EXPECT_EQ(r.exitCode, 2) << r.err;
+    EXPECT_NE(r.err.find(script + ":" + std::to_string(c.line) + ": "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.fault), std::string::npos) << r.err;
+    // Nothing ran, so nothing was saved.
+    EXPECT_FALSE(std::filesystem::exists(dir.File("data/prefs.json")));
+  }
+}
+
+TEST(ScriptInput, AScriptOnStandardInputIsNamedAsSuch) {
+  TempDir dir;
+  const ProgramResult r =
+      RunProgram({"--headless", "--data-dir", dir.File("data"), "--script", "-"}, dir.Path(), "frames 1\nhold up\n");
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("<stdin>:2: "), std::string::npos) << r.err;
+}
+
+TEST(ScriptInput, AMissingOrUnreadableScriptIsAClearError) {
+  TempDir dir;
+  for (const std::string& path : {dir.File("none.txt"), dir.Path()}) {
+    SCOPED_TRACE(path);
+    const ProgramResult r = RunProgram({"--headless", "--data-dir", dir.File("data"), "--script", path}, dir.Path());
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find(path), std::string::npos) << r.err;
+  }
+}
+
+// Coordinates reach the steering as floats: one that does not fit a float
+// would steer with infinities, so the parser refuses it.
+TEST(ScriptInput, CoordinatesMustFitAFloat) {
+  const std::string big = "3" + std::string(39, '0');  // 3e39, past the largest float
+  EXPECT_THROW(app::ParseScript("joystick " + big + " 0\n", "s"), app::ScriptError);
+  EXPECT_THROW(app::ParseScript("touch moved 1 0 -" + big + "\n", "s"), app::ScriptError);
+  const auto ok = app::ParseScript("joystick 340000000000000000000000000000000000000 -0.5\n", "s");
+  ASSERT_EQ(ok.size(), 1u);
+  EXPECT_TRUE(std::isfinite(ok[0].x));
+  EXPECT_FLOAT_EQ(ok[0].y, -0.5f);
+}
+
+}  // namespace
+}  // namespace contrail::test
