@@ -48,8 +48,7 @@ void PlatformSkinController::OnStart() { Subscribe(true); }
 void PlatformSkinController::OnDestroy() { Subscribe(false); }
 
 void PlatformSkinController::Subscribe(bool isSubscribing) {
-  const auto handler =
-      SelectionChannel::Handler::From<&PlatformSkinController::OnPlatformSkinSelected>(this);
+  const auto handler = SelectionChannel::Handler::From<&PlatformSkinController::OnPlatformSkinSelected>(this);
   if (isSubscribing) {
     // A key listed twice is heard twice, as listed.
     subscribedKeys_ = bindedToSkingsKeys;

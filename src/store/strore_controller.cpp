@@ -36,7 +36,8 @@ int32_t StroreController::GetIndexFor(GameDataKeys key) const {
   if (_billingData == nullptr) return -1;
   const auto& list = _billingData->BillingData;
   for (size_t i = 0; i < list.size(); ++i) {
-    if (list[i].SkinData != nullptr && list[i].SkinData->MeshData.dataKey == key) return static_cast<int32_t>(i);
+    if (list[i].SkinData != nullptr && list[i].SkinData->MeshData.dataKey == key)
+      return static_cast<int32_t>(i);
   }
   return -1;
 }
@@ -45,7 +46,8 @@ void StroreController::ValidateDefaultSkins() const {
   for (size_t i = 0; i < defaultStoreSkins.size(); ++i) {
     const SkinData* skin = defaultStoreSkins[i];
     if (skin == nullptr) {
-      throw std::invalid_argument("StroreController.defaultStoreSkins[" + std::to_string(i) + "]: no skin set");
+      throw std::invalid_argument("StroreController.defaultStoreSkins[" + std::to_string(i) +
+                                  "]: no skin set");
     }
     if (GetIndexFor(skin->MeshData.dataKey) < 0) {
       throw std::invalid_argument("StroreController.defaultStoreSkins[" + std::to_string(i) + "]: skin " +
@@ -55,8 +57,8 @@ void StroreController::ValidateDefaultSkins() const {
 }
 
 void StroreController::OnCreate() {
-  FreeSkinChannel::Instance().Subscribe(StoreEvents::FreeSkinGiven,
-                                        FreeSkinChannel::Handler::From<&StroreController::OnFreeSkinGiven>(this));
+  FreeSkinChannel::Instance().Subscribe(
+      StoreEvents::FreeSkinGiven, FreeSkinChannel::Handler::From<&StroreController::OnFreeSkinGiven>(this));
   subscribed_ = true;
 }
 
@@ -64,15 +66,16 @@ void StroreController::OnDestroy() {
   // The store lives as long as the game; this only keeps a torn-down store
   // from being called through the bus.
   if (!subscribed_) return;
-  FreeSkinChannel::Instance().UnSubscribe(StoreEvents::FreeSkinGiven,
-                                          FreeSkinChannel::Handler::From<&StroreController::OnFreeSkinGiven>(this));
+  FreeSkinChannel::Instance().UnSubscribe(
+      StoreEvents::FreeSkinGiven, FreeSkinChannel::Handler::From<&StroreController::OnFreeSkinGiven>(this));
   subscribed_ = false;
 }
 
 void StroreController::OnStart() {
   GrantDefaultSkins();
 
-  const int32_t cellCount = _billingData != nullptr ? static_cast<int32_t>(_billingData->BillingData.size()) : 0;
+  const int32_t cellCount =
+      _billingData != nullptr ? static_cast<int32_t>(_billingData->BillingData.size()) : 0;
   // Read after the grant, so a default skin just granted is the one highlighted.
   // One past the last cell is allowed through and highlights nothing.
   const int32_t position =
@@ -97,7 +100,8 @@ void StroreController::GrantDefaultSkins() {
     if (Repository::GetBool(key)) continue;
     const int32_t index = GetIndexFor(key);
     if (index < 0) {
-      engine::LogError("StroreController: default skin {} has no entry in the billing list", EnumKeyText(key));
+      engine::LogError("StroreController: default skin {} has no entry in the billing list",
+                       EnumKeyText(key));
       continue;
     }
     // The ordinary purchase: it costs the entry's price and may be refused.
@@ -155,8 +159,8 @@ void StroreController::SetupStoreItem(const BillingInfo& billingInfo, StoreItem&
   const auto found = std::find(_storeItems.begin(), _storeItems.end(), &storeItem);
   const int32_t index = static_cast<int32_t>(found - _storeItems.begin());
   // Built once per cell at the store's start; a tap allocates nothing.
-  const auto action = engine::Delegate<>::FromCallable(
-      [this, entry = billingInfo, index]() { OnCellClicked(entry, index); });
+  const auto action =
+      engine::Delegate<>::FromCallable([this, entry = billingInfo, index]() { OnCellClicked(entry, index); });
   if (engine::Button* toggle = storeItem.ToggleBtn()) toggle->onClick.Add(action);
   if (engine::Button* buy = storeItem.GetBuyButton()) buy->onClick.Add(action);
 }

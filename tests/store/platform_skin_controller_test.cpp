@@ -27,7 +27,8 @@ struct StartCase {
   K worn;
 };
 
-class SkinAtCreationTest : public PlatformSkinControllerTest, public ::testing::WithParamInterface<StartCase> {};
+class SkinAtCreationTest : public PlatformSkinControllerTest,
+                           public ::testing::WithParamInterface<StartCase> {};
 
 TEST_P(SkinAtCreationTest, PlaneWearsTheSkinOfTheStoredPosition) {
   const StartCase& c = GetParam();
@@ -48,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // Stale after the list was shortened, or never valid.
                       StartCase{"stale", {K::PlatformSkin3, K::PlatformSkin2}, true, 2, K::PlatformSkin1},
                       StartCase{"farOut", {K::PlatformSkin3, K::PlatformSkin2}, true, 99, K::PlatformSkin1},
-                      StartCase{"negative", {K::PlatformSkin3, K::PlatformSkin2}, true, -1, K::PlatformSkin1}),
+                      StartCase{
+                          "negative", {K::PlatformSkin3, K::PlatformSkin2}, true, -1, K::PlatformSkin1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlatformSkinControllerTest, SkinMissingFromCatalogueLeavesThePlaneAsBuilt) {

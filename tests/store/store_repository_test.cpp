@@ -1,7 +1,8 @@
+#include "store/store_repository.h"
+
 #include <climits>
 
 #include "core/game_events_system.h"
-#include "store/store_repository.h"
 #include "store_scene.h"
 
 namespace contrail::test {
@@ -45,9 +46,9 @@ TEST_F(StoreRepositoryTest, ExactPriceBuysWithRaisesInOrderAndStoresBeforeTheSki
                               "GameModeEvent.CoinsCountChanged 0", "GameDataKeys.CoinAdded 0"}));
   // The purchase is announced before anything is stored; the skin event
   // finds the new balance, the position and the owned flag in place.
-  EXPECT_EQ(seen, (Lines{"ItemPurchased: coin=100 position=unset owned=no",
-                         "skin: coin=0 position=set owned=yes",
-                         "CoinsCountChanged: coin=0 position=set owned=yes"}));
+  EXPECT_EQ(seen,
+            (Lines{"ItemPurchased: coin=100 position=unset owned=no", "skin: coin=0 position=set owned=yes",
+                   "CoinsCountChanged: coin=0 position=set owned=yes"}));
   EXPECT_EQ(Repo::GetInt(GameDataKeys::Coin), 0);
   EXPECT_EQ(Repo::GetInt(GameDataKeys::PurchasedItemInStorePosition), 3);
   EXPECT_EQ(Prefs().GetInt("PlatformSkin4"), 1);
@@ -121,7 +122,9 @@ INSTANTIATE_TEST_SUITE_P(
         AddMoneyCase{7, 1, 8, {"GameDataKeys.CoinAdded 8", "GameModeEvent.CoinsCountChanged 8"}},
         AddMoneyCase{7, 0, 7, {"GameDataKeys.CoinAdded 7", "GameModeEvent.CoinsCountChanged 7"}},
         // A full purse stays full instead of wrapping to a negative balance.
-        AddMoneyCase{INT_MAX - 1, 5, INT_MAX,
+        AddMoneyCase{INT_MAX - 1,
+                     5,
+                     INT_MAX,
                      {"GameDataKeys.CoinAdded 2147483647", "GameModeEvent.CoinsCountChanged 2147483647"}}));
 
 TEST_F(StoreRepositoryTest, MissingBalanceReadsZero) {

@@ -41,7 +41,8 @@ class RaiseLog final : public BusObserver {
   RaiseLog(const RaiseLog&) = delete;
   RaiseLog& operator=(const RaiseLog&) = delete;
 
-  void OnRaise(const char* enumeration, const char*, const char* eventName, const std::string& payload) override {
+  void OnRaise(const char* enumeration, const char*, const char* eventName,
+               const std::string& payload) override {
     lines.push_back(std::string(enumeration) + "." + eventName + " " + payload);
   }
 };
@@ -51,11 +52,10 @@ class StoreScene : public SceneFixture {
   using Repo = GameDataRepository<GameDataKeys>;
 
   StoreScene() {
-    Runtime().GetLog().listeners.Add(
-        engine::Delegate<engine::LogLevel, const std::string&>::FromCallable(
-            [this](engine::LogLevel level, const std::string& text) {
-              (level == engine::LogLevel::Info ? infoLines : errorLines).push_back(text);
-            }));
+    Runtime().GetLog().listeners.Add(engine::Delegate<engine::LogLevel, const std::string&>::FromCallable(
+        [this](engine::LogLevel level, const std::string& text) {
+          (level == engine::LogLevel::Info ? infoLines : errorLines).push_back(text);
+        }));
   }
 
   engine::Preferences& Prefs() { return Runtime().GetPreferences(); }

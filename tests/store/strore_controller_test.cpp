@@ -168,7 +168,8 @@ TEST_F(StroreControllerTest, DefaultSkinWithoutABillingEntryIsRejected) {
     store.ValidateDefaultSkins();
     FAIL() << "no error";
   } catch (const std::invalid_argument& e) {
-    EXPECT_STREQ(e.what(), "StroreController.defaultStoreSkins[1]: skin PlatformSkin9 has no entry in BillingData");
+    EXPECT_STREQ(e.what(),
+                 "StroreController.defaultStoreSkins[1]: skin PlatformSkin9 has no entry in BillingData");
   }
   // Met at start anyway, it is reported and the others are still granted.
   Frame();
@@ -196,7 +197,8 @@ TEST_P(StoredPositionTest, HighlightsAndStartsOnTheStoredCell) {
   Lines expected(3, "owned");
   if (p.highlighted >= 0) expected[static_cast<size_t>(p.highlighted)] = "chosen";
   EXPECT_EQ(Looks(store), expected);
-  EXPECT_EQ(store.currentlySelected, p.highlighted >= 0 ? &Cell(store, static_cast<size_t>(p.highlighted)) : nullptr);
+  EXPECT_EQ(store.currentlySelected,
+            p.highlighted >= 0 ? &Cell(store, static_cast<size_t>(p.highlighted)) : nullptr);
   EXPECT_EQ(store.scroll->startingPage, p.startingPage);
   Frame();
   EXPECT_EQ(store.scroll->CurrentPage(), p.startingPage);
