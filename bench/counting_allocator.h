@@ -1,0 +1,21 @@
+#pragma once
+/// Counts every heap allocation of the process: the global operator new is
+/// replaced, and so is malloc (Bullet and the C libraries allocate through it).
+/// Linked into the allocation benchmark only, so timings elsewhere are untouched.
+
+#include <cstdint>
+
+namespace contrail::bench {
+
+struct AllocationCounts {
+  uint64_t news = 0;     // operator new calls of every form
+  uint64_t mallocs = 0;  // malloc, calloc, realloc, aligned forms (includes those behind new)
+};
+
+AllocationCounts CurrentAllocations();
+
+/// While on, each allocation prints its call stack to standard error (to find
+/// what allocates in a frame that should not).
+void SetAllocationStacks(bool on);
+
+}  // namespace contrail::bench

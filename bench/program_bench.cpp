@@ -1,0 +1,175 @@
+// The program as a player or a tool starts it, one process per measurement:
+// time from process start to the end of the first frame, peak resident
+// memory, and frames per wall second of `contrail --headless --autopilot
+// --max-seconds 600` (the same figure the peer prints).
+//
+//   contrail_program_bench
+//   xvfb-run -s "-screen 0 540x960x24" contrail_program_bench --benchmark_filter=Desktop
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "bench_game.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using contrail::bench::Variant;
+
+struct Child {
+  pid_t pid = -1;
+  int out = -1;  // read end of the child's standard output
+};
+
+std::string FreshDataDir() {
+  std::string pattern = (fs::temp_directory_path() / "contrail-bench-run.XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a data folder");
+  return pattern;
+}
+
+Child Spawn(const std::vector<std::string>& args, bool captureOut) {
+  int fds[2] = {-1, -1};
+  if (captureOut && pipe(fds) != 0) throw std::runtime_error("pipe failed");
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    const int devnull = open("/dev/null", O_RDWR);
+    dup2(captureOut ? fds[1] : devnull, 1);
+    dup2(devnull, 2);
+    dup2(devnull, 0);
+    if (captureOut) {
+      close(fds[0]);
+      close(fds[1]);
+    }
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  if (captureOut) close(fds[1]);
+  return {pid, captureOut ? fds[0] : -1};
+}
+
+// Peak resident memory of the child, in MB, and its exit status.
+struct Ended {
+  double peakMb = 0;
+  int status = -1;
+};
+
+Ended Reap(const Child& c) {
+  if (c.out >= 0) {
+    char buf[4096];
+    while (read(c.out, buf, sizeof buf) > 0) {
+    }
+    close(c.out);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(c.pid, &status, 0, &usage);
+  return {usage.ru_maxrss / 1024.0, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+std::vector<std::string> Headless(const std::string& dataDir) {
+  return {CONTRAIL_BINARY, "--headless", "--data-dir", dataDir};
+}
+
+// From just before the process is made to the arrival of the `state` line the
+// script writes after its first frame: loading, building the scene, one frame.
+void BM_StartupToFirstFrame(benchmark::State& state) {
+  const std::string scriptDir = FreshDataDir();
+  const std::string script = scriptDir + "/first_frame.txt";
+  std::ofstream(script) << "frames 1\nstate\n";
+  double peak = 0;
+  for (auto _ : state) {
+    const std::string dataDir = FreshDataDir();  // a first launch, the slower one
+    auto args = Headless(dataDir);
+    args.insert(args.end(), {"--script", script, "--trace", "-"});
+    const auto t0 = Clock::now();
+    Child c = Spawn(args, true);
+    // Read until the first line: it is the state line (flushed at once).
+    char ch;
+    while (read(c.out, &ch, 1) == 1 && ch != '\n') {
+    }
+    const auto t1 = Clock::now();
+    const Ended e = Reap(c);
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    if (e.status != 0) state.SkipWithError("the program failed");
+    peak = e.peakMb;
+    fs::remove_all(dataDir);
+  }
+  fs::remove_all(scriptDir);
+  state.counters["peak_rss_mb"] = peak;
+}
+BENCHMARK(BM_StartupToFirstFrame)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// A whole run of 600 game seconds, as the peer's run: frames per wall second
+// including start-up, and the peak resident memory of the run.
+void BM_HeadlessRun600(benchmark::State& state, Variant variant) {
+  const std::string scene = contrail::bench::ScenePathFor(variant);
+  double peak = 0, wall = 0;
+  for (auto _ : state) {
+    const std::string dataDir = FreshDataDir();
+    auto args = Headless(dataDir);
+    args.insert(args.end(), {"--autopilot", "--games", "1000000000", "--max-seconds", "600", "--scene", scene});
+    const auto t0 = Clock::now();
+    const Ended e = Reap(Spawn(args, false));
+    wall = std::chrono::duration<double>(Clock::now() - t0).count();
+    state.SetIterationTime(wall);
+    if (e.status != 0) state.SkipWithError("the program failed");
+    peak = e.peakMb;
+    fs::remove_all(dataDir);
+  }
+  state.counters["frames_per_wall_s"] = 36000.0 / wall;
+  state.counters["x_realtime"] = 600.0 / wall;
+  state.counters["peak_rss_mb"] = peak;
+}
+
+// The desktop game in play under a display (Xvfb with Mesa's software
+// renderer): its peak resident memory. Skipped with no display.
+void BM_DesktopPeakMemory(benchmark::State& state) {
+  if (!std::getenv("DISPLAY")) {
+    state.SkipWithError("no DISPLAY: run under xvfb-run");
+    return;
+  }
+  double peak = 0;
+  for (auto _ : state) {
+    const std::string dataDir = FreshDataDir();
+    std::vector<std::string> args = {CONTRAIL_BINARY, "--data-dir", dataDir, "--autopilot", "--games",
+                                     "1000000000", "--max-seconds", "60"};
+    const auto t0 = Clock::now();
+    const Ended e = Reap(Spawn(args, false));
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+    if (e.status != 0) state.SkipWithError("the desktop program failed (is it built with the desktop front end?)");
+    peak = e.peakMb;
+    fs::remove_all(dataDir);
+  }
+  state.counters["peak_rss_mb"] = peak;
+}
+BENCHMARK(BM_DesktopPeakMemory)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void RegisterAll() {
+  for (const Variant& v : contrail::bench::kVariants) {
+    benchmark::RegisterBenchmark((std::string("BM_HeadlessRun600/") + v.name).c_str(), BM_HeadlessRun600, v)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Repetitions(3)
+        ->Unit(benchmark::kMillisecond);
+  }
+}
+
+const int registered = (RegisterAll(), 0);
+
+}  // namespace
