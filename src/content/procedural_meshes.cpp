@@ -1,5 +1,7 @@
 #include "content/procedural_meshes.h"
 
+#include <fmt/format.h>
+
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -8,8 +10,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <fmt/format.h>
 
 namespace contrail::content {
 
@@ -31,7 +31,9 @@ Vec4 Shade(const Vec4& c, float k) { return Vec4(glm::clamp(Vec3(c) * k, Vec3(0.
 /// 0 … 1 from a point, the same for the same point, so shared corners of
 /// neighbouring faces move alike and leave no cracks.
 float Hash(const Vec3& p) {
-  const auto q = [](float v) { return static_cast<uint32_t>(static_cast<int32_t>(std::lround(v * 1000.0f))); };
+  const auto q = [](float v) {
+    return static_cast<uint32_t>(static_cast<int32_t>(std::lround(v * 1000.0f)));
+  };
   uint32_t h = q(p.x) * 73856093u ^ q(p.y) * 19349663u ^ q(p.z) * 83492791u;
   h ^= h >> 13;
   h *= 0x5bd1e995u;
@@ -63,7 +65,8 @@ class Builder {
     }
   }
 
-  void Quad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, const Vec4& color, const Vec3& inside) {
+  void Quad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, const Vec4& color,
+            const Vec3& inside) {
     Triangle(a, b, c, color, inside);
     Triangle(a, c, d, color, inside);
   }
@@ -85,7 +88,8 @@ class Builder {
   }
 
   /// A convex outline in the x-y plane pushed out from z0 to z1.
-  void Prism(const std::vector<Vec2>& outline, float z0, float z1, const Vec4& faceColor, const Vec4& sideColor) {
+  void Prism(const std::vector<Vec2>& outline, float z0, float z1, const Vec4& faceColor,
+             const Vec4& sideColor) {
     Vec2 mid(0.0f);
     for (const Vec2& v : outline) mid += v / static_cast<float>(outline.size());
     const Vec3 inside(mid, (z0 + z1) * 0.5f);
@@ -147,8 +151,8 @@ class Builder {
   /// surface roughened a little; faces facing down are greyer, as under a cloud.
   void Puff(const Vec3& center, const Vec3& radii, const Vec4& top, const Vec4& bottom) {
     const float t = (1.0f + std::sqrt(5.0f)) / 2.0f;
-    std::vector<Vec3> v = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
-                           {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
+    std::vector<Vec3> v = {{-1, t, 0},  {1, t, 0},  {-1, -t, 0}, {1, -t, 0}, {0, -1, t},  {0, 1, t},
+                           {0, -1, -t}, {0, 1, -t}, {t, 0, -1},  {t, 0, 1},  {-t, 0, -1}, {-t, 0, 1}};
     for (Vec3& p : v) p = glm::normalize(p);
     std::vector<std::array<int, 3>> faces = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11},
                                              {1, 5, 9},  {5, 11, 4}, {11, 10, 2}, {10, 7, 6}, {7, 1, 8},
@@ -206,8 +210,8 @@ class Builder {
   }
 
   std::shared_ptr<engine::Mesh> Build() {
-    return engine::Mesh::Create(std::move(name_), std::move(positions_), std::move(indices_), std::move(normals_),
-                                std::move(colors_));
+    return engine::Mesh::Create(std::move(name_), std::move(positions_), std::move(indices_),
+                                std::move(normals_), std::move(colors_));
   }
 
  private:
@@ -232,16 +236,16 @@ struct PlaneShape {
   float wingSpan;
   float wingRootChord;
   float wingTipChord;
-  float wingSweep;     // how far back the tip sits behind the root
-  float wingHeight;    // -1 under the body … 1 on top
-  float wingZ;         // centre of the root chord
-  float dihedral;      // rise of the tip
+  float wingSweep;   // how far back the tip sits behind the root
+  float wingHeight;  // -1 under the body … 1 on top
+  float wingZ;       // centre of the root chord
+  float dihedral;    // rise of the tip
   bool biplane;
   bool propeller;
   bool twinFins;
   float finHeight;
   float stabiliserSpan;
-  float noseLength;    // fraction of the body taken by the tapering nose
+  float noseLength;  // fraction of the body taken by the tapering nose
 };
 
 struct PlanePalette {
@@ -341,7 +345,8 @@ std::shared_ptr<engine::Mesh> BuildPlane(int skinIndex) {
     AddWing(b, upper, r * 2.1f, wing);
     // Struts between the two wings.
     for (float x : {-s.wingSpan * 0.33f, s.wingSpan * 0.33f})
-      b.Box(Vec3(x, (wingY + r * 2.1f) * 0.5f, s.wingZ), Vec3(0.02f, (r * 2.1f - wingY) * 0.5f, 0.02f), accent);
+      b.Box(Vec3(x, (wingY + r * 2.1f) * 0.5f, s.wingZ), Vec3(0.02f, (r * 2.1f - wingY) * 0.5f, 0.02f),
+            accent);
   }
 
   // Tailplane and fins.
@@ -351,8 +356,10 @@ std::shared_ptr<engine::Mesh> BuildPlane(int skinIndex) {
     const size_t mark = b.Mark();
     b.Hexahedron({Vec3(0.0f, tailY - 0.025f, tailZ), Vec3(s.stabiliserSpan * 0.5f, tailY - 0.015f, tailZ),
                   Vec3(0.0f, tailY + 0.025f, tailZ), Vec3(s.stabiliserSpan * 0.5f, tailY + 0.015f, tailZ),
-                  Vec3(0.0f, tailY - 0.025f, tailZ + 0.42f), Vec3(s.stabiliserSpan * 0.5f, tailY - 0.015f, tailZ + 0.22f),
-                  Vec3(0.0f, tailY + 0.025f, tailZ + 0.42f), Vec3(s.stabiliserSpan * 0.5f, tailY + 0.015f, tailZ + 0.22f)},
+                  Vec3(0.0f, tailY - 0.025f, tailZ + 0.42f),
+                  Vec3(s.stabiliserSpan * 0.5f, tailY - 0.015f, tailZ + 0.22f),
+                  Vec3(0.0f, tailY + 0.025f, tailZ + 0.42f),
+                  Vec3(s.stabiliserSpan * 0.5f, tailY + 0.015f, tailZ + 0.22f)},
                  wing);
     b.MirrorXSince(mark);
   }
@@ -399,10 +406,13 @@ struct MissileShape {
 
 constexpr MissileShape kMissileShapes[] = {
     {1.2f, 0.08f, 6, 0.22f, 4, 0.14f, 0.22f, false, 0xD9352B, 0x2B2B2B, 0x8A8F96, 0xF2F2F2},  // red dart
-    {1.4f, 0.09f, 8, 0.2f, 4, 0.18f, 0.28f, false, 0xF2F2F2, 0xD9352B, 0xD9352B, 0xD9352B},  // white, red nose
-    {1.6f, 0.10f, 6, 0.25f, 3, 0.26f, 0.34f, false, 0x5B6B3A, 0x1E1E1E, 0x3D4728, 0xF5D142},  // olive, three fins
-    {1.8f, 0.11f, 8, 0.18f, 4, 0.22f, 0.3f, true, 0xF5D142, 0x1E1E1E, 0x1E1E1E, 0x1E1E1E},   // yellow and black
-    {2.0f, 0.12f, 8, 0.2f, 4, 0.3f, 0.4f, true, 0x5A5F66, 0xF28C28, 0x3A3D42, 0xF28C28},    // heavy grey
+    {1.4f, 0.09f, 8, 0.2f, 4, 0.18f, 0.28f, false, 0xF2F2F2, 0xD9352B, 0xD9352B,
+     0xD9352B},  // white, red nose
+    {1.6f, 0.10f, 6, 0.25f, 3, 0.26f, 0.34f, false, 0x5B6B3A, 0x1E1E1E, 0x3D4728,
+     0xF5D142},  // olive, three fins
+    {1.8f, 0.11f, 8, 0.18f, 4, 0.22f, 0.3f, true, 0xF5D142, 0x1E1E1E, 0x1E1E1E,
+     0x1E1E1E},                                                                           // yellow and black
+    {2.0f, 0.12f, 8, 0.2f, 4, 0.3f, 0.4f, true, 0x5A5F66, 0xF28C28, 0x3A3D42, 0xF28C28},  // heavy grey
 };
 
 void AddFins(Builder& b, int count, float radius, float span, float chord, float z, const Vec4& color) {
@@ -410,8 +420,8 @@ void AddFins(Builder& b, int count, float radius, float span, float chord, float
     const size_t mark = b.Mark();
     const float x0 = radius * 0.7f, x1 = radius + span;
     b.Hexahedron({Vec3(x0, -0.012f, z), Vec3(x1, -0.008f, z), Vec3(x0, 0.012f, z), Vec3(x1, 0.008f, z),
-                  Vec3(x0, -0.012f, z + chord), Vec3(x1, -0.008f, z + chord * 0.35f), Vec3(x0, 0.012f, z + chord),
-                  Vec3(x1, 0.008f, z + chord * 0.35f)},
+                  Vec3(x0, -0.012f, z + chord), Vec3(x1, -0.008f, z + chord * 0.35f),
+                  Vec3(x0, 0.012f, z + chord), Vec3(x1, 0.008f, z + chord * 0.35f)},
                  color);
     const float angle = 360.0f * static_cast<float>(i) / static_cast<float>(count) + 45.0f;
     b.TransformSince(mark, engine::AngleAxis(angle, Vec3(0, 0, 1)));
@@ -440,7 +450,8 @@ std::shared_ptr<engine::Mesh> BuildMissile(int kind) {
     return body;
   });
   AddFins(b, s.finCount, s.radius, s.finSpan, s.finChord, -half + 0.02f, Rgb(s.fin));
-  if (s.canards) AddFins(b, 4, s.radius, s.finSpan * 0.45f, s.finChord * 0.5f, noseStart - s.finChord * 0.6f, Rgb(s.fin));
+  if (s.canards)
+    AddFins(b, 4, s.radius, s.finSpan * 0.45f, s.finChord * 0.5f, noseStart - s.finChord * 0.6f, Rgb(s.fin));
   return b.Build();
 }
 
@@ -507,9 +518,9 @@ std::shared_ptr<engine::Mesh> MakeCoinMesh() {
 
 std::shared_ptr<engine::Mesh> MakeDefenceMesh() {
   Builder b("Defence");
-  const std::vector<Vec2> outline = {{0.0f, -0.62f}, {0.28f, -0.42f}, {0.45f, -0.1f}, {0.52f, 0.3f},
-                                     {0.46f, 0.55f}, {-0.46f, 0.55f}, {-0.52f, 0.3f}, {-0.45f, -0.1f},
-                                     {-0.28f, -0.42f}};
+  const std::vector<Vec2> outline = {{0.0f, -0.62f}, {0.28f, -0.42f}, {0.45f, -0.1f},
+                                     {0.52f, 0.3f},  {0.46f, 0.55f},  {-0.46f, 0.55f},
+                                     {-0.52f, 0.3f}, {-0.45f, -0.1f}, {-0.28f, -0.42f}};
   b.Prism(outline, -0.08f, 0.08f, Rgb(0x2F6FE0), Rgb(0x7FB2FF));
   std::vector<Vec2> inner;
   for (const Vec2& v : outline) inner.push_back(v * 0.7f + Vec2(0.0f, 0.02f));
@@ -522,7 +533,8 @@ std::shared_ptr<engine::Mesh> MakeDefenceMesh() {
 
 std::shared_ptr<engine::Mesh> MakeGroundTile(float size, int variant) {
   if (!(size > 0.0f) || !std::isfinite(size))
-    throw std::invalid_argument(fmt::format("Ground tile size must be a positive number of units, got {}", size));
+    throw std::invalid_argument(
+        fmt::format("Ground tile size must be a positive number of units, got {}", size));
   CheckRange("Ground tile variant", variant, 0, kGroundTileVariantCount - 1);
   static constexpr int kTones[kGroundTileVariantCount][2] = {
       {0x6FAF4E, 0x64A346},  // grass
@@ -539,7 +551,8 @@ std::shared_ptr<engine::Mesh> MakeGroundTile(float size, int variant) {
       const float x0 = origin + cell * static_cast<float>(i), z0 = origin + cell * static_cast<float>(j);
       const float x1 = x0 + cell, z1 = z0 + cell;
       const Vec4 tone = Rgb(kTones[variant][(i + j) % 2]);
-      const float jitter = 0.96f + 0.08f * Hash(Vec3(static_cast<float>(i), static_cast<float>(variant), static_cast<float>(j)));
+      const float jitter = 0.96f + 0.08f * Hash(Vec3(static_cast<float>(i), static_cast<float>(variant),
+                                                     static_cast<float>(j)));
       const Vec3 below((x0 + x1) * 0.5f, -1.0f, (z0 + z1) * 0.5f);
       b.Quad(Vec3(x0, 0, z0), Vec3(x1, 0, z0), Vec3(x1, 0, z1), Vec3(x0, 0, z1), Shade(tone, jitter), below);
     }

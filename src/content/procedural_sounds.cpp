@@ -1,5 +1,8 @@
 #include "content/procedural_sounds.h"
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -7,9 +10,6 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
-
-#include <fmt/format.h>
-#include <fmt/ranges.h>
 
 namespace contrail::content {
 
@@ -85,7 +85,7 @@ void Blip(std::vector<float>& s, double start, double length, double hz, double 
 
 std::vector<float> Coin() {
   std::vector<float> s(SampleCount(0.25));
-  Blip(s, 0.0, 0.09, 987.77, 0.03, 1.0f);   // B5
+  Blip(s, 0.0, 0.09, 987.77, 0.03, 1.0f);     // B5
   Blip(s, 0.085, 0.165, 1318.5, 0.03, 1.0f);  // then E6
   Normalise(s, 0.7f);
   return s;
@@ -201,8 +201,8 @@ void Kick(std::vector<float>& s, double start) {
   double phase = 0.0;
   for (size_t i = 0; i < count && first + i < s.size(); ++i) {
     const double t = static_cast<double>(i) / kRate;
-    phase += kTwoPi * (50.0 + 90.0 * std::exp(-t * 30.0)) / kRate;
     s[first + i] += static_cast<float>(0.4 * std::exp(-t * 25.0) * (1.0 - t / 0.12) * std::sin(phase));
+    phase += kTwoPi * (50.0 + 90.0 * std::exp(-t * 30.0)) / kRate;
   }
 }
 
@@ -228,14 +228,14 @@ std::vector<float> Music() {
     int eighths;
   };
   static constexpr Step kMelody[] = {
-      {76, 1}, {79, 1}, {84, 2}, {83, 1}, {79, 1}, {76, 2},          // C
-      {74, 1}, {79, 1}, {83, 2}, {81, 1}, {79, 1}, {74, 2},          // G
-      {72, 1}, {76, 1}, {81, 2}, {79, 1}, {76, 1}, {72, 1}, {76, 1},  // Am
-      {77, 2}, {81, 1}, {84, 1}, {81, 2}, {79, 2},                    // F
-      {76, 1}, {79, 1}, {84, 1}, {86, 1}, {88, 2}, {86, 1}, {84, 1},  // C
-      {83, 2}, {79, 1}, {83, 1}, {86, 2}, {83, 2},                    // G
+      {76, 1}, {79, 1}, {84, 2}, {83, 1}, {79, 1}, {76, 2},                    // C
+      {74, 1}, {79, 1}, {83, 2}, {81, 1}, {79, 1}, {74, 2},                    // G
+      {72, 1}, {76, 1}, {81, 2}, {79, 1}, {76, 1}, {72, 1}, {76, 1},           // Am
+      {77, 2}, {81, 1}, {84, 1}, {81, 2}, {79, 2},                             // F
+      {76, 1}, {79, 1}, {84, 1}, {86, 1}, {88, 2}, {86, 1}, {84, 1},           // C
+      {83, 2}, {79, 1}, {83, 1}, {86, 2}, {83, 2},                             // G
       {81, 1}, {84, 1}, {81, 1}, {77, 1}, {79, 1}, {81, 1}, {79, 1}, {77, 1},  // F
-      {74, 2}, {79, 2}, {83, 1}, {81, 1}, {79, 1}, {0, 1},            // G, a breath before the top
+      {74, 2}, {79, 2}, {83, 1}, {81, 1}, {79, 1}, {0, 1},                     // G, a breath before the top
   };
   double at = 0.0;
   for (const Step& step : kMelody) {

@@ -1,5 +1,7 @@
 #include "content/procedural_sprites.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -8,8 +10,6 @@
 #include <mutex>
 #include <stdexcept>
 #include <utility>
-
-#include <fmt/format.h>
 
 namespace contrail::content {
 
@@ -50,7 +50,7 @@ float Polygon(Vec2 p, std::initializer_list<Vec2> corners) {
     const Vec2 e = v[j] - v[i], w = p - v[i];
     const Vec2 b = w - e * std::clamp(glm::dot(w, e) / glm::dot(e, e), 0.0f, 1.0f);
     d = std::min(d, glm::dot(b, b));
-    const bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+    const bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
     if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
   }
   return s * std::sqrt(d);
@@ -116,8 +116,9 @@ float BagGlyph(Vec2 p) {
 float TrophyGlyph(Vec2 p) {
   const float cup = Intersect(Circle(p, Vec2(0.0f, 0.3f), 0.45f), p.y - 0.62f);
   const float rim = Box(p, Vec2(0.0f, 0.62f), Vec2(0.48f, 0.06f), 0.03f);
-  const float handles = Intersect(Union(Ring(p, Vec2(-0.45f, 0.38f), 0.17f, 0.05f), Ring(p, Vec2(0.45f, 0.38f), 0.17f, 0.05f)),
-                                  0.45f - std::abs(p.x));
+  const float handles =
+      Intersect(Union(Ring(p, Vec2(-0.45f, 0.38f), 0.17f, 0.05f), Ring(p, Vec2(0.45f, 0.38f), 0.17f, 0.05f)),
+                0.45f - std::abs(p.x));
   const float stem = Box(p, Vec2(0.0f, -0.32f), Vec2(0.08f, 0.2f));
   const float base = Box(p, Vec2(0.0f, -0.6f), Vec2(0.34f, 0.1f), 0.04f);
   return Union(Union(Union(cup, rim), handles), Union(stem, base));
@@ -140,7 +141,8 @@ float NoteGlyph(Vec2 p) {
     return glm::length(q / Vec2(1.0f, 0.72f)) * 0.72f - 0.17f;
   };
   const float heads = Union(head(Vec2(-0.38f, -0.45f)), head(Vec2(0.32f, -0.35f)));
-  const float stems = Union(Box(p, Vec2(-0.24f, 0.05f), Vec2(0.045f, 0.5f)), Box(p, Vec2(0.46f, 0.15f), Vec2(0.045f, 0.5f)));
+  const float stems =
+      Union(Box(p, Vec2(-0.24f, 0.05f), Vec2(0.045f, 0.5f)), Box(p, Vec2(0.46f, 0.15f), Vec2(0.045f, 0.5f)));
   const float beam = Polygon(p, {{-0.285f, 0.55f}, {0.505f, 0.65f}, {0.505f, 0.45f}, {-0.285f, 0.35f}});
   return Union(Union(heads, stems), beam);
 }
@@ -149,12 +151,14 @@ float SpeakerGlyph(Vec2 p) {
   const float body = Union(Box(p, Vec2(-0.5f, 0.0f), Vec2(0.14f, 0.2f), 0.03f),
                            Polygon(p, {{-0.4f, 0.2f}, {-0.02f, 0.52f}, {-0.02f, -0.52f}, {-0.4f, -0.2f}}));
   const float cone = Polygon(p, {{0.0f, 0.0f}, {1.2f, 0.95f}, {1.2f, -0.95f}});
-  const float waves = Intersect(Union(Ring(p, Vec2(-0.02f, 0.0f), 0.32f, 0.06f), Ring(p, Vec2(-0.02f, 0.0f), 0.56f, 0.06f)), cone);
+  const float waves = Intersect(
+      Union(Ring(p, Vec2(-0.02f, 0.0f), 0.32f, 0.06f), Ring(p, Vec2(-0.02f, 0.0f), 0.56f, 0.06f)), cone);
   return Union(body, waves);
 }
 
 float PhoneGlyph(Vec2 p) {
-  const float body = Subtract(Box(p, Vec2(0.0f), Vec2(0.3f, 0.55f), 0.1f), Box(p, Vec2(0.0f, 0.03f), Vec2(0.2f, 0.4f), 0.03f));
+  const float body = Subtract(Box(p, Vec2(0.0f), Vec2(0.3f, 0.55f), 0.1f),
+                              Box(p, Vec2(0.0f, 0.03f), Vec2(0.2f, 0.4f), 0.03f));
   const float button = Circle(p, Vec2(0.0f, -0.47f), 0.04f);
   float shake = 1e3f;
   for (float side : {-1.0f, 1.0f}) {
@@ -260,7 +264,8 @@ const std::vector<std::pair<std::string, Draw>>& Pictures() {
          g.Fill(Circle(p, Vec2(0.0f), 0.82f), Vec4(0.98f, 0.76f, 0.15f, 1.0f));
          g.Fill(Ring(p, Vec2(0.0f), 0.62f, 0.035f), Vec4(0.85f, 0.6f, 0.08f, 1.0f));
          g.Fill(StarGlyph(p * 2.4f) / 2.4f, Vec4(0.85f, 0.6f, 0.08f, 1.0f));
-         g.Fill(Intersect(Ring(p, Vec2(0.0f), 0.72f, 0.05f), Polygon(p, {{0.0f, 0.0f}, {-1.0f, 0.25f}, {-0.25f, 1.0f}})),
+         g.Fill(Intersect(Ring(p, Vec2(0.0f), 0.72f, 0.05f),
+                          Polygon(p, {{0.0f, 0.0f}, {-1.0f, 0.25f}, {-0.25f, 1.0f}})),
                 Vec4(1.0f, 0.95f, 0.7f, 0.9f));
        }},
       {"pointer", [](Painter& g, Vec2 p) { g.Fill(PointerGlyph(p), kWhite); }},
@@ -286,7 +291,8 @@ std::vector<uint8_t> Render(Draw draw, int size) {
     for (int x = 0; x < size; ++x) {
       Painter g(pixel);
       // Row 0 is the bottom row, so y grows upward as in the pictures.
-      draw(g, Vec2((static_cast<float>(x) + 0.5f) * pixel - 1.0f, (static_cast<float>(y) + 0.5f) * pixel - 1.0f));
+      draw(g, Vec2((static_cast<float>(x) + 0.5f) * pixel - 1.0f,
+                   (static_cast<float>(y) + 0.5f) * pixel - 1.0f));
       const Vec4 c = glm::clamp(g.Result(), Vec4(0.0f), Vec4(1.0f));
       uint8_t* out = &pixels[(static_cast<size_t>(y) * size + x) * 4];
       for (int k = 0; k < 4; ++k) out[k] = static_cast<uint8_t>(std::lround(c[k] * 255.0f));
@@ -310,7 +316,8 @@ std::shared_ptr<engine::Sprite> MakeSprite(const std::string& name, int size) {
   if (size < 8 || size > 1024)
     throw std::invalid_argument(fmt::format("Sprite '{}': size {} is outside 8 … 1024 pixels", name, size));
   const auto& pictures = Pictures();
-  const auto it = std::find_if(pictures.begin(), pictures.end(), [&](const auto& entry) { return entry.first == name; });
+  const auto it =
+      std::find_if(pictures.begin(), pictures.end(), [&](const auto& entry) { return entry.first == name; });
   if (it == pictures.end()) throw std::invalid_argument(fmt::format("Unknown sprite '{}'", name));
 
   static std::mutex mutex;
