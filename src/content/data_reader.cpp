@@ -11,7 +11,10 @@ namespace contrail::content {
 
 namespace {
 
-std::string Short(double v) { return fmt::format("{:g}", v); }
+std::string Short(double v) {
+  if (std::floor(v) == v && std::fabs(v) < 1e15) return fmt::format("{}", static_cast<long long>(v));
+  return fmt::format("{:g}", v);
+}
 
 bool IsNumber(const nlohmann::json& j) { return j.is_number() && !j.is_boolean(); }
 
