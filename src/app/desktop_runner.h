@@ -1,0 +1,29 @@
+#pragma once
+/// The game in a desktop window: SDL2 input and sound, the OpenGL renderer,
+/// paced frames; with --script, the scenario played in the window.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "app/command_line.h"
+
+namespace contrail::app {
+
+struct DesktopOptions {
+  int width = 540;
+  int height = 960;
+  /// Not shown on screen (automated runs that only want the screenshots).
+  bool hidden = false;
+  /// The bundled TrueType font; when not given, DejaVu Sans is read from the
+  /// system's fonts.
+  const uint8_t* fontData = nullptr;
+  size_t fontSize = 0;
+};
+
+/// Runs until the game quits, the window is closed, the script ends or
+/// --max-seconds is reached. Returns the exit status: 0 normal end, 2 bad
+/// files or script, 1 no window could be opened or an internal error.
+int RunDesktop(const CommandLine& commandLine, const DesktopOptions& options = {});
+
+}  // namespace contrail::app

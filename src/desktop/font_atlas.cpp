@@ -1,0 +1,169 @@
+#include "desktop/font_atlas.h"
+
+#include <stb_truetype.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace desktop {
+
+namespace {
+
+struct Range {
+  uint32_t first;
+  int count;
+};
+
+// What the game's labels and the player's names can hold: ASCII, Latin-1,
+// and the dashes, quotes, bullet, ellipsis and arrows of the interface.
+constexpr Range kRanges[] = {{32, 95}, {160, 96}, {0x2013, 2}, {0x2018, 10}, {0x2022, 1},
+                             {0x2026, 1}, {0x2190, 4}, {0xFFFD, 1}};
+
+}  // namespace
+
+uint32_t NextCodepoint(std::string_view s, size_t& i) {
+  const auto byte = [&](size_t k) { return static_cast<uint8_t>(s[k]); };
+  const uint8_t c = byte(i++);
+  if (c < 0x80) return c;
+  int extra = 0;
+  uint32_t cp = 0;
+  if ((c & 0xE0) == 0xC0) {
+    extra = 1;
+    cp = c & 0x1F;
+  } else if ((c & 0xF0) == 0xE0) {
+    extra = 2;
+    cp = c & 0x0F;
+  } else if ((c & 0xF8) == 0xF0) {
+    extra = 3;
+    cp = c & 0x07;
+  } else {
+    return 0xFFFD;
+  }
+  for (int k = 0; k < extra; ++k) {
+    if (i >= s.size() || (byte(i) & 0xC0) != 0x80) return 0xFFFD;
+    cp = (cp << 6) | (byte(i++) & 0x3F);
+  }
+  return cp;
+}
+
+FontAtlas::FontAtlas(const uint8_t* data, size_t size, float bakePixelHeight) : bake_(bakePixelHeight) {
+  if (!data || size < 12 || stbtt_GetNumberOfFonts(data) < 1)
+    throw std::runtime_error("the bundled font is not a TrueType font");
+  stbtt_fontinfo info;
+  if (!stbtt_InitFont(&info, data, stbtt_GetFontOffsetForIndex(data, 0)))
+    throw std::runtime_error("the bundled font cannot be read");
+  int ascent = 0, descent = 0, gap = 0;
+  stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
+  const float scale = stbtt_ScaleForPixelHeight(&info, bake_);
+  ascent_ = ascent * scale;
+  lineHeight_ = (ascent - descent + gap) * scale;
+
+  pixels_.assign(static_cast<size_t>(width_) * height_, 0);
+  stbtt_pack_context pack;
+  if (!stbtt_PackBegin(&pack, pixels_.data(), width_, height_, 0, 2, nullptr))
+    throw std::runtime_error("the font atlas cannot be made");
+  // Twice across for crisp stems; the bake is large enough that vertical
+  // oversampling buys little.
+  stbtt_PackSetOversampling(&pack, 2, 1);
+  uint32_t slot = 0;
+  for (const Range& r : kRanges) {
+    std::vector<stbtt_packedchar> chars(static_cast<size_t>(r.count));
+    if (!stbtt_PackFontRange(&pack, data, 0, bake_, static_cast<int>(r.first), r.count, chars.data()))
+      throw std::runtime_error("the font atlas is too small for the bundled font");
+    ranges_.emplace_back(r.first, slot);
+    rangeCounts_.push_back(r.count);
+    for (int k = 0; k < r.count; ++k) {
+      float x = 0, y = 0;
+      stbtt_aligned_quad q;
+      stbtt_GetPackedQuad(chars.data(), width_, height_, k, &x, &y, &q, 0);
+      glyphs_.push_back({q.x0, q.y0, q.x1, q.y1, q.s0, q.t0, q.s1, q.t1, x});
+    }
+    slot += static_cast<uint32_t>(r.count);
+  }
+  stbtt_PackEnd(&pack);
+}
+
+const FontAtlas::Glyph& FontAtlas::Find(uint32_t cp) const {
+  for (size_t r = 0; r < ranges_.size(); ++r) {
+    if (cp >= ranges_[r].first && cp < ranges_[r].first + static_cast<uint32_t>(rangeCounts_[r]))
+      return glyphs_[ranges_[r].second + (cp - ranges_[r].first)];
+  }
+  return glyphs_['?' - 32];
+}
+
+float FontAtlas::MeasureLine(std::string_view text, float fontSize) const {
+  float w = 0;
+  for (size_t i = 0; i < text.size();) {
+    const uint32_t cp = NextCodepoint(text, i);
+    if (cp == '\n') break;
+    w += Find(cp).advance;
+  }
+  return w * fontSize / bake_;
+}
+
+void FontAtlas::BreakLines(std::string_view text, float fontSize, float maxWidth) const {
+  lines_.clear();
+  const float s = fontSize / bake_;
+  size_t lineStart = 0;
+  size_t lastSpace = std::string_view::npos;  // a break may go here
+  float width = 0;
+  float widthAtSpace = 0;
+  for (size_t i = 0; i < text.size();) {
+    const size_t at = i;
+    const uint32_t cp = NextCodepoint(text, i);
+    if (cp == '\n') {
+      lines_.emplace_back(lineStart, at);
+      lineStart = i;
+      lastSpace = std::string_view::npos;
+      width = 0;
+      continue;
+    }
+    const float advance = Find(cp).advance * s;
+    if (cp == ' ') {
+      lastSpace = at;
+      widthAtSpace = width + advance;
+    } else if (width + advance > maxWidth && lastSpace != std::string_view::npos && maxWidth > 0) {
+      // The word that runs over starts the next line; a single word longer
+      // than the line stays whole and overflows.
+      lines_.emplace_back(lineStart, lastSpace);
+      lineStart = lastSpace + 1;
+      width -= widthAtSpace;
+      lastSpace = std::string_view::npos;
+    }
+    width += advance;
+  }
+  lines_.emplace_back(lineStart, text.size());
+}
+
+void FontAtlas::Layout(std::string_view text, float fontSize, const engine::Rect& rect,
+                       engine::TextAlignment alignment, std::vector<GlyphQuad>& out) const {
+  if (text.empty() || fontSize <= 0) return;
+  BreakLines(text, fontSize, rect.width);
+  const float s = fontSize / bake_;
+  const float lineHeight = lineHeight_ * s;
+  const float blockHeight = lineHeight * static_cast<float>(lines_.size());
+  const int a = static_cast<int>(alignment);
+  const int column = a % 3;  // left, centre, right
+  const int row = a / 3;     // upper, middle, lower
+  const float top = rect.y + rect.height;
+  float blockTop = top;
+  if (row == 1) blockTop = top - (rect.height - blockHeight) * 0.5f;
+  if (row == 2) blockTop = rect.y + blockHeight;
+  for (size_t l = 0; l < lines_.size(); ++l) {
+    std::string_view line = text.substr(lines_[l].first, lines_[l].second - lines_[l].first);
+    while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+    const float w = MeasureLine(line, fontSize);
+    float x = rect.x;
+    if (column == 1) x = rect.x + (rect.width - w) * 0.5f;
+    if (column == 2) x = rect.x + rect.width - w;
+    const float baseline = blockTop - ascent_ * s - lineHeight * static_cast<float>(l);
+    for (size_t i = 0; i < line.size();) {
+      const Glyph& g = Find(NextCodepoint(line, i));
+      if (g.x1 > g.x0)
+        out.push_back({x + g.x0 * s, baseline - g.y1 * s, x + g.x1 * s, baseline - g.y0 * s, g.u0, g.v0, g.u1, g.v1});
+      x += g.advance * s;
+    }
+  }
+}
+
+}  // namespace desktop

@@ -1,0 +1,822 @@
+#include "desktop/gl_renderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+#include "engine/button.h"
+#include "engine/camera.h"
+#include "engine/gui.h"
+#include "engine/image.h"
+#include "engine/mesh.h"
+#include "engine/mesh_filter.h"
+#include "engine/mesh_renderer.h"
+#include "engine/particle_system.h"
+#include "engine/plane.h"
+#include "engine/scene.h"
+#include "engine/scene_object.h"
+#include "engine/scroll_snap.h"
+#include "engine/sprite.h"
+#include "engine/text.h"
+#include "engine/transform.h"
+#include "engine/ui_event_system.h"
+
+namespace desktop {
+
+using engine::Mat4;
+using engine::Rect;
+using engine::Vec2;
+using engine::Vec3;
+using engine::Vec4;
+
+namespace {
+
+constexpr const char* kMeshVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormalMatrix;
+uniform vec4 uTint;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec4 vColor;
+void main() {
+  vec4 w = uModel * vec4(aPos, 1.0);
+  vWorld = w.xyz;
+  vNormal = uNormalMatrix * aNormal;
+  vColor = aColor * uTint;
+  gl_Position = uViewProj * w;
+}
+)";
+
+constexpr const char* kMeshFs = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec4 vColor;
+uniform vec3 uLightDir;
+uniform float uAmbient;
+uniform vec3 uEye;
+uniform vec4 uFogColor;
+uniform vec2 uFog;
+out vec4 fragColor;
+void main() {
+  vec3 n = normalize(vNormal);
+  float sun = max(dot(n, -uLightDir), 0.0);
+  // Light from the sky above is brighter than light bounced off the ground.
+  float sky = 0.75 + 0.25 * n.y;
+  vec3 c = vColor.rgb * (uAmbient * sky + (1.0 - uAmbient) * sun);
+  float f = uFog.y > uFog.x ? smoothstep(uFog.x, uFog.y, distance(vWorld, uEye)) : 0.0;
+  fragColor = vec4(mix(c, uFogColor.rgb, f), vColor.w);
+}
+)";
+
+constexpr const char* kSkyVs = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  vNdc = p;
+  gl_Position = vec4(p, 0.999, 1.0);
+}
+)";
+
+constexpr const char* kSkyFs = R"(#version 330 core
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec4 uHorizon;
+uniform vec4 uZenith;
+out vec4 fragColor;
+void main() {
+  vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
+  vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+  vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+  float t = clamp(dir.y * 2.2, 0.0, 1.0);
+  fragColor = vec4(mix(uHorizon.rgb, uZenith.rgb, sqrt(t)), 1.0);
+}
+)";
+
+constexpr const char* kParticleVs = R"(#version 330 core
+layout(location = 0) in vec3 aCenter;
+layout(location = 1) in vec3 aCornerSize;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+uniform vec3 uRight;
+uniform vec3 uUp;
+out vec2 vCorner;
+out vec4 vColor;
+out vec3 vWorld;
+void main() {
+  vec3 w = aCenter + (uRight * aCornerSize.x + uUp * aCornerSize.y) * (0.5 * aCornerSize.z);
+  vCorner = aCornerSize.xy;
+  vColor = aColor;
+  vWorld = w;
+  gl_Position = uViewProj * vec4(w, 1.0);
+}
+)";
+
+constexpr const char* kParticleFs = R"(#version 330 core
+in vec2 vCorner;
+in vec4 vColor;
+in vec3 vWorld;
+uniform vec3 uEye;
+uniform vec4 uFogColor;
+uniform vec2 uFog;
+out vec4 fragColor;
+void main() {
+  float r = length(vCorner);
+  float a = vColor.w * (1.0 - smoothstep(0.45, 1.0, r));
+  if (a <= 0.003) discard;
+  float f = uFog.y > uFog.x ? smoothstep(uFog.x, uFog.y, distance(vWorld, uEye)) : 0.0;
+  fragColor = vec4(mix(vColor.rgb, uFogColor.rgb, f), a);
+}
+)";
+
+constexpr const char* kUiVs = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aLocal;
+layout(location = 4) in vec3 aSizeMode;
+uniform mat4 uProj;
+out vec2 vUv;
+out vec4 vColor;
+out vec2 vLocal;
+flat out vec3 vSizeMode;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  vLocal = aLocal;
+  vSizeMode = aSizeMode;
+  gl_Position = uProj * vec4(aPos, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kUiFs = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+in vec2 vLocal;
+flat in vec3 vSizeMode;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+float Cover(float d) { return clamp(0.5 - d, 0.0, 1.0); }
+void main() {
+  int mode = int(vSizeMode.z + 0.5);
+  vec2 size = vSizeMode.xy;
+  vec2 p = (vLocal - 0.5) * size;
+  vec4 c = vColor;
+  if (mode == 1) {
+    c *= texture(uTexture, vUv);
+  } else if (mode == 2) {
+    c.w *= texture(uTexture, vUv).x;
+  } else if (mode == 3) {
+    c.w *= Cover(length(p) - 0.5 * min(size.x, size.y));
+  } else if (mode == 4) {
+    float r = 0.22 * min(size.x, size.y);
+    vec2 q = abs(p) - (0.5 * size - r);
+    c.w *= Cover(length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r);
+  } else if (mode == 5) {
+    float outer = 0.5 * min(size.x, size.y);
+    float d = abs(length(p) - outer * 0.85) - outer * 0.15;
+    c.w *= Cover(d);
+  }
+  if (c.w <= 0.002) discard;
+  fragColor = c;
+}
+)";
+
+enum UiMode { kPlain = 0, kTextured = 1, kGlyph = 2, kCircle = 3, kRounded = 4, kRing = 5 };
+
+int ProceduralMode(const std::string& name) {
+  if (name == "circle" || name == "disc" || name == "knob") return kCircle;
+  if (name == "rounded" || name == "button" || name == "panel") return kRounded;
+  if (name == "ring") return kRing;
+  return kPlain;
+}
+
+unsigned Compile(GLenum type, const char* source) {
+  const unsigned s = glCreateShader(type);
+  glShaderSource(s, 1, &source, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    glDeleteShader(s);
+    throw std::runtime_error(std::string("a shader does not compile: ") + log);
+  }
+  return s;
+}
+
+bool UnderCanvas(const engine::SceneObject& obj) {
+  for (const engine::SceneObject* o = &obj; o; o = o->Parent())
+    if (o->GetComponent<engine::Canvas>()) return true;
+  return false;
+}
+
+/// The nearest object at or above `obj` with a layout rectangle.
+const engine::SceneObject* RectHost(const engine::SceneObject& obj) {
+  for (const engine::SceneObject* o = &obj; o; o = o->Parent())
+    if (o->GetComponent<engine::RectTransform>()) return o;
+  return nullptr;
+}
+
+}  // namespace
+
+class GlRenderer::Program {
+ public:
+  Program(const char* vs, const char* fs) {
+    const unsigned v = Compile(GL_VERTEX_SHADER, vs);
+    const unsigned f = Compile(GL_FRAGMENT_SHADER, fs);
+    id = glCreateProgram();
+    glAttachShader(id, v);
+    glAttachShader(id, f);
+    glLinkProgram(id);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+      char log[2048] = {};
+      glGetProgramInfoLog(id, sizeof log, nullptr, log);
+      glDeleteProgram(id);
+      throw std::runtime_error(std::string("a shader program does not link: ") + log);
+    }
+  }
+  ~Program() { glDeleteProgram(id); }
+  int operator[](const char* name) const { return glGetUniformLocation(id, name); }
+  unsigned id = 0;
+};
+
+struct GlRenderer::GpuMesh {
+  std::weak_ptr<engine::Mesh> owner;
+  uint32_t revision = 0;
+  unsigned vao = 0, vbo = 0, ebo = 0;
+  int indexCount = 0;
+  uint64_t lastUsed = 0;
+  ~GpuMesh() {
+    glDeleteBuffers(1, &vbo);
+    glDeleteBuffers(1, &ebo);
+    glDeleteVertexArrays(1, &vao);
+  }
+};
+
+struct GlRenderer::Texture {
+  const uint8_t* pixels = nullptr;  // tells a new sprite at a reused address apart
+  int width = 0, height = 0;
+  unsigned id = 0;
+  uint64_t lastUsed = 0;
+  ~Texture() { glDeleteTextures(1, &id); }
+};
+
+struct GlRenderer::UiVertex {
+  float x, y, u, v;
+  float r, g, b, a;
+  float lx, ly;
+  float sx, sy, mode;
+};
+
+struct GlRenderer::Preview {
+  const engine::SceneObject* host;
+  const engine::MeshRenderer* renderer;
+};
+
+GlRenderer::GlRenderer(const uint8_t* fontData, size_t fontSize) {
+  font_ = std::make_unique<FontAtlas>(fontData, fontSize);
+  meshProgram_ = std::make_unique<Program>(kMeshVs, kMeshFs);
+  skyProgram_ = std::make_unique<Program>(kSkyVs, kSkyFs);
+  particleProgram_ = std::make_unique<Program>(kParticleVs, kParticleFs);
+  uiProgram_ = std::make_unique<Program>(kUiVs, kUiFs);
+
+  glGenTextures(1, &fontTexture_);
+  glBindTexture(GL_TEXTURE_2D, fontTexture_);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font_->Width(), font_->Height(), 0, GL_RED, GL_UNSIGNED_BYTE,
+               font_->Pixels().data());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+  const uint8_t white[4] = {255, 255, 255, 255};
+  glGenTextures(1, &whiteTexture_);
+  glBindTexture(GL_TEXTURE_2D, whiteTexture_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+  glGenVertexArrays(1, &emptyVao_);
+
+  glGenVertexArrays(1, &particleVao_);
+  glGenBuffers(1, &particleVbo_);
+  glBindVertexArray(particleVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+  const GLsizei pStride = 10 * sizeof(float);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, pStride, reinterpret_cast<void*>(0));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, pStride, reinterpret_cast<void*>(3 * sizeof(float)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, pStride, reinterpret_cast<void*>(6 * sizeof(float)));
+
+  glGenVertexArrays(1, &uiVao_);
+  glGenBuffers(1, &uiVbo_);
+  glBindVertexArray(uiVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+  const GLsizei uStride = sizeof(UiVertex);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, uStride, reinterpret_cast<void*>(offsetof(UiVertex, x)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, uStride, reinterpret_cast<void*>(offsetof(UiVertex, u)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, uStride, reinterpret_cast<void*>(offsetof(UiVertex, r)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, uStride, reinterpret_cast<void*>(offsetof(UiVertex, lx)));
+  glEnableVertexAttribArray(4);
+  glVertexAttribPointer(4, 3, GL_FLOAT, GL_FALSE, uStride, reinterpret_cast<void*>(offsetof(UiVertex, sx)));
+  glBindVertexArray(0);
+
+  uiVertices_.reserve(4096);
+  glyphs_.reserve(512);
+  particleData_.reserve(60 * 1000);
+}
+
+GlRenderer::~GlRenderer() {
+  meshes_.clear();
+  textures_.clear();
+  glDeleteTextures(1, &fontTexture_);
+  glDeleteTextures(1, &whiteTexture_);
+  glDeleteVertexArrays(1, &emptyVao_);
+  glDeleteBuffers(1, &particleVbo_);
+  glDeleteVertexArrays(1, &particleVao_);
+  glDeleteBuffers(1, &uiVbo_);
+  glDeleteVertexArrays(1, &uiVao_);
+}
+
+void GlRenderer::Render(const engine::Scene& scene, const GameViewport& viewport) {
+  ++frame_;
+  screen_ = viewport.Screen();
+  const Vec2 drawable = viewport.DrawableSize();
+
+  glDisable(GL_SCISSOR_TEST);
+  glViewport(0, 0, static_cast<int>(drawable.x), static_cast<int>(drawable.y));
+  glClearColor(settings.barColor.x, settings.barColor.y, settings.barColor.z, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  glViewport(screen_.x, screen_.y, screen_.width, screen_.height);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(screen_.x, screen_.y, screen_.width, screen_.height);
+
+  const engine::Camera* camera = engine::Camera::Main();
+  if (camera) {
+    const Vec4 bg = camera->backgroundColor;
+    glClearColor(bg.x, bg.y, bg.z, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    DrawSky(*camera);
+    DrawMeshes(scene, *camera);
+    DrawParticles(scene, *camera);
+  } else {
+    glClearColor(0.1f, 0.1f, 0.12f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+  DrawInterface(scene);
+  DrawGui();
+  glDisable(GL_SCISSOR_TEST);
+
+  // Forget GPU copies nobody has drawn for a while (a mesh or sprite that went away).
+  if (frame_ % 600 == 0) {
+    for (auto it = meshes_.begin(); it != meshes_.end();)
+      it = (it->second->owner.expired() || frame_ - it->second->lastUsed > 3600) ? meshes_.erase(it) : ++it;
+    for (auto it = textures_.begin(); it != textures_.end();)
+      it = frame_ - it->second->lastUsed > 3600 ? textures_.erase(it) : ++it;
+  }
+}
+
+void GlRenderer::DrawSky(const engine::Camera& camera) {
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_BLEND);
+  glUseProgram(skyProgram_->id);
+  const Mat4 inv = glm::inverse(camera.ViewProjectionMatrix());
+  glUniformMatrix4fv((*skyProgram_)["uInvViewProj"], 1, GL_FALSE, &inv[0][0]);
+  glUniform4fv((*skyProgram_)["uHorizon"], 1, &camera.backgroundColor[0]);
+  glUniform4fv((*skyProgram_)["uZenith"], 1, &settings.zenithColor[0]);
+  glBindVertexArray(emptyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+}
+
+void GlRenderer::SetMeshUniforms(const Program& p, const Mat4& viewProj, Vec3 eye, Vec4 fog, Vec2 fogRange) {
+  glUseProgram(p.id);
+  glUniformMatrix4fv(p["uViewProj"], 1, GL_FALSE, &viewProj[0][0]);
+  const Vec3 light = glm::normalize(settings.lightDirection);
+  glUniform3fv(p["uLightDir"], 1, &light[0]);
+  glUniform1f(p["uAmbient"], engine::Clamp01(settings.ambient));
+  glUniform3fv(p["uEye"], 1, &eye[0]);
+  glUniform4fv(p["uFogColor"], 1, &fog[0]);
+  glUniform2f(p["uFog"], fogRange.x, fogRange.y);
+}
+
+GlRenderer::GpuMesh* GlRenderer::Upload(const engine::MeshRenderer& renderer) {
+  const engine::MeshFilter* filter = renderer.Filter();
+  if (!filter || !filter->mesh) return nullptr;
+  const std::shared_ptr<engine::Mesh>& mesh = filter->mesh;
+  if (mesh->indices.empty() || !mesh->Validate().empty()) return nullptr;
+  auto& slot = meshes_[mesh.get()];
+  if (slot && slot->owner.lock() == mesh && slot->revision == mesh->Revision()) {
+    slot->lastUsed = frame_;
+    return slot.get();
+  }
+  slot = std::make_unique<GpuMesh>();
+  slot->owner = mesh;
+  slot->revision = mesh->Revision();
+  slot->lastUsed = frame_;
+  std::vector<float> data;
+  data.reserve(mesh->positions.size() * 10);
+  const bool colors = mesh->colors.size() == mesh->positions.size();
+  const bool normals = mesh->normals.size() == mesh->positions.size();
+  for (size_t i = 0; i < mesh->positions.size(); ++i) {
+    const Vec3 p = mesh->positions[i];
+    const Vec3 n = normals ? mesh->normals[i] : Vec3(0, 1, 0);
+    const Vec4 c = colors ? mesh->colors[i] : Vec4(1.0f);
+    data.insert(data.end(), {p.x, p.y, p.z, n.x, n.y, n.z, c.x, c.y, c.z, c.w});
+  }
+  glGenVertexArrays(1, &slot->vao);
+  glGenBuffers(1, &slot->vbo);
+  glGenBuffers(1, &slot->ebo);
+  glBindVertexArray(slot->vao);
+  glBindBuffer(GL_ARRAY_BUFFER, slot->vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, slot->ebo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(uint32_t)),
+               mesh->indices.data(), GL_STATIC_DRAW);
+  const GLsizei stride = 10 * sizeof(float);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+  glBindVertexArray(0);
+  slot->indexCount = static_cast<int>(mesh->indices.size());
+  return slot.get();
+}
+
+void GlRenderer::DrawMesh(const engine::MeshRenderer& renderer, const Mat4& model) {
+  GpuMesh* gpu = Upload(renderer);
+  if (!gpu) return;
+  const Program& p = *meshProgram_;
+  const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
+  glUniformMatrix4fv(p["uModel"], 1, GL_FALSE, &model[0][0]);
+  glUniformMatrix3fv(p["uNormalMatrix"], 1, GL_FALSE, &normal[0][0]);
+  glUniform4fv(p["uTint"], 1, &renderer.color[0]);
+  glBindVertexArray(gpu->vao);
+  glDrawElements(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr);
+}
+
+void GlRenderer::DrawMeshes(const engine::Scene& scene, const engine::Camera& camera) {
+  std::array<engine::Plane, 6> planes;
+  camera.CalculateFrustumPlanes(planes);
+  const Vec3 eye = camera.GetTransform().Position();
+  opaque_.clear();
+  transparent_.clear();
+  for (engine::Behaviour* b : scene.Behaviours()) {
+    auto* mr = dynamic_cast<const engine::MeshRenderer*>(b);
+    if (!mr || !mr->IsActiveAndEnabled() || mr->Object().IsDestroyed() || !mr->GetMesh()) continue;
+    if (UnderCanvas(mr->Object())) continue;  // a preview inside a widget; the interface draws it
+    if (!engine::Camera::TestPlanesAABB(planes, mr->WorldBounds())) continue;
+    if (mr->color.w < 0.999f)
+      transparent_.emplace_back(glm::distance(eye, mr->GetTransform().Position()), mr);
+    else
+      opaque_.push_back(mr);
+  }
+  std::sort(transparent_.begin(), transparent_.end(),
+            [](const auto& a, const auto& b) { return a.first > b.first; });
+
+  const float far = camera.farClipPlane;
+  const float fogEnd = std::min(settings.fogEnd, far);
+  const float fogStart = std::min(settings.fogStart, fogEnd * 0.9f);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  SetMeshUniforms(*meshProgram_, camera.ViewProjectionMatrix(), eye, camera.backgroundColor, {fogStart, fogEnd});
+  for (const engine::MeshRenderer* mr : opaque_) DrawMesh(*mr, mr->GetTransform().LocalToWorld());
+  if (!transparent_.empty()) {
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (const auto& [distance, mr] : transparent_) DrawMesh(*mr, mr->GetTransform().LocalToWorld());
+    glDepthMask(GL_TRUE);
+  }
+  glBindVertexArray(0);
+}
+
+void GlRenderer::DrawParticles(const engine::Scene& scene, const engine::Camera& camera) {
+  particleData_.clear();
+  static constexpr float kCorners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+  for (engine::Behaviour* b : scene.Behaviours()) {
+    auto* ps = dynamic_cast<const engine::ParticleSystem*>(b);
+    if (!ps || !ps->IsActiveAndEnabled() || ps->Particles().empty()) continue;
+    for (const auto& p : ps->Particles()) {
+      for (const auto& c : kCorners)
+        particleData_.insert(particleData_.end(), {p.position.x, p.position.y, p.position.z, c[0], c[1], p.size,
+                                                   p.color.x, p.color.y, p.color.z, p.color.w});
+    }
+  }
+  if (particleData_.empty()) return;
+  const Vec3 eye = camera.GetTransform().Position();
+  const Program& p = *particleProgram_;
+  const float fogEnd = std::min(settings.fogEnd, camera.farClipPlane);
+  SetMeshUniforms(p, camera.ViewProjectionMatrix(), eye, camera.backgroundColor,
+                  {std::min(settings.fogStart, fogEnd * 0.9f), fogEnd});
+  const Vec3 right = camera.GetTransform().Right();
+  const Vec3 up = camera.GetTransform().Up();
+  glUniform3fv(p["uRight"], 1, &right[0]);
+  glUniform3fv(p["uUp"], 1, &up[0]);
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glBindVertexArray(particleVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleData_.size() * sizeof(float)), particleData_.data(),
+               GL_STREAM_DRAW);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(particleData_.size() / 10));
+  glBindVertexArray(0);
+  glDepthMask(GL_TRUE);
+}
+
+unsigned GlRenderer::SpriteTexture(const engine::Sprite& sprite) {
+  auto& slot = textures_[&sprite];
+  if (slot && slot->pixels == sprite.pixels.data() && slot->width == sprite.width &&
+      slot->height == sprite.height) {
+    slot->lastUsed = frame_;
+    return slot->id;
+  }
+  slot = std::make_unique<Texture>();
+  slot->pixels = sprite.pixels.data();
+  slot->width = sprite.width;
+  slot->height = sprite.height;
+  slot->lastUsed = frame_;
+  glGenTextures(1, &slot->id);
+  glBindTexture(GL_TEXTURE_2D, slot->id);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, sprite.width, sprite.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               sprite.pixels.data());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  return slot->id;
+}
+
+void GlRenderer::UiUse(unsigned texture, const PixelRect* clip) {
+  const bool clipped = clip != nullptr;
+  if (texture == uiTexture_ && clipped == uiClipped_ && (!clipped || *clip == uiClip_)) return;
+  UiFlush();
+  uiTexture_ = texture;
+  uiClipped_ = clipped;
+  if (clipped) uiClip_ = *clip;
+}
+
+void GlRenderer::UiFlush() {
+  if (uiVertices_.empty()) return;
+  if (uiClipped_) {
+    glScissor(screen_.x + uiClip_.x, screen_.y + uiClip_.y, std::max(0, uiClip_.width), std::max(0, uiClip_.height));
+  } else {
+    glScissor(screen_.x, screen_.y, screen_.width, screen_.height);
+  }
+  glUseProgram(uiProgram_->id);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, uiTexture_ ? uiTexture_ : whiteTexture_);
+  glBindVertexArray(uiVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVertices_.size() * sizeof(UiVertex)), uiVertices_.data(),
+               GL_STREAM_DRAW);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(uiVertices_.size()));
+  uiVertices_.clear();
+}
+
+void GlRenderer::UiQuad(const Rect& r, Vec4 c, int mode, Vec4 uv) {
+  if (r.width <= 0 || r.height <= 0 || c.w <= 0) return;
+  const float m = static_cast<float>(mode);
+  const UiVertex bl{r.x, r.y, uv.x, uv.y, c.x, c.y, c.z, c.w, 0, 0, r.width, r.height, m};
+  const UiVertex br{r.x + r.width, r.y, uv.z, uv.y, c.x, c.y, c.z, c.w, 1, 0, r.width, r.height, m};
+  const UiVertex tr{r.x + r.width, r.y + r.height, uv.z, uv.w, c.x, c.y, c.z, c.w, 1, 1, r.width, r.height, m};
+  const UiVertex tl{r.x, r.y + r.height, uv.x, uv.w, c.x, c.y, c.z, c.w, 0, 1, r.width, r.height, m};
+  uiVertices_.insert(uiVertices_.end(), {bl, br, tr, bl, tr, tl});
+}
+
+void GlRenderer::UiText(const Rect& rect, std::string_view text, float size, Vec4 c,
+                        engine::TextAlignment alignment) {
+  glyphs_.clear();
+  font_->Layout(text, size, rect, alignment, glyphs_);
+  for (const GlyphQuad& g : glyphs_) {
+    // The atlas's rows run top down, so the glyph's top edge takes v0.
+    UiQuad(Rect{g.x0, g.y0, g.x1 - g.x0, g.y1 - g.y0}, c, kGlyph, Vec4(g.u0, g.v1, g.u1, g.v0));
+  }
+}
+
+void GlRenderer::DrawInterface(const engine::Scene& scene) {
+  engine::CollectUiGraphics(scene, graphics_);
+
+  // Meshes inside widgets (the store's preview planes), drawn over the widget that holds them.
+  previews_.clear();
+  for (engine::Behaviour* b : scene.Behaviours()) {
+    auto* mr = dynamic_cast<const engine::MeshRenderer*>(b);
+    if (!mr || !mr->IsActiveAndEnabled() || mr->Object().IsDestroyed() || !mr->GetMesh()) continue;
+    if (!UnderCanvas(mr->Object())) continue;
+    if (const engine::SceneObject* host = RectHost(mr->Object())) previews_.push_back({host, mr});
+  }
+
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(uiProgram_->id);
+  const Mat4 proj = glm::ortho(0.0f, static_cast<float>(screen_.width), 0.0f, static_cast<float>(screen_.height));
+  glUniformMatrix4fv((*uiProgram_)["uProj"], 1, GL_FALSE, &proj[0][0]);
+  glUniform1i((*uiProgram_)["uTexture"], 0);
+  uiTexture_ = 0;
+  uiClipped_ = false;
+
+  const engine::SceneObject* lastHost = nullptr;
+  for (size_t i = 0; i < graphics_.size(); ++i) {
+    const engine::UiGraphic& g = graphics_[i];
+    // A scroll view shows its pages only inside its own rectangle.
+    PixelRect clip;
+    bool clipped = false;
+    for (const engine::SceneObject* o = g.object; o; o = o->Parent()) {
+      auto* snap = o->GetComponent<engine::ScrollSnap>();
+      auto* rt = o->GetComponent<engine::RectTransform>();
+      if (snap && rt && o != g.object) {
+        const Rect r = rt->ScreenRect();
+        clip = {static_cast<int>(std::floor(r.x)), static_cast<int>(std::floor(r.y)),
+                static_cast<int>(std::ceil(r.width)), static_cast<int>(std::ceil(r.height))};
+        clipped = true;
+        break;
+      }
+    }
+    if (g.image) {
+      const engine::Image& img = *g.image;
+      Vec4 color = img.color;
+      if (img.sprite) color *= img.sprite->color;
+      if (const engine::Button* button = engine::FindInParents<engine::Button>(g.object)) {
+        if (!button->interactable) color *= Vec4(0.78f, 0.78f, 0.78f, 0.5f);
+        else if (button->IsPressed()) color *= Vec4(0.72f, 0.72f, 0.72f, 1.0f);
+      }
+      Rect r = g.rect;
+      if (img.sprite && !img.sprite->pixels.empty() && img.sprite->width > 0 && img.sprite->height > 0) {
+        if (img.preserveAspect) {
+          const float s = std::min(r.width / img.sprite->width, r.height / img.sprite->height);
+          const float w = img.sprite->width * s, h = img.sprite->height * s;
+          r = Rect{r.x + (r.width - w) * 0.5f, r.y + (r.height - h) * 0.5f, w, h};
+        }
+        UiUse(SpriteTexture(*img.sprite), clipped ? &clip : nullptr);
+        UiQuad(r, color, kTextured);
+      } else {
+        UiUse(0, clipped ? &clip : nullptr);
+        UiQuad(r, color, img.sprite ? ProceduralMode(img.sprite->procedural) : kPlain);
+      }
+    } else if (g.text) {
+      const float scale = g.object->GetComponent<engine::RectTransform>()->ScaleFactor();
+      UiUse(fontTexture_, clipped ? &clip : nullptr);
+      UiText(g.rect, g.text->text, g.text->fontSize * scale, g.text->color, g.text->alignment);
+    }
+    // The previews of a widget go over its last graphic.
+    const bool lastOfObject = i + 1 == graphics_.size() || graphics_[i + 1].object != g.object;
+    if (lastOfObject && g.object != lastHost && !previews_.empty()) {
+      for (const Preview& p : previews_) {
+        if (p.host != g.object) continue;
+        UiFlush();
+        DrawPreviews(*g.object, g.rect, clipped ? &clip : nullptr);
+        lastHost = g.object;
+        break;
+      }
+    }
+  }
+  UiFlush();
+  glBindVertexArray(0);
+}
+
+void GlRenderer::DrawPreviews(const engine::SceneObject& host, const Rect& rect, const PixelRect* clip) {
+  // Frame everything the widget holds: the boxes of its meshes, taken into
+  // the widget's own space, fitted into its rectangle.
+  const Mat4 toHost = host.GetTransform().WorldToLocal();
+  Vec3 lo(1e30f), hi(-1e30f);
+  for (const Preview& p : previews_) {
+    if (p.host != &host) continue;
+    const engine::Bounds& b = p.renderer->GetMesh()->bounds;
+    const Mat4 m = toHost * p.renderer->GetTransform().LocalToWorld();
+    for (int k = 0; k < 8; ++k) {
+      const Vec3 corner = b.center + b.extents * Vec3(k & 1 ? 1 : -1, k & 2 ? 1 : -1, k & 4 ? 1 : -1);
+      const Vec3 w = Vec3(m * Vec4(corner, 1.0f));
+      lo = glm::min(lo, w);
+      hi = glm::max(hi, w);
+    }
+  }
+  const Vec3 size = glm::max(hi - lo, Vec3(1e-4f));
+  const float s = 0.85f * std::min(rect.width / size.x, rect.height / size.y);
+  const Vec3 mid = (lo + hi) * 0.5f;
+  const float depth = std::max(size.z * s, 1.0f) * 2.0f;
+  // Screen x right, y up, depth into the screen as the world's forward.
+  const Mat4 proj = glm::ortho(0.0f, static_cast<float>(screen_.width), 0.0f, static_cast<float>(screen_.height),
+                               -depth, depth) *
+                    glm::scale(Mat4(1.0f), Vec3(1, 1, -1));
+  const Mat4 place = glm::translate(Mat4(1.0f), Vec3(rect.Center(), 0.0f)) * glm::scale(Mat4(1.0f), Vec3(s)) *
+                     glm::translate(Mat4(1.0f), -mid);
+
+  // Inside the widget, and inside the scroll view that holds it.
+  int x0 = static_cast<int>(std::floor(rect.x)), y0 = static_cast<int>(std::floor(rect.y));
+  int x1 = static_cast<int>(std::ceil(rect.x + rect.width)), y1 = static_cast<int>(std::ceil(rect.y + rect.height));
+  if (clip) {
+    x0 = std::max(x0, clip->x);
+    y0 = std::max(y0, clip->y);
+    x1 = std::min(x1, clip->x + clip->width);
+    y1 = std::min(y1, clip->y + clip->height);
+  }
+  if (x1 <= x0 || y1 <= y0) return;
+  glScissor(screen_.x + x0, screen_.y + y0, x1 - x0, y1 - y0);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  SetMeshUniforms(*meshProgram_, proj, Vec3(rect.Center(), -1e6f), Vec4(1.0f), Vec2(0.0f));
+  for (const Preview& p : previews_) {
+    if (p.host != &host) continue;
+    DrawMesh(*p.renderer, place * toHost * p.renderer->GetTransform().LocalToWorld());
+  }
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_BLEND);
+  glUseProgram(uiProgram_->id);
+}
+
+void GlRenderer::DrawGui() {
+  const auto& commands = engine::Gui::Commands();
+  if (commands.empty()) return;
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_BLEND);
+  glUseProgram(uiProgram_->id);
+  glBindVertexArray(uiVao_);
+  uiTexture_ = 0;
+  uiClipped_ = false;
+  for (const engine::GuiCommand& c : commands) {
+    if (c.kind == engine::GuiCommand::Kind::Label) {
+      UiUse(fontTexture_, nullptr);
+      UiText(c.rect, engine::Gui::TextOf(c), c.fontSize, c.color, c.alignment);
+      continue;
+    }
+    if (!c.sprite) continue;
+    const engine::Sprite& sp = *c.sprite;
+    Vec4 color = c.color * sp.color;
+    if (!c.alphaBlend) color.w = 1.0f;
+    Rect r = c.rect;
+    Vec4 uv(0, 0, 1, 1);
+    if (!sp.pixels.empty() && sp.width > 0 && sp.height > 0 && r.width > 0 && r.height > 0) {
+      const float imageAspect = static_cast<float>(sp.width) / sp.height;
+      const float rectAspect = r.width / r.height;
+      if (c.scaleMode == engine::ScaleMode::ScaleToFit) {
+        const float s = std::min(r.width / sp.width, r.height / sp.height);
+        const float w = sp.width * s, h = sp.height * s;
+        r = Rect{r.x + (r.width - w) * 0.5f, r.y + (r.height - h) * 0.5f, w, h};
+      } else if (c.scaleMode == engine::ScaleMode::ScaleAndCrop) {
+        if (imageAspect > rectAspect) {
+          const float keep = rectAspect / imageAspect;
+          uv = Vec4(0.5f - keep * 0.5f, 0, 0.5f + keep * 0.5f, 1);
+        } else {
+          const float keep = imageAspect / rectAspect;
+          uv = Vec4(0, 0.5f - keep * 0.5f, 1, 0.5f + keep * 0.5f);
+        }
+      }
+      UiUse(SpriteTexture(sp), nullptr);
+      UiQuad(r, color, kTextured, uv);
+    } else {
+      UiUse(0, nullptr);
+      UiQuad(r, color, ProceduralMode(sp.procedural));
+    }
+  }
+  UiFlush();
+  glBindVertexArray(0);
+  engine::Gui::Clear();
+}
+
+void GlRenderer::ReadScreen(const GameViewport& viewport, std::vector<uint8_t>& rgba, int& width,
+                            int& height) const {
+  const PixelRect& s = viewport.Screen();
+  width = s.width;
+  height = s.height;
+  rgba.resize(static_cast<size_t>(width) * height * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(s.x, s.y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  // A saved picture is opaque whatever the blending left in the alpha channel.
+  for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+}
+
+}  // namespace desktop

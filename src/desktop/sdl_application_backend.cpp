@@ -1,0 +1,75 @@
+#include "desktop/sdl_application_backend.h"
+
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "engine/log.h"
+
+namespace desktop {
+
+SdlApplicationBackend::~SdlApplicationBackend() {
+  if (haptic_) SDL_HapticClose(haptic_);
+}
+
+void SdlApplicationBackend::OpenURL(const std::string& url) {
+  if (SDL_OpenURL(url.c_str()) != 0) engine::LogError("The link {} could not be opened: {}", url, SDL_GetError());
+}
+
+void SdlApplicationBackend::Vibrate() {
+  constexpr float kStrength = 0.6f;
+  constexpr Uint32 kMilliseconds = 200;
+  if (!hapticTried_) {
+    hapticTried_ = true;
+    if (SDL_WasInit(SDL_INIT_HAPTIC) == 0) SDL_InitSubSystem(SDL_INIT_HAPTIC);
+    for (int i = 0; i < SDL_NumHaptics() && !haptic_; ++i) {
+      SDL_Haptic* h = SDL_HapticOpen(i);
+      if (!h) continue;
+      if (SDL_HapticRumbleSupported(h) == SDL_TRUE && SDL_HapticRumbleInit(h) == 0) {
+        haptic_ = h;
+      } else {
+        SDL_HapticClose(h);
+      }
+    }
+  }
+  if (haptic_) {
+    SDL_HapticRumblePlay(haptic_, kStrength, kMilliseconds);
+    return;
+  }
+  // A game controller may rumble even without a haptic device of its own.
+  for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+    if (!SDL_IsGameController(i)) continue;
+    SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(i);
+    if (SDL_GameController* c = SDL_GameControllerFromInstanceID(id))
+      SDL_GameControllerRumble(c, 0x9999, 0x9999, kMilliseconds);
+  }
+}
+
+std::vector<std::string> SdlApplicationBackend::TakeScreenshotRequests() {
+  std::vector<std::string> out;
+  out.swap(screenshots_);
+  return out;
+}
+
+bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height) {
+  if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * height * 4) {
+    engine::LogError("Screenshot {} not written: nothing was drawn", path);
+    return false;
+  }
+  std::error_code ec;
+  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+  // PNG rows run top down; ours bottom up.
+  const size_t stride = static_cast<size_t>(width) * 4;
+  std::vector<uint8_t> flipped(rgba.size());
+  for (int y = 0; y < height; ++y)
+    std::copy_n(rgba.data() + static_cast<size_t>(height - 1 - y) * stride, stride, flipped.data() + y * stride);
+  if (!stbi_write_png(path.c_str(), width, height, 4, flipped.data(), static_cast<int>(stride))) {
+    engine::LogError("Screenshot {} could not be written", path);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace desktop

@@ -1,0 +1,299 @@
+#include "desktop/sdl_input_source.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/button.h"
+#include "engine/joystick.h"
+#include "engine/log.h"
+#include "engine/press_area.h"
+
+namespace desktop {
+
+namespace {
+
+using engine::TouchPhase;
+
+bool EngineKey(SDL_Keycode key, engine::Key& out) {
+  switch (key) {
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK:
+      out = engine::Key::Back;
+      return true;
+    case SDLK_s:
+      out = engine::Key::S;
+      return true;
+    case SDLK_LEFT:
+      out = engine::Key::Left;
+      return true;
+    case SDLK_RIGHT:
+      out = engine::Key::Right;
+      return true;
+    case SDLK_a:
+      out = engine::Key::A;
+      return true;
+    case SDLK_d:
+      out = engine::Key::D;
+      return true;
+    case SDLK_F11:
+      out = engine::Key::F11;
+      return true;
+    case SDLK_SPACE:
+      out = engine::Key::Space;
+      return true;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      out = engine::Key::Enter;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Keys and buttons share the holders' list; buttons are told apart from key
+// codes by a bit no key code uses.
+constexpr int kButtonSource = 1 << 30;
+
+}  // namespace
+
+SdlInputSource::SdlInputSource(const GameViewport& viewport) : viewport_(viewport) {
+  pending_.reserve(16);
+  down_.reserve(8);
+}
+
+SdlInputSource::~SdlInputSource() {
+  for (Pad& p : pads_)
+    if (p.controller) SDL_GameControllerClose(p.controller);
+}
+
+void SdlInputSource::SetSteeringAreas(engine::PressArea* left, engine::PressArea* right) {
+  areas_[0] = left;
+  areas_[1] = right;
+  areaPressed_[0] = areaPressed_[1] = false;
+}
+
+void SdlInputSource::SetPlayButton(const engine::Scene* scene, std::string name) {
+  scene_ = scene;
+  playButton_ = std::move(name);
+}
+
+void SdlInputSource::HandleEvent(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      Key(e.key.keysym.sym, e.type == SDL_KEYDOWN, e.key.repeat != 0);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+      mouseDown_ = true;
+      Finger(0, TouchPhase::Began, viewport_.WindowToScreen({float(e.button.x), float(e.button.y)}));
+      break;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
+      Finger(0, TouchPhase::Moved, viewport_.WindowToScreen({float(e.motion.x), float(e.motion.y)}));
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
+      mouseDown_ = false;
+      Finger(0, TouchPhase::Ended, viewport_.WindowToScreen({float(e.button.x), float(e.button.y)}));
+      break;
+    case SDL_FINGERDOWN: {
+      const int id = FingerId(e.tfinger.fingerId, true);
+      Finger(id, TouchPhase::Began, viewport_.NormalisedToScreen({e.tfinger.x, e.tfinger.y}));
+      break;
+    }
+    case SDL_FINGERMOTION: {
+      const int id = FingerId(e.tfinger.fingerId, false);
+      if (id > 0) Finger(id, TouchPhase::Moved, viewport_.NormalisedToScreen({e.tfinger.x, e.tfinger.y}));
+      break;
+    }
+    case SDL_FINGERUP: {
+      const int id = FingerId(e.tfinger.fingerId, false);
+      if (id <= 0) break;
+      Finger(id, TouchPhase::Ended, viewport_.NormalisedToScreen({e.tfinger.x, e.tfinger.y}));
+      sdlFingers_.erase(std::remove_if(sdlFingers_.begin(), sdlFingers_.end(),
+                                       [&](const auto& f) { return f.first == e.tfinger.fingerId; }),
+                        sdlFingers_.end());
+      break;
+    }
+    case SDL_CONTROLLERDEVICEADDED:
+      AddPad(e.cdevice.which);
+      break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      RemovePad(e.cdevice.which);
+      break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      Button(static_cast<SDL_GameControllerButton>(e.cbutton.button), e.type == SDL_CONTROLLERBUTTONDOWN,
+             e.cbutton.which);
+      break;
+    case SDL_CONTROLLERAXISMOTION:
+      Stick(e.caxis.which, e.caxis.axis, e.caxis.value);
+      break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseAll();
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlInputSource::Key(SDL_Keycode key, bool down, bool repeat) {
+  engine::Key k;
+  if (EngineKey(key, k)) {
+    if (down && !repeat) queue_.PressKey(k);
+    queue_.SetKeyHeld(k, down);
+  }
+  const Control c = ControlForKey(key);
+  if (c == Control::SteerLeft) Steer(SteeringHolds::Side::Left, static_cast<int>(key), down);
+  if (c == Control::SteerRight) Steer(SteeringHolds::Side::Right, static_cast<int>(key), down);
+}
+
+void SdlInputSource::Steer(SteeringHolds::Side side, int source, bool down) {
+  const int s = static_cast<int>(side);
+  const SteeringHolds::Change change = down ? holds_.Down(side, source) : holds_.Up(side, source);
+  engine::PressArea* area = areas_[s];
+  if (change == SteeringHolds::Change::Pressed) {
+    // As with a finger, an area the player cannot see takes no press.
+    if (area && area->IsActiveAndEnabled() && engine::IsVisible(area->Object())) {
+      area->Press();
+      areaPressed_[s] = true;
+    }
+  } else if (change == SteeringHolds::Change::Released) {
+    if (area && areaPressed_[s]) area->Release();
+    areaPressed_[s] = false;
+  }
+}
+
+void SdlInputSource::Button(SDL_GameControllerButton button, bool down, SDL_JoystickID pad) {
+  switch (ControlForButton(button)) {
+    case Control::SteerLeft:
+      Steer(SteeringHolds::Side::Left, kButtonSource | (pad << 8) | button, down);
+      break;
+    case Control::SteerRight:
+      Steer(SteeringHolds::Side::Right, kButtonSource | (pad << 8) | button, down);
+      break;
+    case Control::Back:
+      if (down) queue_.PressKey(engine::Key::Back);
+      break;
+    case Control::Play:
+      if (down && scene_ && !playButton_.empty()) engine::ClickButton(*scene_, playButton_);
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlInputSource::Stick(SDL_JoystickID, int axis, int16_t value) {
+  const float v = std::max(-1.0f, static_cast<float>(value) / 32767.0f);
+  if (axis == SDL_CONTROLLER_AXIS_LEFTX) {
+    stick_.x = v;
+  } else if (axis == SDL_CONTROLLER_AXIS_LEFTY) {
+    stick_.y = -v;  // the stick's y grows downward, the screen's upward
+  } else {
+    return;
+  }
+  if (!joystick_) return;
+  const float length = glm::length(stick_);
+  if (length >= stickDeadZone) {
+    joystick_->SetExternalDirection(length > 1.0f ? stick_ / length : stick_);
+    stickSteering_ = true;
+  } else if (stickSteering_) {
+    // Back in the middle: hand the joystick back to the fingers.
+    joystick_->ClearExternalDirection();
+    stickSteering_ = false;
+  }
+}
+
+void SdlInputSource::Finger(int id, TouchPhase phase, engine::Vec2 position) {
+  auto held = std::find(down_.begin(), down_.end(), id);
+  if (phase == TouchPhase::Began) {
+    if (held != down_.end()) {
+      // A begin for a finger we think is down: the end went missing.
+      QueueTouch({id, TouchPhase::Canceled, position});
+      down_.erase(std::find(down_.begin(), down_.end(), id));
+    }
+    down_.push_back(id);
+    pending_.push_back({id, phase, position});
+    return;
+  }
+  if (held == down_.end()) return;
+  if (phase == TouchPhase::Moved) {
+    for (auto it = pending_.rbegin(); it != pending_.rend(); ++it) {
+      if (it->fingerId != id) continue;
+      if (it->phase == TouchPhase::Moved) {
+        it->position = position;
+        return;
+      }
+      break;
+    }
+    pending_.push_back({id, phase, position});
+    return;
+  }
+  down_.erase(held);
+  pending_.push_back({id, phase, position});
+}
+
+void SdlInputSource::QueueTouch(const engine::Touch& touch) { pending_.push_back(touch); }
+
+int SdlInputSource::FingerId(SDL_FingerID sdlFinger, bool create) {
+  for (const auto& f : sdlFingers_)
+    if (f.first == sdlFinger) return f.second;
+  if (!create) return 0;
+  const int id = nextFinger_++;
+  if (nextFinger_ > 1000000) nextFinger_ = 1;
+  sdlFingers_.emplace_back(sdlFinger, id);
+  return id;
+}
+
+void SdlInputSource::ReleaseAll() {
+  for (int id : down_) pending_.push_back({id, TouchPhase::Canceled, engine::Vec2(0.0f)});
+  down_.clear();
+  sdlFingers_.clear();
+  mouseDown_ = false;
+  const auto held = holds_.ReleaseAll();
+  for (int s = 0; s < 2; ++s) {
+    if (held[s] && areas_[s] && areaPressed_[s]) areas_[s]->Release();
+    areaPressed_[s] = false;
+  }
+  for (size_t k = 0; k < engine::kKeyCount; ++k) queue_.SetKeyHeld(static_cast<engine::Key>(k), false);
+  stick_ = engine::Vec2(0.0f);
+  if (joystick_ && stickSteering_) joystick_->ClearExternalDirection();
+  stickSteering_ = false;
+}
+
+void SdlInputSource::Poll(engine::InputFrame& frame) {
+  for (const engine::Touch& t : pending_) queue_.QueueTouch(t);
+  pending_.clear();
+  queue_.Poll(frame);
+}
+
+void SdlInputSource::AddPad(int deviceIndex) {
+  if (!SDL_IsGameController(deviceIndex)) return;
+  SDL_GameController* c = SDL_GameControllerOpen(deviceIndex);
+  if (!c) {
+    engine::LogError("Game controller {} could not be opened: {}", deviceIndex, SDL_GetError());
+    return;
+  }
+  const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
+  for (const Pad& p : pads_)
+    if (p.id == id) {
+      SDL_GameControllerClose(c);
+      return;
+    }
+  pads_.push_back({c, id});
+  engine::LogInfo("Game controller connected: {}", SDL_GameControllerName(c) ? SDL_GameControllerName(c) : "?");
+}
+
+void SdlInputSource::RemovePad(SDL_JoystickID id) {
+  for (auto it = pads_.begin(); it != pads_.end(); ++it) {
+    if (it->id != id) continue;
+    SDL_GameControllerClose(it->controller);
+    pads_.erase(it);
+    // A pad pulled out mid-turn must not leave the plane turning.
+    ReleaseAll();
+    return;
+  }
+}
+
+}  // namespace desktop

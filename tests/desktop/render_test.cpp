@@ -1,0 +1,153 @@
+// Draws a small scene in a hidden window and checks the picture a player
+// would see. Skipped where no OpenGL 3.3 context can be made.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include "demo_scene.h"
+#include "desktop/desktop_window.h"
+#include "desktop/gl_renderer.h"
+#include "desktop/sdl_application_backend.h"
+#include "engine/gui.h"
+#include "engine/input.h"
+#include "engine/sprite.h"
+#include "support/scene_fixture.h"
+
+namespace contrail::test {
+namespace {
+
+std::vector<uint8_t> SystemFont() {
+  std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct Pixel {
+  int r, g, b;
+};
+
+class RenderTest : public SceneFixture {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    font_ = SystemFont();
+    if (font_.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
+    desktop::DesktopWindow::Options options;
+    options.hidden = true;
+    options.vsync = false;
+    std::string error;
+    window_ = desktop::DesktopWindow::Open(options, error);
+    if (!window_) GTEST_SKIP() << "no OpenGL window here: " << error;
+    renderer_ = std::make_unique<desktop::GlRenderer>(font_.data(), font_.size());
+    demo_ = BuildDemoScene(Scene());
+    desktop::ApplyScreenSize(Runtime(), window_->Viewport());
+  }
+  void TearDown() override {
+    renderer_.reset();
+    window_.reset();
+  }
+
+  /// Draws a frame and reads it back.
+  void Draw() {
+    desktop::ApplyScreenSize(Runtime(), window_->Viewport());
+    Frame();
+    renderer_->Render(Scene(), window_->Viewport());
+    renderer_->ReadScreen(window_->Viewport(), pixels_, width_, height_);
+  }
+  Pixel At(int x, int y) const {
+    const size_t i = (static_cast<size_t>(y) * width_ + x) * 4;
+    return {pixels_[i], pixels_[i + 1], pixels_[i + 2]};
+  }
+  void Save(const char* name) const {
+    if (const char* dir = std::getenv("CONTRAIL_SHOTS"))
+      desktop::WritePng(std::string(dir) + "/" + name, pixels_, width_, height_);
+  }
+
+  std::vector<uint8_t> font_;
+  std::unique_ptr<desktop::DesktopWindow> window_;
+  std::unique_ptr<desktop::GlRenderer> renderer_;
+  DemoScene demo_;
+  std::vector<uint8_t> pixels_;
+  int width_ = 0, height_ = 0;
+};
+
+TEST_F(RenderTest, PictureShowsSkyGroundAndInterface) {
+  Draw();
+  Save("demo.png");
+  ASSERT_EQ(width_, 540);
+  ASSERT_EQ(height_, 960);
+  std::set<int> colours;
+  for (int y = 0; y < height_; y += 7)
+    for (int x = 0; x < width_; x += 7) {
+      const Pixel p = At(x, y);
+      colours.insert((p.r >> 3) << 10 | (p.g >> 3) << 5 | (p.b >> 3));
+    }
+  EXPECT_GT(colours.size(), 40u) << "the picture is nearly blank";
+
+  const Pixel sky = At(500, 880);
+  const Pixel ground = At(20, 40);
+  EXPECT_GT(sky.b, sky.g) << "the sky is blue";
+  EXPECT_GT(ground.g, ground.b) << "the ground is green";
+
+  // The score label, white at the top middle.
+  int white = 0;
+  for (int y = 890; y < 940; ++y)
+    for (int x = 240; x < 300; ++x) {
+      const Pixel p = At(x, y);
+      white += p.r > 230 && p.g > 230 && p.b > 230;
+    }
+  EXPECT_GT(white, 50) << "the score label is missing";
+}
+
+TEST_F(RenderTest, ScrollViewShowsItsPagesOnlyInsideItself) {
+  Draw();
+  // Page 0 (cyan) fills the middle of the view; page 1 (magenta) lies just
+  // right of the view and must not show.
+  const Pixel inside = At(270 - 90, 480 + 40);
+  EXPECT_GT(inside.b, 150);
+  EXPECT_LT(inside.r, 120);
+  const Pixel outside = At(480, 480);
+  EXPECT_FALSE(outside.r > 180 && outside.b > 100 && outside.g < 100) << "a page shows outside its scroll view";
+}
+
+TEST_F(RenderTest, PressedButtonIsDrawnDarker) {
+  // The button's own face, clear of its label.
+  const int x = 270 - 95, y = 160 + 30;
+  Draw();
+  const Pixel up = At(x, y);
+  demo_.button->SetPressed(true);
+  Draw();
+  const Pixel down = At(x, y);
+  EXPECT_GT(up.r, 180);
+  EXPECT_LT(down.r + down.g + down.b, up.r + up.g + up.b - 60);
+}
+
+TEST_F(RenderTest, ImmediateGuiIsDrawnOnceAndCleared) {
+  engine::Sprite red;
+  red.color = {1, 0, 0, 1};
+  engine::Gui::DrawTexture(engine::Rect{0, 0, 40, 40}, red);
+  renderer_->Render(Scene(), window_->Viewport());
+  renderer_->ReadScreen(window_->Viewport(), pixels_, width_, height_);
+  EXPECT_GT(At(20, 20).r, 240);
+  EXPECT_LT(At(20, 20).g, 20);
+  EXPECT_TRUE(engine::Gui::Commands().empty());
+  Draw();
+  EXPECT_LT(At(20, 20).r, 200) << "last frame's GUI is drawn again";
+}
+
+TEST_F(RenderTest, WideWindowKeepsThePortraitScreenInTheMiddle) {
+  SDL_SetWindowSize(window_->Handle(), 1200, 600);
+  window_->Refresh();
+  Draw();
+  EXPECT_EQ(height_, 600);
+  EXPECT_EQ(width_, 450);
+  EXPECT_EQ(window_->Viewport().Screen().x, 375);
+  EXPECT_FLOAT_EQ(Runtime().GetInput().ScreenWidth(), 450.0f);
+  EXPECT_EQ(demo_.camera->pixelWidth, 450);
+}
+
+}  // namespace
+}  // namespace contrail::test
