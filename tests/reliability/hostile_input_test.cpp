@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <string>
+
+#include "app/autopilot.h"
+#include "app/game_session.h"
+#include "core/event_channel.h"
+#include "engine/log.h"
+#include "engine/preferences.h"
+#include "reliability/program_run.h"
+#include "reliability/temp_dir.h"
+#include "world/sound_manager.h"
+
+namespace contrail::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string RandomBytes(size_t n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::string s(n, '\0');
+  for (char& c : s) c = static_cast<char>(rng());
+  return s;
+}
+
+/// A fresh session over `dataDir`, with the process-wide channels reset.
+struct Session {
+  explicit Session(const std::string& dataDir) {
+    ResetAllChannelsForTests();
+    SoundManager::ResetForTests();
+    app::CommandLine cl;
+    cl.headless = true;
+    cl.dataDir = dataDir;
+    session = std::make_unique<app::GameSession>(cl);
+  }
+  ~Session() {
+    session.reset();
+    ResetAllChannelsForTests();
+    SoundManager::ResetForTests();
+  }
+  /// Plays one game with the autopilot.
+  void PlayAGame() {
+    app::Autopilot pilot(*session, 1);
+    for (int frame = 0; frame < 60 * 600 && !pilot.Done(); ++frame) pilot.Step();
+    EXPECT_TRUE(pilot.Done()) << "the game did not end";
+  }
+  std::unique_ptr<app::GameSession> session;
+};
+
+struct DamagedPrefs {
+  const char* name;
+  std::string bytes;
+};
+
+// A preferences file that cannot be used is kept aside whole, the error is
+// logged, and the game starts from empty preferences, plays, and saves a new
+// file beside the kept one.
+TEST(HostileInput, DamagedPreferencesAreKeptAsideAndTheGamePlaysFromEmpty) {
+  const DamagedPrefs cases[] = {
+      {"truncated", R"({"int":{"Coin":120,"IsPolicySigned":1},"float":{"Musi)"},
+      {"wrong types", R"({"int":{"Coin":"120"},"float":{"Volume":true},"string":{"Skin":3}})"},
+      {"wrong shape", R"([{"int":{"Coin":120}}])"},
+      {"random bytes", RandomBytes(4096, 3)},
+      {"very large", RandomBytes(32 << 20, 4)},
+      {"only zeros", std::string(10000, '\0')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    fs::create_directories(dir.File("data"));
+    TempDir::Write(dir.File("data/prefs.json"), c.bytes);
+    {
+      Session s(dir.File("data"));
+      EXPECT_GE(s.session->Runtime().GetLog().ErrorCount(), 1);
+      EXPECT_FALSE(s.session->Runtime().GetPreferences().HasKey("Coin"));
+      s.PlayAGame();
+    }
+    EXPECT_EQ(TempDir::Read(dir.File("data/prefs.json.damaged-1")), c.bytes) << "the damaged file was not kept whole";
+    engine::Runtime::Options quiet;
+    quiet.consoleLog = false;
+    engine::Runtime checker(quiet);
+    engine::Preferences fresh;
+    fresh.Open(dir.File("data/prefs.json"));
+    EXPECT_EQ(checker.GetLog().ErrorCount(), 0) << "the new file is not whole";
+    EXPECT_TRUE(fresh.HasKey("Coin"));
+  }
+}
+
+// Something that is not a file where the preferences live is moved aside
+// too, and the game plays; a special file is never read (a pipe would block).
+TEST(HostileInput, PreferencesThatAreAFolderOrAPipeAreSetAside) {
+  for (const bool pipe : {false, true}) {
+    SCOPED_TRACE(pipe ? "pipe" : "folder");
+    TempDir dir;
+    fs::create_directories(dir.File("data"));
+    if (pipe) {
+      ASSERT_EQ(::mkfifo(dir.File("data/prefs.json").c_str(), 0644), 0);
+    } else {
+      fs::create_directories(dir.File("data/prefs.json/inside"));
+    }
+    const ProgramResult r = RunProgram(
+        {"--headless", "--data-dir", dir.File("data"), "--autopilot", "--games", "1"}, dir.Path());
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(fs::exists(dir.File("data/prefs.json.damaged-1")));
+    EXPECT_TRUE(fs::is_regular_file(dir.File("data/prefs.json")));
+  }
+}
+
+// A valid file of any size keeps every value, however big, across a game.
+TEST(HostileInput, AVeryLargeValidPreferencesFileLosesNothing) {
+  TempDir dir;
+  fs::create_directories(dir.File("data"));
+  nlohmann::json doc = {{"int", {{"Coin", 7}, {"IsPolicySigned", 1}}},
+                        {"float", nlohmann::json::object()},
+                        {"string", {{"Notes", std::string(4 << 20, 'n')}}}};
+  for (int i = 0; i < 5000; ++i) doc["int"]["Extra" + std::to_string(i)] = i;
+  TempDir::Write(dir.File("data/prefs.json"), doc.dump());
+  {
+    Session s(dir.File("data"));
+    s.PlayAGame();
+  }
+  engine::Runtime::Options quiet;
+  quiet.consoleLog = false;
+  engine::Runtime checker(quiet);
+  engine::Preferences after;
+  after.Open(dir.File("data/prefs.json"));
+  EXPECT_EQ(checker.GetLog().ErrorCount(), 0);
+  EXPECT_EQ(after.GetString("Notes").size(), size_t{4} << 20);
+  EXPECT_EQ(after.GetInt("Extra4999"), 4999);
+  EXPECT_GE(after.GetInt("Coin"), 7);
+  EXPECT_FALSE(fs::exists(dir.File("data/prefs.json.damaged-1")));
+}
+
+// The game-services database and the analytics log may be impossible to
+// write (here: folders stand where the files go). The game still plays whole
+// games, reports the problem, and keeps saving its preferences.
+TEST(HostileInput, UnwritableServicesFilesAreReportedAndTheGamePlaysOn) {
+  TempDir dir;
+  fs::create_directories(dir.File("data/game_services.db/x"));
+  fs::create_directories(dir.File("data/analytics.jsonl/x"));
+  const ProgramResult r =
+      RunProgram({"--headless", "--data-dir", dir.File("data"), "--autopilot", "--games", "2", "--trace",
+                  dir.File("trace.jsonl")},
+                 dir.Path());
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("summary: 2 games"), std::string::npos) << r.out;
+  const std::string trace = TempDir::Read(dir.File("trace.jsonl"));
+  EXPECT_NE(trace.find(R"("level":"error","text":)"), std::string::npos);
+  EXPECT_NE(trace.find("game_services.db"), std::string::npos) << "the database problem is not reported";
+  EXPECT_NE(trace.find("analytics.jsonl"), std::string::npos) << "the analytics problem is not reported";
+  // Nothing that was there is destroyed, and the preferences are saved.
+  EXPECT_TRUE(fs::exists(dir.File("data/game_services.db/x")));
+  EXPECT_TRUE(fs::exists(dir.File("data/analytics.jsonl/x")));
+  EXPECT_TRUE(fs::is_regular_file(dir.File("data/prefs.json")));
+}
+
+/// The bundled designer data with `edit` applied.
+std::string EditedScene(const std::function<void(nlohmann::json&)>& edit) {
+  std::ifstream in(std::string(CONTRAIL_SOURCE_DIR) + "/assets/scene.json");
+  nlohmann::json data = nlohmann::json::parse(in);
+  edit(data);
+  return data.dump(1);
+}
+
+// Designer data with a bad value of each kind stops the program before it
+// runs, with exit 2 and a message that names the file and where the value is.
+TEST(HostileInput, BadDesignerDataIsRefusedWithItsPath) {
+  using J = nlohmann::json;
+  const struct {
+    const char* name;
+    std::function<void(J&)> edit;
+    const char* where;
+  } cases[] = {
+      {"missing", [](J& d) { d["SpawnEnemyController"].erase("maxEnemyCount"); }, "SpawnEnemyController.maxEnemyCount"},
+      {"wrong type", [](J& d) { d["SpawnEnemyController"]["intervalBetweenSpawns"] = "soon"; },
+       "SpawnEnemyController.intervalBetweenSpawns"},
+      {"negative", [](J& d) { d["SpawnEnemyController"]["intervalBetweenSpawns"] = -1; },
+       "SpawnEnemyController.intervalBetweenSpawns"},
+      {"huge", [](J& d) { d["SpawnEnemyController"]["maxEnemyCount"] = 1e12; }, "SpawnEnemyController.maxEnemyCount"},
+      {"fraction for a count", [](J& d) { d["SpawnEnemyController"]["maxEnemyCount"] = 2.5; },
+       "SpawnEnemyController.maxEnemyCount"},
+      {"unknown kind", [](J& d) { d["SpawnEnemyController"]["spawnObjectDatas"][0]["type"] = "Missile_9"; },
+       "SpawnEnemyController.spawnObjectDatas"},
+      {"unknown key", [](J& d) { d["SpawnEnemyController"]["maxEnemyCuont"] = 3; }, "maxEnemyCuont"},
+      {"null", [](J& d) { d["GameMode"] = nullptr; }, "GameMode"},
+      {"empty list", [](J& d) { d["BillingInfoData"]["BillingData"] = J::array(); }, "BillingData"},
+      {"unknown skin", [](J& d) { d["BillingInfoData"]["BillingData"][1]["SkinData"] = "PlatformSkin99"; },
+       "BillingData"},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string scene = dir.File("scene.json");
+    TempDir::Write(scene, EditedScene(c.edit));
+    const ProgramResult r =
+        RunProgram({"--headless", "--data-dir", dir.File("data"), "--scene", scene, "--max-seconds", "1"}, dir.Path());
+    EXPECT_EQ(r.exitCode, 2) << r.err;
+    EXPECT_NE(r.err.find(scene), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.where), std::string::npos) << r.err;
+  }
+  // Not designer data at all.
+  for (const std::string& bytes : {std::string(), std::string("{\"GameMode\":"), RandomBytes(2000, 9)}) {
+    const std::string scene = dir.File("scene.json");
+    TempDir::Write(scene, bytes);
+    const ProgramResult r = RunProgram({"--headless", "--data-dir", dir.File("data"), "--scene", scene}, dir.Path());
+    EXPECT_EQ(r.exitCode, 2) << r.err;
+    EXPECT_NE(r.err.find(scene), std::string::npos) << r.err;
+  }
+}
+
+}  // namespace
+}  // namespace contrail::test
