@@ -1,0 +1,111 @@
+#include "desktop/font_atlas.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+namespace desktop {
+namespace {
+
+class FontAtlasTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!bytes.empty()) font_ = std::make_unique<FontAtlas>(bytes.data(), bytes.size());
+  }
+  static void TearDownTestSuite() { font_.reset(); }
+  void SetUp() override {
+    if (!font_) GTEST_SKIP() << "DejaVu Sans is not installed";
+  }
+
+  std::vector<GlyphQuad> Lay(std::string_view text, engine::Rect rect,
+                             engine::TextAlignment a = engine::TextAlignment::UpperLeft, float size = 20) {
+    std::vector<GlyphQuad> out;
+    font_->Layout(text, size, rect, a, out);
+    return out;
+  }
+  static std::unique_ptr<FontAtlas> font_;
+};
+
+std::unique_ptr<FontAtlas> FontAtlasTest::font_;
+
+
+TEST_F(FontAtlasTest, AlignmentPlacesTheBlockInItsRectangle) {
+  const engine::Rect rect{100, 100, 300, 200};
+  struct Case {
+    engine::TextAlignment a;
+    float expectedCenterX, expectedCenterY;  // rough centre of the glyphs
+  };
+  for (const Case c : {Case{engine::TextAlignment::UpperLeft, 0, 0}, Case{engine::TextAlignment::MiddleCenter, 250, 200},
+                       Case{engine::TextAlignment::LowerRight, 0, 0}}) {
+    const auto q = Lay("Score", rect, c.a);
+    ASSERT_EQ(q.size(), 5u);
+    const float left = q.front().x0, right = q.back().x1;
+    float bottom = 1e9f, top = -1e9f;
+    for (const auto& g : q) {
+      bottom = std::min(bottom, g.y0);
+      top = std::max(top, g.y1);
+    }
+    EXPECT_GE(left, rect.x - 2);
+    EXPECT_LE(right, rect.x + rect.width + 2);
+    EXPECT_GE(bottom, rect.y - 6);
+    EXPECT_LE(top, rect.y + rect.height + 1);
+    if (c.a == engine::TextAlignment::UpperLeft) {
+      EXPECT_NEAR(left, rect.x, 3);
+      EXPECT_GT(top, rect.y + rect.height - 25);
+    } else if (c.a == engine::TextAlignment::MiddleCenter) {
+      EXPECT_NEAR((left + right) / 2, c.expectedCenterX, 3);
+      EXPECT_NEAR((bottom + top) / 2, c.expectedCenterY, 6);
+    } else {
+      EXPECT_NEAR(right, rect.x + rect.width, 3);
+      EXPECT_LT(bottom, rect.y + 10);
+    }
+  }
+}
+
+TEST_F(FontAtlasTest, LongTextWrapsBetweenWordsAndNewlinesBreak) {
+  const engine::Rect narrow{0, 0, 100, 400};
+  const auto q = Lay("Accept the privacy policy", narrow);
+  float lowest = 1e9f, highest = -1e9f, widest = 0;
+  for (const auto& g : q) {
+    lowest = std::min(lowest, g.y0);
+    highest = std::max(highest, g.y1);
+    widest = std::max(widest, g.x1);
+  }
+  EXPECT_LE(widest, 102.0f) << "a line runs past the rectangle";
+  EXPECT_GT(highest - lowest, 2.5f * font_->LineHeight(20)) << "the text did not wrap";
+
+  const auto two = Lay("a\nb", {0, 0, 500, 400});
+  ASSERT_EQ(two.size(), 2u);
+  EXPECT_NEAR(two[0].y0 - two[1].y0, font_->LineHeight(20), 1.0f);
+  EXPECT_NEAR(two[0].x0, two[1].x0, 2.0f);
+}
+
+TEST_F(FontAtlasTest, ForeignAndBrokenTextStillDraws) {
+  EXPECT_EQ(Lay("Café", {0, 0, 500, 100}).size(), 4u);
+  // A lone continuation byte and a cut-off sequence come out as replacement marks.
+  EXPECT_EQ(Lay("a\x80z\xE2", {0, 0, 500, 100}).size(), 4u);
+  EXPECT_TRUE(Lay("", {0, 0, 500, 100}).empty());
+  EXPECT_TRUE(Lay("   ", {0, 0, 500, 100}).empty());
+}
+
+TEST(FontAtlasBadDataTest, NotAFontIsRefused) {
+  const uint8_t junk[64] = {1, 2, 3};
+  EXPECT_THROW(FontAtlas(junk, sizeof junk), std::runtime_error);
+}
+
+TEST(NextCodepointTest, DecodesUtf8) {
+  const std::string s = "A\xC3\xA9\xE2\x80\x94\xF0\x9F\x98\x80";
+  size_t i = 0;
+  EXPECT_EQ(NextCodepoint(s, i), 0x41u);
+  EXPECT_EQ(NextCodepoint(s, i), 0xE9u);
+  EXPECT_EQ(NextCodepoint(s, i), 0x2014u);
+  EXPECT_EQ(NextCodepoint(s, i), 0x1F600u);
+  EXPECT_EQ(i, s.size());
+}
+
+}  // namespace
+}  // namespace desktop

@@ -1,0 +1,239 @@
+#include "desktop/sdl_input_source.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/button.h"
+#include "engine/input.h"
+#include "engine/joystick.h"
+#include "engine/press_area.h"
+#include "engine/rect_transform.h"
+#include "support/scene_fixture.h"
+
+namespace desktop {
+namespace {
+
+using Side = SteeringHolds::Side;
+
+struct KeyCase {
+  SDL_Keycode key;
+  Control control;
+};
+
+class ControlForKeyTest : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(ControlForKeyTest, KeyMeansItsControl) { EXPECT_EQ(ControlForKey(GetParam().key), GetParam().control); }
+
+INSTANTIATE_TEST_SUITE_P(Keys, ControlForKeyTest,
+                         ::testing::Values(KeyCase{SDLK_LEFT, Control::SteerLeft}, KeyCase{SDLK_a, Control::SteerLeft},
+                                           KeyCase{SDLK_RIGHT, Control::SteerRight},
+                                           KeyCase{SDLK_d, Control::SteerRight}, KeyCase{SDLK_ESCAPE, Control::Back},
+                                           KeyCase{SDLK_AC_BACK, Control::Back},
+                                           KeyCase{SDLK_s, Control::Screenshot},
+                                           KeyCase{SDLK_F11, Control::Fullscreen}, KeyCase{SDLK_w, Control::None}));
+
+TEST(ControlForButtonTest, PadButtonsSteerGoBackAndPlay) {
+  EXPECT_EQ(ControlForButton(SDL_CONTROLLER_BUTTON_DPAD_LEFT), Control::SteerLeft);
+  EXPECT_EQ(ControlForButton(SDL_CONTROLLER_BUTTON_LEFTSHOULDER), Control::SteerLeft);
+  EXPECT_EQ(ControlForButton(SDL_CONTROLLER_BUTTON_DPAD_RIGHT), Control::SteerRight);
+  EXPECT_EQ(ControlForButton(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER), Control::SteerRight);
+  EXPECT_EQ(ControlForButton(SDL_CONTROLLER_BUTTON_B), Control::Back);
+  EXPECT_EQ(ControlForButton(SDL_CONTROLLER_BUTTON_START), Control::Play);
+  EXPECT_EQ(ControlForButton(SDL_CONTROLLER_BUTTON_A), Control::None);
+}
+
+TEST(SteeringHoldsTest, AreaIsHeldFromTheFirstKeyDownToTheLastKeyUp) {
+  SteeringHolds h;
+  EXPECT_EQ(h.Down(Side::Left, SDLK_LEFT), SteeringHolds::Change::Pressed);
+  EXPECT_EQ(h.Down(Side::Left, SDLK_LEFT), SteeringHolds::Change::None) << "a repeat";
+  EXPECT_EQ(h.Down(Side::Left, SDLK_a), SteeringHolds::Change::None);
+  EXPECT_EQ(h.Up(Side::Left, SDLK_LEFT), SteeringHolds::Change::None);
+  EXPECT_TRUE(h.Held(Side::Left));
+  EXPECT_EQ(h.Up(Side::Left, SDLK_a), SteeringHolds::Change::Released);
+  EXPECT_EQ(h.Up(Side::Left, SDLK_a), SteeringHolds::Change::None) << "an up without a down";
+  EXPECT_FALSE(h.Held(Side::Right));
+}
+
+class SdlInputSourceTest : public contrail::test::SceneFixture {
+ protected:
+  SdlInputSourceTest() {
+    viewport_.Resize({540, 960}, {540, 960});
+    auto src = std::make_unique<SdlInputSource>(viewport_);
+    source_ = src.get();
+    Runtime().GetInput().SetSource(std::move(src));
+    left_ = &Area("LeftArea");
+    right_ = &Area("RightArea");
+    source_->SetSteeringAreas(left_, right_);
+  }
+
+  engine::PressArea& Area(const char* name) {
+    engine::SceneObject& o = Make(name);
+    o.AddComponent<engine::RectTransform>();
+    return o.AddComponent<engine::PressArea>();
+  }
+
+  void Key(SDL_Keycode key, bool down, bool repeat = false) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.sym = key;
+    e.key.repeat = repeat ? 1 : 0;
+    source_->HandleEvent(e);
+  }
+  void Mouse(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+      e.motion.x = x;
+      e.motion.y = y;
+    } else {
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.x = x;
+      e.button.y = y;
+    }
+    source_->HandleEvent(e);
+  }
+  void PadButton(SDL_GameControllerButton b, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+    e.cbutton.button = static_cast<Uint8>(b);
+    source_->HandleEvent(e);
+  }
+  void Axis(SDL_GameControllerAxis axis, int16_t value) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERAXISMOTION;
+    e.caxis.axis = static_cast<Uint8>(axis);
+    e.caxis.value = value;
+    source_->HandleEvent(e);
+  }
+  void FocusLost() {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    source_->HandleEvent(e);
+  }
+  engine::Input& Input() { return Runtime().GetInput(); }
+
+  GameViewport viewport_;
+  SdlInputSource* source_ = nullptr;
+  engine::PressArea* left_ = nullptr;
+  engine::PressArea* right_ = nullptr;
+};
+
+TEST_F(SdlInputSourceTest, ArrowKeysAndLettersPressTheSteeringAreas) {
+  Key(SDLK_LEFT, true);
+  EXPECT_EQ(left_->PressCount(), 1);
+  Key(SDLK_a, true);
+  Key(SDLK_LEFT, true, true);
+  EXPECT_EQ(left_->PressCount(), 1) << "two keys, one press";
+  Key(SDLK_LEFT, false);
+  EXPECT_TRUE(left_->IsPressed());
+  Key(SDLK_a, false);
+  EXPECT_FALSE(left_->IsPressed());
+  Key(SDLK_d, true);
+  EXPECT_TRUE(right_->IsPressed());
+  Key(SDLK_d, false);
+  EXPECT_FALSE(right_->IsPressed());
+}
+
+TEST_F(SdlInputSourceTest, HiddenAreaTakesNoKeyPressAndAFingersPressSurvivesTheKeyUp) {
+  left_->Object().SetActive(false);
+  Key(SDLK_LEFT, true);
+  left_->Object().SetActive(true);
+  left_->Press();  // a finger
+  Key(SDLK_LEFT, false);
+  EXPECT_EQ(left_->PressCount(), 1) << "the key let go of a press it never made";
+}
+
+TEST_F(SdlInputSourceTest, EscapeIsBackForOneFrame) {
+  Key(SDLK_ESCAPE, true);
+  Frame();
+  EXPECT_TRUE(Input().GetKeyDown(engine::Key::Back));
+  Frame();
+  EXPECT_FALSE(Input().GetKeyDown(engine::Key::Back));
+  Key(SDLK_ESCAPE, false);
+  Key(SDLK_s, true);
+  Frame();
+  EXPECT_TRUE(Input().GetKeyDown(engine::Key::S));
+}
+
+TEST_F(SdlInputSourceTest, MouseIsFingerZeroAndManyMovesArriveAsOne) {
+  Mouse(SDL_MOUSEBUTTONDOWN, 100, 900);
+  Frame();
+  ASSERT_EQ(Input().TouchCount(), 1);
+  EXPECT_EQ(Input().GetTouch(0).fingerId, 0);
+  EXPECT_EQ(Input().GetTouch(0).phase, engine::TouchPhase::Began);
+  EXPECT_EQ(Input().GetTouch(0).position, engine::Vec2(100, 60));
+  for (int x = 110; x <= 200; x += 10) Mouse(SDL_MOUSEMOTION, x, 900);
+  Frame();
+  ASSERT_EQ(Input().TouchCount(), 1);
+  EXPECT_EQ(Input().GetTouch(0).phase, engine::TouchPhase::Moved);
+  EXPECT_EQ(Input().GetTouch(0).position, engine::Vec2(200, 60));
+  Frame();
+  EXPECT_EQ(Input().GetTouch(0).phase, engine::TouchPhase::Stationary);
+  Mouse(SDL_MOUSEBUTTONUP, 200, 900);
+  Frame();
+  EXPECT_EQ(Input().GetTouch(0).phase, engine::TouchPhase::Ended);
+  Frame();
+  EXPECT_EQ(Input().TouchCount(), 0);
+  Mouse(SDL_MOUSEMOTION, 10, 10);
+  Frame();
+  EXPECT_EQ(Input().TouchCount(), 0) << "a mouse that hovers is no finger";
+}
+
+TEST_F(SdlInputSourceTest, LosingFocusLetsGoOfEverything) {
+  Mouse(SDL_MOUSEBUTTONDOWN, 100, 100);
+  Key(SDLK_RIGHT, true);
+  Frame();
+  FocusLost();
+  EXPECT_FALSE(right_->IsPressed());
+  Frame();
+  ASSERT_EQ(Input().TouchCount(), 1);
+  EXPECT_EQ(Input().GetTouch(0).phase, engine::TouchPhase::Canceled);
+  EXPECT_FALSE(Input().GetKey(engine::Key::Right));
+  // The key's own up comes later, to another window: nothing happens.
+  Key(SDLK_RIGHT, false);
+  EXPECT_EQ(right_->PressCount(), 0);
+}
+
+TEST_F(SdlInputSourceTest, ControllerSteersGoesBackAndPlays) {
+  PadButton(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+  PadButton(SDL_CONTROLLER_BUTTON_LEFTSHOULDER, true);
+  PadButton(SDL_CONTROLLER_BUTTON_DPAD_LEFT, false);
+  EXPECT_TRUE(left_->IsPressed());
+  PadButton(SDL_CONTROLLER_BUTTON_LEFTSHOULDER, false);
+  EXPECT_FALSE(left_->IsPressed());
+
+  PadButton(SDL_CONTROLLER_BUTTON_B, true);
+  Frame();
+  EXPECT_TRUE(Input().GetKeyDown(engine::Key::Back));
+
+  engine::SceneObject& menu = Make("Menu");
+  engine::SceneObject& play = Make("PlayButton", &menu);
+  auto& button = play.AddComponent<engine::Button>();
+  int clicks = 0;
+  button.onClick.Add(engine::Delegate<>::FromCallable([&] { ++clicks; }));
+  source_->SetPlayButton(&Scene(), "PlayButton");
+  Frame();
+  PadButton(SDL_CONTROLLER_BUTTON_START, true);
+  EXPECT_EQ(clicks, 1);
+  menu.SetActive(false);
+  PadButton(SDL_CONTROLLER_BUTTON_START, true);
+  EXPECT_EQ(clicks, 1) << "Start does nothing while the menu is hidden";
+}
+
+TEST_F(SdlInputSourceTest, LeftStickMovesTheJoystickAndHandsItBackWhenCentred) {
+  engine::SceneObject& o = Make("Joystick");
+  o.AddComponent<engine::RectTransform>();
+  auto& joystick = o.AddComponent<engine::Joystick>();
+  source_->SetJoystick(&joystick);
+  Axis(SDL_CONTROLLER_AXIS_LEFTX, 32767);
+  Axis(SDL_CONTROLLER_AXIS_LEFTY, -32768);
+  ASSERT_TRUE(joystick.HasExternalDirection());
+  EXPECT_NEAR(joystick.Direction().x, 0.7071f, 1e-3f);
+  EXPECT_NEAR(joystick.Direction().y, 0.7071f, 1e-3f) << "stick up is screen up";
+  Axis(SDL_CONTROLLER_AXIS_LEFTX, 1000);
+  Axis(SDL_CONTROLLER_AXIS_LEFTY, 0);
+  EXPECT_FALSE(joystick.HasExternalDirection());
+}
+
+}  // namespace
+}  // namespace desktop
