@@ -27,6 +27,10 @@
 #include "engine/press_area.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
+#if __has_include("content/font_data.h")
+#include "content/font_data.h"
+#define CONTRAIL_DESKTOP_BUNDLED_FONT 1
+#endif
 #if __has_include("sdk/simulated_ad_network.h")
 #include "sdk/simulated_ad_network.h"
 #define CONTRAIL_DESKTOP_AD_NETWORK 1
@@ -193,6 +197,13 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
   std::vector<uint8_t> systemFont;
   const uint8_t* fontData = options.fontData;
   size_t fontSize = options.fontSize;
+#if CONTRAIL_DESKTOP_BUNDLED_FONT
+  if (!fontData || fontSize == 0) {
+    const auto bundled = content::BundledFont();
+    fontData = bundled.data();
+    fontSize = bundled.size();
+  }
+#endif
   if (!fontData || fontSize == 0) {
     systemFont = ReadSystemFont();
     fontData = systemFont.data();

@@ -15,8 +15,8 @@ struct DesktopOptions {
   int height = 960;
   /// Not shown on screen (automated runs that only want the screenshots).
   bool hidden = false;
-  /// The bundled TrueType font; when not given, DejaVu Sans is read from the
-  /// system's fonts.
+  /// TrueType bytes for the interface; when not given, the font bundled in
+  /// the program (or, failing that, the system's DejaVu Sans).
   const uint8_t* fontData = nullptr;
   size_t fontSize = 0;
 };

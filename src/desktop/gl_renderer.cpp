@@ -364,6 +364,9 @@ void GlRenderer::Render(const engine::Scene& scene, const GameViewport& viewport
   const Vec2 drawable = viewport.DrawableSize();
 
   glDisable(GL_SCISSOR_TEST);
+  // Clears honour the write masks; the last frame's interface left depth writes off.
+  glDepthMask(GL_TRUE);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glViewport(0, 0, static_cast<int>(drawable.x), static_cast<int>(drawable.y));
   glClearColor(settings.barColor.x, settings.barColor.y, settings.barColor.z, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -102,6 +102,14 @@ TEST_F(RenderTest, PictureShowsSkyGroundAndInterface) {
   EXPECT_GT(white, 50) << "the score label is missing";
 }
 
+TEST_F(RenderTest, WorldStillShowsOnLaterFrames) {
+  for (int i = 0; i < 3; ++i) {
+    Draw();
+    const Pixel ground = At(20, 40);
+    EXPECT_GT(ground.g, ground.b + 40) << "frame " << i << " lost the ground";
+  }
+}
+
 TEST_F(RenderTest, ScrollViewShowsItsPagesOnlyInsideItself) {
   Draw();
   // Page 0 (cyan) fills the middle of the view; page 1 (magenta) lies just
