@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "engine/audio_clip.h"
 #include "engine/audio_source.h"
@@ -29,6 +34,31 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
 int PitchKey(float pitch) { return static_cast<int>(std::lround(std::clamp(pitch, 0.1f, 4.0f) * 100.0f)); }
 
 int MixVolume(float volume) { return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+
+/// Sound libraries probing for a card that is not there print pages of
+/// complaints; the game says it once, in its own log.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    const int null = open("/dev/null", O_WRONLY);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+  }
+  ~QuietStderr() {
+    std::fflush(stderr);
+    if (saved_ >= 0) {
+      dup2(saved_, STDERR_FILENO);
+      close(saved_);
+    }
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
 
 }  // namespace
 
@@ -58,15 +88,20 @@ std::vector<uint8_t> EncodeWav(const engine::AudioClip& clip, float pitch) {
 }
 
 SdlAudioBackend::SdlAudioBackend() {
-  if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      engine::LogInfo("No sound device ({}); the game runs silent.", SDL_GetError());
-      return;
+  std::string failure;
+  {
+    QuietStderr quiet;
+    if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
+      if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        failure = SDL_GetError();
+      } else {
+        ownsAudioSubsystem_ = true;
+      }
     }
-    ownsAudioSubsystem_ = true;
+    if (failure.empty() && Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) failure = Mix_GetError();
   }
-  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-    engine::LogInfo("No sound device ({}); the game runs silent.", Mix_GetError());
+  if (!failure.empty()) {
+    engine::LogInfo("No sound device ({}); the game runs silent.", failure);
     return;
   }
   open_ = true;
