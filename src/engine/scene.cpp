@@ -1,6 +1,7 @@
 #include "engine/scene.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/behaviour.h"
 #include "engine/log.h"
@@ -14,6 +15,36 @@ namespace engine {
 
 namespace {
 constexpr double kTimeEpsilon = 1e-6;
+
+constexpr uint8_t kPhysicsStepHook = 1;
+constexpr uint8_t kFrameHook = 2;
+constexpr uint8_t kGuiHook = 4;
+constexpr uint8_t kAllHooks = kPhysicsStepHook | kFrameHook | kGuiHook;
+
+}  // namespace
+
+/// The per-frame hooks that `b`'s class overrides: the ones that are still the
+/// base class's empty hook need not be called. With GCC the bound hook gives
+/// the address of the function the call would reach; elsewhere every hook
+/// counts as overridden.
+uint8_t Scene::OverriddenHooks(Behaviour& b) {
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+  using Hook = void (*)(Behaviour*);
+  uint8_t hooks = 0;
+  if (reinterpret_cast<Hook>(b.*(&Behaviour::OnPhysicsStep)) != reinterpret_cast<Hook>(&Behaviour::OnPhysicsStep))
+    hooks |= kPhysicsStepHook;
+  if (reinterpret_cast<Hook>(b.*(&Behaviour::OnFrame)) != reinterpret_cast<Hook>(&Behaviour::OnFrame))
+    hooks |= kFrameHook;
+  if (reinterpret_cast<Hook>(b.*(&Behaviour::OnGui)) != reinterpret_cast<Hook>(&Behaviour::OnGui))
+    hooks |= kGuiHook;
+  return hooks;
+#pragma GCC diagnostic pop
+#else
+  (void)b;
+  return kAllHooks;
+#endif
 }
 
 Scene::Scene(Runtime& runtime) : runtime_(runtime) {}
@@ -102,8 +133,15 @@ SceneObject& Scene::Instantiate(const SceneObject& original, SceneObject* parent
 
 void Scene::RegisterBehaviour(Behaviour& b) {
   b.index_ = static_cast<uint32_t>(behaviours_.size());
+  b.hooks_ = OverriddenHooks(b);
   behaviours_.push_back(&b);
+  mayRun_.push_back(b.hooks_);
   pendingCreate_.push_back(&b);
+  pendingCreateDirty_ = true;
+}
+
+void Scene::MarkMayRun(const Behaviour& b) {
+  if (b.index_ < behaviours_.size() && behaviours_[b.index_] == &b) mayRun_[b.index_] = b.hooks_;
 }
 
 void Scene::CreateBehaviour(Behaviour& b) {
@@ -118,6 +156,7 @@ void Scene::CreateBehaviour(Behaviour& b) {
 }
 
 void Scene::UpdateEnableState(Behaviour& b) {
+  MarkMayRun(b);
   if (!b.created_ || b.destroyed_) return;
   const bool want = b.IsActiveAndEnabled();
   if (want == b.enabledHookState_) return;
@@ -148,6 +187,8 @@ void Scene::OnHierarchyActiveChanged(SceneObject& obj) {
 }
 
 void Scene::RunPendingCreation() {
+  if (!pendingCreateDirty_) return;
+  pendingCreateDirty_ = false;
   // Creation hooks may create more objects; walk by index.
   for (size_t i = 0; i < pendingCreate_.size(); ++i) {
     Behaviour* b = pendingCreate_[i];
@@ -164,6 +205,7 @@ void Scene::RunStarts() {
     Behaviour* b = pendingStart_[i];
     if (b->started_ || b->destroyed_ || !b->IsActiveAndEnabled()) continue;
     b->started_ = true;
+    MarkMayRun(*b);
     try {
       b->OnStart();
     } catch (const std::exception& e) {
@@ -177,7 +219,8 @@ void Scene::RunStarts() {
 
 void Scene::Tick(float frameSeconds) {
   Time& time = runtime_.GetTime();
-  const float dt = std::clamp(frameSeconds, 0.0f, time.maximumDeltaTime);
+  // A frame time that is not a number counts as no time, so the clock stays finite.
+  const float dt = std::isnan(frameSeconds) ? 0.0f : std::clamp(frameSeconds, 0.0f, time.maximumDeltaTime);
   time.frameCount += 1;
   time.time += dt;
   time.deltaTime = dt;
@@ -196,8 +239,13 @@ void Scene::Tick(float frameSeconds) {
     time.inPhysicsStep = true;
     const size_t n = behaviours_.size();
     for (size_t i = 0; i < n; ++i) {
+      if (!(mayRun_[i] & kPhysicsStepHook)) continue;
       Behaviour* b = behaviours_[i];
-      if (b->started_ && !b->destroyed_ && b->IsActiveAndEnabled()) b->OnPhysicsStep();
+      if (b->started_ && !b->destroyed_ && b->IsActiveAndEnabled()) {
+        b->OnPhysicsStep();
+      } else {
+        mayRun_[i] = 0;
+      }
     }
     runtime_.GetPhysics().Step(time.fixedDeltaTime);
     time.inPhysicsStep = false;
@@ -211,8 +259,13 @@ void Scene::Tick(float frameSeconds) {
   {
     const size_t n = behaviours_.size();
     for (size_t i = 0; i < n; ++i) {
+      if (!(mayRun_[i] & kFrameHook)) continue;
       Behaviour* b = behaviours_[i];
-      if (b->started_ && !b->destroyed_ && b->IsActiveAndEnabled()) b->OnFrame();
+      if (b->started_ && !b->destroyed_ && b->IsActiveAndEnabled()) {
+        b->OnFrame();
+      } else {
+        mayRun_[i] = 0;
+      }
     }
   }
 
@@ -234,8 +287,13 @@ void Scene::Tick(float frameSeconds) {
   {
     const size_t n = behaviours_.size();
     for (size_t i = 0; i < n; ++i) {
+      if (!(mayRun_[i] & kGuiHook)) continue;
       Behaviour* b = behaviours_[i];
-      if (b->started_ && !b->destroyed_ && b->IsActiveAndEnabled()) b->OnGui();
+      if (b->started_ && !b->destroyed_ && b->IsActiveAndEnabled()) {
+        b->OnGui();
+      } else {
+        mayRun_[i] = 0;
+      }
     }
   }
   runtime_.GetPreferences().SaveIfDirty();
@@ -362,6 +420,8 @@ void Scene::FlushDestroyed() {
   auto isDoomed = [](auto* p) { return p->ObjectPtr() && p->Object().destroyed_; };
   behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(), isDoomed), behaviours_.end());
   for (size_t i = 0; i < behaviours_.size(); ++i) behaviours_[i]->index_ = static_cast<uint32_t>(i);
+  mayRun_.resize(behaviours_.size());
+  for (size_t i = 0; i < behaviours_.size(); ++i) mayRun_[i] = behaviours_[i]->hooks_;
   pendingCreate_.erase(std::remove_if(pendingCreate_.begin(), pendingCreate_.end(), isDoomed),
                        pendingCreate_.end());
   pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), isDoomed),

@@ -91,9 +91,8 @@ TEST_F(LongFrame, OddFrameTimesKeepTheClockFiniteAndForward) {
   ExpectOddFramesAreHarmless(odd);
 }
 
-// Disabled until the frame loop treats a frame time that is not a number as
-// no time: today such a frame makes the game clock NaN for good.
-TEST_F(LongFrame, DISABLED_AFrameTimeThatIsNotANumberCountsAsNoTime) {
+// A frame time that is not a number counts as no time.
+TEST_F(LongFrame, AFrameTimeThatIsNotANumberCountsAsNoTime) {
   const float odd[] = {std::numeric_limits<float>::quiet_NaN()};
   ExpectOddFramesAreHarmless(odd);
 }
