@@ -175,7 +175,8 @@ nlohmann::json LoadSceneData(const std::string& path) {
   nlohmann::json json;
   try {
     json = nlohmann::json::parse(in);
-  } catch (const nlohmann::json::parse_error& e) {
+  } catch (const nlohmann::json::exception& e) {
+    // Syntax errors, and numbers too large for a double (out_of_range).
     throw SceneDataError(path + ": not valid JSON: " + e.what());
   }
   try {
