@@ -20,6 +20,7 @@
 #include "store/billing_info_data.h"
 #include "store/strore_controller.h"
 #include "world/obstacles_controller.h"
+#include "world/tile_controller.h"
 #include "world/sound_manager.h"
 
 namespace contrail::test {
@@ -120,6 +121,8 @@ void GameInvariants::CheckPools(std::vector<std::string>& out) {
   }
   if (const EnemyDetector* detector = session_.Scene().detector)
     if (const Pool* pointers = detector->PointersPool()) CheckPool("pointer", *pointers, out);
+  if (const TileController* tiles = session_.Scene().tiles)
+    if (const Pool* pool = tiles->TilesPool()) CheckPool("tile", *pool, out);
 }
 
 void GameInvariants::CheckField(std::vector<std::string>& out) {

@@ -206,7 +206,8 @@ TEST(HostileInput, BadDesignerDataIsRefusedWithItsPath) {
     EXPECT_NE(r.err.find(c.where), std::string::npos) << r.err;
   }
   // Not designer data at all.
-  for (const std::string& bytes : {std::string(), std::string("{\"GameMode\":"), RandomBytes(2000, 9)}) {
+  for (const std::string& bytes : {std::string(), std::string("{\"GameMode\":"), RandomBytes(2000, 9),
+                                   std::string("{\"GameMode\":1e400}")}) {
     const std::string scene = dir.File("scene.json");
     TempDir::Write(scene, bytes);
     const ProgramResult r = RunProgram({"--headless", "--data-dir", dir.File("data"), "--scene", scene}, dir.Path());

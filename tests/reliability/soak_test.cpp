@@ -15,6 +15,7 @@
 #include "engine/scene.h"
 #include "game/game_mode.h"
 #include "missiles/enemy_detector.h"
+#include "world/tile_controller.h"
 #include "reliability/game_invariants.h"
 #include "reliability/temp_dir.h"
 #include "store/billing_info_data.h"
@@ -85,6 +86,8 @@ size_t PooledObjectCount(app::GameSession& session, std::map<GameplayObjectType,
   }
   if (const EnemyDetector* detector = session.Scene().detector)
     if (const Pool* pointers = detector->PointersPool()) add(*pointers);
+  if (const TileController* tiles = session.Scene().tiles)
+    if (const Pool* pool = tiles->TilesPool()) add(*pool);
   return n;
 }
 
@@ -149,7 +152,11 @@ SoakReport Soak(double gameSeconds, uint64_t seed) {
       if (session.Time() < warm) {
         report.outsidePoolsWhenWarm = std::max(report.outsidePoolsWhenWarm, outside);
       } else if (outside > report.outsidePoolsAtMost && report.growth.size() < 2000) {
-        report.growth += " " + std::to_string(outside) + "@" + std::to_string(static_cast<int>(session.Time()));
+        report.growth += " " + std::to_string(outside) + "@" + std::to_string(static_cast<int>(session.Time())) + " (";
+        const auto& all = session.Runtime().GetScene().Objects();
+        for (size_t i = all.size() - std::min<size_t>(all.size(), outside - report.outsidePoolsAtMost); i < all.size(); ++i)
+          report.growth += all[i]->Name() + " ";
+        report.growth += ")";
       }
       report.outsidePoolsAtMost = std::max(report.outsidePoolsAtMost, outside);
     }
