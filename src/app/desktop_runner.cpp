@@ -1,6 +1,7 @@
 #include "app/desktop_runner.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <fstream>
@@ -9,8 +10,6 @@
 #include <memory>
 #include <sstream>
 #include <vector>
-
-#include <unistd.h>
 
 #include "app/game_session.h"
 #include "app/script.h"
@@ -64,6 +63,8 @@ std::string ReadScriptText(const std::string& path) {
   if (!in) throw SetupError(path + ": cannot read the script");
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+constexpr float kTestAdvertSeconds = 3.0f;
 
 double Seconds() { return static_cast<double>(SDL_GetPerformanceCounter()) / SDL_GetPerformanceFrequency(); }
 
@@ -228,8 +229,7 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
   desktop::SdlApplicationBackend* app = nullptr;
   // The renderer goes before the window's context does, and the session (the
   // scene and the audio device) before SDL shuts down, hence the order here.
-  std::unique_ptr<desktop::GlRenderer> renderer =
-      std::make_unique<desktop::GlRenderer>(fontData, fontSize);
+  std::unique_ptr<desktop::GlRenderer> renderer = std::make_unique<desktop::GlRenderer>(fontData, fontSize);
   GameSession session(cl, [&](engine::Runtime& rt) {
     auto source = std::make_unique<desktop::SdlInputSource>(window->Viewport());
     input = source.get();
@@ -249,7 +249,15 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
   input->SetPlayButton(&rt.GetScene(), "PlayButton");
 
   std::unique_ptr<WindowScript> script;
-  if (!cl.script.empty()) script = std::make_unique<WindowScript>(session, *input, std::move(commands), scriptName);
+  if (!cl.script.empty()) {
+    script = std::make_unique<WindowScript>(session, *input, std::move(commands), scriptName);
+  } else {
+#if CONTRAIL_DESKTOP_AD_NETWORK
+    // A player should see the test advert a moment, not for a single frame;
+    // scripts keep the headless timing so they play the same everywhere.
+    if (scene.adNetwork) scene.adNetwork->SetVideoLength(kTestAdvertSeconds);
+#endif
+  }
 
   desktop::FramePacer pacer(60, rt.GetTime().maximumDeltaTime);
   bool paused = false;

@@ -65,7 +65,8 @@ void DesktopWindow::Refresh() {
   int w = 0, h = 0, dw = 0, dh = 0;
   SDL_GetWindowSize(window_, &w, &h);
   SDL_GL_GetDrawableSize(window_, &dw, &dh);
-  viewport_.Resize({static_cast<float>(w), static_cast<float>(h)}, {static_cast<float>(dw), static_cast<float>(dh)});
+  viewport_.Resize({static_cast<float>(w), static_cast<float>(h)},
+                   {static_cast<float>(dw), static_cast<float>(dh)});
 }
 
 void DesktopWindow::ToggleFullscreen() {

@@ -16,8 +16,8 @@ struct Range {
 
 // What the game's labels and the player's names can hold: ASCII, Latin-1,
 // and the dashes, quotes, bullet, ellipsis and arrows of the interface.
-constexpr Range kRanges[] = {{32, 95}, {160, 96}, {0x2013, 2}, {0x2018, 10}, {0x2022, 1},
-                             {0x2026, 1}, {0x2190, 4}, {0xFFFD, 1}};
+constexpr Range kRanges[] = {{32, 95},    {160, 96},   {0x2013, 2}, {0x2018, 10},
+                             {0x2022, 1}, {0x2026, 1}, {0x2190, 4}, {0xFFFD, 1}};
 
 }  // namespace
 
@@ -160,7 +160,8 @@ void FontAtlas::Layout(std::string_view text, float fontSize, const engine::Rect
     for (size_t i = 0; i < line.size();) {
       const Glyph& g = Find(NextCodepoint(line, i));
       if (g.x1 > g.x0)
-        out.push_back({x + g.x0 * s, baseline - g.y1 * s, x + g.x1 * s, baseline - g.y0 * s, g.u0, g.v0, g.u1, g.v1});
+        out.push_back(
+            {x + g.x0 * s, baseline - g.y1 * s, x + g.x1 * s, baseline - g.y0 * s, g.u0, g.v0, g.u1, g.v1});
       x += g.advance * s;
     }
   }

@@ -41,8 +41,8 @@ class FontAtlas {
   /// Lays `text` out in `rect` at `fontSize` pixels: lines break at '\n' and
   /// between words that would run past the rectangle's width, and the block
   /// is placed by `alignment`. Appends to `out` (which keeps its capacity).
-  void Layout(std::string_view text, float fontSize, const engine::Rect& rect, engine::TextAlignment alignment,
-              std::vector<GlyphQuad>& out) const;
+  void Layout(std::string_view text, float fontSize, const engine::Rect& rect,
+              engine::TextAlignment alignment, std::vector<GlyphQuad>& out) const;
 
  private:
   struct Glyph {
@@ -60,7 +60,7 @@ class FontAtlas {
   float bake_;
   float ascent_ = 0, lineHeight_ = 0;
   std::vector<uint8_t> pixels_;
-  std::vector<Glyph> glyphs_;            // by slot
+  std::vector<Glyph> glyphs_;                          // by slot
   std::vector<std::pair<uint32_t, uint32_t>> ranges_;  // first codepoint, first slot
   std::vector<int> rangeCounts_;
   mutable std::vector<std::pair<size_t, size_t>> lines_;

@@ -48,7 +48,8 @@ void ApplyScreenSize(engine::Runtime& runtime, const GameViewport& viewport) {
   runtime.GetInput().SetScreenSize(size.x, size.y);
   for (engine::Behaviour* b : runtime.GetScene().Behaviours()) {
     auto* camera = dynamic_cast<engine::Camera*>(b);
-    if (camera && (camera->pixelWidth != viewport.Screen().width || camera->pixelHeight != viewport.Screen().height))
+    if (camera &&
+        (camera->pixelWidth != viewport.Screen().width || camera->pixelHeight != viewport.Screen().height))
       camera->SetPixelSize(viewport.Screen().width, viewport.Screen().height);
   }
 }

@@ -283,7 +283,8 @@ struct GlRenderer::UiVertex {
 
 struct GlRenderer::Preview {
   const engine::SceneObject* host;
-  const engine::MeshRenderer* renderer;
+  const engine::MeshFilter* filter;
+  Vec4 tint;
 };
 
 GlRenderer::GlRenderer(const uint8_t* fontData, size_t fontSize) {
@@ -424,20 +425,20 @@ void GlRenderer::SetMeshUniforms(const Program& p, const Mat4& viewProj, Vec3 ey
   glUniform2f(p["uFog"], fogRange.x, fogRange.y);
 }
 
-GlRenderer::GpuMesh* GlRenderer::Upload(const engine::MeshRenderer& renderer) {
-  const engine::MeshFilter* filter = renderer.Filter();
-  if (!filter || !filter->mesh) return nullptr;
-  const std::shared_ptr<engine::Mesh>& mesh = filter->mesh;
-  if (mesh->indices.empty() || !mesh->Validate().empty()) return nullptr;
+GlRenderer::GpuMesh* GlRenderer::Upload(const engine::MeshFilter& filter) {
+  if (!filter.mesh) return nullptr;
+  const std::shared_ptr<engine::Mesh>& mesh = filter.mesh;
   auto& slot = meshes_[mesh.get()];
   if (slot && slot->owner.lock() == mesh && slot->revision == mesh->Revision()) {
     slot->lastUsed = frame_;
-    return slot.get();
+    return slot->indexCount > 0 ? slot.get() : nullptr;
   }
   slot = std::make_unique<GpuMesh>();
   slot->owner = mesh;
   slot->revision = mesh->Revision();
   slot->lastUsed = frame_;
+  // A mesh with bad indices is never drawn (nor checked again until it changes).
+  if (mesh->indices.empty() || !mesh->Validate().empty()) return nullptr;
   std::vector<float> data;
   data.reserve(mesh->positions.size() * 10);
   const bool colors = mesh->colors.size() == mesh->positions.size();
@@ -453,7 +454,8 @@ GlRenderer::GpuMesh* GlRenderer::Upload(const engine::MeshRenderer& renderer) {
   glGenBuffers(1, &slot->ebo);
   glBindVertexArray(slot->vao);
   glBindBuffer(GL_ARRAY_BUFFER, slot->vbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
+               GL_STATIC_DRAW);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, slot->ebo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(uint32_t)),
                mesh->indices.data(), GL_STATIC_DRAW);
@@ -469,14 +471,14 @@ GlRenderer::GpuMesh* GlRenderer::Upload(const engine::MeshRenderer& renderer) {
   return slot.get();
 }
 
-void GlRenderer::DrawMesh(const engine::MeshRenderer& renderer, const Mat4& model) {
-  GpuMesh* gpu = Upload(renderer);
+void GlRenderer::DrawMesh(const engine::MeshFilter& filter, Vec4 tint, const Mat4& model) {
+  GpuMesh* gpu = Upload(filter);
   if (!gpu) return;
   const Program& p = *meshProgram_;
   const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
   glUniformMatrix4fv(p["uModel"], 1, GL_FALSE, &model[0][0]);
   glUniformMatrix3fv(p["uNormalMatrix"], 1, GL_FALSE, &normal[0][0]);
-  glUniform4fv(p["uTint"], 1, &renderer.color[0]);
+  glUniform4fv(p["uTint"], 1, &tint[0]);
   glBindVertexArray(gpu->vao);
   glDrawElements(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr);
 }
@@ -508,13 +510,16 @@ void GlRenderer::DrawMeshes(const engine::Scene& scene, const engine::Camera& ca
   glDepthMask(GL_TRUE);
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
-  SetMeshUniforms(*meshProgram_, camera.ViewProjectionMatrix(), eye, camera.backgroundColor, {fogStart, fogEnd});
-  for (const engine::MeshRenderer* mr : opaque_) DrawMesh(*mr, mr->GetTransform().LocalToWorld());
+  SetMeshUniforms(*meshProgram_, camera.ViewProjectionMatrix(), eye, camera.backgroundColor,
+                  {fogStart, fogEnd});
+  for (const engine::MeshRenderer* mr : opaque_)
+    DrawMesh(*mr->Filter(), mr->color, mr->GetTransform().LocalToWorld());
   if (!transparent_.empty()) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    for (const auto& [distance, mr] : transparent_) DrawMesh(*mr, mr->GetTransform().LocalToWorld());
+    for (const auto& [distance, mr] : transparent_)
+      DrawMesh(*mr->Filter(), mr->color, mr->GetTransform().LocalToWorld());
     glDepthMask(GL_TRUE);
   }
   glBindVertexArray(0);
@@ -528,8 +533,8 @@ void GlRenderer::DrawParticles(const engine::Scene& scene, const engine::Camera&
     if (!ps || !ps->IsActiveAndEnabled() || ps->Particles().empty()) continue;
     for (const auto& p : ps->Particles()) {
       for (const auto& c : kCorners)
-        particleData_.insert(particleData_.end(), {p.position.x, p.position.y, p.position.z, c[0], c[1], p.size,
-                                                   p.color.x, p.color.y, p.color.z, p.color.w});
+        particleData_.insert(particleData_.end(), {p.position.x, p.position.y, p.position.z, c[0], c[1],
+                                                   p.size, p.color.x, p.color.y, p.color.z, p.color.w});
     }
   }
   if (particleData_.empty()) return;
@@ -548,8 +553,8 @@ void GlRenderer::DrawParticles(const engine::Scene& scene, const engine::Camera&
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glBindVertexArray(particleVao_);
   glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleData_.size() * sizeof(float)), particleData_.data(),
-               GL_STREAM_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleData_.size() * sizeof(float)),
+               particleData_.data(), GL_STREAM_DRAW);
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(particleData_.size() / 10));
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);
@@ -591,7 +596,8 @@ void GlRenderer::UiUse(unsigned texture, const PixelRect* clip) {
 void GlRenderer::UiFlush() {
   if (uiVertices_.empty()) return;
   if (uiClipped_) {
-    glScissor(screen_.x + uiClip_.x, screen_.y + uiClip_.y, std::max(0, uiClip_.width), std::max(0, uiClip_.height));
+    glScissor(screen_.x + uiClip_.x, screen_.y + uiClip_.y, std::max(0, uiClip_.width),
+              std::max(0, uiClip_.height));
   } else {
     glScissor(screen_.x, screen_.y, screen_.width, screen_.height);
   }
@@ -600,8 +606,8 @@ void GlRenderer::UiFlush() {
   glBindTexture(GL_TEXTURE_2D, uiTexture_ ? uiTexture_ : whiteTexture_);
   glBindVertexArray(uiVao_);
   glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVertices_.size() * sizeof(UiVertex)), uiVertices_.data(),
-               GL_STREAM_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVertices_.size() * sizeof(UiVertex)),
+               uiVertices_.data(), GL_STREAM_DRAW);
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(uiVertices_.size()));
   uiVertices_.clear();
 }
@@ -611,7 +617,8 @@ void GlRenderer::UiQuad(const Rect& r, Vec4 c, int mode, Vec4 uv) {
   const float m = static_cast<float>(mode);
   const UiVertex bl{r.x, r.y, uv.x, uv.y, c.x, c.y, c.z, c.w, 0, 0, r.width, r.height, m};
   const UiVertex br{r.x + r.width, r.y, uv.z, uv.y, c.x, c.y, c.z, c.w, 1, 0, r.width, r.height, m};
-  const UiVertex tr{r.x + r.width, r.y + r.height, uv.z, uv.w, c.x, c.y, c.z, c.w, 1, 1, r.width, r.height, m};
+  const UiVertex tr{r.x + r.width, r.y + r.height, uv.z, uv.w, c.x, c.y, c.z, c.w, 1, 1,
+                    r.width,       r.height,       m};
   const UiVertex tl{r.x, r.y + r.height, uv.x, uv.w, c.x, c.y, c.z, c.w, 0, 1, r.width, r.height, m};
   uiVertices_.insert(uiVertices_.end(), {bl, br, tr, bl, tr, tl});
 }
@@ -635,7 +642,16 @@ void GlRenderer::DrawInterface(const engine::Scene& scene) {
     auto* mr = dynamic_cast<const engine::MeshRenderer*>(b);
     if (!mr || !mr->IsActiveAndEnabled() || mr->Object().IsDestroyed() || !mr->GetMesh()) continue;
     if (!UnderCanvas(mr->Object())) continue;
-    if (const engine::SceneObject* host = RectHost(mr->Object())) previews_.push_back({host, mr});
+    if (const engine::SceneObject* host = RectHost(mr->Object()))
+      previews_.push_back({host, mr->Filter(), mr->color});
+  }
+  // A widget may show a mesh of its own without a renderer (a store cell's plane).
+  for (size_t i = 0; i < graphics_.size(); ++i) {
+    const engine::SceneObject* o = graphics_[i].object;
+    if (i > 0 && graphics_[i - 1].object == o) continue;
+    const auto* filter = o->GetComponent<engine::MeshFilter>();
+    if (filter && filter->mesh && !o->GetComponent<engine::MeshRenderer>())
+      previews_.push_back({o, filter, Vec4(1.0f)});
   }
 
   glDisable(GL_DEPTH_TEST);
@@ -643,7 +659,8 @@ void GlRenderer::DrawInterface(const engine::Scene& scene) {
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glUseProgram(uiProgram_->id);
-  const Mat4 proj = glm::ortho(0.0f, static_cast<float>(screen_.width), 0.0f, static_cast<float>(screen_.height));
+  const Mat4 proj =
+      glm::ortho(0.0f, static_cast<float>(screen_.width), 0.0f, static_cast<float>(screen_.height));
   glUniformMatrix4fv((*uiProgram_)["uProj"], 1, GL_FALSE, &proj[0][0]);
   glUniform1i((*uiProgram_)["uTexture"], 0);
   uiTexture_ = 0;
@@ -671,8 +688,10 @@ void GlRenderer::DrawInterface(const engine::Scene& scene) {
       Vec4 color = img.color;
       if (img.sprite) color *= img.sprite->color;
       if (const engine::Button* button = engine::FindInParents<engine::Button>(g.object)) {
-        if (!button->interactable) color *= Vec4(0.78f, 0.78f, 0.78f, 0.5f);
-        else if (button->IsPressed()) color *= Vec4(0.72f, 0.72f, 0.72f, 1.0f);
+        if (!button->interactable)
+          color *= Vec4(0.78f, 0.78f, 0.78f, 0.5f);
+        else if (button->IsPressed())
+          color *= Vec4(0.72f, 0.72f, 0.72f, 1.0f);
       }
       Rect r = g.rect;
       if (img.sprite && !img.sprite->pixels.empty() && img.sprite->width > 0 && img.sprite->height > 0) {
@@ -712,11 +731,15 @@ void GlRenderer::DrawPreviews(const engine::SceneObject& host, const Rect& rect,
   // Frame everything the widget holds: the boxes of its meshes, taken into
   // the widget's own space, fitted into its rectangle.
   const Mat4 toHost = host.GetTransform().WorldToLocal();
+  // Shown from above and a little behind, turned a touch, as a plane in a
+  // showroom: its up toward the player, its nose up the screen.
+  static const Mat4 kPresent =
+      glm::mat4_cast(engine::AngleAxis(-62.0f, Vec3(1, 0, 0)) * engine::AngleAxis(-28.0f, Vec3(0, 1, 0)));
   Vec3 lo(1e30f), hi(-1e30f);
   for (const Preview& p : previews_) {
     if (p.host != &host) continue;
-    const engine::Bounds& b = p.renderer->GetMesh()->bounds;
-    const Mat4 m = toHost * p.renderer->GetTransform().LocalToWorld();
+    const engine::Bounds& b = p.filter->mesh->bounds;
+    const Mat4 m = kPresent * toHost * p.filter->GetTransform().LocalToWorld();
     for (int k = 0; k < 8; ++k) {
       const Vec3 corner = b.center + b.extents * Vec3(k & 1 ? 1 : -1, k & 2 ? 1 : -1, k & 4 ? 1 : -1);
       const Vec3 w = Vec3(m * Vec4(corner, 1.0f));
@@ -729,15 +752,16 @@ void GlRenderer::DrawPreviews(const engine::SceneObject& host, const Rect& rect,
   const Vec3 mid = (lo + hi) * 0.5f;
   const float depth = std::max(size.z * s, 1.0f) * 2.0f;
   // Screen x right, y up, depth into the screen as the world's forward.
-  const Mat4 proj = glm::ortho(0.0f, static_cast<float>(screen_.width), 0.0f, static_cast<float>(screen_.height),
-                               -depth, depth) *
+  const Mat4 proj = glm::ortho(0.0f, static_cast<float>(screen_.width), 0.0f,
+                               static_cast<float>(screen_.height), -depth, depth) *
                     glm::scale(Mat4(1.0f), Vec3(1, 1, -1));
   const Mat4 place = glm::translate(Mat4(1.0f), Vec3(rect.Center(), 0.0f)) * glm::scale(Mat4(1.0f), Vec3(s)) *
                      glm::translate(Mat4(1.0f), -mid);
 
   // Inside the widget, and inside the scroll view that holds it.
   int x0 = static_cast<int>(std::floor(rect.x)), y0 = static_cast<int>(std::floor(rect.y));
-  int x1 = static_cast<int>(std::ceil(rect.x + rect.width)), y1 = static_cast<int>(std::ceil(rect.y + rect.height));
+  int x1 = static_cast<int>(std::ceil(rect.x + rect.width)),
+      y1 = static_cast<int>(std::ceil(rect.y + rect.height));
   if (clip) {
     x0 = std::max(x0, clip->x);
     y0 = std::max(y0, clip->y);
@@ -753,7 +777,7 @@ void GlRenderer::DrawPreviews(const engine::SceneObject& host, const Rect& rect,
   SetMeshUniforms(*meshProgram_, proj, Vec3(rect.Center(), -1e6f), Vec4(1.0f), Vec2(0.0f));
   for (const Preview& p : previews_) {
     if (p.host != &host) continue;
-    DrawMesh(*p.renderer, place * toHost * p.renderer->GetTransform().LocalToWorld());
+    DrawMesh(*p.filter, p.tint, place * kPresent * toHost * p.filter->GetTransform().LocalToWorld());
   }
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);

@@ -18,6 +18,7 @@ namespace engine {
 class Scene;
 class Mesh;
 class MeshRenderer;
+class MeshFilter;
 class Camera;
 struct Sprite;
 class SceneObject;
@@ -78,8 +79,8 @@ class GlRenderer {
   void DrawGui();
   void SetMeshUniforms(const Program& p, const engine::Mat4& viewProj, engine::Vec3 eye, engine::Vec4 fog,
                        engine::Vec2 fogRange);
-  void DrawMesh(const engine::MeshRenderer& renderer, const engine::Mat4& model);
-  GpuMesh* Upload(const engine::MeshRenderer& renderer);
+  void DrawMesh(const engine::MeshFilter& filter, engine::Vec4 tint, const engine::Mat4& model);
+  GpuMesh* Upload(const engine::MeshFilter& filter);
   unsigned SpriteTexture(const engine::Sprite& sprite);
 
   // Interface batching: quads of one texture and one clip rectangle go in one draw.

@@ -14,7 +14,8 @@ SdlApplicationBackend::~SdlApplicationBackend() {
 }
 
 void SdlApplicationBackend::OpenURL(const std::string& url) {
-  if (SDL_OpenURL(url.c_str()) != 0) engine::LogError("The link {} could not be opened: {}", url, SDL_GetError());
+  if (SDL_OpenURL(url.c_str()) != 0)
+    engine::LogError("The link {} could not be opened: {}", url, SDL_GetError());
 }
 
 void SdlApplicationBackend::Vibrate() {
@@ -64,7 +65,8 @@ bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int wid
   const size_t stride = static_cast<size_t>(width) * 4;
   std::vector<uint8_t> flipped(rgba.size());
   for (int y = 0; y < height; ++y)
-    std::copy_n(rgba.data() + static_cast<size_t>(height - 1 - y) * stride, stride, flipped.data() + y * stride);
+    std::copy_n(rgba.data() + static_cast<size_t>(height - 1 - y) * stride, stride,
+                flipped.data() + y * stride);
   if (!stbi_write_png(path.c_str(), width, height, 4, flipped.data(), static_cast<int>(stride))) {
     engine::LogError("Screenshot {} could not be written", path);
     return false;

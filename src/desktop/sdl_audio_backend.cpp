@@ -1,13 +1,13 @@
 #include "desktop/sdl_audio_backend.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "engine/audio_clip.h"
 #include "engine/audio_source.h"
@@ -33,7 +33,9 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
 
 int PitchKey(float pitch) { return static_cast<int>(std::lround(std::clamp(pitch, 0.1f, 4.0f) * 100.0f)); }
 
-int MixVolume(float volume) { return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+int MixVolume(float volume) {
+  return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
 
 /// Sound libraries probing for a card that is not there print pages of
 /// complaints; the game says it once, in its own log.
@@ -197,7 +199,8 @@ void SdlAudioBackend::UnPause(engine::AudioSource& source) {
     Play(source);
 }
 
-void SdlAudioBackend::PlayOneShot(engine::AudioSource& source, const engine::AudioClip& clip, float volumeScale) {
+void SdlAudioBackend::PlayOneShot(engine::AudioSource& source, const engine::AudioClip& clip,
+                                  float volumeScale) {
   if (!open_ || source.Mute()) return;
   const float volume = source.Volume() * volumeScale;
   if (!(volume > 0.0f)) return;

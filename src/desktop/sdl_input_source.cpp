@@ -282,7 +282,8 @@ void SdlInputSource::AddPad(int deviceIndex) {
       return;
     }
   pads_.push_back({c, id});
-  engine::LogInfo("Game controller connected: {}", SDL_GameControllerName(c) ? SDL_GameControllerName(c) : "?");
+  engine::LogInfo("Game controller connected: {}",
+                  SDL_GameControllerName(c) ? SDL_GameControllerName(c) : "?");
 }
 
 void SdlInputSource::RemovePad(SDL_JoystickID id) {

@@ -73,7 +73,8 @@ DemoScene BuildDemoScene(engine::Scene& scene) {
   ground.GetTransform().SetPosition({0, -0.5f, 150});
 
   demo.blocks = &scene.CreateObject("Blocks");
-  const Vec4 colors[] = {{0.9f, 0.3f, 0.25f, 1}, {0.95f, 0.8f, 0.2f, 1}, {0.3f, 0.5f, 0.95f, 1}, {1, 1, 1, 1}};
+  const Vec4 colors[] = {
+      {0.9f, 0.3f, 0.25f, 1}, {0.95f, 0.8f, 0.2f, 1}, {0.3f, 0.5f, 0.95f, 1}, {1, 1, 1, 1}};
   for (int i = 0; i < 12; ++i) {
     engine::SceneObject& b = scene.CreateObject("Block", demo.blocks);
     b.AddComponent<engine::MeshFilter>().mesh = BoxMesh({3, 3 + (i % 3) * 2.0f, 3}, colors[i % 4]);
@@ -111,6 +112,11 @@ DemoScene BuildDemoScene(engine::Scene& scene) {
 
   engine::SceneObject& coin = Widget(scene, "Coin", &canvas, {0, 1}, {80, -80}, {80, 80});
   coin.AddComponent<engine::Image>().sprite = engine::MakeSprite("Coin", {1, 0.85f, 0.2f, 1}, "circle");
+
+  // A widget showing a mesh of its own, with no renderer: a red block on white.
+  engine::SceneObject& badge = Widget(scene, "Badge", &canvas, {1, 1}, {-100, -100}, {160, 160});
+  badge.AddComponent<engine::Image>().color = {1, 1, 1, 1};
+  badge.AddComponent<engine::MeshFilter>().mesh = BoxMesh({2, 2, 2}, {0.9f, 0.1f, 0.1f, 1});
 
   // A scroll view whose pages lie side by side; only the middle one may show.
   engine::SceneObject& view = Widget(scene, "Scroll", &canvas, {0.5f, 0.5f}, {0, 0}, {500, 300});

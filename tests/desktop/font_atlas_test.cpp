@@ -32,15 +32,15 @@ class FontAtlasTest : public ::testing::Test {
 
 std::unique_ptr<FontAtlas> FontAtlasTest::font_;
 
-
 TEST_F(FontAtlasTest, AlignmentPlacesTheBlockInItsRectangle) {
   const engine::Rect rect{100, 100, 300, 200};
   struct Case {
     engine::TextAlignment a;
     float expectedCenterX, expectedCenterY;  // rough centre of the glyphs
   };
-  for (const Case c : {Case{engine::TextAlignment::UpperLeft, 0, 0}, Case{engine::TextAlignment::MiddleCenter, 250, 200},
-                       Case{engine::TextAlignment::LowerRight, 0, 0}}) {
+  for (const Case c :
+       {Case{engine::TextAlignment::UpperLeft, 0, 0}, Case{engine::TextAlignment::MiddleCenter, 250, 200},
+        Case{engine::TextAlignment::LowerRight, 0, 0}}) {
     const auto q = Lay("Score", rect, c.a);
     ASSERT_EQ(q.size(), 5u);
     const float left = q.front().x0, right = q.back().x1;

@@ -118,7 +118,22 @@ TEST_F(RenderTest, ScrollViewShowsItsPagesOnlyInsideItself) {
   EXPECT_GT(inside.b, 150);
   EXPECT_LT(inside.r, 120);
   const Pixel outside = At(480, 480);
-  EXPECT_FALSE(outside.r > 180 && outside.b > 100 && outside.g < 100) << "a page shows outside its scroll view";
+  EXPECT_FALSE(outside.r > 180 && outside.b > 100 && outside.g < 100)
+      << "a page shows outside its scroll view";
+}
+
+TEST_F(RenderTest, WidgetShowsItsOwnMeshInsideItsRectangle) {
+  Draw();
+  Save("badge.png");
+  // The badge covers x 410 … 490, y 830 … 910 (screen pixels from the bottom).
+  int red = 0;
+  for (int y = 830; y < 910; ++y)
+    for (int x = 410; x < 490; ++x) {
+      const Pixel p = At(x, y);
+      red += p.r > 90 && p.g < 60 && p.b < 60;
+    }
+  EXPECT_GT(red, 400) << "the mesh is missing from its widget";
+  EXPECT_GT(At(413, 833).g, 200) << "the widget's white picture is behind it";
 }
 
 TEST_F(RenderTest, PressedButtonIsDrawnDarker) {

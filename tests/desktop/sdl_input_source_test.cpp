@@ -21,15 +21,17 @@ struct KeyCase {
 
 class ControlForKeyTest : public ::testing::TestWithParam<KeyCase> {};
 
-TEST_P(ControlForKeyTest, KeyMeansItsControl) { EXPECT_EQ(ControlForKey(GetParam().key), GetParam().control); }
+TEST_P(ControlForKeyTest, KeyMeansItsControl) {
+  EXPECT_EQ(ControlForKey(GetParam().key), GetParam().control);
+}
 
-INSTANTIATE_TEST_SUITE_P(Keys, ControlForKeyTest,
-                         ::testing::Values(KeyCase{SDLK_LEFT, Control::SteerLeft}, KeyCase{SDLK_a, Control::SteerLeft},
-                                           KeyCase{SDLK_RIGHT, Control::SteerRight},
-                                           KeyCase{SDLK_d, Control::SteerRight}, KeyCase{SDLK_ESCAPE, Control::Back},
-                                           KeyCase{SDLK_AC_BACK, Control::Back},
-                                           KeyCase{SDLK_s, Control::Screenshot},
-                                           KeyCase{SDLK_F11, Control::Fullscreen}, KeyCase{SDLK_w, Control::None}));
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ControlForKeyTest,
+    ::testing::Values(KeyCase{SDLK_LEFT, Control::SteerLeft}, KeyCase{SDLK_a, Control::SteerLeft},
+                      KeyCase{SDLK_RIGHT, Control::SteerRight}, KeyCase{SDLK_d, Control::SteerRight},
+                      KeyCase{SDLK_ESCAPE, Control::Back}, KeyCase{SDLK_AC_BACK, Control::Back},
+                      KeyCase{SDLK_s, Control::Screenshot}, KeyCase{SDLK_F11, Control::Fullscreen},
+                      KeyCase{SDLK_w, Control::None}));
 
 TEST(ControlForButtonTest, PadButtonsSteerGoBackAndPlay) {
   EXPECT_EQ(ControlForButton(SDL_CONTROLLER_BUTTON_DPAD_LEFT), Control::SteerLeft);

@@ -2,10 +2,9 @@
 // short script and takes screenshots; the pictures must show the game.
 
 #define STB_IMAGE_IMPLEMENTATION
-#include <stb_image.h>
-
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <stb_image.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,7 +59,9 @@ struct Picture {
     stbi_image_free(data);
     return true;
   }
-  const uint8_t* At(int x, int yFromTop) const { return &rgb[(static_cast<size_t>(yFromTop) * width + x) * 3]; }
+  const uint8_t* At(int x, int yFromTop) const {
+    return &rgb[(static_cast<size_t>(yFromTop) * width + x) * 3];
+  }
   /// Share of the pixels in the box that pass `test`.
   template <class F>
   double Share(int x0, int y0, int x1, int y1, F test) const {
@@ -98,8 +99,13 @@ TEST(WindowScreenshotTest, MenuAndPlayArePicturesOfTheGame) {
     script << "frames 10\nclick AcceptPolicyButton\nwait 1\nkey s\nframes 2\n"
               "click PlayButton\nwait 5\nkey s\nframes 2\n";
   }
-  std::vector<std::string> game = {CONTRAIL_BINARY,   "--data-dir", (dir / "data").string(), "--script",
-                                   (dir / "play.txt").string(), "--trace", (dir / "trace.txt").string()};
+  std::vector<std::string> game = {CONTRAIL_BINARY,
+                                   "--data-dir",
+                                   (dir / "data").string(),
+                                   "--script",
+                                   (dir / "play.txt").string(),
+                                   "--trace",
+                                   (dir / "trace.txt").string()};
   std::vector<std::string> args, env = {"SDL_AUDIODRIVER=dummy"};
   if (OnPath("xvfb-run")) {
     args = {"xvfb-run", "-a", "-s", "-screen 0 540x960x24"};
@@ -121,7 +127,8 @@ TEST(WindowScreenshotTest, MenuAndPlayArePicturesOfTheGame) {
 
   // Not blank: a picture of one colour has no spread.
   long long spread = 0;
-  for (size_t i = 3; i < play.rgb.size(); i += 3 * 97) spread += std::abs(int(play.rgb[i]) - int(play.rgb[0]));
+  for (size_t i = 3; i < play.rgb.size(); i += 3 * 97)
+    spread += std::abs(int(play.rgb[i]) - int(play.rgb[0]));
   EXPECT_GT(spread, 1000);
 
   // The ground fills most of the view in play.
@@ -133,7 +140,8 @@ TEST(WindowScreenshotTest, MenuAndPlayArePicturesOfTheGame) {
 
   // Menu and play differ.
   long long diff = 0;
-  for (size_t i = 0; i < play.rgb.size() && i < menu.rgb.size(); ++i) diff += std::abs(int(play.rgb[i]) - int(menu.rgb[i]));
+  for (size_t i = 0; i < play.rgb.size() && i < menu.rgb.size(); ++i)
+    diff += std::abs(int(play.rgb[i]) - int(menu.rgb[i]));
   EXPECT_GT(diff / static_cast<double>(play.rgb.size()), 8.0);
   fs::remove_all(dir);
 }
