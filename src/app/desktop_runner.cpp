@@ -22,6 +22,7 @@
 #include "desktop/sdl_input_source.h"
 #include "engine/application.h"
 #include "engine/button.h"
+#include "engine/gui.h"
 #include "engine/joystick.h"
 #include "engine/press_area.h"
 #include "engine/runtime.h"
@@ -301,12 +302,20 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
       have = SDL_PollEvent(&e) != 0;
     }
     if (session.ShouldStop() || app->QuitAsked()) break;
-    if (paused) continue;
+    if (paused) {
+      // The game stands still; the window still shows it (after a resize or
+      // being uncovered).
+      desktop::ApplyScreenSize(rt, window->Viewport());
+      renderer->Render(rt.GetScene(), window->Viewport());
+      window->Swap();
+      continue;
+    }
 
     const int target = rt.GetTime().targetFrameRate;
     pacer.SetTargetFrameRate(target > 0 ? target : (window->VsyncOn() ? 0 : 60));
     const float realSeconds = pacer.BeginFrame(Seconds());
     desktop::ApplyScreenSize(rt, window->Viewport());
+    engine::Gui::Clear();
     if (script) {
       if (!script->NextFrame()) break;
       session.Frame(kHeadlessFrame);

@@ -831,7 +831,6 @@ void GlRenderer::DrawGui() {
   }
   UiFlush();
   glBindVertexArray(0);
-  engine::Gui::Clear();
 }
 
 void GlRenderer::ReadScreen(const GameViewport& viewport, std::vector<uint8_t>& rgba, int& width,

@@ -55,7 +55,9 @@ class GlRenderer {
   GlRenderer& operator=(const GlRenderer&) = delete;
 
   /// Draws one frame into the current framebuffer, the game filling the
-  /// viewport's screen rectangle. Empties the GUI draw list it has drawn.
+  /// viewport's screen rectangle. The GUI draw list is drawn as it stands, so
+  /// a paused game can be drawn again; the frame loop empties it before each
+  /// tick, so what no GUI hook draws any more goes away.
   void Render(const engine::Scene& scene, const GameViewport& viewport);
 
   /// The game screen as drawn (call before the buffers are swapped): RGBA

@@ -46,6 +46,7 @@ class RenderTest : public SceneFixture {
     desktop::ApplyScreenSize(Runtime(), window_->Viewport());
   }
   void TearDown() override {
+    engine::Gui::Clear();  // its commands point at this test's sprites
     renderer_.reset();
     window_.reset();
   }
@@ -53,6 +54,7 @@ class RenderTest : public SceneFixture {
   /// Draws a frame and reads it back.
   void Draw() {
     desktop::ApplyScreenSize(Runtime(), window_->Viewport());
+    engine::Gui::Clear();  // as the frame loop does before each tick
     Frame();
     renderer_->Render(Scene(), window_->Viewport());
     renderer_->ReadScreen(window_->Viewport(), pixels_, width_, height_);
@@ -148,17 +150,18 @@ TEST_F(RenderTest, PressedButtonIsDrawnDarker) {
   EXPECT_LT(down.r + down.g + down.b, up.r + up.g + up.b - 60);
 }
 
-TEST_F(RenderTest, ImmediateGuiIsDrawnOnceAndCleared) {
+TEST_F(RenderTest, ImmediateGuiIsDrawnOverTheWidgetsAndKeptForARedraw) {
   engine::Sprite red;
   red.color = {1, 0, 0, 1};
-  engine::Gui::DrawTexture(engine::Rect{0, 0, 40, 40}, red);
-  renderer_->Render(Scene(), window_->Viewport());
-  renderer_->ReadScreen(window_->Viewport(), pixels_, width_, height_);
-  EXPECT_GT(At(20, 20).r, 240);
-  EXPECT_LT(At(20, 20).g, 20);
-  EXPECT_TRUE(engine::Gui::Commands().empty());
-  Draw();
-  EXPECT_LT(At(20, 20).r, 200) << "last frame's GUI is drawn again";
+  Frame();
+  // Over the play button, which the widgets draw first.
+  engine::Gui::DrawTexture(engine::Rect{250, 150, 40, 40}, red);
+  for (int redraw = 0; redraw < 2; ++redraw) {
+    renderer_->Render(Scene(), window_->Viewport());
+    renderer_->ReadScreen(window_->Viewport(), pixels_, width_, height_);
+    EXPECT_GT(At(270, 170).r, 240) << "redraw " << redraw;
+    EXPECT_LT(At(270, 170).g, 20) << "redraw " << redraw;
+  }
 }
 
 TEST_F(RenderTest, WideWindowKeepsThePortraitScreenInTheMiddle) {
