@@ -77,7 +77,8 @@ void RequireSameValues(const nlohmann::json& doc, const engine::Preferences& pre
       const std::string& key = kv.key();
       Require(prefs.HasKey(key), "every stored key is loaded");
       if (kind.key() == "int") {
-        const int64_t v = kv->is_number_unsigned() ? static_cast<int64_t>(kv->get<uint64_t>()) : kv->get<int64_t>();
+        const int64_t v =
+            kv->is_number_unsigned() ? static_cast<int64_t>(kv->get<uint64_t>()) : kv->get<int64_t>();
         Require(prefs.GetInt(key, ~static_cast<int32_t>(v)) == v, "an int keeps its value");
       } else if (kind.key() == "float") {
         const float v = static_cast<float>(std::clamp(kv->get<double>(), -kMax, kMax));

@@ -50,8 +50,8 @@ void Collect(nlohmann::json& node, std::vector<nlohmann::json*>& out) {
 
 nlohmann::json OddValue(std::mt19937& rng, const nlohmann::json& old) {
   static const char* kinds[] = {
-      "null", "true", "0", "-1", "0.5", "-0.0", "1e38", "-1e38", "3e9", "-3e9", "1e-40",
-      "2147483648", "\"\"", "\"x\"", "[]", "{}", "[0]", "[1,2,3,4,5,6,7,8,9,10]",
+      "null", "true",  "0",          "-1",   "0.5",   "-0.0", "1e38", "-1e38", "3e9",
+      "-3e9", "1e-40", "2147483648", "\"\"", "\"x\"", "[]",   "{}",   "[0]",   "[1,2,3,4,5,6,7,8,9,10]",
   };
   const size_t pick = rng() % (std::size(kinds) + 3);
   if (pick < std::size(kinds)) return nlohmann::json::parse(kinds[pick]);

@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           Require(std::isfinite(c.number) && c.number >= 0, "a wait is finite and not negative");
           break;
         case CommandKind::Frames:
-          Require(c.number >= 0 && c.number == std::floor(c.number), "a frame count is whole and not negative");
+          Require(c.number >= 0 && c.number == std::floor(c.number),
+                  "a frame count is whole and not negative");
           break;
         case CommandKind::Joystick:
           Require(std::isfinite(c.x) && std::isfinite(c.y), "a joystick direction is finite");

@@ -30,9 +30,12 @@ struct Step {
 /// below, passes through coins.
 std::vector<Step> Session() {
   std::vector<Step> s = {
-      {"frames 5", 5},        {"click StoreButton", 0}, {"click StoreCell1", 0},       {"frames 1", 1},
-      {"click StoreCell2", 0}, {"frames 2", 2},         {"click StoreCell3", 0},       {"click StoreCell1", 0},
-      {"frames 1", 1},        {"click CloseStoreButton", 0}, {"click PlayButton", 0},
+      {"frames 5", 5},         {"click StoreButton", 0},
+      {"click StoreCell1", 0}, {"frames 1", 1},
+      {"click StoreCell2", 0}, {"frames 2", 2},
+      {"click StoreCell3", 0}, {"click StoreCell1", 0},
+      {"frames 1", 1},         {"click CloseStoreButton", 0},
+      {"click PlayButton", 0},
   };
   for (int i = 0; i < 30; ++i) {
     s.push_back({"hold left", 0});
@@ -96,7 +99,8 @@ Heard ReadTrace(const std::string& path) {
     const std::string event = j.value("event", "");
     if (event == "CoinsCountChanged") {
       const int balance = j.at("payload").get<int>();
-      if (heard.lastBalance >= 0 && balance > heard.lastBalance) heard.coinsGained += balance - heard.lastBalance;
+      if (heard.lastBalance >= 0 && balance > heard.lastBalance)
+        heard.coinsGained += balance - heard.lastBalance;
       heard.lastBalance = balance;
     } else if (event == "ItemPurchased") {
       heard.purchased.push_back(j.at("payload").get<int>());
@@ -132,9 +136,10 @@ TEST(CrashSafety, AKillAtAnyFrameLeavesWholePreferencesWithNothingSavedLost) {
     TempDir::Write(dir.File("data/prefs.json"),
                    R"({"int":{"Coin":100,"IsPolicySigned":1,"IsFirstLaunch":1},"float":{},"string":{}})");
     TempDir::Write(dir.File("session.txt"), ScriptKilledAt(steps, killFrame));
-    const ProgramResult r = RunProgram({"--headless", "--seed", kSeed, "--data-dir", dir.File("data"), "--script",
-                                        dir.File("session.txt"), "--trace", dir.File("trace.jsonl")},
-                                       dir.Path());
+    const ProgramResult r =
+        RunProgram({"--headless", "--seed", kSeed, "--data-dir", dir.File("data"), "--script",
+                    dir.File("session.txt"), "--trace", dir.File("trace.jsonl")},
+                   dir.Path());
     ASSERT_EQ(r.signal, SIGKILL) << "exit " << r.exitCode << ": " << r.err;
 
     for (const auto& entry : fs::directory_iterator(dir.File("data")))
@@ -150,7 +155,8 @@ TEST(CrashSafety, AKillAtAnyFrameLeavesWholePreferencesWithNothingSavedLost) {
     EXPECT_EQ(saved.GetInt("Coin", -1), heard.lastBalance);
     for (int cell : heard.purchased) {
       ASSERT_LT(static_cast<size_t>(cell), skins.size());
-      EXPECT_EQ(saved.GetInt(skins[static_cast<size_t>(cell)]), 1) << skins[static_cast<size_t>(cell)] << " bought but not kept";
+      EXPECT_EQ(saved.GetInt(skins[static_cast<size_t>(cell)]), 1)
+          << skins[static_cast<size_t>(cell)] << " bought but not kept";
     }
     purchasesSeen = std::max(purchasesSeen, static_cast<int>(heard.purchased.size()));
     coinsSeen = std::max(coinsSeen, heard.coinsGained);

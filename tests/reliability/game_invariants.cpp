@@ -20,8 +20,8 @@
 #include "store/billing_info_data.h"
 #include "store/strore_controller.h"
 #include "world/obstacles_controller.h"
-#include "world/tile_controller.h"
 #include "world/sound_manager.h"
+#include "world/tile_controller.h"
 
 namespace contrail::test {
 
@@ -116,8 +116,7 @@ void GameInvariants::CheckPools(std::vector<std::string>& out) {
   for (const auto& [type, pool] : mode->PoolsDict) {
     for (const auto* list : {&pool.spawnedObjects, &pool.freeObjects})
       for (const engine::SceneObject* obj : *list)
-        if (obj && !all.insert(obj).second)
-          out.push_back(fmt::format("{} is in two pools", NameOf(obj)));
+        if (obj && !all.insert(obj).second) out.push_back(fmt::format("{} is in two pools", NameOf(obj)));
   }
   if (const EnemyDetector* detector = session_.Scene().detector)
     if (const Pool* pointers = detector->PointersPool()) CheckPool("pointer", *pointers, out);
@@ -143,7 +142,8 @@ void GameInvariants::CheckField(std::vector<std::string>& out) {
                                 data.maxCount));
   }
   for (const engine::SceneObject* obj : field->SpawnedObstacles())
-    if (!HandedOutBy(*mode, obj)) out.push_back(fmt::format("field lists {}, which no pool handed out", NameOf(obj)));
+    if (!HandedOutBy(*mode, obj))
+      out.push_back(fmt::format("field lists {}, which no pool handed out", NameOf(obj)));
 }
 
 void GameInvariants::CheckMissiles(std::vector<std::string>& out) {
@@ -151,8 +151,8 @@ void GameInvariants::CheckMissiles(std::vector<std::string>& out) {
   const GameMode* mode = session_.Scene().gameMode;
   if (!spawner || !mode) return;
   if (static_cast<int32_t>(spawner->spawnedObjects.size()) > spawner->maxEnemyCount)
-    out.push_back(fmt::format("spawner lists {} missiles, above its maximum {}", spawner->spawnedObjects.size(),
-                              spawner->maxEnemyCount));
+    out.push_back(fmt::format("spawner lists {} missiles, above its maximum {}",
+                              spawner->spawnedObjects.size(), spawner->maxEnemyCount));
   for (const engine::SceneObject* missile : spawner->spawnedObjects) {
     if (!missile || !missile->ActiveInHierarchy()) {
       out.push_back(fmt::format("spawner lists {}, which is not in play", NameOf(missile)));
@@ -173,13 +173,14 @@ void GameInvariants::CheckPointers(std::vector<std::string>& out) {
   for (const auto& tracked : detector->TrackedEnemies()) {
     const engine::SceneObject* missile = tracked.Enemy();
     if (!missile || !missile->ActiveInHierarchy() || !HandedOutBy(*mode, missile))
-      out.push_back(fmt::format("pointer {} has no missile in play ({})", NameOf(tracked.Pointer()), NameOf(missile)));
+      out.push_back(
+          fmt::format("pointer {} has no missile in play ({})", NameOf(tracked.Pointer()), NameOf(missile)));
   }
   if (const Pool* pointers = detector->PointersPool()) {
     for (const engine::SceneObject* pointer : pointers->spawnedObjects) {
       const auto& tracked = detector->TrackedEnemies();
-      const bool owned = std::any_of(tracked.begin(), tracked.end(),
-                                     [&](const auto& t) { return t.Pointer() == pointer; });
+      const bool owned =
+          std::any_of(tracked.begin(), tracked.end(), [&](const auto& t) { return t.Pointer() == pointer; });
       if (!owned) out.push_back(fmt::format("pointer {} is handed out for no missile", NameOf(pointer)));
     }
   }

@@ -2,9 +2,9 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <string>
@@ -82,7 +82,8 @@ TEST(HostileInput, DamagedPreferencesAreKeptAsideAndTheGamePlaysFromEmpty) {
       EXPECT_FALSE(s.session->Runtime().GetPreferences().HasKey("Coin"));
       s.PlayAGame();
     }
-    EXPECT_EQ(TempDir::Read(dir.File("data/prefs.json.damaged-1")), c.bytes) << "the damaged file was not kept whole";
+    EXPECT_EQ(TempDir::Read(dir.File("data/prefs.json.damaged-1")), c.bytes)
+        << "the damaged file was not kept whole";
     engine::Runtime::Options quiet;
     quiet.consoleLog = false;
     engine::Runtime checker(quiet);
@@ -105,8 +106,8 @@ TEST(HostileInput, PreferencesThatAreAFolderOrAPipeAreSetAside) {
     } else {
       fs::create_directories(dir.File("data/prefs.json/inside"));
     }
-    const ProgramResult r = RunProgram(
-        {"--headless", "--data-dir", dir.File("data"), "--autopilot", "--games", "1"}, dir.Path());
+    const ProgramResult r =
+        RunProgram({"--headless", "--data-dir", dir.File("data"), "--autopilot", "--games", "1"}, dir.Path());
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(fs::exists(dir.File("data/prefs.json.damaged-1")));
     EXPECT_TRUE(fs::is_regular_file(dir.File("data/prefs.json")));
@@ -145,10 +146,9 @@ TEST(HostileInput, UnwritableServicesFilesAreReportedAndTheGamePlaysOn) {
   TempDir dir;
   fs::create_directories(dir.File("data/game_services.db/x"));
   fs::create_directories(dir.File("data/analytics.jsonl/x"));
-  const ProgramResult r =
-      RunProgram({"--headless", "--data-dir", dir.File("data"), "--autopilot", "--games", "2", "--trace",
-                  dir.File("trace.jsonl")},
-                 dir.Path());
+  const ProgramResult r = RunProgram({"--headless", "--data-dir", dir.File("data"), "--autopilot", "--games",
+                                      "2", "--trace", dir.File("trace.jsonl")},
+                                     dir.Path());
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find("summary: 2 games"), std::string::npos) << r.out;
   const std::string trace = TempDir::Read(dir.File("trace.jsonl"));
@@ -178,12 +178,14 @@ TEST(HostileInput, BadDesignerDataIsRefusedWithItsPath) {
     std::function<void(J&)> edit;
     const char* where;
   } cases[] = {
-      {"missing", [](J& d) { d["SpawnEnemyController"].erase("maxEnemyCount"); }, "SpawnEnemyController.maxEnemyCount"},
+      {"missing", [](J& d) { d["SpawnEnemyController"].erase("maxEnemyCount"); },
+       "SpawnEnemyController.maxEnemyCount"},
       {"wrong type", [](J& d) { d["SpawnEnemyController"]["intervalBetweenSpawns"] = "soon"; },
        "SpawnEnemyController.intervalBetweenSpawns"},
       {"negative", [](J& d) { d["SpawnEnemyController"]["intervalBetweenSpawns"] = -1; },
        "SpawnEnemyController.intervalBetweenSpawns"},
-      {"huge", [](J& d) { d["SpawnEnemyController"]["maxEnemyCount"] = 1e12; }, "SpawnEnemyController.maxEnemyCount"},
+      {"huge", [](J& d) { d["SpawnEnemyController"]["maxEnemyCount"] = 1e12; },
+       "SpawnEnemyController.maxEnemyCount"},
       {"fraction for a count", [](J& d) { d["SpawnEnemyController"]["maxEnemyCount"] = 2.5; },
        "SpawnEnemyController.maxEnemyCount"},
       {"unknown kind", [](J& d) { d["SpawnEnemyController"]["spawnObjectDatas"][0]["type"] = "Missile_9"; },
@@ -199,8 +201,8 @@ TEST(HostileInput, BadDesignerDataIsRefusedWithItsPath) {
     SCOPED_TRACE(c.name);
     const std::string scene = dir.File("scene.json");
     TempDir::Write(scene, EditedScene(c.edit));
-    const ProgramResult r =
-        RunProgram({"--headless", "--data-dir", dir.File("data"), "--scene", scene, "--max-seconds", "1"}, dir.Path());
+    const ProgramResult r = RunProgram(
+        {"--headless", "--data-dir", dir.File("data"), "--scene", scene, "--max-seconds", "1"}, dir.Path());
     EXPECT_EQ(r.exitCode, 2) << r.err;
     EXPECT_NE(r.err.find(scene), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(c.where), std::string::npos) << r.err;
@@ -210,7 +212,8 @@ TEST(HostileInput, BadDesignerDataIsRefusedWithItsPath) {
                                    std::string("{\"GameMode\":1e400}")}) {
     const std::string scene = dir.File("scene.json");
     TempDir::Write(scene, bytes);
-    const ProgramResult r = RunProgram({"--headless", "--data-dir", dir.File("data"), "--scene", scene}, dir.Path());
+    const ProgramResult r =
+        RunProgram({"--headless", "--data-dir", dir.File("data"), "--scene", scene}, dir.Path());
     EXPECT_EQ(r.exitCode, 2) << r.err;
     EXPECT_NE(r.err.find(scene), std::string::npos) << r.err;
   }

@@ -86,8 +86,13 @@ TEST_F(LongFrame, AStallIsCappedAndFollowedByEveryClock) {
 // Frames of no time, of negative time (a clock that stepped back) or of no
 // number at all neither move the clock backward nor poison it.
 TEST_F(LongFrame, OddFrameTimesKeepTheClockFiniteAndForward) {
-  const float odd[] = {0.0f, -1.0f, -1e30f, 1e-9f, std::numeric_limits<float>::infinity(),
-                       -std::numeric_limits<float>::infinity(), 1e30f};
+  const float odd[] = {0.0f,
+                       -1.0f,
+                       -1e30f,
+                       1e-9f,
+                       std::numeric_limits<float>::infinity(),
+                       -std::numeric_limits<float>::infinity(),
+                       1e30f};
   ExpectOddFramesAreHarmless(odd);
 }
 

@@ -23,8 +23,10 @@ TEST(ScriptInput, ABadLineStopsTheRunBeforeItStartsAndNamesFileAndLine) {
       {"unknown", "wait 1\nfly away\n", 2, "unknown command 'fly'"},
       {"late", "frames 10\n\n# fine so far\nclick PlayButton\nwait\n", 5, "expected: wait SECONDS"},
       {"crlf", "frames 1\r\nwait x\r\n", 2, "wait needs a number"},
-      {"huge coordinate", std::string("joystick 1") + std::string(300, '0') + " 0\n", 1, "joystick needs two numbers"},
-      {"huge touch", std::string("touch began 0 5 -1") + std::string(300, '0') + "\n", 1, "touch needs X and Y"},
+      {"huge coordinate", std::string("joystick 1") + std::string(300, '0') + " 0\n", 1,
+       "joystick needs two numbers"},
+      {"huge touch", std::string("touch began 0 5 -1") + std::string(300, '0') + "\n", 1,
+       "touch needs X and Y"},
       {"binary", std::string("frames 1\n\x01\xff\xfe\x00kill\n", 15), 2, "unknown command"},
   };
   TempDir dir;
@@ -32,7 +34,8 @@ TEST(ScriptInput, ABadLineStopsTheRunBeforeItStartsAndNamesFileAndLine) {
     SCOPED_TRACE(c.name);
     const std::string script = dir.File("bad.txt");
     TempDir::Write(script, c.text);
-    const ProgramResult r = RunProgram({"--headless", "--data-dir", dir.File("data"), "--script", script}, dir.Path());
+    const ProgramResult r =
+        RunProgram({"--headless", "--data-dir", dir.File("data"), "--script", script}, dir.Path());
     EXPECT_EQ(r.exitCode, 2) << r.err;
     EXPECT_NE(r.err.find(script + ":" + std::to_string(c.line) + ": "), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(c.fault), std::string::npos) << r.err;
@@ -43,8 +46,8 @@ TEST(ScriptInput, ABadLineStopsTheRunBeforeItStartsAndNamesFileAndLine) {
 
 TEST(ScriptInput, AScriptOnStandardInputIsNamedAsSuch) {
   TempDir dir;
-  const ProgramResult r =
-      RunProgram({"--headless", "--data-dir", dir.File("data"), "--script", "-"}, dir.Path(), "frames 1\nhold up\n");
+  const ProgramResult r = RunProgram({"--headless", "--data-dir", dir.File("data"), "--script", "-"},
+                                     dir.Path(), "frames 1\nhold up\n");
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_NE(r.err.find("<stdin>:2: "), std::string::npos) << r.err;
 }
@@ -53,7 +56,8 @@ TEST(ScriptInput, AMissingOrUnreadableScriptIsAClearError) {
   TempDir dir;
   for (const std::string& path : {dir.File("none.txt"), dir.Path()}) {
     SCOPED_TRACE(path);
-    const ProgramResult r = RunProgram({"--headless", "--data-dir", dir.File("data"), "--script", path}, dir.Path());
+    const ProgramResult r =
+        RunProgram({"--headless", "--data-dir", dir.File("data"), "--script", path}, dir.Path());
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.err.find(path), std::string::npos) << r.err;
   }

@@ -15,13 +15,13 @@
 #include "engine/scene.h"
 #include "game/game_mode.h"
 #include "missiles/enemy_detector.h"
-#include "world/tile_controller.h"
 #include "reliability/game_invariants.h"
 #include "reliability/temp_dir.h"
 #include "store/billing_info_data.h"
 #include "store/skin_data.h"
 #include "store/strore_controller.h"
 #include "world/sound_manager.h"
+#include "world/tile_controller.h"
 
 namespace contrail::test {
 namespace {
@@ -152,9 +152,11 @@ SoakReport Soak(double gameSeconds, uint64_t seed) {
       if (session.Time() < warm) {
         report.outsidePoolsWhenWarm = std::max(report.outsidePoolsWhenWarm, outside);
       } else if (outside > report.outsidePoolsAtMost && report.growth.size() < 2000) {
-        report.growth += " " + std::to_string(outside) + "@" + std::to_string(static_cast<int>(session.Time())) + " (";
+        report.growth +=
+            " " + std::to_string(outside) + "@" + std::to_string(static_cast<int>(session.Time())) + " (";
         const auto& all = session.Runtime().GetScene().Objects();
-        for (size_t i = all.size() - std::min<size_t>(all.size(), outside - report.outsidePoolsAtMost); i < all.size(); ++i)
+        for (size_t i = all.size() - std::min<size_t>(all.size(), outside - report.outsidePoolsAtMost);
+             i < all.size(); ++i)
           report.growth += all[i]->Name() + " ";
         report.growth += ")";
       }
@@ -165,7 +167,8 @@ SoakReport Soak(double gameSeconds, uint64_t seed) {
     if (const GameMode* mode = session.Scene().gameMode) {
       for (const auto& [type, pool] : mode->PoolsDict) {
         const size_t total = pool.spawnedObjects.size() + pool.freeObjects.size();
-        EXPECT_LE(total, std::max<size_t>(kMadeInAdvance, peaks[type] + 1)) << ToString(type) << " pool grew with objects free";
+        EXPECT_LE(total, std::max<size_t>(kMadeInAdvance, peaks[type] + 1))
+            << ToString(type) << " pool grew with objects free";
       }
     }
     report.games = static_cast<int>(pilot.Results().size());

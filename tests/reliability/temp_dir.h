@@ -2,13 +2,13 @@
 /// A fresh folder under the system's temporary folder, removed with all it
 /// holds when the test ends.
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <string>
-
-#include <unistd.h>
 
 namespace contrail::test {
 
