@@ -58,6 +58,7 @@ class Behaviour : public Component {
   bool destroyed_ = false;
   uint32_t routineCount_ = 0;
   uint32_t index_ = 0;  // position in the scene's behaviour list
+  uint8_t hooks_ = 0;   // which per-frame hooks it overrides (set by the scene)
 };
 
 }  // namespace engine

@@ -88,6 +88,8 @@ class Scene {
                          CloneMap& map,
                          std::vector<SceneObject*>& made);
   void RegisterBehaviour(Behaviour& b);
+  void MarkMayRun(const Behaviour& b);
+  static uint8_t OverriddenHooks(Behaviour& b);
   void CreateBehaviour(Behaviour& b);
   void UpdateEnableState(Behaviour& b);
   void OnHierarchyActiveChanged(SceneObject& obj);
@@ -101,7 +103,18 @@ class Scene {
   std::vector<std::unique_ptr<SceneObject>> owned_;
   std::vector<SceneObject*> liveObjects_;
   std::vector<Behaviour*> behaviours_;
+  /// One byte per entry of behaviours_: the per-frame hooks (physics step,
+  /// frame, GUI) the behaviour overrides, or 0 once it is known not to run
+  /// (not started, inactive, disabled or destroyed). The hook loops skip the
+  /// rest without touching them: most behaviours override none of the three,
+  /// or sit on pooled objects out of play. Set again on every change that
+  /// could make the behaviour run.
+  std::vector<uint8_t> mayRun_;
   std::vector<Behaviour*> pendingCreate_;
+  /// Something joined pendingCreate_ since it was last walked. Entries that
+  /// stay there wait for their object to become active, which creates them
+  /// directly, so an unchanged list needs no walk.
+  bool pendingCreateDirty_ = false;
   std::vector<Behaviour*> pendingStart_;
   std::vector<SceneObject*> destroyQueue_;
   std::vector<RoutineEntry> routines_;
