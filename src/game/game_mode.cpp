@@ -369,6 +369,13 @@ void GameMode::OnCollision(engine::SceneObject* obj, engine::SceneObject* otherO
   if (!obj || !otherObject) return;
   if (HasTag(*otherObject, IgnoredTagsWhenCollided)) return;
   if (HasTag(*otherObject, OnlyPlayersTags)) return;
+  // Whoever was made first hears a contact first. A blow that kills it here
+  // ends the contact before the cloud's own report, and the cloud's effect,
+  // its return and the vibration would be lost; so the cloud's side goes
+  // first. It reacts once, so its own report later finds nothing to do.
+  if (auto* interactable = otherObject->GetComponent<Interactable>();
+      interactable && !interactable->InteractionEvent.Empty())
+    interactable->InteractionEvent.Invoke(otherObject, obj, interactable->EffectType);
   auto* character = obj->GetComponent<Character>();
   if (!character || character->currentHealth <= 0) return;
 

@@ -127,7 +127,8 @@ TEST_P(InteractionTest, ByPair) {
   const InteractionCase& c = GetParam();
   Setup(c.planeHealth);
   auto* obj = Spawn(c.kind, engine::Vec3(2, 0, 0));
-  auto* toucher = c.byPlane ? plane : Missile(engine::Vec3(3, 0, 0));
+  // Away from the object: the call below is the only touch.
+  auto* toucher = c.byPlane ? plane : Missile(engine::Vec3(30, 0, 0));
   gameMode->OnInteraction(obj, toucher, obj->GetComponent<Interactable>()->EffectType);
 
   EXPECT_EQ(!IsOut(obj, c.kind), c.returned);
