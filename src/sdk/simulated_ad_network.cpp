@@ -5,6 +5,7 @@
 
 #include "engine/button.h"
 #include "engine/image.h"
+#include "engine/input.h"
 #include "engine/rect_transform.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
@@ -234,6 +235,11 @@ void SimulatedAdNetwork::OnFrame() {
   }
 
   if (IsShowing() && Frame() > shownFrame_) {
+    // A full-screen advert owns the screen, as it does on a phone: Back skips
+    // it. Left to the game alone, Back would withdraw the continue offer
+    // under the video, and the finished video would then resume a game
+    // behind the menu.
+    if (engine::Runtime::Get().GetInput().GetKeyDown(engine::Key::Back)) skipRequested_ = true;
     if (skipRequested_) {
       EndAdvert(ShowResult::Skipped);
     } else {

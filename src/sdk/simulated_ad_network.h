@@ -2,8 +2,9 @@
 /// The ad network that ships: a test-mode stand-in that serves test adverts
 /// only. Placements become ready after a load delay (none by default, as
 /// headless runs want; the desktop sets one), a full-screen advert covers the
-/// game with a countdown and a skip control, and the banner is a strip at the
-/// bottom of the screen. Scripts decide readiness and how rewarded videos end.
+/// game with a countdown and a skip control (Back skips it too), and the
+/// banner is a strip at the bottom of the screen. Scripts decide readiness
+/// and how rewarded videos end.
 
 #include <array>
 #include <cstdint>
