@@ -9,6 +9,7 @@
 #include "app/trace_sources.h"
 #include "content/scene_builder.h"
 #include "engine/application.h"
+#include "engine/preferences.h"
 #include "engine/scene.h"
 
 namespace contrail::app {
@@ -48,11 +49,13 @@ void GameSession::Prepare() {
     }
   }
 
+  // The data folder is opened in Build, once the trace listens, so a damaged
+  // preferences file is reported in the trace too.
   engine::Runtime::Options options;
   options.seed = commandLine_.seed;
-  options.dataDir = commandLine_.dataDir;
   options.consoleLog = !commandLine_.headless;
   runtime_ = std::make_unique<engine::Runtime>(options);
+  runtime_->GetApplication().SetPersistentDataPath(commandLine_.dataDir);
 }
 
 void GameSession::Build() {
@@ -60,6 +63,7 @@ void GameSession::Build() {
     trace_ = std::make_unique<TraceWriter>(traceFile_);
     trace_->Attach();
   }
+  runtime_->GetPreferences().Open((std::filesystem::path(commandLine_.dataDir) / "prefs.json").string());
   try {
     scene_ = content::BuildGameScene(*runtime_, nlohmann::json::parse(sceneText_));
   } catch (const content::SceneDataError& e) {
