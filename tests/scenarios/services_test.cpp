@@ -323,6 +323,30 @@ TEST(Services, ARewardedVideoFinishedContinuesSkippedDeclinesFailedLeavesTheOffe
   }
 }
 
+TEST(Services, BackDuringAVideoSkipsItAndLeavesTheGameOnTheMenu) {
+  // A video long enough to press Back while it plays, as on the desktop.
+  ServicesGame g(FreshDir("back-in-video"));
+  g.Ads().SetVideoLength(2.0f);
+  g.AcceptPolicy();
+  g.Click("PlayButton");
+  ASSERT_TRUE(g.WaitForGameOver());
+  g.Click("ContinueButton");
+  g.Wait(0.5);
+  ASSERT_TRUE(g.Ads().IsShowing());
+  g.PressBack();
+  g.Wait(3);
+  EXPECT_FALSE(g.Ads().IsShowing());
+  EXPECT_FALSE(g.Mode().IsGameStarted) << "the video resumed a game that had been left";
+  EXPECT_TRUE(g.Scene().menuLayer->ActiveInHierarchy());
+  EXPECT_FALSE(g.GameOverShown());
+  EXPECT_TRUE(g.Scene().plane->ActiveSelf());
+  EXPECT_LT(FindIn(g.Trace(), Bus("OnAdRewarded")), 0);
+  // And the next game starts as usual.
+  g.Click("PlayButton");
+  g.Wait(1);
+  EXPECT_TRUE(g.Mode().IsGameStarted);
+}
+
 TEST(Services, WithoutARewardedVideoTheRestartScreenAndAContinueNeedsNone) {
   ServicesGame g(FreshDir("no-rewarded"));
   g.AcceptPolicy();
