@@ -162,6 +162,11 @@ TEST(Interface, FirstLaunchAsksForConsentLinksChangeNothingAcceptShowsTheMenuAnd
   EXPECT_GE(Find(next, Bus("IsPolicySigned")), 0);
   ASSERT_EQ(States(next).size(), 1u);
   EXPECT_TRUE(States(next)[0]["menu"].get<bool>());
+
+  // Without consent there is no menu to play from.
+  const auto early = RunGame(FreshDir("iface-policy-early"), "", "wait 0.2\nclick PlayButton\n");
+  EXPECT_EQ(early.status, 2);
+  EXPECT_NE(early.err.find("PlayButton"), std::string::npos) << early.err;
 }
 
 TEST(Interface, DecliningThePolicyQuitsWithoutConsentAndTheNextLaunchAsksAgain) {
@@ -518,6 +523,18 @@ TEST_F(InterfaceGame, TogglesShowTheirFacesMusicKeepsPlayingSilentAndSoundsOffSi
   EXPECT_TRUE(Scene().gameMode->IsGameStarted);
   EXPECT_TRUE(sound.engineSource->Mute()) << "the engine stays silent in play with sounds off";
   EXPECT_TRUE(sound.efxSource->Mute());
+}
+
+TEST_F(InterfaceGame, StoredSettingsShowOnTheirButtonsAtLaunch) {
+  Launch(SignedPrefs({{"IsFirstLaunch", 1}, {"MusicOn", 0}, {"SoundsOn", 1}, {"VibroOn", 0}}));
+  Frames(5);
+  const contrail::UIController& ui = Ui();
+  EXPECT_EQ(ui.MusicButton->sprite, ui.MusicOff);
+  EXPECT_EQ(ui.SoundsButton->sprite, ui.SoundsOn);
+  EXPECT_EQ(ui.VibroButton->sprite, ui.VibroOff);
+  EXPECT_FALSE(ui.VibroEnabled);
+  EXPECT_EQ(Scene().sound->musicSource->Volume(), 0.0f);
+  EXPECT_FALSE(Scene().sound->efxSource->Mute());
 }
 
 TEST_F(InterfaceGame, TheBannerLiftsTheStoreButtonOnceByItsHeight) {
