@@ -116,7 +116,10 @@ void GameMode::OnStart() {
 
 void GameMode::OnFrame() {
   if (!IsGameStarted) return;
-  SurviveTime += engine::Runtime::Get().GetTime().deltaTime;
+  // Start, continue and decline set SurviveTime itself; the sum follows it.
+  if (static_cast<float>(surviveTimeSum) != SurviveTime) surviveTimeSum = SurviveTime;
+  surviveTimeSum += engine::Runtime::Get().GetTime().deltaTime;
+  SurviveTime = static_cast<float>(surviveTimeSum);
   GameEventsSystem<GameModeEvent, int32_t>::Instance().Raise(GameModeEvent::ScoreChanged,
                                                             static_cast<int32_t>(SurviveTime));
 }

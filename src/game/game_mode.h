@@ -149,6 +149,9 @@ class GameMode : public engine::Behaviour, public ITimeManager, public IPoolMana
   static bool HasTag(const engine::SceneObject& obj, const std::vector<std::string>& tags);
 
   std::unordered_map<const engine::SceneObject*, uint32_t> handOuts;
+  /// SurviveTime summed in double: 180 frames of 1/60 s summed in single
+  /// precision come to just under 3 s, and the score would lag a second.
+  double surviveTimeSum = 0.0;
   std::vector<engine::Collider*> colliderScratch;
 
   ENGINE_COMPONENT(GameMode)
