@@ -15,6 +15,7 @@
 #include "engine/gui.h"
 #include "engine/input.h"
 #include "engine/sprite.h"
+#include "gl_driver_leaks.h"
 #include "support/scene_fixture.h"
 
 namespace contrail::test {
@@ -39,6 +40,7 @@ class RenderTest : public SceneFixture {
     options.hidden = true;
     options.vsync = false;
     std::string error;
+    DriverAllocations driver;
     window_ = desktop::DesktopWindow::Open(options, error);
     if (!window_) GTEST_SKIP() << "no OpenGL window here: " << error;
     renderer_ = std::make_unique<desktop::GlRenderer>(font_.data(), font_.size());
@@ -47,6 +49,7 @@ class RenderTest : public SceneFixture {
   }
   void TearDown() override {
     engine::Gui::Clear();  // its commands point at this test's sprites
+    DriverAllocations driver;
     renderer_.reset();
     window_.reset();
   }
@@ -56,6 +59,7 @@ class RenderTest : public SceneFixture {
     desktop::ApplyScreenSize(Runtime(), window_->Viewport());
     engine::Gui::Clear();  // as the frame loop does before each tick
     Frame();
+    DriverAllocations driver;
     renderer_->Render(Scene(), window_->Viewport());
     renderer_->ReadScreen(window_->Viewport(), pixels_, width_, height_);
   }
@@ -157,6 +161,7 @@ TEST_F(RenderTest, ImmediateGuiIsDrawnOverTheWidgetsAndKeptForARedraw) {
   // Over the play button, which the widgets draw first.
   engine::Gui::DrawTexture(engine::Rect{250, 150, 40, 40}, red);
   for (int redraw = 0; redraw < 2; ++redraw) {
+    DriverAllocations driver;
     renderer_->Render(Scene(), window_->Viewport());
     renderer_->ReadScreen(window_->Viewport(), pixels_, width_, height_);
     EXPECT_GT(At(270, 170).r, 240) << "redraw " << redraw;
@@ -165,8 +170,11 @@ TEST_F(RenderTest, ImmediateGuiIsDrawnOverTheWidgetsAndKeptForARedraw) {
 }
 
 TEST_F(RenderTest, WideWindowKeepsThePortraitScreenInTheMiddle) {
-  SDL_SetWindowSize(window_->Handle(), 1200, 600);
-  window_->Refresh();
+  {
+    DriverAllocations driver;
+    SDL_SetWindowSize(window_->Handle(), 1200, 600);
+    window_->Refresh();
+  }
   Draw();
   EXPECT_EQ(height_, 600);
   EXPECT_EQ(width_, 450);

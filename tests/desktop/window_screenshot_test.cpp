@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern char** environ;
@@ -34,7 +35,11 @@ bool OnPath(const std::string& program) {
 /// Runs `args` (no shell in between) with `extraEnv` added; the exit status, or -1.
 int RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv) {
   std::vector<std::string> envText;
-  for (char** e = environ; *e; ++e) envText.emplace_back(*e);
+  for (char** e = environ; *e; ++e)
+    if (std::string_view(*e).substr(0, 13) != "ASAN_OPTIONS=") envText.emplace_back(*e);
+  // The OpenGL driver keeps blocks it never frees; in a sanitizer build the
+  // game's own exit must not fail on them (the other tests check our leaks).
+  envText.emplace_back("ASAN_OPTIONS=detect_leaks=0");
   envText.insert(envText.end(), extraEnv.begin(), extraEnv.end());
   std::vector<char*> argv, envp;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
