@@ -15,7 +15,7 @@ bool IsVisible(const SceneObject& object) {
   return object.IsLive() && !object.IsDestroyed() && object.ActiveInHierarchy();
 }
 
-Button* FindButton(const Scene& scene, const std::string& name) {
+Button* FindButton(const Scene& scene, std::string_view name) {
   for (SceneObject* o : scene.Objects()) {
     if (o->IsDestroyed() || o->Name() != name) continue;
     if (auto* b = o->GetComponent<Button>()) return b;
@@ -23,7 +23,7 @@ Button* FindButton(const Scene& scene, const std::string& name) {
   return nullptr;
 }
 
-ClickResult ClickButton(const Scene& scene, const std::string& name) {
+ClickResult ClickButton(const Scene& scene, std::string_view name) {
   // Several objects may share the name (a hidden copy and a shown one): a
   // visible one wins.
   Button* found = nullptr;

@@ -4,6 +4,7 @@
 /// (an Image, usually) on it or on a child for touches to find it.
 
 #include <string>
+#include <string_view>
 
 #include "engine/behaviour.h"
 #include "engine/delegate.h"
@@ -43,14 +44,16 @@ class Button : public Behaviour {
 bool IsVisible(const SceneObject& object);
 
 /// The button on the live object named `name` (the first such object in
-/// creation order that carries a button), visible or not; null if none.
-Button* FindButton(const Scene& scene, const std::string& name);
+/// creation order that carries a button), visible or not; null if none. The
+/// name is compared in place, so a lookup from literal text allocates nothing
+/// (the pilot looks buttons up every frame).
+Button* FindButton(const Scene& scene, std::string_view name);
 
 enum class ClickResult { Clicked, NoSuchButton, NotVisible, NotInteractable };
 
 /// Clicks the button named `name` as a tap would, if it exists and is
 /// visible. A button that is there and visible but not interactable (or
 /// disabled) is not clicked.
-ClickResult ClickButton(const Scene& scene, const std::string& name);
+ClickResult ClickButton(const Scene& scene, std::string_view name);
 
 }  // namespace engine
