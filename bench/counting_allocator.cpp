@@ -52,14 +52,17 @@ void* __libc_memalign(std::size_t, std::size_t);
 
 void* malloc(std::size_t size) {
   g_mallocs.fetch_add(1, std::memory_order_relaxed);
+  MaybePrintStack();
   return __libc_malloc(size);
 }
 void* calloc(std::size_t n, std::size_t size) {
   g_mallocs.fetch_add(1, std::memory_order_relaxed);
+  MaybePrintStack();
   return __libc_calloc(n, size);
 }
 void* realloc(void* p, std::size_t size) {
   g_mallocs.fetch_add(1, std::memory_order_relaxed);
+  MaybePrintStack();
   return __libc_realloc(p, size);
 }
 int posix_memalign(void** out, std::size_t align, std::size_t size) {
