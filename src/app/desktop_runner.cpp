@@ -1,14 +1,11 @@
 #include "app/desktop_runner.h"
 
 #include <SDL.h>
-#include <unistd.h>
 
-#include <csignal>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <memory>
-#include <sstream>
 #include <vector>
 
 #include "app/game_session.h"
@@ -21,10 +18,7 @@
 #include "desktop/sdl_audio_backend.h"
 #include "desktop/sdl_input_source.h"
 #include "engine/application.h"
-#include "engine/button.h"
 #include "engine/gui.h"
-#include "engine/joystick.h"
-#include "engine/press_area.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
 #if __has_include("content/font_data.h")
@@ -54,141 +48,21 @@ std::vector<uint8_t> ReadSystemFont() {
   return {};
 }
 
-std::string ReadScriptText(const std::string& path) {
-  if (path == "-") {
-    std::ostringstream s;
-    s << std::cin.rdbuf();
-    return s.str();
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw SetupError(path + ": cannot read the script");
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 constexpr float kTestAdvertSeconds = 3.0f;
 
 double Seconds() { return static_cast<double>(SDL_GetPerformanceCounter()) / SDL_GetPerformanceFrequency(); }
 
-/// A scenario played in the window: the same commands as headless, with
-/// time moving one fixed 1/60 s frame per drawn frame, so what is seen is
-/// what a headless run computes.
-class WindowScript {
+/// A script's raw touches and keys go to the window's input source, so a
+/// scenario plays in the window as it does headless: one fixed 1/60 s frame
+/// per drawn frame.
+class WindowScriptInput final : public ScriptInput {
  public:
-  WindowScript(GameSession& session, desktop::SdlInputSource& input, std::vector<ScriptCommand> commands,
-               std::string fileName)
-      : session_(session), input_(input), commands_(std::move(commands)), fileName_(std::move(fileName)) {}
-
-  /// Carries out commands up to the next frame to run; false when the script is over.
-  bool NextFrame() {
-    while (next_ < commands_.size()) {
-      const ScriptCommand& c = commands_[next_];
-      if (c.kind == CommandKind::Wait) {
-        if (!waiting_) {
-          waiting_ = true;
-          waitEnd_ = session_.Time() + c.number;
-        }
-        if (session_.Time() + 1e-9 < waitEnd_) return true;
-        waiting_ = false;
-        ++next_;
-        continue;
-      }
-      if (c.kind == CommandKind::Frames) {
-        if (!waiting_) {
-          waiting_ = true;
-          framesLeft_ = static_cast<long long>(c.number);
-        }
-        if (framesLeft_-- > 0) return true;
-        waiting_ = false;
-        ++next_;
-        continue;
-      }
-      Execute(c);
-      ++next_;
-    }
-    return false;
-  }
+  explicit WindowScriptInput(desktop::SdlInputSource& input) : input_(input) {}
+  void QueueTouch(const engine::Touch& touch) override { input_.QueueTouch(touch); }
+  void PressKey(engine::Key key) override { input_.PressKey(key); }
 
  private:
-  void Execute(const ScriptCommand& c) {
-    auto fail = [&](const std::string& what) { throw ScriptError(fileName_, c.line, what); };
-    engine::Runtime& rt = session_.Runtime();
-    content::GameScene& scene = session_.Scene();
-    switch (c.kind) {
-      case CommandKind::Click:
-        switch (engine::ClickButton(rt.GetScene(), c.word)) {
-          case engine::ClickResult::Clicked:
-            break;
-          case engine::ClickResult::NoSuchButton:
-            fail("no button named '" + c.word + "'");
-            break;
-          case engine::ClickResult::NotVisible:
-            fail("button '" + c.word + "' is not visible");
-            break;
-          case engine::ClickResult::NotInteractable:
-            fail("button '" + c.word + "' is not interactable");
-            break;
-        }
-        break;
-      case CommandKind::Hold:
-      case CommandKind::Release: {
-        engine::PressArea* area = c.word == "left" ? scene.leftArea : scene.rightArea;
-        if (!area) fail("the scene has no " + c.word + " steering area");
-        if (c.kind == CommandKind::Hold)
-          area->Press();
-        else
-          area->Release();
-        break;
-      }
-      case CommandKind::Joystick:
-        if (!scene.joystick) fail("the scene has no joystick");
-        if (c.x == 0 && c.y == 0)
-          scene.joystick->ClearExternalDirection();
-        else
-          scene.joystick->SetExternalDirection({c.x, c.y});
-        break;
-      case CommandKind::Touch: {
-        engine::Touch t;
-        t.fingerId = c.finger;
-        engine::ParseTouchPhase(c.word, t.phase);
-        t.position = {c.x, c.y};
-        input_.QueueTouch(t);
-        break;
-      }
-      case CommandKind::Key:
-        input_.PressKey(c.word == "back" ? engine::Key::Back : engine::Key::S);
-        break;
-      case CommandKind::AdsReady:
-        if (!scene.adNetwork) fail("the scene has no simulated ad network");
-#if CONTRAIL_DESKTOP_AD_NETWORK
-        scene.adNetwork->SetReady(c.word, c.number != 0);
-#endif
-        break;
-      case CommandKind::AdsNext:
-        if (!scene.adNetwork) fail("the scene has no simulated ad network");
-#if CONTRAIL_DESKTOP_AD_NETWORK
-        scene.adNetwork->SetNextRewardedResult(c.word);
-#endif
-        break;
-      case CommandKind::State:
-        session_.WriteState();
-        break;
-      case CommandKind::Kill:
-        std::raise(SIGKILL);
-        _exit(137);
-      case CommandKind::Wait:
-      case CommandKind::Frames:
-        break;
-    }
-  }
-
-  GameSession& session_;
   desktop::SdlInputSource& input_;
-  std::vector<ScriptCommand> commands_;
-  std::string fileName_;
-  size_t next_ = 0;
-  bool waiting_ = false;
-  double waitEnd_ = 0;
-  long long framesLeft_ = 0;
 };
 
 int Run(const CommandLine& cl, const DesktopOptions& options) {
@@ -249,9 +123,10 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
   input->SetJoystick(scene.joystick);
   input->SetPlayButton(&rt.GetScene(), "PlayButton");
 
-  std::unique_ptr<WindowScript> script;
+  WindowScriptInput scriptInput(*input);
+  std::unique_ptr<ScriptRunner> script;
   if (!cl.script.empty()) {
-    script = std::make_unique<WindowScript>(session, *input, std::move(commands), scriptName);
+    script = std::make_unique<ScriptRunner>(session, std::move(commands), scriptName, &scriptInput);
   } else {
 #if CONTRAIL_DESKTOP_AD_NETWORK
     // A player should see the test advert a moment, not for a single frame;
@@ -340,18 +215,7 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
 }  // namespace
 
 int RunDesktop(const CommandLine& commandLine, const DesktopOptions& options) {
-  try {
-    return Run(commandLine, options);
-  } catch (const ScriptError& e) {
-    std::cerr << "contrail: " << e.what() << "\n";
-    return 2;
-  } catch (const SetupError& e) {
-    std::cerr << "contrail: " << e.what() << "\n";
-    return 2;
-  } catch (const std::exception& e) {
-    std::cerr << "contrail: internal error: " << e.what() << "\n";
-    return 1;
-  }
+  return ReportingErrors([&] { return Run(commandLine, options); });
 }
 
 }  // namespace contrail::app

@@ -1,11 +1,6 @@
 #include "app/headless_runner.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <iostream>
-#include <iterator>
-#include <sstream>
 
 #include "app/autopilot.h"
 #include "app/game_session.h"
@@ -14,31 +9,11 @@
 
 namespace contrail::app {
 
-namespace {
-
-std::string ReadScript(const std::string& path) {
-  if (path == "-") {
-    std::ostringstream s;
-    s << std::cin.rdbuf();
-    return s.str();
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw SetupError(path + ": cannot read the script: " + std::strerror(errno));
-  // A folder opens like a file and only fails on the first read.
-  try {
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  } catch (const std::exception&) {
-    throw SetupError(path + ": cannot read the script: " + std::strerror(errno));
-  }
-}
-
-}  // namespace
-
 int RunHeadless(const CommandLine& cl) {
-  try {
+  return ReportingErrors([&] {
     std::vector<ScriptCommand> commands;
     const std::string scriptName = cl.script == "-" ? "<stdin>" : cl.script;
-    if (!cl.script.empty()) commands = ParseScript(ReadScript(cl.script), scriptName);
+    if (!cl.script.empty()) commands = ParseScript(ReadScriptText(cl.script), scriptName);
 
     GameSession session(cl);
     if (!cl.script.empty()) {
@@ -51,16 +26,7 @@ int RunHeadless(const CommandLine& cl) {
       while (!session.ShouldStop()) session.Frame(kHeadlessFrame);
     }
     return 0;
-  } catch (const ScriptError& e) {
-    std::cerr << "contrail: " << e.what() << "\n";
-    return 2;
-  } catch (const SetupError& e) {
-    std::cerr << "contrail: " << e.what() << "\n";
-    return 2;
-  } catch (const std::exception& e) {
-    std::cerr << "contrail: internal error: " << e.what() << "\n";
-    return 1;
-  }
+  });
 }
 
 }  // namespace contrail::app

@@ -1,6 +1,13 @@
 #include "app/script_runner.h"
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -16,20 +23,75 @@
 
 namespace contrail::app {
 
-ScriptRunner::ScriptRunner(GameSession& session, std::vector<ScriptCommand> commands, std::string fileName)
-    : session_(session), commands_(std::move(commands)), fileName_(std::move(fileName)) {}
+namespace {
 
-void ScriptRunner::Run() {
-  for (const ScriptCommand& c : commands_) {
-    if (stopped_ || session_.ShouldStop()) return;
-    Execute(c);
+/// Scripts' raw input through the runtime's headless source.
+class HeadlessScriptInput final : public ScriptInput {
+ public:
+  void QueueTouch(const engine::Touch& touch) override { Source().QueueTouch(touch); }
+  void PressKey(engine::Key key) override { Source().PressKey(key); }
+
+ private:
+  static engine::HeadlessInputSource& Source() {
+    engine::HeadlessInputSource* source = engine::Runtime::Get().GetInput().Headless();
+    if (!source) throw std::logic_error("the input source takes no injected input");
+    return *source;
+  }
+};
+
+HeadlessScriptInput g_headlessInput;
+
+}  // namespace
+
+std::string ReadScriptText(const std::string& path) {
+  if (path == "-") {
+    std::ostringstream s;
+    s << std::cin.rdbuf();
+    return s.str();
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw SetupError(path + ": cannot read the script: " + std::strerror(errno));
+  // A folder opens like a file and only fails on the first read.
+  try {
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::exception&) {
+    throw SetupError(path + ": cannot read the script: " + std::strerror(errno));
   }
 }
 
-bool ScriptRunner::Step() {
-  session_.Frame(kHeadlessFrame);
-  if (session_.ShouldStop()) stopped_ = true;
-  return !stopped_;
+ScriptRunner::ScriptRunner(GameSession& session, std::vector<ScriptCommand> commands, std::string fileName,
+                           ScriptInput* input)
+    : session_(session),
+      commands_(std::move(commands)),
+      fileName_(std::move(fileName)),
+      input_(input ? input : &g_headlessInput) {}
+
+bool ScriptRunner::NextFrame() {
+  while (next_ < commands_.size()) {
+    const ScriptCommand& c = commands_[next_];
+    if (c.kind == CommandKind::Wait) {
+      if (!waiting_) {
+        waiting_ = true;
+        waitEnd_ = session_.Time() + c.number;
+      }
+      if (session_.Time() + 1e-9 < waitEnd_) return true;
+    } else if (c.kind == CommandKind::Frames) {
+      if (!waiting_) {
+        waiting_ = true;
+        framesLeft_ = static_cast<long long>(c.number);
+      }
+      if (framesLeft_-- > 0) return true;
+    } else {
+      Execute(c);
+    }
+    waiting_ = false;
+    ++next_;
+  }
+  return false;
+}
+
+void ScriptRunner::Run() {
+  while (!session_.ShouldStop() && NextFrame()) session_.Frame(kHeadlessFrame);
 }
 
 void ScriptRunner::Execute(const ScriptCommand& c) {
@@ -37,16 +99,9 @@ void ScriptRunner::Execute(const ScriptCommand& c) {
   engine::Runtime& rt = session_.Runtime();
   content::GameScene& scene = session_.Scene();
   switch (c.kind) {
-    case CommandKind::Wait: {
-      const double end = session_.Time() + c.number;
-      while (session_.Time() + 1e-9 < end)
-        if (!Step()) return;
-      break;
-    }
+    case CommandKind::Wait:
     case CommandKind::Frames:
-      for (long long i = 0; i < static_cast<long long>(c.number); ++i)
-        if (!Step()) return;
-      break;
+      break;  // time moves in NextFrame
     case CommandKind::Click:
       switch (engine::ClickButton(rt.GetScene(), c.word)) {
         case engine::ClickResult::Clicked:
@@ -80,21 +135,16 @@ void ScriptRunner::Execute(const ScriptCommand& c) {
         scene.joystick->SetExternalDirection({c.x, c.y});
       break;
     case CommandKind::Touch: {
-      engine::HeadlessInputSource* source = rt.GetInput().Headless();
-      if (!source) fail("touches cannot be injected into this input source");
       engine::Touch t;
       t.fingerId = c.finger;
       engine::ParseTouchPhase(c.word, t.phase);
       t.position = {c.x, c.y};
-      source->QueueTouch(t);
+      input_->QueueTouch(t);
       break;
     }
-    case CommandKind::Key: {
-      engine::HeadlessInputSource* source = rt.GetInput().Headless();
-      if (!source) fail("keys cannot be injected into this input source");
-      source->PressKey(c.word == "back" ? engine::Key::Back : engine::Key::S);
+    case CommandKind::Key:
+      input_->PressKey(c.word == "back" ? engine::Key::Back : engine::Key::S);
       break;
-    }
     case CommandKind::AdsReady:
       if (!scene.adNetwork) fail("the scene has no simulated ad network");
 #if CONTRAIL_HAVE_AD_NETWORK
