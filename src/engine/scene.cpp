@@ -136,6 +136,7 @@ void Scene::RegisterBehaviour(Behaviour& b) {
   b.hooks_ = OverriddenHooks(b);
   behaviours_.push_back(&b);
   mayRun_.push_back(b.hooks_);
+  ListHooks(b);
   pendingCreate_.push_back(&b);
   pendingCreateDirty_ = true;
 }
@@ -217,6 +218,28 @@ void Scene::RunStarts() {
   pendingStart_.clear();
 }
 
+void Scene::RunHooks(size_t list, uint8_t bit, void (Behaviour::*hook)()) {
+  // Behaviours registered by a hook are not called in this pass.
+  const std::vector<uint32_t>& indices = hookLists_[list];
+  const size_t n = indices.size();
+  for (size_t k = 0; k < n; ++k) {
+    const uint32_t i = indices[k];
+    if (!(mayRun_[i] & bit)) continue;
+    Behaviour* b = behaviours_[i];
+    if (b->started_ && !b->destroyed_ && b->IsActiveAndEnabled()) {
+      (b->*hook)();
+    } else {
+      mayRun_[i] = 0;
+    }
+  }
+}
+
+void Scene::ListHooks(const Behaviour& b) {
+  if (b.hooks_ & kPhysicsStepHook) hookLists_[0].push_back(b.index_);
+  if (b.hooks_ & kFrameHook) hookLists_[1].push_back(b.index_);
+  if (b.hooks_ & kGuiHook) hookLists_[2].push_back(b.index_);
+}
+
 void Scene::Tick(float frameSeconds) {
   Time& time = runtime_.GetTime();
   // A frame time that is not a number counts as no time, so the clock stays finite.
@@ -237,16 +260,7 @@ void Scene::Tick(float frameSeconds) {
     physicsAccumulator_ -= step;
     time.deltaTime = time.fixedDeltaTime;
     time.inPhysicsStep = true;
-    const size_t n = behaviours_.size();
-    for (size_t i = 0; i < n; ++i) {
-      if (!(mayRun_[i] & kPhysicsStepHook)) continue;
-      Behaviour* b = behaviours_[i];
-      if (b->started_ && !b->destroyed_ && b->IsActiveAndEnabled()) {
-        b->OnPhysicsStep();
-      } else {
-        mayRun_[i] = 0;
-      }
-    }
+    RunHooks(0, kPhysicsStepHook, &Behaviour::OnPhysicsStep);
     runtime_.GetPhysics().Step(time.fixedDeltaTime);
     time.inPhysicsStep = false;
   }
@@ -257,16 +271,7 @@ void Scene::Tick(float frameSeconds) {
   RunPendingCreation();
   if (!pendingStart_.empty()) RunStarts();
   {
-    const size_t n = behaviours_.size();
-    for (size_t i = 0; i < n; ++i) {
-      if (!(mayRun_[i] & kFrameHook)) continue;
-      Behaviour* b = behaviours_[i];
-      if (b->started_ && !b->destroyed_ && b->IsActiveAndEnabled()) {
-        b->OnFrame();
-      } else {
-        mayRun_[i] = 0;
-      }
-    }
+    RunHooks(1, kFrameHook, &Behaviour::OnFrame);
   }
 
   // 4. timed routines whose wait has ended
@@ -285,16 +290,7 @@ void Scene::Tick(float frameSeconds) {
 
   // 5. GUI-draw hooks, saving, removal of destroyed objects
   {
-    const size_t n = behaviours_.size();
-    for (size_t i = 0; i < n; ++i) {
-      if (!(mayRun_[i] & kGuiHook)) continue;
-      Behaviour* b = behaviours_[i];
-      if (b->started_ && !b->destroyed_ && b->IsActiveAndEnabled()) {
-        b->OnGui();
-      } else {
-        mayRun_[i] = 0;
-      }
-    }
+    RunHooks(2, kGuiHook, &Behaviour::OnGui);
   }
   runtime_.GetPreferences().SaveIfDirty();
   if (!destroyQueue_.empty()) FlushDestroyed();
@@ -421,7 +417,11 @@ void Scene::FlushDestroyed() {
   behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(), isDoomed), behaviours_.end());
   for (size_t i = 0; i < behaviours_.size(); ++i) behaviours_[i]->index_ = static_cast<uint32_t>(i);
   mayRun_.resize(behaviours_.size());
-  for (size_t i = 0; i < behaviours_.size(); ++i) mayRun_[i] = behaviours_[i]->hooks_;
+  for (auto& list : hookLists_) list.clear();
+  for (size_t i = 0; i < behaviours_.size(); ++i) {
+    mayRun_[i] = behaviours_[i]->hooks_;
+    ListHooks(*behaviours_[i]);
+  }
   pendingCreate_.erase(std::remove_if(pendingCreate_.begin(), pendingCreate_.end(), isDoomed),
                        pendingCreate_.end());
   pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), isDoomed),

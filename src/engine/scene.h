@@ -90,6 +90,8 @@ class Scene {
   void RegisterBehaviour(Behaviour& b);
   void MarkMayRun(const Behaviour& b);
   static uint8_t OverriddenHooks(Behaviour& b);
+  void ListHooks(const Behaviour& b);
+  void RunHooks(size_t list, uint8_t bit, void (Behaviour::*hook)());
   void CreateBehaviour(Behaviour& b);
   void UpdateEnableState(Behaviour& b);
   void OnHierarchyActiveChanged(SceneObject& obj);
@@ -110,6 +112,9 @@ class Scene {
   /// or sit on pooled objects out of play. Set again on every change that
   /// could make the behaviour run.
   std::vector<uint8_t> mayRun_;
+  /// Indices into behaviours_ of those that override the physics-step, frame
+  /// and GUI hook, in creation order: each hook loop walks its own list only.
+  std::vector<uint32_t> hookLists_[3];
   std::vector<Behaviour*> pendingCreate_;
   /// Something joined pendingCreate_ since it was last walked. Entries that
   /// stay there wait for their object to become active, which creates them
