@@ -12,7 +12,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "app/game_session.h"
 #include "bench_game.h"
+#include "engine/scene.h"
 
 namespace {
 
@@ -69,6 +71,9 @@ void BM_Frame(benchmark::State& state, Variant variant) {
   state.counters["field_avg"] = load.AvgField();
   state.counters["field_max"] = load.maxField;
   state.counters["games"] = game.GamesFinished() - gamesBefore;
+  // Everything the frame loop walks, pooled objects out of play included.
+  state.counters["objects"] = static_cast<double>(game.Session().Runtime().GetScene().ObjectCount());
+  state.counters["behaviours"] = static_cast<double>(game.Session().Runtime().GetScene().Behaviours().size());
 }
 
 void RegisterAll() {
