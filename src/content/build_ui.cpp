@@ -240,7 +240,8 @@ void BuildUi(BuildContext& ctx) {
                                       Vec2(320.0f, 110.0f));
   b.Fill(b.Node("CoinIcon", coins, Vec2(0.0f, 0.5f), Vec2(55.0f, 0.0f), Vec2(90.0f, 90.0f)), Picture("coin"), kWhite,
          false);
-  engine::Text& coinsLabel = b.Label(coins, "CoinsLabel", "0", kCentre, Vec2(50.0f, 0.0f), Vec2(210.0f, 110.0f), 72.0f);
+  // The label starts a little right of the icon, so the digits never touch it.
+  engine::Text& coinsLabel = b.Label(coins, "CoinsLabel", "0", kCentre, Vec2(80.0f, 0.0f), Vec2(180.0f, 110.0f), 72.0f);
   coinsLabel.alignment = engine::TextAlignment::MiddleLeft;
   ui.ScoreLabel = &score;
   ui.CoinsLabel = &coinsLabel;
