@@ -138,17 +138,22 @@ void BM_HeadlessRun600(benchmark::State& state, Variant variant) {
 }
 
 // The desktop game in play under a display (Xvfb with Mesa's software
-// renderer): its peak resident memory. Skipped with no display.
+// renderer): its peak resident memory. Skipped with no display; run it from a
+// build with the desktop front end.
 void BM_DesktopPeakMemory(benchmark::State& state) {
   if (!std::getenv("DISPLAY")) {
     state.SkipWithError("no DISPLAY: run under xvfb-run");
     return;
   }
+  // The window has no pilot: a script accepts the policy, starts a game and
+  // steers, at the window's own pace.
+  const std::string scriptDir = FreshDataDir();
+  const std::string script = scriptDir + "/play.txt";
+  std::ofstream(script) << "frames 2\nclick AcceptPolicyButton\nwait 1\nclick PlayButton\nhold left\nwait 20\n";
   double peak = 0;
   for (auto _ : state) {
     const std::string dataDir = FreshDataDir();
-    std::vector<std::string> args = {CONTRAIL_BINARY, "--data-dir", dataDir, "--autopilot", "--games",
-                                     "1000000000", "--max-seconds", "60"};
+    std::vector<std::string> args = {CONTRAIL_BINARY, "--data-dir", dataDir, "--script", script};
     const auto t0 = Clock::now();
     const Ended e = Reap(Spawn(args, false));
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
@@ -156,6 +161,7 @@ void BM_DesktopPeakMemory(benchmark::State& state) {
     peak = e.peakMb;
     fs::remove_all(dataDir);
   }
+  fs::remove_all(scriptDir);
   state.counters["peak_rss_mb"] = peak;
 }
 BENCHMARK(BM_DesktopPeakMemory)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
