@@ -22,14 +22,10 @@ using engine::Vec3;
 using DiedChannel = GameEventsSystem<CharacterEvent, engine::SceneObject*>;
 using IntChannel = GameEventsSystem<GameModeEvent, int32_t>;
 
-bool Visible(engine::Scene& scene, const char* name) {
-  engine::Button* b = engine::FindButton(scene, name);
-  return b && engine::IsVisible(b->Object());
-}
+bool Visible(const engine::Button* b) { return b && engine::IsVisible(b->Object()); }
 
-bool Click(engine::Scene& scene, const char* name) {
-  return engine::ClickButton(scene, name) == engine::ClickResult::Clicked;
-}
+/// As a tap would: only a visible button is clicked.
+bool Click(engine::Button* b) { return Visible(b) && b->Click(); }
 
 constexpr GameplayObjectType kMissiles[] = {GameplayObjectType::Missile_1, GameplayObjectType::Missile_2,
                                             GameplayObjectType::Missile_3, GameplayObjectType::Missile_4,
@@ -42,6 +38,13 @@ constexpr GameplayObjectType kClouds[] = {GameplayObjectType::Cloud_1, GameplayO
 Autopilot::Autopilot(GameSession& session, int games) : Autopilot(session, Options{games, false}) {}
 
 Autopilot::Autopilot(GameSession& session, const Options& options) : session_(session), options_(options) {
+  // The scene's buttons live as long as it does: find them once, not every frame.
+  engine::Scene& scene = session_.Runtime().GetScene();
+  accept_ = engine::FindButton(scene, "AcceptPolicyButton");
+  play_ = engine::FindButton(scene, "PlayButton");
+  continue_ = engine::FindButton(scene, "ContinueButton");
+  decline_ = engine::FindButton(scene, "DeclineButton");
+  restart_ = engine::FindButton(scene, "RestartButton");
   DiedChannel::Instance().Subscribe(CharacterEvent::CharacterDied,
                                     DiedChannel::Handler::From<&Autopilot::OnCharacterDied>(this));
   IntChannel::Instance().Subscribe(GameModeEvent::CoinsCountChanged,
@@ -82,7 +85,6 @@ void Autopilot::OnCoins(int balance) {
 }
 
 void Autopilot::Decide() {
-  engine::Scene& scene = session_.Runtime().GetScene();
   GameMode* mode = session_.Scene().gameMode;
   if (!mode) return;
   if (cooldownFrames_ > 0) {
@@ -91,12 +93,12 @@ void Autopilot::Decide() {
     return;
   }
 
-  if (Visible(scene, "AcceptPolicyButton")) {
-    Click(scene, "AcceptPolicyButton");
+  if (Visible(accept_)) {
+    Click(accept_);
     cooldownFrames_ = 10;
     return;
   }
-  const bool offer = Visible(scene, "ContinueButton") || Visible(scene, "RestartButton");
+  const bool offer = Visible(continue_) || Visible(restart_);
   if (offer) {
     SetSteering(0);
     if (inGame_) {
@@ -105,23 +107,23 @@ void Autopilot::Decide() {
       ++gameOvers_;
     }
     const bool takeContinue =
-        options_.alternateContinue && Visible(scene, "ContinueButton") && (gameOvers_ % 2 == 1);
+        options_.alternateContinue && Visible(continue_) && (gameOvers_ % 2 == 1);
     if (takeContinue) {
-      Click(scene, "ContinueButton");
+      Click(continue_);
     } else {
       if (inGame_) {
         results_.push_back(current_);
         current_ = GameResult{};
         inGame_ = false;
       }
-      if (!Click(scene, "DeclineButton")) Click(scene, "RestartButton");
+      if (!Click(decline_)) Click(restart_);
     }
     cooldownFrames_ = 40;  // the menu ignores taps for a moment after a decline
     return;
   }
-  if (!mode->IsGameStarted && Visible(scene, "PlayButton")) {
+  if (!mode->IsGameStarted && Visible(play_)) {
     if (Done()) return;
-    if (Click(scene, "PlayButton")) {
+    if (Click(play_)) {
       inGame_ = true;
       current_ = GameResult{};
     }

@@ -11,6 +11,7 @@
 
 namespace engine {
 class SceneObject;
+class Button;
 }
 
 namespace contrail::app {
@@ -52,6 +53,11 @@ class Autopilot {
 
   GameSession& session_;
   Options options_;
+  engine::Button* accept_ = nullptr;
+  engine::Button* play_ = nullptr;
+  engine::Button* continue_ = nullptr;
+  engine::Button* decline_ = nullptr;
+  engine::Button* restart_ = nullptr;
   std::vector<GameResult> results_;
   GameResult current_;
   bool inGame_ = false;
