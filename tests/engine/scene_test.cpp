@@ -168,3 +168,68 @@ TEST_F(SceneTest, FixedStepsFollowTheAccumulatedFrameTime) {
 }
 
 }  // namespace
+
+namespace {
+
+// The frame loop calls only the hooks a behaviour's class overrides; these
+// classes reach their overrides in the ways that must still count.
+class FrameBase : public engine::Behaviour {
+  ENGINE_COMPONENT(FrameBase)
+ public:
+  int frames = 0;
+
+ protected:
+  void OnFrame() override { ++frames; }
+};
+
+/// Overrides nothing itself: its frame hook is its base's.
+class FrameDerived : public FrameBase {
+  ENGINE_COMPONENT(FrameDerived)
+};
+
+struct Listener {
+  virtual ~Listener() = default;
+  virtual void Hear() {}
+};
+
+/// An interface before the behaviour base, so the behaviour sits at an offset.
+class StepsWithInterface : public Listener, public engine::Behaviour {
+  ENGINE_COMPONENT(StepsWithInterface)
+ public:
+  int steps = 0;
+  int guis = 0;
+
+ protected:
+  void OnPhysicsStep() override { ++steps; }
+  void OnGui() override { ++guis; }
+};
+
+TEST(FrameLoop, HooksReachedThroughABaseOrBehindAnInterfaceAreCalled) {
+  engine::Runtime rt{engine::Runtime::Options{1, "", false}};
+  auto& o = rt.GetScene().CreateObject("o");
+  auto& derived = o.AddComponent<FrameDerived>();
+  auto& steps = o.AddComponent<StepsWithInterface>();
+  for (int i = 0; i < 3; ++i) rt.GetScene().Tick(1.0f / 60);
+  EXPECT_EQ(derived.frames, 3);
+  EXPECT_EQ(steps.guis, 3);
+  EXPECT_EQ(steps.steps, 2);  // 0.05 s of frames: two 0.02 s steps
+}
+
+TEST(FrameLoop, ABehaviourSwitchedOffAndOnAgainIsCalledAgain) {
+  engine::Runtime rt{engine::Runtime::Options{1, "", false}};
+  auto& o = rt.GetScene().CreateObject("o");
+  auto& b = o.AddComponent<FrameBase>();
+  rt.GetScene().Tick(1.0f / 60);
+  b.SetEnabled(false);
+  rt.GetScene().Tick(1.0f / 60);
+  o.SetActive(false);
+  b.SetEnabled(true);
+  rt.GetScene().Tick(1.0f / 60);
+  EXPECT_EQ(b.frames, 1);
+  o.SetActive(true);
+  rt.GetScene().Tick(1.0f / 60);
+  rt.GetScene().Tick(1.0f / 60);
+  EXPECT_EQ(b.frames, 3);
+}
+
+}  // namespace
