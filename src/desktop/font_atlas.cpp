@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include "engine/utf8.h"
 
 namespace desktop {
 
@@ -22,28 +23,8 @@ constexpr Range kRanges[] = {{32, 95},    {160, 96},   {0x2013, 2}, {0x2018, 10}
 }  // namespace
 
 uint32_t NextCodepoint(std::string_view s, size_t& i) {
-  const auto byte = [&](size_t k) { return static_cast<uint8_t>(s[k]); };
-  const uint8_t c = byte(i++);
-  if (c < 0x80) return c;
-  int extra = 0;
   uint32_t cp = 0;
-  if ((c & 0xE0) == 0xC0) {
-    extra = 1;
-    cp = c & 0x1F;
-  } else if ((c & 0xF0) == 0xE0) {
-    extra = 2;
-    cp = c & 0x0F;
-  } else if ((c & 0xF8) == 0xF0) {
-    extra = 3;
-    cp = c & 0x07;
-  } else {
-    return 0xFFFD;
-  }
-  for (int k = 0; k < extra; ++k) {
-    if (i >= s.size() || (byte(i) & 0xC0) != 0x80) return 0xFFFD;
-    cp = (cp << 6) | (byte(i++) & 0x3F);
-  }
-  return cp;
+  return engine::DecodeUtf8(s, i, cp) ? cp : 0xFFFD;
 }
 
 FontAtlas::FontAtlas(const uint8_t* data, size_t size, float bakePixelHeight) : bake_(bakePixelHeight) {

@@ -18,6 +18,7 @@
 #include <stdexcept>
 
 #include "engine/log.h"
+#include "engine/utf8.h"
 
 namespace engine {
 
@@ -27,41 +28,6 @@ namespace {
 
 // After a failed automatic save, wait this many frames before the next try.
 constexpr int kRetryFrames = 120;
-
-bool ValidUtf8(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    size_t extra;
-    uint32_t cp;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if ((c & 0xE0) == 0xC0) {
-      extra = 1;
-      cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      extra = 2;
-      cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      extra = 3;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + extra >= s.size()) return false;
-    for (size_t k = 1; k <= extra; ++k) {
-      const auto cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    // Overlong forms, surrogates and code points past Unicode are not UTF-8.
-    static constexpr uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += extra + 1;
-  }
-  return true;
-}
 
 /// The double that prints shortest while still reading back as `f`.
 double FloatForJson(float f) {
@@ -249,7 +215,7 @@ std::string Preferences::GetString(std::string_view key, const std::string& def)
 }
 
 void Preferences::Put(std::string_view key, Value value) {
-  if (!ValidUtf8(key)) {
+  if (!IsValidUtf8(key)) {
     LogError("Preferences: a key that is not valid UTF-8 cannot be stored");
     return;
   }
@@ -274,7 +240,7 @@ void Preferences::SetFloat(std::string_view key, float value) {
 }
 
 void Preferences::SetString(std::string_view key, std::string_view value) {
-  if (!ValidUtf8(value)) {
+  if (!IsValidUtf8(value)) {
     LogError("Preferences: the text for \"{}\" is not valid UTF-8 and was not stored", key);
     return;
   }
