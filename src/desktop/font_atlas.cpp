@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+
 #include "engine/utf8.h"
 
 namespace desktop {
