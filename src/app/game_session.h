@@ -37,6 +37,7 @@ class GameSession {
 
   engine::Runtime& Runtime() { return *runtime_; }
   content::GameScene& Scene() { return scene_; }
+  const content::GameScene& Scene() const { return scene_; }
   TraceWriter* Trace() { return trace_.get(); }
 
   /// One frame of `seconds` of game-loop time.

@@ -24,6 +24,7 @@
 #include "engine/runtime.h"
 #include "engine/scene.h"
 #include "engine/scene_object.h"
+#include "in_process_game.h"
 #include "run_program.h"
 #include "sdk/simulated_ad_network.h"
 #include "world/sound_manager.h"
@@ -36,17 +37,9 @@ struct Sound {
   double t;
 };
 
-class LiveGame {
+class LiveGame : public InProcessGame {
  public:
-  explicit LiveGame(const std::string& name, uint64_t seed = 1) : dir_(FreshDir("live-" + name)) {
-    contrail::ResetAllChannelsForTests();
-    contrail::SoundManager::ResetForTests();
-    contrail::app::CommandLine cl;
-    cl.headless = true;
-    cl.dataDir = (dir_ / "data").string();
-    cl.seed = seed;
-    cl.trace = (dir_ / "trace.jsonl").string();
-    session_ = std::make_unique<contrail::app::GameSession>(cl);
+  explicit LiveGame(const std::string& name, uint64_t seed = 1) : InProcessGame(FreshDir("live-" + name), seed, "") {
     Runtime().GetAudio().oneShots.Add(engine::Delegate<const engine::OneShot&>::From<&LiveGame::OnSound>(this));
     Runtime().GetApplication().listeners.Add(
         engine::Delegate<engine::AppEvent, const std::string&>::From<&LiveGame::OnApp>(this));
@@ -56,42 +49,6 @@ class LiveGame {
         contrail::GameModeEvent::GameEnded, engine::Delegate<bool>::From<&LiveGame::OnGameEnded>(this));
     contrail::GameEventsSystem<contrail::GameModeEvent, bool>::Instance().Subscribe(
         contrail::GameModeEvent::GameStarted, engine::Delegate<bool>::From<&LiveGame::OnGameStarted>(this));
-  }
-  ~LiveGame() {
-    session_.reset();
-    contrail::ResetAllChannelsForTests();
-    contrail::SoundManager::ResetForTests();
-  }
-
-  engine::Runtime& Runtime() { return session_->Runtime(); }
-  contrail::content::GameScene& Scene() { return session_->Scene(); }
-  contrail::app::GameSession& Session() { return *session_; }
-  double Time() const { return session_->Time(); }
-
-  void Frame() { session_->Frame(contrail::app::kHeadlessFrame); }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) Frame();
-  }
-  /// Frames until at least `seconds` more of game-loop time have passed, as `wait` does.
-  void Wait(double seconds) {
-    const double end = Time() + seconds;
-    while (Time() + 1e-9 < end) Frame();
-  }
-  /// Frames until `done()` holds or `seconds` pass; whether it held.
-  template <class Done>
-  bool WaitUntil(Done done, double seconds) {
-    const double end = Time() + seconds;
-    while (!done()) {
-      if (Time() >= end) return false;
-      Frame();
-    }
-    return true;
-  }
-
-  bool Click(const std::string& name) {
-    const auto result = engine::ClickButton(Runtime().GetScene(), name);
-    EXPECT_EQ(result, engine::ClickResult::Clicked) << name;
-    return result == engine::ClickResult::Clicked;
   }
   void SetRewardedReady(bool ready) { Scene().adNetwork->SetReady("rewarded", ready); }
 
@@ -103,13 +60,6 @@ class LiveGame {
     Click("PlayButton");
   }
 
-  std::vector<nlohmann::json> Trace() const {
-    std::vector<nlohmann::json> lines;
-    std::istringstream in(ReadFile(dir_ / "trace.jsonl"));
-    for (std::string line; std::getline(in, line);)
-      if (!line.empty()) lines.push_back(nlohmann::json::parse(line));
-    return lines;
-  }
 
   std::vector<Sound> sounds;
   int vibrations = 0;
@@ -130,8 +80,6 @@ class LiveGame {
   void OnGameEnded(bool) { ++gameEnded; }
   void OnGameStarted(bool) { ++gameStarted; }
 
-  std::filesystem::path dir_;
-  std::unique_ptr<contrail::app::GameSession> session_;
 };
 
 }  // namespace scenarios

@@ -22,6 +22,7 @@
 #include "engine/runtime.h"
 #include "engine/scene.h"
 #include "game/game_mode.h"
+#include "in_process_game.h"
 #include "run_program.h"
 #include "sdk/simulated_ad_network.h"
 #include "ui/popup_controller.h"
@@ -30,59 +31,19 @@
 
 namespace services_scenarios {
 
-class ServicesGame {
+class ServicesGame : public scenarios::InProcessGame {
  public:
   /// `dir` holds the data folder ("data") and the trace; it is kept as it is,
   /// so a second game on the same folder is a relaunch.
-  explicit ServicesGame(std::filesystem::path dir, const std::string& sceneFile = "") : dir_(std::move(dir)) {
-    contrail::ResetAllChannelsForTests();
-    contrail::SoundManager::ResetForTests();
-    contrail::app::CommandLine cl;
-    cl.headless = true;
-    cl.dataDir = (dir_ / "data").string();
-    cl.scene = sceneFile;
-    cl.trace = TracePath().string();
-    session_ = std::make_unique<contrail::app::GameSession>(cl);
-  }
-  ~ServicesGame() {
-    session_.reset();
-    contrail::ResetAllChannelsForTests();
-    contrail::SoundManager::ResetForTests();
-  }
-  ServicesGame(const ServicesGame&) = delete;
-  ServicesGame& operator=(const ServicesGame&) = delete;
+  explicit ServicesGame(std::filesystem::path dir, const std::string& sceneFile = "")
+      : InProcessGame(std::move(dir), 1, sceneFile) {}
 
-  contrail::content::GameScene& Scene() { return session_->Scene(); }
-  contrail::app::GameSession& Session() { return *session_; }
   contrail::GameMode& Mode() { return *Scene().gameMode; }
   sdk::SimulatedAdNetwork& Ads() { return *Scene().adNetwork; }
-  double Time() const { return session_->Time(); }
-  std::filesystem::path DataDir() const { return dir_ / "data"; }
 
-  void Frame() { session_->Frame(contrail::app::kHeadlessFrame); }
-  void Wait(double seconds) {
-    const double end = Time() + seconds;
-    while (Time() + 1e-9 < end) Frame();
-  }
-  /// Frames until `done()` holds or `seconds` pass; whether it held.
-  template <class Done>
-  bool WaitUntil(Done done, double seconds) {
-    const double end = Time() + seconds;
-    while (!done()) {
-      if (Time() >= end) return false;
-      Frame();
-    }
-    return true;
-  }
+  void PressBack() { Runtime().GetInput().Headless()->PressKey(engine::Key::Back); }
 
-  bool Click(const std::string& name) {
-    const auto result = engine::ClickButton(session_->Runtime().GetScene(), name);
-    EXPECT_EQ(result, engine::ClickResult::Clicked) << name << " at t=" << Time();
-    return result == engine::ClickResult::Clicked;
-  }
-  void PressBack() { session_->Runtime().GetInput().Headless()->PressKey(engine::Key::Back); }
-
-  bool IsOpen(contrail::PopupTitle title) const { return session_->Scene().popupController->IsOpen(title); }
+  bool IsOpen(contrail::PopupTitle title) const { return Scene().popupController->IsOpen(title); }
   bool GameOverShown() const {
     return IsOpen(contrail::PopupTitle::GameOver) || IsOpen(contrail::PopupTitle::Restart);
   }
@@ -97,21 +58,6 @@ class ServicesGame {
     Click("AcceptPolicyButton");
     Wait(0.5);
   }
-
-  /// The trace so far (the writer flushes every line).
-  std::vector<nlohmann::json> Trace() const {
-    std::vector<nlohmann::json> lines;
-    std::istringstream in(scenarios::ReadFile(TracePath()));
-    for (std::string line; std::getline(in, line);)
-      if (!line.empty()) lines.push_back(nlohmann::json::parse(line));
-    return lines;
-  }
-
- private:
-  std::filesystem::path TracePath() const { return dir_ / "trace.jsonl"; }
-
-  std::filesystem::path dir_;
-  std::unique_ptr<contrail::app::GameSession> session_;
 };
 
 }  // namespace services_scenarios
