@@ -72,6 +72,10 @@ void TileController::UpdateTiles() {
   const engine::Vec3 center = centerTransform->Position();
   const int32_t row = getRow(center);
   const int32_t column = getColumn(center);
+  // The same centre cell gives the same block, tile for tile: skip the search.
+  if (laid_ && laidCenter_.row == row && laidCenter_.column == column && laidRadius_ == radius &&
+      laidTileSize_ == tileSize && tiles.size() == tileCells.size())
+    return;
 
   validTiles.clear();
   validCells.clear();
@@ -101,6 +105,10 @@ void TileController::UpdateTiles() {
   tiles.insert(tiles.end(), validTiles.begin(), validTiles.end());
   tileCells.clear();
   tileCells.insert(tileCells.end(), validCells.begin(), validCells.end());
+  laid_ = true;
+  laidCenter_ = Cell{row, column};
+  laidRadius_ = radius;
+  laidTileSize_ = tileSize;
 }
 
 }  // namespace contrail

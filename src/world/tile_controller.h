@@ -71,6 +71,11 @@ class TileController : public engine::Behaviour {
   // every frame and let its tile stand in for the neighbour's.
   std::vector<Cell> validCells;
   std::vector<Cell> tileCells;
+  // The block last laid: while the plane stays in its cell, nothing changes.
+  bool laid_ = false;
+  Cell laidCenter_{0, 0};
+  int32_t laidRadius_ = 0;
+  engine::Vec2 laidTileSize_{0.0f};
   bool isSetUp_ = false;
 
   ENGINE_COMPONENT(TileController)
