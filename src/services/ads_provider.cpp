@@ -3,14 +3,25 @@
 #include "core/game_events_system.h"
 #include "engine/log.h"
 #include "engine/scene_object.h"
+#include "sdk/ad_network.h"
+#include "sdk/platform.h"
 
 namespace contrail {
 
-namespace {
-void Report(AdsEvent event, AdsProvider* provider) {
-  GameEventsSystem<AdsEvent, AdsProvider*>::Instance().Raise(event, provider);
+void AdsProvider::Report(AdsEvent event) {
+  GameEventsSystem<AdsEvent, AdsProvider*>::Instance().Raise(event, this);
 }
-}  // namespace
+
+bool AdsProvider::NetworkIsReady() const {
+  sdk::AdNetwork* network = sdk::Platform::Ads();
+  return network && network->IsReady(adId);
+}
+
+bool AdsProvider::ShowOnNetwork() {
+  if (!NetworkIsReady()) return false;
+  sdk::Platform::Ads()->Show(adId);
+  return true;
+}
 
 std::string BusPayloadText(AdsProvider* const& provider) {
   if (!provider) return "null";
@@ -21,28 +32,29 @@ std::string BusPayloadText(AdsProvider* const& provider) {
 
 void AdsProvider::HandleOnAdLoaded(const void*, const AdEventArgs&) {
   if (IsDebugEnabled()) engine::LogInfo("HandleAdLoaded event received");
-  Report(AdsEvent::OnAdLoaded, this);
+  Report(AdsEvent::OnAdLoaded);
 }
 
 void AdsProvider::HandleOnAdFailedToLoad(const void*, const AdEventArgs& args) {
-  if (IsDebugEnabled()) engine::LogInfo("HandleFailedToReceiveAd event received with message: " + args.Message);
-  Report(AdsEvent::OnAdFailedToLoad, this);
+  if (IsDebugEnabled())
+    engine::LogInfo("HandleFailedToReceiveAd event received with message: " + args.Message);
+  Report(AdsEvent::OnAdFailedToLoad);
 }
 
 void AdsProvider::HandleOnAdOpened(const void*, const AdEventArgs&) {
   if (IsDebugEnabled()) engine::LogInfo("HandleAdOpened event received");
-  Report(AdsEvent::OnAdOpening, this);
+  Report(AdsEvent::OnAdOpening);
 }
 
 void AdsProvider::HandleOnAdClosed(const void*, const AdEventArgs&) {
   if (IsDebugEnabled()) engine::LogInfo("HandleAdClosed event received");
   if (!IsReady()) RequestAds();
-  Report(AdsEvent::OnAdClosed, this);
+  Report(AdsEvent::OnAdClosed);
 }
 
 void AdsProvider::HandleOnAdLeftApplication(const void*, const AdEventArgs&) {
   if (IsDebugEnabled()) engine::LogInfo("HandleAdLeftApplication event received");
-  Report(AdsEvent::OnAdLeavingApplication, this);
+  Report(AdsEvent::OnAdLeavingApplication);
 }
 
 }  // namespace contrail

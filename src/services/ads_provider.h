@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/ads_event.h"
 #include "core/bus_payload.h"
 #include "engine/behaviour.h"
 
@@ -44,6 +45,13 @@ class AdsProvider : public engine::Behaviour {
   virtual void HandleOnAdOpened(const void* sender, const AdEventArgs& args);
   virtual void HandleOnAdClosed(const void* sender, const AdEventArgs& args);
   virtual void HandleOnAdLeftApplication(const void* sender, const AdEventArgs& args);
+
+  /// For the network placements: whether the installed network has this
+  /// placement ready, and showing it when it has.
+  bool NetworkIsReady() const;
+  bool ShowOnNetwork();
+  /// Raises `event` with this placement on the ads channel.
+  void Report(AdsEvent event);
 
   std::string adId;
 

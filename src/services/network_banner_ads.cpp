@@ -16,10 +16,9 @@ void NetworkBannerAds::Init(const std::string& id) {
 
 engine::Routine NetworkBannerAds::ShowBannerWhenReady() {
   for (;;) {
-    sdk::AdNetwork* network = sdk::Platform::Ads();
-    if (network && network->IsReady(adId)) {
+    if (NetworkIsReady()) {
       GameEventsSystem<AdsEvent, float>::Instance().Raise(AdsEvent::BannerHeightCalculated, kBannerHeight);
-      network->ShowBanner(adId);
+      sdk::Platform::Ads()->ShowBanner(adId);
       routine_ = 0;
       co_return;
     }

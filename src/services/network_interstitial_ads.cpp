@@ -7,16 +7,9 @@ void NetworkInterstitialAds::Init(const std::string& id) {
   registration_.Register(*this);
 }
 
-bool NetworkInterstitialAds::IsReady() {
-  sdk::AdNetwork* network = sdk::Platform::Ads();
-  return network && network->IsReady(adId);
-}
+bool NetworkInterstitialAds::IsReady() { return NetworkIsReady(); }
 
-bool NetworkInterstitialAds::Show(bool) {
-  if (!IsReady()) return false;
-  sdk::Platform::Ads()->Show(adId);
-  return true;
-}
+bool NetworkInterstitialAds::Show(bool) { return ShowOnNetwork(); }
 
 void NetworkInterstitialAds::OnAdsReady(const std::string&) {}
 void NetworkInterstitialAds::OnAdsDidError(const std::string&) {}

@@ -5,33 +5,20 @@
 
 namespace contrail {
 
-namespace {
-void Report(AdsEvent event, AdsProvider* provider) {
-  GameEventsSystem<AdsEvent, AdsProvider*>::Instance().Raise(event, provider);
-}
-}  // namespace
-
 void NetworkRewardedVideo::Init(const std::string& id) {
   AdsProvider::Init(id);
   registration_.Register(*this);
 }
 
-bool NetworkRewardedVideo::IsReady() {
-  sdk::AdNetwork* network = sdk::Platform::Ads();
-  return network && network->IsReady(adId);
-}
+bool NetworkRewardedVideo::IsReady() { return NetworkIsReady(); }
 
-bool NetworkRewardedVideo::Show(bool) {
-  if (!IsReady()) return false;
-  sdk::Platform::Ads()->Show(adId);
-  return true;
-}
+bool NetworkRewardedVideo::Show(bool) { return ShowOnNetwork(); }
 
 void NetworkRewardedVideo::OnAdsReady(const std::string&) {}
 
 void NetworkRewardedVideo::OnAdsDidError(const std::string& message) {
   engine::LogInfo("Ads OnAdsDidError" + message);
-  Report(AdsEvent::OnAdFailedToLoad, this);
+  Report(AdsEvent::OnAdFailedToLoad);
 }
 
 void NetworkRewardedVideo::OnAdsDidStart(const std::string&) {}
@@ -41,14 +28,14 @@ void NetworkRewardedVideo::OnAdsDidFinish(const std::string& placementId, sdk::S
   switch (showResult) {
     case sdk::ShowResult::Failed:
       engine::LogInfo("Ads Failed");
-      Report(AdsEvent::OnAdFailedToLoad, this);
+      Report(AdsEvent::OnAdFailedToLoad);
       break;
     case sdk::ShowResult::Skipped:
-      Report(AdsEvent::OnAdClosed, this);
+      Report(AdsEvent::OnAdClosed);
       break;
     case sdk::ShowResult::Finished:
-      Report(AdsEvent::OnAdRewarded, this);
-      Report(AdsEvent::OnAdClosed, this);
+      Report(AdsEvent::OnAdRewarded);
+      Report(AdsEvent::OnAdClosed);
       engine::LogInfo("Ads OnAdRewarded");
       break;
   }
