@@ -27,12 +27,6 @@ bool Visible(const engine::Button* b) { return b && engine::IsVisible(b->Object(
 /// As a tap would: only a visible button is clicked.
 bool Click(engine::Button* b) { return Visible(b) && b->Click(); }
 
-constexpr GameplayObjectType kMissiles[] = {GameplayObjectType::Missile_1, GameplayObjectType::Missile_2,
-                                            GameplayObjectType::Missile_3, GameplayObjectType::Missile_4,
-                                            GameplayObjectType::Missile_5};
-constexpr GameplayObjectType kClouds[] = {GameplayObjectType::Cloud_1, GameplayObjectType::Cloud_2,
-                                          GameplayObjectType::Cloud_3};
-
 }  // namespace
 
 Autopilot::Autopilot(GameSession& session, int games) : Autopilot(session, Options{games, false}) {}
@@ -160,7 +154,7 @@ void Autopilot::Steer() {
     if (ahead < -0.3f && dist > radius * 0.3f) return;
     want -= (d / dist) * weight * (1.0f - dist / radius) * (1.0f + std::max(ahead, 0.0f));
   };
-  for (GameplayObjectType type : kMissiles) {
+  for (GameplayObjectType type : kMissileTypes) {
     auto it = mode->PoolsDict.find(type);
     if (it == mode->PoolsDict.end()) continue;
     for (engine::SceneObject* m : it->second.spawnedObjects) {
@@ -169,7 +163,7 @@ void Autopilot::Steer() {
       push(m, 26.0f, 3.0f);
     }
   }
-  for (GameplayObjectType type : kClouds) {
+  for (GameplayObjectType type : kCloudTypes) {
     auto it = mode->PoolsDict.find(type);
     if (it == mode->PoolsDict.end()) continue;
     for (engine::SceneObject* o : it->second.spawnedObjects) push(o, 14.0f, 2.0f);

@@ -30,9 +30,6 @@ std::string Position3(const engine::Vec3& p) {
   return o.Done();
 }
 
-constexpr GameplayObjectType kMissiles[] = {GameplayObjectType::Missile_1, GameplayObjectType::Missile_2,
-                                            GameplayObjectType::Missile_3, GameplayObjectType::Missile_4,
-                                            GameplayObjectType::Missile_5};
 constexpr GameplayObjectType kField[] = {GameplayObjectType::Cloud_1, GameplayObjectType::Cloud_2,
                                          GameplayObjectType::Cloud_3, GameplayObjectType::Coin,
                                          GameplayObjectType::Defence};
@@ -89,7 +86,7 @@ void AppendState(JsonLine& line, engine::Runtime&, const content::GameScene& s) 
   std::string field = "{";
   if (mode) {
     bool first = true;
-    for (GameplayObjectType type : kMissiles) {
+    for (GameplayObjectType type : kMissileTypes) {
       auto it = mode->PoolsDict.find(type);
       if (it == mode->PoolsDict.end()) continue;
       for (engine::SceneObject* m : it->second.spawnedObjects) {

@@ -20,7 +20,6 @@ using engine::Vec2;
 using engine::Vec3;
 using engine::Vec4;
 
-constexpr float kPi = 3.14159265358979f;
 
 Vec4 Rgb(int hex) {
   return Vec4(((hex >> 16) & 0xFF) / 255.0f, ((hex >> 8) & 0xFF) / 255.0f, (hex & 0xFF) / 255.0f, 1.0f);
@@ -107,7 +106,7 @@ class Builder {
             const Vec4& rimColor) {
     std::vector<Vec2> outline;
     for (int i = 0; i < segments; ++i) {
-      const float a = 2.0f * kPi * static_cast<float>(i) / static_cast<float>(segments);
+      const float a = 2.0f * engine::kPi * static_cast<float>(i) / static_cast<float>(segments);
       outline.emplace_back(center.x + radius * std::cos(a), center.y + radius * std::sin(a));
     }
     Prism(outline, center.z - halfDepth, center.z + halfDepth, faceColor, rimColor);
@@ -125,7 +124,7 @@ class Builder {
   template <typename BandColor>
   void Loft(const std::vector<Ring>& rings, int sides, float heightScale, BandColor bandColor) {
     const auto corner = [&](const Ring& r, int k) {
-      const float a = 2.0f * kPi * (static_cast<float>(k) + 0.5f) / static_cast<float>(sides);
+      const float a = 2.0f * engine::kPi * (static_cast<float>(k) + 0.5f) / static_cast<float>(sides);
       return Vec3(r.radius * std::cos(a), r.y + r.radius * heightScale * std::sin(a), r.z);
     };
     for (size_t i = 0; i + 1 < rings.size(); ++i) {

@@ -11,7 +11,7 @@ using engine::Vec4;
 namespace {
 
 // Frame times that are exact in binary, so cycle arithmetic has no rounding.
-constexpr float kFrame = 0.25f;
+constexpr float kTick = 0.25f;
 
 class ParticleSystemTest : public ::testing::Test {
  protected:
@@ -30,12 +30,12 @@ class ParticleSystemTest : public ::testing::Test {
     ps.playOnAwake = false;
   }
   void Run(float seconds) {
-    for (float t = 0; t < seconds; t += kFrame) scene.Tick(kFrame);
+    for (float t = 0; t < seconds; t += kTick) scene.Tick(kTick);
   }
 };
 
 TEST_F(ParticleSystemTest, OneShotRunsItsDurationThenEndsWhenTheLastParticleDies) {
-  scene.Tick(kFrame);
+  scene.Tick(kTick);
   ps.Play();
   EXPECT_TRUE(ps.IsPlaying());
   EXPECT_EQ(ps.ParticleCount(), 5);  // the burst shows at once
@@ -55,7 +55,7 @@ TEST_F(ParticleSystemTest, LoopingBurstsEveryCycleAndEmitsAtItsRate) {
   ps.burstCount = 3;
   ps.emissionRate = 8.0f;
   ps.startLifetime = 100.0f;
-  scene.Tick(kFrame);
+  scene.Tick(kTick);
   ps.Play();
   Run(2.5f);
   // Bursts at 0, 1 and 2 s, and 8 a second for 2.5 s.
@@ -70,7 +70,7 @@ TEST_F(ParticleSystemTest, RewindWithChildrenClearsAndRestartsFromZero) {
   child.burstCount = 2;
   child.emissionRate = 0.0f;
   child.loop = false;
-  scene.Tick(kFrame);
+  scene.Tick(kTick);
   ps.Play();
   EXPECT_EQ(child.ParticleCount(), 2);
   Run(0.5f);
@@ -99,7 +99,7 @@ TEST_F(ParticleSystemTest, SimulateAdvancesAndPauses) {
 
 TEST_F(ParticleSystemTest, PlaysOnAwakeAndDeactivationCutsParticlesOff) {
   ps.playOnAwake = true;
-  scene.Tick(kFrame);
+  scene.Tick(kTick);
   EXPECT_TRUE(ps.IsPlaying());
   EXPECT_EQ(ps.ParticleCount(), 5);
   obj.SetActive(false);
@@ -118,7 +118,7 @@ TEST_F(ParticleSystemTest, ParticlesMoveInWorldSpaceUnderGravityAndFadeTheirColo
   ps.startColor = Vec4(1, 0, 0, 1);
   ps.endColor = Vec4(0, 0, 1, 0);
   obj.GetTransform().SetPosition(Vec3(1, 2, 3));
-  scene.Tick(kFrame);
+  scene.Tick(kTick);
   ps.Play();
   obj.GetTransform().SetPosition(Vec3(50, 50, 50));  // the emitter moves on alone
   Run(1.0f);
@@ -161,7 +161,7 @@ TEST_F(ParticleSystemTest, ZeroDurationLoopDoesNotHang) {
   ps.duration = 0.0f;
   ps.loop = true;
   ps.emissionRate = 100.0f;
-  scene.Tick(kFrame);
+  scene.Tick(kTick);
   ps.Play();
   Run(0.5f);
   EXPECT_EQ(ps.ParticleCount(), 5);

@@ -25,10 +25,10 @@ using engine::SphereCollider;
 using engine::Transform;
 using engine::Vec3;
 
-constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kFrameTime = 1.0f / 60.0f;
 
 /// Writes "<own name> enter|exit <other name>" for every trigger hook it hears.
-class Recorder : public engine::Behaviour {
+class TriggerRecorder : public engine::Behaviour {
  public:
   std::vector<std::string>* log = nullptr;
   bool deactivateOnEnter = false;
@@ -44,7 +44,7 @@ class Recorder : public engine::Behaviour {
     if (log) log->push_back(Object().Name() + " exit " + other.Object().Name());
   }
 
-  ENGINE_COMPONENT(Recorder)
+  ENGINE_COMPONENT(TriggerRecorder)
 };
 
 class PhysicsTest : public ::testing::Test {
@@ -58,7 +58,7 @@ class PhysicsTest : public ::testing::Test {
   C& Body(const std::string& name, const Vec3& at, bool trigger) {
     SceneObject& o = scene.CreateObject(name);
     o.GetTransform().SetPosition(at);
-    o.AddComponent<Recorder>().log = &log;
+    o.AddComponent<TriggerRecorder>().log = &log;
     C& c = o.AddComponent<C>();
     c.isTrigger = trigger;
     return c;
@@ -66,7 +66,7 @@ class PhysicsTest : public ::testing::Test {
 
   // Enough frames for at least `steps` physics steps of 0.02 s.
   void Steps(int steps) {
-    for (int i = 0; i < steps * 2; ++i) scene.Tick(kFrame);
+    for (int i = 0; i < steps * 2; ++i) scene.Tick(kFrameTime);
   }
 };
 
@@ -77,13 +77,13 @@ TEST_F(PhysicsTest, SphereThroughBoxEntersAndExitsOnce) {
   Transform& t = ball.GetTransform();
   for (int i = 0; i < 240; ++i) {
     t.SetPosition(Vec3(-5.0f + i * 0.05f, 0, 0));
-    scene.Tick(kFrame);
+    scene.Tick(kFrameTime);
   }
   const std::vector<std::string> expected = {"box enter ball", "ball enter box", "box exit ball",
                                              "ball exit box"};
   EXPECT_EQ(log, expected);
   // Touching starts where the surfaces meet: 1 (box) + 0.5 (ball) from the centre.
-  const float x = ball.Object().GetComponent<Recorder>()->positionAtEnter.x;
+  const float x = ball.Object().GetComponent<TriggerRecorder>()->positionAtEnter.x;
   EXPECT_GT(x, -1.5f);
   EXPECT_LT(x, -1.35f);
 }
@@ -157,7 +157,7 @@ TEST_F(PhysicsTest, EventIsDroppedWhenAnEarlierHookDeactivatedTheObject) {
   Body<SphereCollider>("t1", Vec3(-0.3f, 0, 0), false);
   Body<SphereCollider>("t2", Vec3(0.3f, 0, 0), false);
   SphereCollider& missile = Body<SphereCollider>("missile", Vec3(0), true);
-  missile.Object().GetComponent<Recorder>()->deactivateOnEnter = true;
+  missile.Object().GetComponent<TriggerRecorder>()->deactivateOnEnter = true;
   Steps(3);
   EXPECT_EQ(log, (std::vector<std::string>{"t1 enter missile", "missile enter t1"}));
   EXPECT_FALSE(missile.IsRegistered());
@@ -314,7 +314,7 @@ class Coincident : public PhysicsTest,
 TEST_P(Coincident, ShapesAtTheSamePlaceTouch) {
   const auto [first, second] = GetParam();
   SceneObject& a = scene.CreateObject("a");
-  a.AddComponent<Recorder>().log = &log;
+  a.AddComponent<TriggerRecorder>().log = &log;
   AddShape(a, first).isTrigger = true;
   SceneObject& b = scene.CreateObject("b");
   AddShape(b, second);

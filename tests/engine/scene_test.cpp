@@ -16,8 +16,8 @@ using engine::SceneObject;
 std::vector<std::string>* g_log = nullptr;
 
 /// Writes every hook it hears, prefixed with its tag.
-class Recorder : public Behaviour {
-  ENGINE_COMPONENT(Recorder)
+class HookRecorder : public Behaviour {
+  ENGINE_COMPONENT(HookRecorder)
  public:
   std::string tag;
   SceneObject* spawnOnStart = nullptr;  // clones this template in its start hook
@@ -42,8 +42,8 @@ class SceneTest : public ::testing::Test {
   void SetUp() override { g_log = &log; }
   void TearDown() override { g_log = nullptr; }
 
-  Recorder& Add(SceneObject& o, const std::string& tag) {
-    auto& r = o.AddComponent<Recorder>();
+  HookRecorder& Add(SceneObject& o, const std::string& tag) {
+    auto& r = o.AddComponent<HookRecorder>();
     r.tag = tag;
     return r;
   }

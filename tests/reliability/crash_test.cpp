@@ -28,7 +28,7 @@ struct Step {
 
 /// Purchases in the menu, then a game flown in a zigzag that, with the seed
 /// below, passes through coins.
-std::vector<Step> Session() {
+std::vector<Step> CrashSteps() {
   std::vector<Step> s = {
       {"frames 5", 5},         {"click StoreButton", 0},
       {"click StoreCell1", 0}, {"frames 1", 1},
@@ -113,7 +113,7 @@ Heard ReadTrace(const std::string& path) {
 // pickups, as a crash would. Each time the preferences file must be whole,
 // and hold everything the game had saved by the end of the last frame.
 TEST(CrashSafety, AKillAtAnyFrameLeavesWholePreferencesWithNothingSavedLost) {
-  const std::vector<Step> steps = Session();
+  const std::vector<Step> steps = CrashSteps();
   const int total = TotalFrames(steps);
   const std::vector<std::string> skins = SkinKeysByCell();
   std::vector<int> killFrames = {1, 2, 5, 6, 7, 8, 9, 10, 11, 12, 13};

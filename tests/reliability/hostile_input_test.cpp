@@ -31,8 +31,8 @@ std::string RandomBytes(size_t n, unsigned seed) {
 }
 
 /// A fresh session over `dataDir`, with the process-wide channels reset.
-struct Session {
-  explicit Session(const std::string& dataDir) {
+struct FreshSession {
+  explicit FreshSession(const std::string& dataDir) {
     ResetAllChannelsForTests();
     SoundManager::ResetForTests();
     app::CommandLine cl;
@@ -40,7 +40,7 @@ struct Session {
     cl.dataDir = dataDir;
     session = std::make_unique<app::GameSession>(cl);
   }
-  ~Session() {
+  ~FreshSession() {
     session.reset();
     ResetAllChannelsForTests();
     SoundManager::ResetForTests();
@@ -77,7 +77,7 @@ TEST(HostileInput, DamagedPreferencesAreKeptAsideAndTheGamePlaysFromEmpty) {
     fs::create_directories(dir.File("data"));
     TempDir::Write(dir.File("data/prefs.json"), c.bytes);
     {
-      Session s(dir.File("data"));
+      FreshSession s(dir.File("data"));
       EXPECT_GE(s.session->Runtime().GetLog().ErrorCount(), 1);
       EXPECT_FALSE(s.session->Runtime().GetPreferences().HasKey("Coin"));
       s.PlayAGame();
@@ -124,7 +124,7 @@ TEST(HostileInput, AVeryLargeValidPreferencesFileLosesNothing) {
   for (int i = 0; i < 5000; ++i) doc["int"]["Extra" + std::to_string(i)] = i;
   TempDir::Write(dir.File("data/prefs.json"), doc.dump());
   {
-    Session s(dir.File("data"));
+    FreshSession s(dir.File("data"));
     s.PlayAGame();
   }
   engine::Runtime::Options quiet;
