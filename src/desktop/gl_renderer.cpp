@@ -293,6 +293,11 @@ GlRenderer::GlRenderer(const uint8_t* fontData, size_t fontSize) {
   skyProgram_ = std::make_unique<Program>(kSkyVs, kSkyFs);
   particleProgram_ = std::make_unique<Program>(kParticleVs, kParticleFs);
   uiProgram_ = std::make_unique<Program>(kUiVs, kUiFs);
+  // Every program is built: the driver may let its compiler go (Mesa drops
+  // its library of built-in functions, several megabytes), and the game's
+  // own data, loaded next, takes that memory over.
+  if (epoxy_gl_version() >= 41 || epoxy_has_gl_extension("GL_ARB_ES2_compatibility"))
+    glReleaseShaderCompiler();
 
   glGenTextures(1, &fontTexture_);
   glBindTexture(GL_TEXTURE_2D, fontTexture_);
