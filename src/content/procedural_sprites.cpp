@@ -19,7 +19,7 @@ using engine::Vec2;
 using engine::Vec3;
 using engine::Vec4;
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kPicturePi = 3.14159265358979f;
 
 // Pictures are drawn from signed distances (negative inside) over a square
 // from -1 to 1 with y up; an edge covers a pixel by how far it runs through it,
@@ -92,7 +92,7 @@ class Painter {
   float alpha_ = 0.0f;
 };
 
-const Vec4 kWhite(1.0f);
+const Vec4 kPictureWhite(1.0f);
 
 // ------------------------------------------------------------------ glyphs
 
@@ -101,7 +101,7 @@ float PlayGlyph(Vec2 p) { return Polygon(p, {{-0.38f, 0.55f}, {0.55f, 0.0f}, {-0
 float GearGlyph(Vec2 p) {
   float d = Circle(p, Vec2(0.0f), 0.5f);
   for (int i = 0; i < 8; ++i) {
-    const Vec2 q = Rotate(p, -static_cast<float>(i) * kPi / 4.0f);
+    const Vec2 q = Rotate(p, -static_cast<float>(i) * kPicturePi / 4.0f);
     d = Union(d, Box(q, Vec2(0.58f, 0.0f), Vec2(0.16f, 0.12f), 0.04f));
   }
   return Subtract(d, Circle(p, Vec2(0.0f), 0.2f));
@@ -127,7 +127,7 @@ float TrophyGlyph(Vec2 p) {
 float StarGlyph(Vec2 p) {
   Vec2 pts[10];
   for (int i = 0; i < 10; ++i) {
-    const float a = kPi / 2.0f + static_cast<float>(i) * kPi / 5.0f;
+    const float a = kPicturePi / 2.0f + static_cast<float>(i) * kPicturePi / 5.0f;
     const float r = i % 2 ? 0.34f : 0.8f;
     pts[i] = Vec2(r * std::cos(a), r * std::sin(a) - 0.05f);
   }
@@ -215,8 +215,8 @@ float PointerGlyph(Vec2 p) {
 /// The glyph in white, struck through with a gap around the stroke.
 void Struck(Painter& g, Vec2 p, float (*glyph)(Vec2)) {
   const Vec2 a(-0.75f, 0.75f), b(0.75f, -0.75f);
-  g.Fill(Subtract(glyph(p), Segment(p, a, b, 0.16f)), kWhite);
-  g.Fill(Segment(p, a, b, 0.07f), kWhite);
+  g.Fill(Subtract(glyph(p), Segment(p, a, b, 0.16f)), kPictureWhite);
+  g.Fill(Segment(p, a, b, 0.07f), kPictureWhite);
 }
 
 // ------------------------------------------------------------------ sprites
@@ -225,39 +225,39 @@ using Draw = void (*)(Painter&, Vec2);
 
 const std::vector<std::pair<std::string, Draw>>& Pictures() {
   static const std::vector<std::pair<std::string, Draw>> pictures = {
-      {"white", [](Painter& g, Vec2) { g.Fill(-1.0f, kWhite); }},
+      {"white", [](Painter& g, Vec2) { g.Fill(-1.0f, kPictureWhite); }},
       {"panel",
        [](Painter& g, Vec2 p) {
          g.Fill(Box(p, Vec2(0.0f), Vec2(0.98f), 0.25f), Vec4(0.86f, 0.88f, 0.9f, 1.0f));
-         g.Fill(Box(p, Vec2(0.0f), Vec2(0.92f), 0.2f), kWhite);
+         g.Fill(Box(p, Vec2(0.0f), Vec2(0.92f), 0.2f), kPictureWhite);
        }},
       {"button",
        [](Painter& g, Vec2 p) {
          // A darker lip along the bottom makes it read as raised.
          g.Fill(Box(p, Vec2(0.0f), Vec2(0.98f, 0.9f), 0.35f), Vec4(0.78f, 0.8f, 0.82f, 1.0f));
-         g.Fill(Box(p, Vec2(0.0f, 0.06f), Vec2(0.98f, 0.84f), 0.33f), kWhite);
+         g.Fill(Box(p, Vec2(0.0f, 0.06f), Vec2(0.98f, 0.84f), 0.33f), kPictureWhite);
        }},
       {"round_button",
        [](Painter& g, Vec2 p) {
          g.Fill(Circle(p, Vec2(0.0f), 0.97f), Vec4(0.78f, 0.8f, 0.82f, 1.0f));
-         g.Fill(Circle(p, Vec2(0.0f, 0.05f), 0.91f), kWhite);
+         g.Fill(Circle(p, Vec2(0.0f, 0.05f), 0.91f), kPictureWhite);
        }},
-      {"play", [](Painter& g, Vec2 p) { g.Fill(PlayGlyph(p), kWhite); }},
-      {"settings", [](Painter& g, Vec2 p) { g.Fill(GearGlyph(p), kWhite); }},
-      {"store", [](Painter& g, Vec2 p) { g.Fill(BagGlyph(p), kWhite); }},
-      {"trophy", [](Painter& g, Vec2 p) { g.Fill(TrophyGlyph(p), kWhite); }},
-      {"star", [](Painter& g, Vec2 p) { g.Fill(StarGlyph(p), kWhite); }},
-      {"music_on", [](Painter& g, Vec2 p) { g.Fill(NoteGlyph(p), kWhite); }},
+      {"play", [](Painter& g, Vec2 p) { g.Fill(PlayGlyph(p), kPictureWhite); }},
+      {"settings", [](Painter& g, Vec2 p) { g.Fill(GearGlyph(p), kPictureWhite); }},
+      {"store", [](Painter& g, Vec2 p) { g.Fill(BagGlyph(p), kPictureWhite); }},
+      {"trophy", [](Painter& g, Vec2 p) { g.Fill(TrophyGlyph(p), kPictureWhite); }},
+      {"star", [](Painter& g, Vec2 p) { g.Fill(StarGlyph(p), kPictureWhite); }},
+      {"music_on", [](Painter& g, Vec2 p) { g.Fill(NoteGlyph(p), kPictureWhite); }},
       {"music_off", [](Painter& g, Vec2 p) { Struck(g, p, NoteGlyph); }},
-      {"sound_on", [](Painter& g, Vec2 p) { g.Fill(SpeakerGlyph(p), kWhite); }},
+      {"sound_on", [](Painter& g, Vec2 p) { g.Fill(SpeakerGlyph(p), kPictureWhite); }},
       {"sound_off", [](Painter& g, Vec2 p) { Struck(g, p, SpeakerGlyph); }},
-      {"vibration_on", [](Painter& g, Vec2 p) { g.Fill(PhoneGlyph(p), kWhite); }},
+      {"vibration_on", [](Painter& g, Vec2 p) { g.Fill(PhoneGlyph(p), kPictureWhite); }},
       {"vibration_off", [](Painter& g, Vec2 p) { Struck(g, p, PhoneGlyph); }},
-      {"steering_area", [](Painter& g, Vec2 p) { g.Fill(AreaGlyph(p), kWhite); }},
-      {"steering_joystick", [](Painter& g, Vec2 p) { g.Fill(JoystickGlyph(p), kWhite); }},
-      {"close", [](Painter& g, Vec2 p) { g.Fill(CloseGlyph(p), kWhite); }},
-      {"restart", [](Painter& g, Vec2 p) { g.Fill(RestartGlyph(p), kWhite); }},
-      {"video", [](Painter& g, Vec2 p) { g.Fill(VideoGlyph(p), kWhite); }},
+      {"steering_area", [](Painter& g, Vec2 p) { g.Fill(AreaGlyph(p), kPictureWhite); }},
+      {"steering_joystick", [](Painter& g, Vec2 p) { g.Fill(JoystickGlyph(p), kPictureWhite); }},
+      {"close", [](Painter& g, Vec2 p) { g.Fill(CloseGlyph(p), kPictureWhite); }},
+      {"restart", [](Painter& g, Vec2 p) { g.Fill(RestartGlyph(p), kPictureWhite); }},
+      {"video", [](Painter& g, Vec2 p) { g.Fill(VideoGlyph(p), kPictureWhite); }},
       {"coin",
        [](Painter& g, Vec2 p) {
          g.Fill(Circle(p, Vec2(0.0f), 0.95f), Vec4(0.72f, 0.47f, 0.05f, 1.0f));
@@ -268,7 +268,7 @@ const std::vector<std::pair<std::string, Draw>>& Pictures() {
                           Polygon(p, {{0.0f, 0.0f}, {-1.0f, 0.25f}, {-0.25f, 1.0f}})),
                 Vec4(1.0f, 0.95f, 0.7f, 0.9f));
        }},
-      {"pointer", [](Painter& g, Vec2 p) { g.Fill(PointerGlyph(p), kWhite); }},
+      {"pointer", [](Painter& g, Vec2 p) { g.Fill(PointerGlyph(p), kPictureWhite); }},
       {"joystick_base",
        [](Painter& g, Vec2 p) {
          g.Fill(Circle(p, Vec2(0.0f), 0.96f), Vec4(1.0f, 1.0f, 1.0f, 0.25f));
