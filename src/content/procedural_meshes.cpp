@@ -209,6 +209,12 @@ class Builder {
   }
 
   std::shared_ptr<engine::Mesh> Build() {
+    // The mesh keeps these for the game's whole run: without the room left
+    // over from growing them a triangle at a time.
+    positions_.shrink_to_fit();
+    normals_.shrink_to_fit();
+    colors_.shrink_to_fit();
+    indices_.shrink_to_fit();
     return engine::Mesh::Create(std::move(name_), std::move(positions_), std::move(indices_),
                                 std::move(normals_), std::move(colors_));
   }

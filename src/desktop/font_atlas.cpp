@@ -42,27 +42,47 @@ FontAtlas::FontAtlas(const uint8_t* data, size_t size, float bakePixelHeight) : 
 
   pixels_.assign(static_cast<size_t>(width_) * height_, 0);
   stbtt_pack_context pack;
-  if (!stbtt_PackBegin(&pack, pixels_.data(), width_, height_, 0, 2, nullptr))
+  constexpr int kGlyphPadding = 2;
+  if (!stbtt_PackBegin(&pack, pixels_.data(), width_, height_, 0, kGlyphPadding, nullptr))
     throw std::runtime_error("the font atlas cannot be made");
   // Twice across for crisp stems; the bake is large enough that vertical
   // oversampling buys little.
   stbtt_PackSetOversampling(&pack, 2, 1);
+  std::vector<stbtt_packedchar> packed;
   uint32_t slot = 0;
   for (const Range& r : kRanges) {
-    std::vector<stbtt_packedchar> chars(static_cast<size_t>(r.count));
-    if (!stbtt_PackFontRange(&pack, data, 0, bake_, static_cast<int>(r.first), r.count, chars.data()))
+    packed.resize(slot + static_cast<size_t>(r.count));
+    if (!stbtt_PackFontRange(&pack, data, 0, bake_, static_cast<int>(r.first), r.count, packed.data() + slot))
       throw std::runtime_error("the font atlas is too small for the bundled font");
     ranges_.emplace_back(r.first, slot);
     rangeCounts_.push_back(r.count);
-    for (int k = 0; k < r.count; ++k) {
-      float x = 0, y = 0;
-      stbtt_aligned_quad q;
-      stbtt_GetPackedQuad(chars.data(), width_, height_, k, &x, &y, &q, 0);
-      glyphs_.push_back({q.x0, q.y0, q.x1, q.y1, q.s0, q.t0, q.s1, q.t1, x});
-    }
     slot += static_cast<uint32_t>(r.count);
   }
   stbtt_PackEnd(&pack);
+
+  // The glyphs fill only the top rows of the bake: the texture keeps those,
+  // to a power of two so that every glyph's texel rows stay exactly where
+  // they were.
+  int usedRows = 1;
+  for (const stbtt_packedchar& c : packed) usedRows = std::max(usedRows, c.y1 + kGlyphPadding);
+  int rows = 1;
+  while (rows < usedRows) rows *= 2;
+  if (rows < height_) {
+    height_ = rows;
+    pixels_.resize(static_cast<size_t>(width_) * height_);
+    pixels_.shrink_to_fit();
+  }
+  for (uint32_t k = 0; k < slot; ++k) {
+    float x = 0, y = 0;
+    stbtt_aligned_quad q;
+    stbtt_GetPackedQuad(packed.data(), width_, height_, static_cast<int>(k), &x, &y, &q, 0);
+    glyphs_.push_back({q.x0, q.y0, q.x1, q.y1, q.s0, q.t0, q.s1, q.t1, x});
+  }
+}
+
+void FontAtlas::ReleasePixels() {
+  pixels_.clear();
+  pixels_.shrink_to_fit();
 }
 
 const FontAtlas::Glyph& FontAtlas::Find(uint32_t cp) const {

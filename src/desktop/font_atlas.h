@@ -30,8 +30,11 @@ class FontAtlas {
 
   int Width() const { return width_; }
   int Height() const { return height_; }
-  /// Width × Height coverage bytes, top row first.
+  /// Width × Height coverage bytes, top row first (empty once released).
   const std::vector<uint8_t>& Pixels() const { return pixels_; }
+  /// Drops the coverage bytes once a texture holds them; the layout goes on
+  /// working without them.
+  void ReleasePixels();
 
   /// Distance between baselines for a font size, pixels.
   float LineHeight(float fontSize) const { return lineHeight_ * fontSize / bake_; }

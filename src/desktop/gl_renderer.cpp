@@ -293,12 +293,18 @@ GlRenderer::GlRenderer(const uint8_t* fontData, size_t fontSize) {
   skyProgram_ = std::make_unique<Program>(kSkyVs, kSkyFs);
   particleProgram_ = std::make_unique<Program>(kParticleVs, kParticleFs);
   uiProgram_ = std::make_unique<Program>(kUiVs, kUiFs);
+  // Every program is built: the driver may let its compiler go (Mesa drops
+  // its library of built-in functions, several megabytes), and the game's
+  // own data, loaded next, takes that memory over.
+  if (epoxy_gl_version() >= 41 || epoxy_has_gl_extension("GL_ARB_ES2_compatibility"))
+    glReleaseShaderCompiler();
 
   glGenTextures(1, &fontTexture_);
   glBindTexture(GL_TEXTURE_2D, fontTexture_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font_->Width(), font_->Height(), 0, GL_RED, GL_UNSIGNED_BYTE,
                font_->Pixels().data());
+  font_->ReleasePixels();
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -47,7 +47,15 @@ class PhysicsWorld::Dispatcher final : public btCollisionDispatcher {
 
 PhysicsWorld::PhysicsWorld(Runtime& runtime) : runtime_(runtime) {
   std::fill(std::begin(layerMasks_), std::end(layerMasks_), ~uint32_t{0});
-  config_ = std::make_unique<btDefaultCollisionConfiguration>();
+  // Bullet's default pools hold 4096 contact manifolds and pair algorithms,
+  // 4.4 MB made and touched up front. The busiest scenes (a thousand
+  // missiles allowed, ten times the field) keep about 300 overlapping pairs
+  // and 110 manifolds, so a quarter of that is ample; a pool that runs out
+  // only means Bullet allocates the rest one by one.
+  btDefaultCollisionConstructionInfo pools;
+  pools.m_defaultMaxPersistentManifoldPoolSize = kContactPoolSize;
+  pools.m_defaultMaxCollisionAlgorithmPoolSize = kContactPoolSize;
+  config_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
   dispatcher_ = std::make_unique<Dispatcher>(config_.get(), *this);
   broadphase_ = std::make_unique<btDbvtBroadphase>();
   world_ = std::make_unique<btCollisionWorld>(dispatcher_.get(), broadphase_.get(), config_.get());
@@ -70,8 +78,7 @@ PhysicsWorld::~PhysicsWorld() {
 
 void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
   if (!ValidLayer(a) || !ValidLayer(b)) {
-    throw std::out_of_range("physics layer " + std::to_string(ValidLayer(a) ? b : a) +
-                            " is outside 0..31");
+    throw std::out_of_range("physics layer " + std::to_string(ValidLayer(a) ? b : a) + " is outside 0..31");
   }
   if (collide) {
     layerMasks_[a] |= 1u << b;
@@ -150,7 +157,7 @@ void PhysicsWorld::SyncCollider(Collider& c) {
   if (resized && c.world_ && c.body_->getBroadphaseHandle()) {
     // Cached contact points were measured on the old size.
     broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(c.body_->getBroadphaseHandle(),
-                                                               dispatcher_.get());
+                                                                dispatcher_.get());
   }
 }
 
@@ -223,8 +230,8 @@ void PhysicsWorld::Step(float /*dt*/) {
 }
 
 bool PhysicsWorld::StillStands(const Contact& c) const {
-  return c.low->serial_ == c.lowSerial && c.high->serial_ == c.highSerial &&
-         c.low->IsActiveAndEnabled() && c.high->IsActiveAndEnabled();
+  return c.low->serial_ == c.lowSerial && c.high->serial_ == c.highSerial && c.low->IsActiveAndEnabled() &&
+         c.high->IsActiveAndEnabled();
 }
 
 void PhysicsWorld::Deliver(const Event& e) {

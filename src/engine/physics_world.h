@@ -78,6 +78,8 @@ class PhysicsWorld {
   void Notify(SceneObject& receiver, Collider& other, const Contact& contact, bool enter);
 
   Runtime& runtime_;
+  /// Contact manifolds and pair algorithms Bullet keeps ready in its pools.
+  static constexpr int kContactPoolSize = 1024;
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<Dispatcher> dispatcher_;
   std::unique_ptr<btBroadphaseInterface> broadphase_;

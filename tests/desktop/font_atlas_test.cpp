@@ -92,6 +92,29 @@ TEST_F(FontAtlasTest, ForeignAndBrokenTextStillDraws) {
   EXPECT_TRUE(Lay("   ", {0, 0, 500, 100}).empty());
 }
 
+TEST_F(FontAtlasTest, EveryGlyphShowsInkInsideTheAtlasItKeeps) {
+  const auto& pixels = font_->Pixels();
+  ASSERT_EQ(pixels.size(), static_cast<size_t>(font_->Width()) * font_->Height());
+  // The bottom row of the last glyph band and the widest glyphs of every range.
+  const std::string text = "gjy\xC3\xBF\xC3\x86\xE2\x80\x94\xE2\x80\xA6\xE2\x86\x93\xEF\xBF\xBDW";
+  std::vector<GlyphQuad> quads;
+  font_->Layout(text, 64, {0, 0, 4000, 200}, engine::TextAlignment::UpperLeft, quads);
+  ASSERT_EQ(quads.size(), 10u);
+  for (const GlyphQuad& q : quads) {
+    ASSERT_GE(q.u0, 0.0f);
+    ASSERT_LE(q.u1, 1.0f);
+    // Rows run top down: v0 (the glyph's top) is the smaller.
+    ASSERT_GE(q.v0, 0.0f);
+    ASSERT_LE(q.v1, 1.0f);
+    const int x0 = static_cast<int>(q.u0 * font_->Width()), x1 = static_cast<int>(q.u1 * font_->Width());
+    const int y0 = static_cast<int>(q.v0 * font_->Height()), y1 = static_cast<int>(q.v1 * font_->Height());
+    int ink = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) ink += pixels[static_cast<size_t>(y) * font_->Width() + x] > 128;
+    EXPECT_GT(ink, 20) << "glyph at u " << q.u0 << ", v " << q.v0;
+  }
+}
+
 TEST(FontAtlasBadDataTest, NotAFontIsRefused) {
   const uint8_t junk[64] = {1, 2, 3};
   EXPECT_THROW(FontAtlas(junk, sizeof junk), std::runtime_error);

@@ -115,15 +115,14 @@ TEST_P(PairRules, DecideWhetherAnOverlapRaisesHooks) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Physics, PairRules,
-    ::testing::Values(PairCase{"one_trigger", true, false, true, false, true},
-                      PairCase{"other_trigger", false, true, true, false, true},
-                      PairCase{"both_triggers", true, true, true, false, true},
-                      PairCase{"no_trigger", false, false, true, false, false},
-                      PairCase{"layers_separated", true, true, true, true, false},
-                      PairCase{"disabled_collider", true, true, false, false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Physics, PairRules,
+                         ::testing::Values(PairCase{"one_trigger", true, false, true, false, true},
+                                           PairCase{"other_trigger", false, true, true, false, true},
+                                           PairCase{"both_triggers", true, true, true, false, true},
+                                           PairCase{"no_trigger", false, false, true, false, false},
+                                           PairCase{"layers_separated", true, true, true, true, false},
+                                           PairCase{"disabled_collider", true, true, false, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PhysicsTest, LayerMatrixIsSymmetricAndChecksItsInput) {
   EXPECT_TRUE(physics.LayersCollide(3, 31));
@@ -162,6 +161,34 @@ TEST_F(PhysicsTest, EventIsDroppedWhenAnEarlierHookDeactivatedTheObject) {
   EXPECT_EQ(log, (std::vector<std::string>{"t1 enter missile", "missile enter t1"}));
   EXPECT_FALSE(missile.IsRegistered());
   EXPECT_EQ(physics.ContactCount(), 0u);
+}
+
+TEST_F(PhysicsTest, ACrowdWithMorePairsThanBulletKeepsReadyStillTouchesPairByPair) {
+  // Forty triggers and forty solid spheres in one spot: every pair with a
+  // trigger in it touches, more pairs than Bullet's contact pools hold.
+  constexpr int kEach = 40;
+  std::vector<Transform*> bodies;
+  for (int i = 0; i < kEach; ++i) {
+    bodies.push_back(
+        &Body<SphereCollider>("t" + std::to_string(i), Vec3(0.01f * i, 0, 0), true).GetTransform());
+    bodies.push_back(
+        &Body<SphereCollider>("s" + std::to_string(i), Vec3(0, 0.01f * i, 0), false).GetTransform());
+  }
+  const size_t all = 2 * kEach * (2 * kEach - 1) / 2;
+  const size_t solidPairs = kEach * (kEach - 1) / 2;
+  const size_t pairs = all - solidPairs;
+  ASSERT_GT(pairs, 2000u);
+  Steps(2);
+  EXPECT_EQ(physics.ContactCount(), pairs);
+  EXPECT_EQ(log.size(), 2 * pairs);  // each side of each pair hears its enter
+
+  log.clear();
+  for (size_t i = 0; i < bodies.size(); ++i)
+    bodies[i]->SetPosition(Vec3(10.0f * static_cast<float>(i), 0, 0));
+  Steps(2);
+  EXPECT_EQ(physics.ContactCount(), 0u);
+  EXPECT_EQ(log.size(), 2 * pairs);
+  for (const std::string& line : log) EXPECT_NE(line.find(" exit "), std::string::npos) << line;
 }
 
 TEST_F(PhysicsTest, DeactivationLeavesWithoutExitAndReactivationEntersAgain) {
@@ -214,7 +241,7 @@ TEST_F(PhysicsTest, RotatedScaledBoxBoundsAndShape) {
   box.size = Vec3(2, 1, 1);
   box.center = Vec3(1, 0, 0);
   Transform& t = box.GetTransform();
-  t.SetLocalScale(Vec3(1, 2, 3));  // half sizes 1, 1, 1.5
+  t.SetLocalScale(Vec3(1, 2, 3));    // half sizes 1, 1, 1.5
   t.SetEulerAngles(Vec3(0, 90, 0));  // local x turns to world -z
 
   engine::Bounds b = box.WorldBounds();
@@ -273,14 +300,13 @@ TEST_P(CapsuleProbe, ReachesAlongItsAxisOnly) {
   EXPECT_EQ(!log.empty(), p.hit);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Physics, CapsuleProbe,
-    ::testing::Values(CapsuleCase{"z_near_cap_end", 2, Vec3(0, 0, 1.8f), true},
-                      CapsuleCase{"z_beyond_cap_end", 2, Vec3(0, 0, 2.3f), false},
-                      CapsuleCase{"z_beside_axis", 2, Vec3(0.8f, 0, 0), false},
-                      CapsuleCase{"z_inside_radius", 2, Vec3(0.45f, 0, -1.0f), true},
-                      CapsuleCase{"y_misses_z_probe", 1, Vec3(0, 0, 1.8f), false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Physics, CapsuleProbe,
+                         ::testing::Values(CapsuleCase{"z_near_cap_end", 2, Vec3(0, 0, 1.8f), true},
+                                           CapsuleCase{"z_beyond_cap_end", 2, Vec3(0, 0, 2.3f), false},
+                                           CapsuleCase{"z_beside_axis", 2, Vec3(0.8f, 0, 0), false},
+                                           CapsuleCase{"z_inside_radius", 2, Vec3(0.45f, 0, -1.0f), true},
+                                           CapsuleCase{"y_misses_z_probe", 1, Vec3(0, 0, 1.8f), false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PhysicsTest, CapsuleBoundsAlongZ) {
   CapsuleCollider& cap = Body<CapsuleCollider>("capsule", Vec3(1, 2, 3), true);
@@ -299,15 +325,17 @@ enum class Shape { Sphere, Box, Capsule };
 
 Collider& AddShape(SceneObject& o, Shape shape) {
   switch (shape) {
-    case Shape::Sphere: return o.AddComponent<SphereCollider>();
-    case Shape::Box: return o.AddComponent<BoxCollider>();
-    case Shape::Capsule: break;
+    case Shape::Sphere:
+      return o.AddComponent<SphereCollider>();
+    case Shape::Box:
+      return o.AddComponent<BoxCollider>();
+    case Shape::Capsule:
+      break;
   }
   return o.AddComponent<CapsuleCollider>();
 }
 
-class Coincident : public PhysicsTest,
-                   public ::testing::WithParamInterface<std::tuple<Shape, Shape>> {};
+class Coincident : public PhysicsTest, public ::testing::WithParamInterface<std::tuple<Shape, Shape>> {};
 
 // Shapes sharing one centre (a body reset onto something at the origin) are the
 // hardest case for contact generation: every combination must still touch.
