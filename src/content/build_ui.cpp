@@ -13,6 +13,7 @@
 #include "engine/mesh_filter.h"
 #include "engine/press_area.h"
 #include "engine/rect_transform.h"
+#include "engine/runtime.h"
 #include "engine/scene.h"
 #include "engine/scene_object.h"
 #include "engine/scroll_snap.h"
@@ -49,11 +50,16 @@ const Vec2 kTop{0.5f, 1.0f};
 const Vec2 kCentre{0.5f, 0.5f};
 const Vec2 kBottom{0.5f, 0.0f};
 
-engine::SpritePtr Picture(const std::string& name) { return MakeSprite(name); }
-
 class UiBuilder {
  public:
-  explicit UiBuilder(BuildContext& ctx) : ctx_(ctx), scene_(ctx.scene) {}
+  explicit UiBuilder(BuildContext& ctx)
+      : ctx_(ctx), scene_(ctx.scene), drawsPictures_(ctx.runtime.GetOptions().presentsMedia) {}
+
+  /// A run that shows nothing skips drawing the pictures, by far the
+  /// costliest part of building the interface.
+  engine::SpritePtr Picture(const std::string& name) const {
+    return drawsPictures_ ? MakeSprite(name) : MakeUndrawnSprite(name);
+  }
 
   engine::SceneObject& Node(const std::string& name, engine::SceneObject& parent, Vec2 anchor, Vec2 pos, Vec2 size) {
     engine::SceneObject& obj = scene_.CreateObject(name, &parent);
@@ -115,6 +121,7 @@ class UiBuilder {
 
   BuildContext& ctx_;
   engine::Scene& scene_;
+  bool drawsPictures_;
 };
 
 template <auto Method, class T>
@@ -127,29 +134,29 @@ engine::Delegate<> On(T* receiver) {
 engine::SceneObject& BuildStoreCell(UiBuilder& b, BuildContext& ctx) {
   engine::SceneObject& cell = ctx.scene.CreateTemplate(ctx.data.storeCellName);
   cell.AddComponent<engine::RectTransform>().Place(kCentre, Vec2(0.0f), Vec2(620.0f, 820.0f));
-  engine::Image& background = b.Fill(cell, Picture("panel"), Vec4(0.2f, 0.26f, 0.36f, 1.0f));
+  engine::Image& background = b.Fill(cell, b.Picture("panel"), Vec4(0.2f, 0.26f, 0.36f, 1.0f));
   auto& cellButton = cell.AddComponent<engine::Button>();
   auto& action = cell.AddComponent<StoreCellAction>();
   cellButton.onClick.Add(On<&StoreCellAction::Run>(&action));
 
   engine::SceneObject& preview = b.Node("Preview", cell, kCentre, Vec2(0.0f, 110.0f), Vec2(420.0f, 420.0f));
-  b.Fill(preview, Picture("round_button"), kWhite, false);
+  b.Fill(preview, b.Picture("round_button"), kWhite, false);
   auto& filter = preview.AddComponent<engine::MeshFilter>();
   auto& holder = preview.AddComponent<SkinHolder>();
   holder.MainMesh = &filter;
 
-  engine::Button& buy = b.MakeButton(cell, "BuyButton", "", Picture("button"), kAccent, kBottom,
+  engine::Button& buy = b.MakeButton(cell, "BuyButton", "", b.Picture("button"), kAccent, kBottom,
                                      Vec2(0.0f, 110.0f), Vec2(420.0f, 130.0f), {});
   engine::SceneObject& priceRow = b.Node("PriceView", buy.Object(), kCentre, Vec2(0.0f), Vec2(420.0f, 130.0f));
-  b.Fill(b.Node("CoinIcon", priceRow, Vec2(0.0f, 0.5f), Vec2(70.0f, 0.0f), Vec2(80.0f, 80.0f)), Picture("coin"), kWhite,
+  b.Fill(b.Node("CoinIcon", priceRow, Vec2(0.0f, 0.5f), Vec2(70.0f, 0.0f), Vec2(80.0f, 80.0f)), b.Picture("coin"), kWhite,
          false);
   engine::Text& price = b.Label(priceRow, "Price", "0", kCentre, Vec2(30.0f, 0.0f), Vec2(300.0f, 110.0f), 64.0f);
 
-  engine::Button& toggle = b.MakeButton(cell, "ToggleButton", "Choose", Picture("button"), kCalm, kBottom,
+  engine::Button& toggle = b.MakeButton(cell, "ToggleButton", "Choose", b.Picture("button"), kCalm, kBottom,
                                         Vec2(0.0f, 110.0f), Vec2(420.0f, 130.0f), {});
   toggle.Object().SetActive(false);
   engine::SceneObject& check = b.Node("Check", cell, Vec2(1.0f, 1.0f), Vec2(-80.0f, -80.0f), Vec2(110.0f, 110.0f));
-  engine::Image& checkImage = b.Fill(check, Picture("star"), Vec4(0.4f, 0.9f, 0.4f, 1.0f), false);
+  engine::Image& checkImage = b.Fill(check, b.Picture("star"), Vec4(0.4f, 0.9f, 0.4f, 1.0f), false);
   check.SetActive(false);
   engine::SceneObject& socket = b.Node("CenterSocket", cell, kCentre, Vec2(0.0f, 110.0f), Vec2(10.0f, 10.0f));
 
@@ -197,12 +204,12 @@ void BuildUi(BuildContext& ctx) {
   ui.adsResolver = ctx.out.ads;
   ui.InputController = input;
   ui.policyController = &policy;
-  ui.MusicOn = Picture("music_on");
-  ui.MusicOff = Picture("music_off");
-  ui.SoundsOn = Picture("sound_on");
-  ui.SoundsOff = Picture("sound_off");
-  ui.VibroOn = Picture("vibration_on");
-  ui.VibroOff = Picture("vibration_off");
+  ui.MusicOn = b.Picture("music_on");
+  ui.MusicOff = b.Picture("music_off");
+  ui.SoundsOn = b.Picture("sound_on");
+  ui.SoundsOff = b.Picture("sound_off");
+  ui.VibroOn = b.Picture("vibration_on");
+  ui.VibroOff = b.Picture("vibration_off");
   policy.privacyPolicyUrl = ResolveLink(d.privacyPolicyUrl);
   policy.termsAndConditionsUrl = ResolveLink(d.termsAndConditionsUrl);
   policy.uIController = &ui;
@@ -221,7 +228,7 @@ void BuildUi(BuildContext& ctx) {
     rect.anchorMax = Vec2(x1, 0.85f);
     rect.sizeDelta = Vec2(0.0f);
     engine::SceneObject& iconObj = b.Node(icon, obj, Vec2(iconX, 0.0f), Vec2(0.0f, 260.0f), Vec2(180.0f, 180.0f));
-    b.Fill(iconObj, Picture("steering_area"), Vec4(1.0f, 1.0f, 1.0f, 0.45f), false);
+    b.Fill(iconObj, b.Picture("steering_area"), Vec4(1.0f, 1.0f, 1.0f, 0.45f), false);
     return obj.AddComponent<engine::PressArea>();
   };
   engine::PressArea& left = area("LeftArea", 0.0f, 0.5f, "AreaLeftIcon", 0.3f);
@@ -238,7 +245,7 @@ void BuildUi(BuildContext& ctx) {
   engine::Text& score = b.Label(gameLayer, "ScoreLabel", "0", kTop, Vec2(0.0f, -170.0f), Vec2(600.0f, 180.0f), 150.0f);
   engine::SceneObject& coins = b.Node("CoinsPanel", gameLayer, Vec2(1.0f, 1.0f), Vec2(-200.0f, -90.0f),
                                       Vec2(320.0f, 110.0f));
-  b.Fill(b.Node("CoinIcon", coins, Vec2(0.0f, 0.5f), Vec2(55.0f, 0.0f), Vec2(90.0f, 90.0f)), Picture("coin"), kWhite,
+  b.Fill(b.Node("CoinIcon", coins, Vec2(0.0f, 0.5f), Vec2(55.0f, 0.0f), Vec2(90.0f, 90.0f)), b.Picture("coin"), kWhite,
          false);
   // The label starts a little right of the icon, so the digits never touch it.
   engine::Text& coinsLabel = b.Label(coins, "CoinsLabel", "0", kCentre, Vec2(80.0f, 0.0f), Vec2(180.0f, 110.0f), 72.0f);
@@ -255,9 +262,9 @@ void BuildUi(BuildContext& ctx) {
   engine::SceneObject& base = b.Node("JoystickBase", joy, Vec2(0.0f), Vec2(0.0f), Vec2(320.0f, 320.0f));
   base.GetComponent<engine::RectTransform>()->pivot = Vec2(1.0f, 0.0f);
   base.GetComponent<engine::RectTransform>()->anchoredPosition = Vec2(700.0f, 300.0f);
-  engine::Image& baseImage = b.Fill(base, Picture("joystick_base"), Vec4(1.0f, 1.0f, 1.0f, 0.6f));
+  engine::Image& baseImage = b.Fill(base, b.Picture("joystick_base"), Vec4(1.0f, 1.0f, 1.0f, 0.6f));
   engine::SceneObject& handle = b.Node("JoystickHandle", base, kCentre, Vec2(0.0f), Vec2(140.0f, 140.0f));
-  b.Fill(handle, Picture("joystick_handle"), kWhite);
+  b.Fill(handle, b.Picture("joystick_handle"), kWhite);
   auto& stick = base.AddComponent<engine::Joystick>();
   stick.handleRange = d.joystickHandleRange;
   stick.deadZone = d.joystickDeadZone;
@@ -276,15 +283,15 @@ void BuildUi(BuildContext& ctx) {
   ui.MenuGroup = &menu;
   ctx.out.menuLayer = &menu;
   b.Label(menu, "Title", "CONTRAIL", kTop, Vec2(0.0f, -360.0f), Vec2(1000.0f, 220.0f), 170.0f);
-  b.MakeButton(menu, "PlayButton", "PLAY", Picture("button"), kAccent, kCentre, Vec2(0.0f, -80.0f),
+  b.MakeButton(menu, "PlayButton", "PLAY", b.Picture("button"), kAccent, kCentre, Vec2(0.0f, -80.0f),
                Vec2(560.0f, 220.0f), On<&UIController::PlayClicked>(&ui));
-  b.MakeButton(menu, "SettingsButton", "", Picture("settings"), kWhite, Vec2(0.0f, 1.0f), Vec2(110.0f, -110.0f),
+  b.MakeButton(menu, "SettingsButton", "", b.Picture("settings"), kWhite, Vec2(0.0f, 1.0f), Vec2(110.0f, -110.0f),
                Vec2(140.0f, 140.0f), On<&UIController::SettingsClicked>(&ui));
-  b.MakeButton(menu, "LeaderboardButton", "", Picture("trophy"), kWhite, kBottom, Vec2(-300.0f, 260.0f),
+  b.MakeButton(menu, "LeaderboardButton", "", b.Picture("trophy"), kWhite, kBottom, Vec2(-300.0f, 260.0f),
                Vec2(170.0f, 170.0f), On<&UIController::LeaderBoardClicked>(&ui));
-  engine::Button& shop = b.MakeButton(menu, "StoreButton", "", Picture("store"), kWhite, kBottom,
+  engine::Button& shop = b.MakeButton(menu, "StoreButton", "", b.Picture("store"), kWhite, kBottom,
                                       Vec2(0.0f, 260.0f), Vec2(170.0f, 170.0f), On<&UIController::ShowStore>(&ui));
-  b.MakeButton(menu, "RateButton", "", Picture("star"), kWhite, kBottom, Vec2(300.0f, 260.0f), Vec2(170.0f, 170.0f),
+  b.MakeButton(menu, "RateButton", "", b.Picture("star"), kWhite, kBottom, Vec2(300.0f, 260.0f), Vec2(170.0f, 170.0f),
                On<&UIController::RateButtonClicked>(&ui));
   ui.shopButton = &shop.Object();
   // Nothing shows until the policy is settled and the menu prepared.
@@ -305,33 +312,33 @@ void BuildUi(BuildContext& ctx) {
   ui.VibroButton = &toggle("VibroButton", "Vibration", -620.0f, ui.VibroOn, On<&UIController::VibroToggled>(&ui));
   // One of the two steering buttons shows: the one of the mode chosen now.
   engine::Button& areaChoice =
-      b.MakeButton(*window, "AreaInputButton", "Steer: touch areas", Picture("button"), kCalm, kTop,
+      b.MakeButton(*window, "AreaInputButton", "Steer: touch areas", b.Picture("button"), kCalm, kTop,
                    Vec2(0.0f, -810.0f), Vec2(700.0f, 130.0f), On<&UIController::JoystickInputSelected>(&ui));
   engine::Button& joyChoice =
-      b.MakeButton(*window, "JoystrickInputButton", "Steer: joystick", Picture("button"), kCalm, kTop,
+      b.MakeButton(*window, "JoystrickInputButton", "Steer: joystick", b.Picture("button"), kCalm, kTop,
                    Vec2(0.0f, -810.0f), Vec2(700.0f, 130.0f), On<&UIController::AreaInputSelected>(&ui));
   joyChoice.Object().SetActive(false);
   ui.AreaInputButton = areaChoice.Object().GetComponent<engine::Image>();
   ui.JoystrickInputButton = joyChoice.Object().GetComponent<engine::Image>();
-  b.MakeButton(*window, "CloseSettingsButton", "", Picture("close"), kWhite, Vec2(1.0f, 1.0f), Vec2(-70.0f, -70.0f),
+  b.MakeButton(*window, "CloseSettingsButton", "", b.Picture("close"), kWhite, Vec2(1.0f, 1.0f), Vec2(-70.0f, -70.0f),
                Vec2(110.0f, 110.0f), On<&UIController::CloseSettingsClicked>(&ui));
 
   engine::SceneObject& storePanel = b.Popup(canvasObj, "StorePopup", "Store", Vec2(1000.0f, 1400.0f), window);
   engine::SceneObject& viewport = b.Node("StoreScroll", *window, kCentre, Vec2(0.0f, -20.0f), Vec2(940.0f, 1000.0f));
   auto& scroll = viewport.AddComponent<engine::ScrollSnap>();
   scroll.pageSpacing = 700.0f;
-  b.MakeButton(*window, "CloseStoreButton", "", Picture("close"), kWhite, Vec2(1.0f, 1.0f), Vec2(-70.0f, -70.0f),
+  b.MakeButton(*window, "CloseStoreButton", "", b.Picture("close"), kWhite, Vec2(1.0f, 1.0f), Vec2(-70.0f, -70.0f),
                Vec2(110.0f, 110.0f), On<&UIController::CloseStore>(&ui));
 
   engine::SceneObject& gameOver = b.Popup(canvasObj, "GameOverPopup", "Game over", Vec2(900.0f, 900.0f), window);
   b.Label(*window, "Offer", "Watch a video to fly on?", kCentre, Vec2(0.0f, 120.0f), Vec2(800.0f, 120.0f), 56.0f);
-  b.MakeButton(*window, "ContinueButton", "Continue", Picture("button"), kAccent, kCentre, Vec2(0.0f, -80.0f),
+  b.MakeButton(*window, "ContinueButton", "Continue", b.Picture("button"), kAccent, kCentre, Vec2(0.0f, -80.0f),
                Vec2(560.0f, 150.0f), On<&UIController::ContinueGameClicked>(&ui));
-  b.MakeButton(*window, "DeclineButton", "No, thanks", Picture("button"), kQuiet, kCentre, Vec2(0.0f, -270.0f),
+  b.MakeButton(*window, "DeclineButton", "No, thanks", b.Picture("button"), kQuiet, kCentre, Vec2(0.0f, -270.0f),
                Vec2(560.0f, 130.0f), On<&UIController::DeclineContinueClicked>(&ui));
 
   engine::SceneObject& restart = b.Popup(canvasObj, "RestartPopup", "Game over", Vec2(900.0f, 700.0f), window);
-  b.MakeButton(*window, "RestartButton", "Back to menu", Picture("button"), kAccent, kCentre, Vec2(0.0f, -60.0f),
+  b.MakeButton(*window, "RestartButton", "Back to menu", b.Picture("button"), kAccent, kCentre, Vec2(0.0f, -60.0f),
                Vec2(600.0f, 150.0f), On<&UIController::DeclineContinueClicked>(&ui));
 
   engine::SceneObject& policyPanel =
@@ -341,13 +348,13 @@ void BuildUi(BuildContext& ctx) {
                                "privacy policy and the terms, then accept them to play.",
                                kTop, Vec2(0.0f, -420.0f), Vec2(820.0f, 420.0f), 50.0f);
   body.alignment = engine::TextAlignment::UpperCenter;
-  b.MakeButton(*window, "PrivacyButton", "Privacy policy", Picture("button"), kQuiet, kCentre, Vec2(0.0f, -90.0f),
+  b.MakeButton(*window, "PrivacyButton", "Privacy policy", b.Picture("button"), kQuiet, kCentre, Vec2(0.0f, -90.0f),
                Vec2(620.0f, 120.0f), On<&UIController::ShowPrivacyPolicy>(&ui));
-  b.MakeButton(*window, "TermsButton", "Terms of use", Picture("button"), kQuiet, kCentre, Vec2(0.0f, -240.0f),
+  b.MakeButton(*window, "TermsButton", "Terms of use", b.Picture("button"), kQuiet, kCentre, Vec2(0.0f, -240.0f),
                Vec2(620.0f, 120.0f), On<&UIController::ShowTermsAndConditions>(&ui));
-  b.MakeButton(*window, "AcceptPolicyButton", "Accept", Picture("button"), kAccent, kBottom, Vec2(-200.0f, 130.0f),
+  b.MakeButton(*window, "AcceptPolicyButton", "Accept", b.Picture("button"), kAccent, kBottom, Vec2(-200.0f, 130.0f),
                Vec2(340.0f, 140.0f), On<&UIController::AcceptPolicyScreen>(&ui));
-  b.MakeButton(*window, "RejectPolicyButton", "Decline", Picture("button"), kQuiet, kBottom, Vec2(200.0f, 130.0f),
+  b.MakeButton(*window, "RejectPolicyButton", "Decline", b.Picture("button"), kQuiet, kBottom, Vec2(200.0f, 130.0f),
                Vec2(340.0f, 140.0f), On<&UIController::RejectPolicyScreen>(&ui));
 
   popups.popupsData = {{PopupTitle::Settings, &settings},
