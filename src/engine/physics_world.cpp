@@ -12,6 +12,7 @@
 #include "engine/behaviour.h"
 #include "engine/collider.h"
 #include "engine/log.h"
+#include "engine/physics_allocator.h"
 #include "engine/scene_object.h"
 #include "engine/transform.h"
 
@@ -76,6 +77,7 @@ class PhysicsWorld::CollisionWorld final : public btCollisionWorld {
 };
 
 PhysicsWorld::PhysicsWorld(Runtime& runtime) : runtime_(runtime) {
+  InstallPhysicsAllocator();
   std::fill(std::begin(layerMasks_), std::end(layerMasks_), ~uint32_t{0});
   config_ = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher_ = std::make_unique<Dispatcher>(config_.get(), *this);
