@@ -315,7 +315,7 @@ const std::vector<std::string>& KnownSpriteNames() {
 namespace {
 
 /// The picture `name` draws with; throws for an unknown name or a size out of range.
-const auto& PictureFor(const std::string& name, int size) {
+const auto& SpritePictureFor(const std::string& name, int size) {
   if (size < 8 || size > 1024)
     throw std::invalid_argument(fmt::format("Sprite '{}': size {} is outside 8 … 1024 pixels", name, size));
   const auto& pictures = Pictures();
@@ -328,7 +328,7 @@ const auto& PictureFor(const std::string& name, int size) {
 }  // namespace
 
 std::shared_ptr<engine::Sprite> MakeSprite(const std::string& name, int size) {
-  const auto& picture = PictureFor(name, size);
+  const auto& picture = SpritePictureFor(name, size);
 
   static std::mutex mutex;
   static std::map<std::pair<std::string, int>, std::vector<uint8_t>> drawn;
@@ -346,7 +346,7 @@ std::shared_ptr<engine::Sprite> MakeSprite(const std::string& name, int size) {
 }
 
 std::shared_ptr<engine::Sprite> MakeUndrawnSprite(const std::string& name, int size) {
-  PictureFor(name, size);
+  SpritePictureFor(name, size);
   auto sprite = std::make_shared<engine::Sprite>();
   sprite->name = name;
   sprite->width = size;

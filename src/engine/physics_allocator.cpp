@@ -34,7 +34,7 @@ struct PhysicsFreeLists {
   PhysicsFreeBlock* heads[kPhysicsSizeClasses] = {};
 };
 
-PhysicsFreeLists& FreeLists() {
+PhysicsFreeLists& PhysicsFreeListsInstance() {
   // Never destroyed: Bullet's own statics may free into it at exit.
   static PhysicsFreeLists* lists = new PhysicsFreeLists();
   return *lists;
@@ -50,7 +50,7 @@ int PhysicsSizeClass(size_t size) {
 void* PhysicsAllocate(size_t size) {
   const int c = PhysicsSizeClass(size);
   if (c >= 0) {
-    PhysicsFreeLists& lists = FreeLists();
+    PhysicsFreeLists& lists = PhysicsFreeListsInstance();
     std::lock_guard lock(lists.mutex);
     if (PhysicsFreeBlock* block = lists.heads[c]) {
       lists.heads[c] = block->next;
@@ -72,7 +72,7 @@ void PhysicsRelease(void* memory) {
     std::free(raw);
     return;
   }
-  PhysicsFreeLists& lists = FreeLists();
+  PhysicsFreeLists& lists = PhysicsFreeListsInstance();
   std::lock_guard lock(lists.mutex);
   auto* block = static_cast<PhysicsFreeBlock*>(memory);
   block->next = lists.heads[c];
@@ -85,7 +85,7 @@ void InstallPhysicsAllocator() {
 #if !defined(ENGINE_PHYSICS_PLAIN_HEAP)
   static std::once_flag installed;
   std::call_once(installed, [] {
-    FreeLists();
+    PhysicsFreeListsInstance();
     btAlignedAllocSetCustom(PhysicsAllocate, PhysicsRelease);
   });
 #endif
