@@ -54,6 +54,7 @@ void GameSession::Prepare() {
   engine::Runtime::Options options;
   options.seed = commandLine_.seed;
   options.consoleLog = !commandLine_.headless;
+  options.presentsMedia = !commandLine_.headless;
   runtime_ = std::make_unique<engine::Runtime>(options);
   runtime_->GetApplication().SetPersistentDataPath(commandLine_.dataDir);
 }

@@ -16,6 +16,7 @@
 #include "engine/mesh_filter.h"
 #include "engine/press_area.h"
 #include "engine/rect_transform.h"
+#include "engine/runtime.h"
 #include "engine/scene.h"
 #include "engine/scene_object.h"
 #include "engine/scroll_snap.h"
@@ -54,14 +55,16 @@ const Vec2 kBottom{0.5f, 0.0f};
 
 class UiBuilder {
  public:
-  explicit UiBuilder(BuildContext& ctx) : ctx_(ctx), scene_(ctx.scene) {}
+  explicit UiBuilder(BuildContext& ctx)
+      : ctx_(ctx), scene_(ctx.scene), drawsPictures_(ctx.runtime.GetOptions().presentsMedia) {}
 
   /// The named picture, one sprite for every widget that shows it: widgets
   /// never change a sprite, and one copy of its pixels (and one texture)
-  /// serves them all.
+  /// serves them all. A run that shows nothing skips drawing the pictures,
+  /// by far the costliest part of building the interface.
   engine::SpritePtr Picture(const std::string& name) {
     engine::SpritePtr& sprite = pictures_[name];
-    if (!sprite) sprite = MakeSprite(name);
+    if (!sprite) sprite = drawsPictures_ ? MakeSprite(name) : MakeUndrawnSprite(name);
     return sprite;
   }
 
@@ -126,6 +129,7 @@ class UiBuilder {
 
   BuildContext& ctx_;
   engine::Scene& scene_;
+  bool drawsPictures_;
   std::map<std::string, engine::SpritePtr> pictures_;
 };
 

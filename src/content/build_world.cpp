@@ -165,12 +165,16 @@ std::shared_ptr<engine::Mesh> MakePointerArrow(engine::Vec4 color) {
 void BuildSound(BuildContext& ctx) {
   engine::SceneObject& obj = ctx.scene.CreateObject("SoundManager");
   auto& sound = obj.AddComponent<SoundManager>();
-  sound.explosion = MakeClip("explosion");
-  sound.music = MakeClip("music");
-  sound.coin = MakeClip("coin");
-  sound.StartGame = MakeClip("start");
-  sound.Tree = MakeClip("click");
-  sound.Life = MakeClip("click");
+  // A run that plays no sound needs how long each clip lasts, not the
+  // synthesis (most of the time it takes to build the scene).
+  const bool heard = ctx.runtime.GetOptions().presentsMedia;
+  auto clip = [heard](const char* name) { return heard ? MakeClip(name) : MakeSilentClip(name); };
+  sound.explosion = clip("explosion");
+  sound.music = clip("music");
+  sound.coin = clip("coin");
+  sound.StartGame = clip("start");
+  sound.Tree = clip("click");
+  sound.Life = clip("click");
   sound.lowPitchRange = ctx.data.lowPitchRange;
   sound.highPitchRange = ctx.data.highPitchRange;
 
@@ -183,7 +187,7 @@ void BuildSound(BuildContext& ctx) {
     return s;
   };
   sound.efxSource = &source("EffectsSource", nullptr, false);
-  sound.engineSource = &source("EngineSource", MakeClip("engine"), true);
+  sound.engineSource = &source("EngineSource", clip("engine"), true);
   sound.musicSource = &source("MusicSource", sound.music, true);
   sound.uiSource = &source("InterfaceSource", nullptr, false);
   ctx.out.sound = &sound;

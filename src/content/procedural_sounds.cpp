@@ -37,6 +37,18 @@ class Noise {
 
 size_t SampleCount(double seconds) { return static_cast<size_t>(std::lround(seconds * kRate)); }
 
+// How long each clip lasts, shared by its synthesis and by the clips made
+// without samples, so the two always agree.
+constexpr double kExplosionSeconds = 0.8;
+constexpr double kCoinSeconds = 0.25;
+constexpr double kEngineLoopSeconds = 1.0;
+constexpr double kStartWhooshSeconds = 0.7;
+constexpr double kClickSeconds = 0.04;
+// Eight bars of 4/4 at 120 beats a minute (16 s).
+constexpr double kMusicEighthSeconds = 0.25;
+constexpr int kMusicBars = 8;
+constexpr double kMusicSeconds = kMusicBars * 8 * kMusicEighthSeconds;
+
 /// Scales the clip so its loudest sample reaches `peak`.
 void Normalise(std::vector<float>& s, float peak) {
   float most = 0.0f;
@@ -50,7 +62,7 @@ void Normalise(std::vector<float>& s, float peak) {
 float LowPass(double hz) { return static_cast<float>(1.0 - std::exp(-kTwoPi * hz / kRate)); }
 
 std::vector<float> Explosion() {
-  const double length = 0.8;
+  const double length = kExplosionSeconds;
   std::vector<float> s(SampleCount(length));
   Noise noise(0x0E5E1u);
   float lp1 = 0.0f, lp2 = 0.0f;
@@ -84,7 +96,7 @@ void Blip(std::vector<float>& s, double start, double length, double hz, double 
 }
 
 std::vector<float> Coin() {
-  std::vector<float> s(SampleCount(0.25));
+  std::vector<float> s(SampleCount(kCoinSeconds));
   Blip(s, 0.0, 0.09, 987.77, 0.03, 1.0f);     // B5
   Blip(s, 0.085, 0.165, 1318.5, 0.03, 1.0f);  // then E6
   Normalise(s, 0.7f);
@@ -94,7 +106,7 @@ std::vector<float> Coin() {
 std::vector<float> EngineLoop() {
   // Every frequency is a whole number of cycles per second and the clip lasts
   // one second, so its end runs on into its start without a seam.
-  const size_t n = SampleCount(1.0);
+  const size_t n = SampleCount(kEngineLoopSeconds);
   std::vector<float> s(n);
   for (size_t i = 0; i < n; ++i) {
     const double t = static_cast<double>(i) / kRate;
@@ -109,7 +121,7 @@ std::vector<float> EngineLoop() {
 }
 
 std::vector<float> StartWhoosh() {
-  const double length = 0.7;
+  const double length = kStartWhooshSeconds;
   std::vector<float> s(SampleCount(length));
   Noise noise(0x57A27u);
   float low = 0.0f, band = 0.0f;
@@ -132,7 +144,7 @@ std::vector<float> StartWhoosh() {
 }
 
 std::vector<float> Click() {
-  const double length = 0.04;
+  const double length = kClickSeconds;
   std::vector<float> s(SampleCount(length));
   Noise noise(0xC11Cu);
   for (size_t i = 0; i < s.size(); ++i) {
@@ -218,10 +230,10 @@ void HiHat(std::vector<float>& s, double start, Noise& noise) {
 }
 
 std::vector<float> Music() {
-  // Eight bars of 4/4 at 120 beats a minute (16 s), C major: C G Am F | C G F G.
-  constexpr double eighth = 0.25;
-  constexpr int bars = 8;
-  std::vector<float> s(SampleCount(bars * 8 * eighth));
+  // C major: C G Am F | C G F G.
+  constexpr double eighth = kMusicEighthSeconds;
+  constexpr int bars = kMusicBars;
+  std::vector<float> s(SampleCount(kMusicSeconds));
 
   struct Step {
     int midi;  // 0 for a rest
@@ -259,13 +271,20 @@ std::vector<float> Music() {
   return s;
 }
 
-std::vector<float> Synthesise(const std::string& name) {
-  if (name == "explosion") return Explosion();
-  if (name == "coin") return Coin();
-  if (name == "engine") return EngineLoop();
-  if (name == "start") return StartWhoosh();
-  if (name == "music") return Music();
-  if (name == "click") return Click();
+struct ClipRecipe {
+  const char* name;
+  double seconds;
+  std::vector<float> (*synthesise)();
+};
+
+const ClipRecipe& ClipRecipeFor(const std::string& name) {
+  static constexpr ClipRecipe kRecipes[] = {
+      {"explosion", kExplosionSeconds, Explosion}, {"coin", kCoinSeconds, Coin},
+      {"engine", kEngineLoopSeconds, EngineLoop},  {"start", kStartWhooshSeconds, StartWhoosh},
+      {"music", kMusicSeconds, Music},             {"click", kClickSeconds, Click},
+  };
+  for (const ClipRecipe& r : kRecipes)
+    if (name == r.name) return r;
   throw std::invalid_argument(
       fmt::format("Unknown sound clip '{}' (known: {})", name, fmt::join(KnownClipNames(), ", ")));
 }
@@ -285,8 +304,16 @@ engine::AudioClipPtr MakeClip(const std::string& name) {
   auto clip = std::make_shared<engine::AudioClip>();
   clip->name = name;
   clip->sampleRate = kClipSampleRate;
-  clip->samples = Synthesise(name);
+  clip->samples = ClipRecipeFor(name).synthesise();
   made.emplace(name, clip);
+  return clip;
+}
+
+engine::AudioClipPtr MakeSilentClip(const std::string& name) {
+  auto clip = std::make_shared<engine::AudioClip>();
+  clip->name = name;
+  clip->sampleRate = kClipSampleRate;
+  clip->silentSampleCount = SampleCount(ClipRecipeFor(name).seconds);
   return clip;
 }
 

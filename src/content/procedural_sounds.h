@@ -20,4 +20,8 @@ const std::vector<std::string>& KnownClipNames();
 /// unknown name throws std::invalid_argument naming it and the known ones.
 engine::AudioClipPtr MakeClip(const std::string& name);
 
+/// The named clip as MakeClip makes it but without its samples: the same
+/// name, rate and length, for a run that plays no sound. Throws as MakeClip.
+engine::AudioClipPtr MakeSilentClip(const std::string& name);
+
 }  // namespace contrail::content

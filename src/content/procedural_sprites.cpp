@@ -312,13 +312,23 @@ const std::vector<std::string>& KnownSpriteNames() {
   return names;
 }
 
-std::shared_ptr<engine::Sprite> MakeSprite(const std::string& name, int size) {
+namespace {
+
+/// The picture `name` draws with; throws for an unknown name or a size out of range.
+const auto& SpritePictureFor(const std::string& name, int size) {
   if (size < 8 || size > 1024)
     throw std::invalid_argument(fmt::format("Sprite '{}': size {} is outside 8 … 1024 pixels", name, size));
   const auto& pictures = Pictures();
   const auto it =
       std::find_if(pictures.begin(), pictures.end(), [&](const auto& entry) { return entry.first == name; });
   if (it == pictures.end()) throw std::invalid_argument(fmt::format("Unknown sprite '{}'", name));
+  return *it;
+}
+
+}  // namespace
+
+std::shared_ptr<engine::Sprite> MakeSprite(const std::string& name, int size) {
+  const auto& picture = SpritePictureFor(name, size);
 
   static std::mutex mutex;
   static std::map<std::pair<std::string, int>, std::vector<uint8_t>> drawn;
@@ -329,9 +339,18 @@ std::shared_ptr<engine::Sprite> MakeSprite(const std::string& name, int size) {
   {
     std::lock_guard lock(mutex);
     auto& pixels = drawn[{name, size}];
-    if (pixels.empty()) pixels = Render(it->second, size);
+    if (pixels.empty()) pixels = Render(picture.second, size);
     sprite->pixels = pixels;
   }
+  return sprite;
+}
+
+std::shared_ptr<engine::Sprite> MakeUndrawnSprite(const std::string& name, int size) {
+  SpritePictureFor(name, size);
+  auto sprite = std::make_shared<engine::Sprite>();
+  sprite->name = name;
+  sprite->width = size;
+  sprite->height = size;
   return sprite;
 }
 

@@ -24,4 +24,8 @@ const std::vector<std::string>& KnownSpriteNames();
 /// for an unknown name (naming it) or a size outside 8 … 1024.
 std::shared_ptr<engine::Sprite> MakeSprite(const std::string& name, int size = kSpriteSize);
 
+/// The named sprite as MakeSprite makes it but without its pixels (same name
+/// and size), for a run that draws nothing. Throws as MakeSprite.
+std::shared_ptr<engine::Sprite> MakeUndrawnSprite(const std::string& name, int size = kSpriteSize);
+
 }  // namespace contrail::content

@@ -71,6 +71,26 @@ CapsuleSize MeasureCapsule(const CapsuleCollider& c, const Vec3& absScale) {
 Collider::Collider(const Collider& other)
     : Behaviour(other), isTrigger(other.isTrigger), center(other.center) {}
 
+bool Collider::PlacementUnchanged() {
+  bool same = placementDepth_ >= 0 && center == placedCenter_;
+  int depth = 0;
+  for (const Transform* t = &GetTransform(); t; t = t->Parent(), ++depth) {
+    if (depth == kPlacementDepth) {
+      placementDepth_ = -1;
+      return false;
+    }
+    PlacedTransform& noted = placement_[depth];
+    if (noted.transform != t || noted.version != t->Version()) {
+      noted = {t, t->Version()};
+      same = false;
+    }
+  }
+  if (depth != placementDepth_) same = false;
+  placementDepth_ = depth;
+  placedCenter_ = center;
+  return same;
+}
+
 Collider::~Collider() {
   LeaveWorld();
   delete body_;

@@ -15,6 +15,7 @@ class btCollisionShape;
 namespace engine {
 
 class PhysicsWorld;
+class Transform;
 
 /// A collider takes part in the physics world only while it is enabled and its
 /// object is live and active in the hierarchy, so pooled objects out of play
@@ -62,6 +63,23 @@ class Collider : public Behaviour {
   uint32_t slot_ = 0;            // position in the world's collider list
   uint32_t serial_ = 0;          // changes on every registration; 0 when out
   uint32_t componentIndex_ = UINT32_MAX;  // place among the object's components
+  /// Notes the transforms from the collider's own up to the root with their
+  /// versions, and the centre; true when all are as noted last time, so the
+  /// place in the world is the one already given to Bullet.
+  bool PlacementUnchanged();
+
+  struct PlacedTransform {
+    const Transform* transform = nullptr;
+    uint32_t version = 0;
+  };
+  /// Deeper chains are not noted and are placed on every step.
+  static constexpr int kPlacementDepth = 4;
+  PlacedTransform placement_[kPlacementDepth];
+  int placementDepth_ = -1;  // -1: nothing noted
+  Vec3 placedCenter_{0.0f};
+  bool moved_ = true;   // place or size changed since the box was last checked
+  bool boxed_ = false;  // box_ holds the shape's box as Bullet last had it
+  float box_[6] = {};   // low x y z, high x y z
 };
 
 class SphereCollider final : public Collider {

@@ -117,6 +117,9 @@ class MulticastDelegate {
     if (!list_ || list_->empty()) return;
     std::shared_ptr<const std::vector<Handler>> snapshot = list_;
     for (const Handler& h : *snapshot) h(args...);
+    // Edited during the walk: the walked list is kept for the next copy, and
+    // lets its handlers go now, as it would have gone itself.
+    if (snapshot == spare_ && spare_.use_count() == 2) spare_->clear();
   }
 
   const std::vector<Handler>* Handlers() const { return list_.get(); }
@@ -134,12 +137,21 @@ class MulticastDelegate {
       list_ = std::make_shared<std::vector<Handler>>();
     } else if (list_.use_count() > 1) {
       // Someone is walking the current list: leave it to them, edit a copy.
-      list_ = std::make_shared<std::vector<Handler>>(*list_);
+      // The list given up last time is reused once nobody walks it any more,
+      // so a handler that comes and goes inside a call allocates nothing.
+      if (spare_ && spare_.use_count() == 1 && spare_ != list_) {
+        *spare_ = *list_;
+        std::swap(list_, spare_);
+      } else {
+        spare_ = list_;
+        list_ = std::make_shared<std::vector<Handler>>(*list_);
+      }
     }
     return *list_;
   }
 
   std::shared_ptr<std::vector<Handler>> list_;
+  mutable std::shared_ptr<std::vector<Handler>> spare_;  // a former list, for the next copy
 };
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <stdexcept>
 #include <string>
@@ -11,6 +12,7 @@
 #include "engine/behaviour.h"
 #include "engine/collider.h"
 #include "engine/log.h"
+#include "engine/physics_allocator.h"
 #include "engine/scene_object.h"
 #include "engine/transform.h"
 
@@ -45,7 +47,37 @@ class PhysicsWorld::Dispatcher final : public btCollisionDispatcher {
   const PhysicsWorld& world_;
 };
 
+/// Bullet's world refreshes the bounding box of every object in every step.
+/// Most colliders here sit still or only spin (coins, clouds, a sphere's box
+/// does not turn with it): only those whose box changed are refreshed, in the
+/// world's own order. The others keep the box they had, which is the one a
+/// refresh would give again; the broad phase then files them among its fixed
+/// volumes and stops testing them against each other.
+class PhysicsWorld::CollisionWorld final : public btCollisionWorld {
+ public:
+  using btCollisionWorld::btCollisionWorld;
+
+  void updateAabbs() override {
+    btCollisionObjectArray& bodies = getCollisionObjectArray();
+    for (int i = 0; i < bodies.size(); ++i) {
+      btCollisionObject* body = bodies[i];
+      if (Collider* c = ColliderOf(body)) {
+        if (!c->moved_) continue;
+        c->moved_ = false;
+        btVector3 low, high;
+        body->getCollisionShape()->getAabb(body->getWorldTransform(), low, high);
+        const float box[6] = {low.x(), low.y(), low.z(), high.x(), high.y(), high.z()};
+        if (c->boxed_ && std::memcmp(box, c->box_, sizeof box) == 0) continue;
+        std::memcpy(c->box_, box, sizeof box);
+        c->boxed_ = true;
+      }
+      updateSingleAabb(body);
+    }
+  }
+};
+
 PhysicsWorld::PhysicsWorld(Runtime& runtime) : runtime_(runtime) {
+  InstallPhysicsAllocator();
   std::fill(std::begin(layerMasks_), std::end(layerMasks_), ~uint32_t{0});
   // Bullet's default pools hold 4096 contact manifolds and pair algorithms,
   // 4.4 MB made and touched up front. The busiest scenes (a thousand
@@ -57,8 +89,10 @@ PhysicsWorld::PhysicsWorld(Runtime& runtime) : runtime_(runtime) {
   pools.m_defaultMaxCollisionAlgorithmPoolSize = kContactPoolSize;
   config_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
   dispatcher_ = std::make_unique<Dispatcher>(config_.get(), *this);
-  broadphase_ = std::make_unique<btDbvtBroadphase>();
-  world_ = std::make_unique<btCollisionWorld>(dispatcher_.get(), broadphase_.get(), config_.get());
+  auto broadphase = std::make_unique<btDbvtBroadphase>();
+  broadphase->m_deferedcollide = true;
+  broadphase_ = std::move(broadphase);
+  world_ = std::make_unique<CollisionWorld>(dispatcher_.get(), broadphase_.get(), config_.get());
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -116,6 +150,7 @@ void PhysicsWorld::Register(Collider& c) {
   }
   // Placed before it joins, so the broad phase sees it where it is.
   SyncCollider(c);
+  c.boxed_ = false;
   world_->addCollisionObject(c.body_);
   c.world_ = this;
   c.slot_ = static_cast<uint32_t>(colliders_.size());
@@ -148,16 +183,28 @@ void PhysicsWorld::SyncCollider(Collider& c) {
     c.body_->setCollisionShape(c.shape_);
     resized = true;
   }
-  const Vec3 p = t.TransformPoint(c.center);
-  const Quat q = t.Rotation();
-  // A broken transform would throw the body out of Bullet's world for good;
-  // keep its last good place instead.
-  if (Finite(p) && std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w))
-    c.body_->setWorldTransform(btTransform(btQuaternion(q.x, q.y, q.z, q.w), btVector3(p.x, p.y, p.z)));
-  if (resized && c.world_ && c.body_->getBroadphaseHandle()) {
+  // The place follows from the transforms up the chain and the centre alone:
+  // when none of them changed, Bullet already has it.
+  if (!c.PlacementUnchanged()) {
+    const Vec3 p = t.TransformPoint(c.center);
+    const Quat q = t.Rotation();
+    // A broken transform would throw the body out of Bullet's world for good;
+    // keep its last good place instead.
+    if (Finite(p) && std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w)) {
+      const btTransform place(btQuaternion(q.x, q.y, q.z, q.w), btVector3(p.x, p.y, p.z));
+      // Bit for bit, so a box refresh skipped is one that would change nothing.
+      if (std::memcmp(&place, &c.body_->getWorldTransform(), sizeof place) != 0) {
+        c.body_->setWorldTransform(place);
+        c.moved_ = true;
+      }
+    }
+  }
+  if (resized) {
+    c.moved_ = true;
     // Cached contact points were measured on the old size.
-    broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(c.body_->getBroadphaseHandle(),
-                                                                dispatcher_.get());
+    if (c.world_ && c.body_->getBroadphaseHandle())
+      broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(c.body_->getBroadphaseHandle(),
+                                                                 dispatcher_.get());
   }
 }
 

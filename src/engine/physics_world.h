@@ -46,6 +46,7 @@ class PhysicsWorld {
  private:
   friend class Collider;
   class Dispatcher;
+  class CollisionWorld;
 
   /// One overlapping pair; `low` is the collider whose object was created first.
   struct Contact {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -129,6 +130,11 @@ void Preferences::Open(const std::string& filePath) {
   dirty_ = false;
   retryCountdown_ = 0;
   path_ = filePath;
+  tempPath_ = path_ + ".tmp";
+  {
+    const fs::path parent = fs::path(path_).parent_path();
+    folderPath_ = parent.empty() ? "." : parent.string();
+  }
   writable_ = true;
 
   const fs::path path(filePath);
@@ -268,25 +274,27 @@ bool Preferences::Save() {
   }
   if (!writable_) return false;
 
-  nlohmann::ordered_json ints = nlohmann::ordered_json::object();
-  nlohmann::ordered_json floats = nlohmann::ordered_json::object();
-  nlohmann::ordered_json texts = nlohmann::ordered_json::object();
-  for (const auto& [key, value] : values_) {
-    if (const int32_t* i = std::get_if<int32_t>(&value))
-      ints[key] = *i;
-    else if (const float* f = std::get_if<float>(&value))
-      floats[key] = FloatForJson(*f);
-    else
-      texts[key] = std::get<std::string>(value);
+  if (!WriteSimpleDocument()) {
+    nlohmann::ordered_json ints = nlohmann::ordered_json::object();
+    nlohmann::ordered_json floats = nlohmann::ordered_json::object();
+    nlohmann::ordered_json texts = nlohmann::ordered_json::object();
+    for (const auto& [key, value] : values_) {
+      if (const int32_t* i = std::get_if<int32_t>(&value))
+        ints[key] = *i;
+      else if (const float* f = std::get_if<float>(&value))
+        floats[key] = FloatForJson(*f);
+      else
+        texts[key] = std::get<std::string>(value);
+    }
+    nlohmann::ordered_json doc = nlohmann::ordered_json::object();
+    doc["int"] = std::move(ints);
+    doc["float"] = std::move(floats);
+    doc["string"] = std::move(texts);
+    saveText_ = doc.dump() + "\n";
   }
-  nlohmann::ordered_json doc = nlohmann::ordered_json::object();
-  doc["int"] = std::move(ints);
-  doc["float"] = std::move(floats);
-  doc["string"] = std::move(texts);
-  const std::string text = doc.dump() + "\n";
 
   std::string error;
-  if (!WriteFile(text, error)) {
+  if (!WriteFile(saveText_, error)) {
     LogError("Preferences: could not save {}: {}; the changes are kept and will be saved later", path_,
              error);
     return false;
@@ -296,10 +304,81 @@ bool Preferences::Save() {
   return true;
 }
 
+namespace {
+
+bool PreferenceTextIsAscii(std::string_view text) {
+  for (char ch : text)
+    if (static_cast<unsigned char>(ch) >= 0x80) return false;
+  return true;
+}
+
+/// A JSON string as nlohmann's dump writes it (ASCII text only).
+void AppendPreferenceText(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  for (char ch : text) {
+    switch (ch) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (static_cast<unsigned char>(ch) < 0x20) {
+          out += "\\u00";
+          out += kHex[(ch >> 4) & 0xF];
+          out += kHex[ch & 0xF];
+        } else {
+          out += ch;
+        }
+    }
+  }
+  out += '"';
+}
+
+}  // namespace
+
+bool Preferences::WriteSimpleDocument() {
+  for (const auto& [key, value] : values_) {
+    if (std::holds_alternative<float>(value) || !PreferenceTextIsAscii(key)) return false;
+    if (const std::string* text = std::get_if<std::string>(&value); text && !PreferenceTextIsAscii(*text))
+      return false;
+  }
+  saveText_.clear();
+  saveText_ += "{\"int\":{";
+  bool first = true;
+  for (const auto& [key, value] : values_) {
+    const int32_t* i = std::get_if<int32_t>(&value);
+    if (!i) continue;
+    if (!first) saveText_ += ',';
+    first = false;
+    AppendPreferenceText(saveText_, key);
+    saveText_ += ':';
+    char digits[16];
+    const auto written = std::to_chars(digits, digits + sizeof digits, *i);
+    saveText_.append(digits, written.ptr);
+  }
+  saveText_ += "},\"float\":{},\"string\":{";
+  first = true;
+  for (const auto& [key, value] : values_) {
+    const std::string* text = std::get_if<std::string>(&value);
+    if (!text) continue;
+    if (!first) saveText_ += ',';
+    first = false;
+    AppendPreferenceText(saveText_, key);
+    saveText_ += ':';
+    AppendPreferenceText(saveText_, *text);
+  }
+  saveText_ += "}}\n";
+  return true;
+}
+
 bool Preferences::WriteFile(const std::string& text, std::string& error) const {
   // Write a whole new file beside the old one and rename it over, so a crash
   // at any moment leaves either the old file or the new one, never a mix.
-  const std::string temp = path_ + ".tmp";
+  const std::string& temp = tempPath_;
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {
     error = fmt::format("cannot create {}: {}", temp, std::strerror(errno));
@@ -325,9 +404,7 @@ bool Preferences::WriteFile(const std::string& text, std::string& error) const {
   }
   // Make the rename itself durable. The new file is in place either way, so a
   // folder that cannot be synced is not a failed save.
-  const fs::path parent = fs::path(path_).parent_path();
-  const std::string dir = parent.empty() ? "." : parent.string();
-  const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dfd = ::open(folderPath_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     ::fsync(dfd);
     ::close(dfd);

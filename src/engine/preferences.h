@@ -59,10 +59,17 @@ class Preferences {
 
   void Put(std::string_view key, Value value);
   bool WriteFile(const std::string& text, std::string& error) const;
+  /// Writes the document into saveText_ without building a JSON tree, the
+  /// same text the tree would give. False (nothing written) for values it
+  /// leaves to the tree: floats, and text beyond ASCII.
+  bool WriteSimpleDocument();
   void SetAside(const std::string& what);
 
   Map values_;
   std::string path_;
+  std::string tempPath_;    // path_ + ".tmp", written then renamed over path_
+  std::string folderPath_;  // synced after the rename
+  std::string saveText_;    // kept between saves, so a save allocates nothing
   bool dirty_ = false;
   /// False while the file on disk must not be replaced (a damaged file that
   /// could not be moved aside).

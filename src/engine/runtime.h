@@ -29,6 +29,9 @@ class Runtime {
     /// preferences in memory only.
     std::string dataDir;
     bool consoleLog = true;
+    /// Something shows the pictures and plays the sounds. Without (headless)
+    /// the assets keep their sizes and lengths but not their pixels and samples.
+    bool presentsMedia = true;
   };
 
   Runtime();

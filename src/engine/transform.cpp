@@ -26,6 +26,7 @@ Vec3 Transform::Position() const {
 void Transform::SetPosition(const Vec3& pos) {
   const Transform* p = Parent();
   localPosition_ = p ? p->InverseTransformPoint(pos) : pos;
+  ++version_;
 }
 
 Quat Transform::Rotation() const {
@@ -36,6 +37,7 @@ Quat Transform::Rotation() const {
 void Transform::SetRotation(const Quat& q) {
   const Transform* p = Parent();
   localRotation_ = glm::normalize(p ? glm::inverse(p->Rotation()) * q : q);
+  ++version_;
 }
 
 Vec3 Transform::LossyScale() const {
@@ -51,6 +53,7 @@ void Transform::Rotate(const Vec3& axis, float degrees, Space space) {
   const Quat r = AngleAxis(degrees, axis);
   if (space == Space::Self) {
     localRotation_ = glm::normalize(localRotation_ * r);
+    ++version_;
   } else {
     SetRotation(r * Rotation());
   }

@@ -1,6 +1,8 @@
 #pragma once
 /// Position, rotation and scale of a scene object relative to its parent.
 
+#include <cstdint>
+
 #include "engine/component.h"
 #include "engine/math.h"
 
@@ -17,13 +19,25 @@ class Transform final : public Component {
   Transform* Parent() const;
 
   Vec3 LocalPosition() const { return localPosition_; }
-  void SetLocalPosition(const Vec3& p) { localPosition_ = p; }
+  void SetLocalPosition(const Vec3& p) {
+    localPosition_ = p;
+    ++version_;
+  }
   Quat LocalRotation() const { return localRotation_; }
-  void SetLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); }
+  void SetLocalRotation(const Quat& q) {
+    localRotation_ = glm::normalize(q);
+    ++version_;
+  }
   Vec3 LocalScale() const { return localScale_; }
-  void SetLocalScale(const Vec3& s) { localScale_ = s; }
+  void SetLocalScale(const Vec3& s) {
+    localScale_ = s;
+    ++version_;
+  }
   Vec3 LocalEulerAngles() const { return EulerAngles(localRotation_); }
-  void SetLocalEulerAngles(const Vec3& e) { localRotation_ = Euler(e); }
+  void SetLocalEulerAngles(const Vec3& e) {
+    localRotation_ = Euler(e);
+    ++version_;
+  }
 
   Vec3 Position() const;
   void SetPosition(const Vec3& p);
@@ -52,10 +66,17 @@ class Transform final : public Component {
   /// Turns forward toward `target`, keeping up as close to `up` as possible.
   void LookAt(const Vec3& target, const Vec3& up = Vec3(0, 1, 0));
 
+  /// Changes whenever the local values or the parent change, so a reader that
+  /// noted the versions up the chain knows when its world values are stale.
+  uint32_t Version() const { return version_; }
+
  private:
   Vec3 localPosition_{0.0f};
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1.0f};
+  uint32_t version_ = 0;
+
+  friend class SceneObject;  // a new parent changes the world values too
 };
 
 /// Rotation whose forward is `forward` and whose up is as close to `up` as possible.

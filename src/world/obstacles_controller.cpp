@@ -146,15 +146,33 @@ engine::Vec3 ObstaclesController::GetNextPosition(const SpawnData& spawnData) {
 
   int32_t dx = 0;
   int32_t dz = 0;
+  NoteOccupiedCells();
   for (int candidate = 0; candidate < 100; ++candidate) {
     const int32_t sx = random.Value() > 0.5f ? 1 : -1;
     dx = sx * random.Range(1, 4 * r);
     const int32_t sz = random.Value() > 0.5f ? 1 : -1;
     dz = sz * random.Range(1, 4 * r);
     const int64_t lengthSquared = int64_t{dx} * dx + int64_t{dz} * dz;
-    if (lengthSquared >= minLengthSquared && !GetObjWithPosition(row + dx, column + dz)) break;
+    if (lengthSquared >= minLengthSquared && !CellOccupied(row + dx, column + dz)) break;
   }
   return PosToVector(dx, dz, spawnData.tileSize.x, spawnData.tileSize.y);
+}
+
+void ObstaclesController::NoteOccupiedCells() {
+  _occupiedCells.clear();
+  for (engine::SceneObject* obj : _spawnedObstacles) {
+    const auto* spawnable = obj->GetComponent<SpawnableObject>();
+    if (!spawnable) continue;
+    const engine::Vec2 tileSize = GetSpawnDataForType(spawnable->type).tileSize;
+    const engine::Vec3 p = obj->GetTransform().Position();
+    _occupiedCells.push_back({GetRow(p, tileSize.x), GetColumn(p, tileSize.y)});
+  }
+}
+
+bool ObstaclesController::CellOccupied(int32_t i, int32_t j) const {
+  for (const std::array<int32_t, 2>& cell : _occupiedCells)
+    if (cell[0] == i && cell[1] == j) return true;
+  return false;
 }
 
 engine::SceneObject* ObstaclesController::GetObjWithPosition(int32_t i, int32_t j) const {

@@ -93,9 +93,15 @@ class ObstaclesController : public engine::Behaviour {
   /// Lowers the live count of `obj`'s kind if it is listed, and unlists it.
   bool Unlist(engine::SceneObject* obj);
   SpawnableSource* Source();
+  /// Notes the cell of every placed object (as GetObjWithPosition sees it)
+  /// in _occupiedCells; nothing moves while a free cell is looked for, so
+  /// the candidates are checked against the note instead of the objects.
+  void NoteOccupiedCells();
+  bool CellOccupied(int32_t i, int32_t j) const;
 
   std::map<GameplayObjectType, SpawnData> _spawnDataDict;
   std::vector<engine::SceneObject*> _spawnedObstacles;
+  std::vector<std::array<int32_t, 2>> _occupiedCells;  // kept, so noting allocates nothing
   GameModeSpawnables _gameMode;
   SpawnableSource* source_ = nullptr;
   bool subscribed_ = false;

@@ -274,7 +274,37 @@ TEST(ProceduralSprites, UnknownNamesAndBadSizesAreRefused) {
   EXPECT_THROW(MakeSprite("play", 4096), std::invalid_argument);
 }
 
+TEST(ProceduralSprites, UndrawnSpritesMatchTheDrawnOnesButForThePixels) {
+  for (const std::string& name : KnownSpriteNames()) {
+    for (int size : {kSpriteSize, 64}) {
+      const auto drawn = MakeSprite(name, size);
+      const auto undrawn = MakeUndrawnSprite(name, size);
+      EXPECT_EQ(undrawn->name, drawn->name);
+      EXPECT_EQ(undrawn->width, drawn->width) << name;
+      EXPECT_EQ(undrawn->height, drawn->height) << name;
+      EXPECT_EQ(undrawn->color, drawn->color) << name;
+      EXPECT_EQ(undrawn->procedural, drawn->procedural) << name;
+      EXPECT_TRUE(undrawn->pixels.empty()) << name;
+    }
+  }
+  EXPECT_THROW(MakeUndrawnSprite("lightning"), std::invalid_argument);
+  EXPECT_THROW(MakeUndrawnSprite("play", 4096), std::invalid_argument);
+}
+
 // ------------------------------------------------------------------ sounds
+
+TEST(ProceduralSounds, SilentClipsLastExactlyAsLongAsTheHeardOnes) {
+  for (const std::string& name : KnownClipNames()) {
+    const auto heard = MakeClip(name);
+    const auto silent = MakeSilentClip(name);
+    EXPECT_EQ(silent->name, heard->name);
+    EXPECT_EQ(silent->sampleRate, heard->sampleRate) << name;
+    EXPECT_EQ(silent->SampleCount(), heard->samples.size()) << name;
+    EXPECT_EQ(silent->Length(), heard->Length()) << name;
+    EXPECT_TRUE(silent->samples.empty()) << name;
+  }
+  EXPECT_THROW(MakeSilentClip("thunder"), std::invalid_argument);
+}
 
 struct ClipCase {
   const char* name;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "engine/behaviour.h"
 #include "engine/reference_visitor.h"
 #include "engine/runtime.h"
@@ -109,6 +113,45 @@ TEST(Delegate, AHandlerRemovedDuringAnInvocationStillRunsInThatOne) {
   EXPECT_EQ(calls, 1);
   m.Invoke();
   EXPECT_EQ(calls, 1);
+}
+
+// The lists given up by edits during a walk are reused for later edits:
+// every walk must still see the list as it was when it began, nested walks
+// included, and a handler taken out must be let go once no walk holds it.
+TEST(Delegate, EditsDuringWalksReuseListsWithoutChangingAnyWalk) {
+  engine::MulticastDelegate<int> m;
+  std::vector<std::string> heard;
+  auto kept = std::make_shared<int>(0);
+  std::weak_ptr<int> watch = kept;
+  auto toggled = engine::Delegate<int>::FromCallable([&heard, kept](int v) {
+    heard.push_back("toggled " + std::to_string(v));
+  });
+  kept.reset();
+  bool present = true;
+  m.Add(engine::Delegate<int>::FromCallable([&](int v) {
+    heard.push_back("first " + std::to_string(v));
+    // Taken out and put back on alternate walks, from inside the walk.
+    if (present)
+      m.Remove(toggled);
+    else
+      m.Add(toggled);
+    present = !present;
+    if (v == 3) m.Invoke(30);  // a nested walk sees the edit just made
+  }));
+  m.Add(toggled);
+  for (int v = 1; v <= 6; ++v) m.Invoke(v);
+  const std::vector<std::string> expected = {
+      "first 1", "toggled 1",  // taken out during its own walk, still heard in it
+      "first 2",               // put back during this walk: heard from the next one
+      "first 3", "first 30",   // the nested walk began without it and puts it back
+      "toggled 3",             // the outer walk still has it
+      "first 4", "toggled 4", "first 5", "first 6", "toggled 6"};
+  EXPECT_EQ(heard, expected);
+  m.Remove(toggled);
+  m.Invoke(7);  // an edit-free walk after the edit
+  m.Clear();
+  toggled = {};
+  EXPECT_TRUE(watch.expired()) << "a handler out of every list and walk is let go";
 }
 
 }  // namespace

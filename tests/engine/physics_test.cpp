@@ -364,6 +364,49 @@ TEST_F(PhysicsTest, RescaledColliderUpdatesItsShape) {
   EXPECT_EQ(log, (std::vector<std::string>{"zone enter ball", "ball enter zone"}));
 }
 
+// Colliders are placed again only when something they hang from changed:
+// each way a collider's world place can change must still reach Bullet.
+TEST_F(PhysicsTest, EveryWayOfMovingAColliderReachesThePhysics) {
+  Body<SphereCollider>("zone", Vec3(0), true);
+  SceneObject& rig = scene.CreateObject("rig");
+  rig.GetTransform().SetPosition(Vec3(10, 0, 0));
+  SceneObject& arm = scene.CreateObject("arm", &rig);
+  SceneObject& hand = scene.CreateObject("hand", &arm);
+  hand.AddComponent<Recorder>().log = &log;
+  SphereCollider& ball = hand.AddComponent<SphereCollider>();
+  ball.radius = 0.25f;
+  Steps(2);
+  ASSERT_TRUE(log.empty());
+
+  const std::vector<std::string> enter = {"zone enter hand", "hand enter zone"};
+  const std::vector<std::string> exit = {"zone exit hand", "hand exit zone"};
+  const auto expectAfter = [&](const char* what, const std::vector<std::string>& expected) {
+    Steps(2);
+    EXPECT_EQ(log, expected) << what;
+    log.clear();
+  };
+
+  rig.GetTransform().SetPosition(Vec3(0));  // the root moves
+  expectAfter("root moved in", enter);
+  ball.center = Vec3(0, 0, 5);  // the collider's own centre
+  expectAfter("centre moved out", exit);
+  ball.center = Vec3(0);
+  expectAfter("centre moved back", enter);
+  arm.GetTransform().SetLocalRotation(engine::AngleAxis(90.0f, Vec3(0, 1, 0)));
+  hand.GetTransform().SetLocalPosition(Vec3(0, 0, 3));  // turned by the arm: along +x
+  expectAfter("hand moved out", exit);
+  arm.GetTransform().Rotate(Vec3(0, 1, 0), 90.0f);  // a middle link turns: the hand swings to -z, still out
+  expectAfter("middle link turned", {});
+  arm.GetTransform().SetLocalScale(Vec3(0.1f));  // and shrinks: the hand is pulled in
+  expectAfter("middle link scaled", enter);
+  SceneObject& far = scene.CreateObject("far");
+  far.GetTransform().SetPosition(Vec3(0, 50, 0));
+  hand.SetParent(&far);  // a new parent
+  expectAfter("reparented away", exit);
+  hand.SetParent(&arm);
+  expectAfter("reparented back", enter);
+}
+
 TEST(Rigidbody, KinematicMovesLandOnTheTransformAtOnce) {
   engine::Runtime rt;
   SceneObject& parent = rt.GetScene().CreateObject("parent");

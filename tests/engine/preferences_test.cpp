@@ -98,6 +98,51 @@ TEST_F(PreferencesTest, EachKindRoundTripsExactlyThroughTheFile) {
   EXPECT_TRUE(doc["string"].is_object());
 }
 
+// Ints and plain text are written without a JSON tree: the file must be the
+// very text the tree writes.
+TEST_F(PreferencesTest, TheFileIsTheTextAJsonTreeWouldWrite) {
+  const std::string every(
+      "\x01\x02\x03\x04\x05\x06\x07\b\t\n\x0b\f\r\x0e\x0f\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1a"
+      "\x1b\x1c\x1d\x1e\x1f \"\\/ azAZ09~\x7f");
+  struct Case {
+    const char* what;
+    bool withFloat;
+    std::string text;
+  };
+  for (const Case& c : {Case{"ints and ASCII text", false, every}, Case{"with a float", true, every},
+                        Case{"with text beyond ASCII", false, "\xC3\xA9t\xC3\xA9 \xF0\x9F\x9B\xA9"}}) {
+    Preferences p;
+    p.Open(path);
+    nlohmann::ordered_json ints = nlohmann::ordered_json::object(), floats = nlohmann::ordered_json::object(),
+                           texts = nlohmann::ordered_json::object();
+    // Keys in the order the store keeps them (sorted).
+    p.SetInt("A\tkey \"with\" escapes", -7);
+    ints["A\tkey \"with\" escapes"] = -7;
+    p.SetInt("Coin", 82);
+    ints["Coin"] = 82;
+    p.SetInt("Max", INT32_MAX);
+    ints["Max"] = INT32_MAX;
+    p.SetInt("Min", INT32_MIN);
+    ints["Min"] = INT32_MIN;
+    p.SetString("Empty", "");
+    texts["Empty"] = "";
+    p.SetString("Text", c.text);
+    texts["Text"] = c.text;
+    if (c.withFloat) {
+      p.SetFloat("Volume", 0.5f);
+      floats["Volume"] = 0.5;
+    }
+    ASSERT_TRUE(p.Save()) << c.what;
+    nlohmann::ordered_json doc = nlohmann::ordered_json::object();
+    doc["int"] = ints;
+    doc["float"] = floats;
+    doc["string"] = texts;
+    EXPECT_EQ(ReadFile(path), doc.dump() + "\n") << c.what;
+    fs::remove(path);
+  }
+  EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
 TEST_F(PreferencesTest, SettingAKeyUnderAnotherKindMovesIt) {
   Preferences p;
   p.Open(path);

@@ -1,0 +1,94 @@
+#include "engine/physics_allocator.h"
+
+#include <LinearMath/btAlignedAllocator.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <mutex>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ENGINE_PHYSICS_PLAIN_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ENGINE_PHYSICS_PLAIN_HEAP 1
+#endif
+#endif
+
+namespace engine {
+
+namespace {
+
+// Each block starts with its size class; 16 bytes keep what follows as
+// aligned as malloc's own blocks.
+constexpr size_t kPhysicsBlockHeader = 16;
+constexpr size_t kPhysicsSmallestBlock = 32;
+// 32 bytes … 64 KiB; larger blocks (a grown pair array) go straight to malloc.
+constexpr int kPhysicsSizeClasses = 12;
+
+struct PhysicsFreeBlock {
+  PhysicsFreeBlock* next;
+};
+
+struct PhysicsFreeLists {
+  std::mutex mutex;
+  PhysicsFreeBlock* heads[kPhysicsSizeClasses] = {};
+};
+
+PhysicsFreeLists& PhysicsFreeListsInstance() {
+  // Never destroyed: Bullet's own statics may free into it at exit.
+  static PhysicsFreeLists* lists = new PhysicsFreeLists();
+  return *lists;
+}
+
+int PhysicsSizeClass(size_t size) {
+  size_t block = kPhysicsSmallestBlock;
+  for (int c = 0; c < kPhysicsSizeClasses; ++c, block *= 2)
+    if (size <= block) return c;
+  return -1;
+}
+
+void* PhysicsAllocate(size_t size) {
+  const int c = PhysicsSizeClass(size);
+  if (c >= 0) {
+    PhysicsFreeLists& lists = PhysicsFreeListsInstance();
+    std::lock_guard lock(lists.mutex);
+    if (PhysicsFreeBlock* block = lists.heads[c]) {
+      lists.heads[c] = block->next;
+      return block;
+    }
+  }
+  const size_t bytes = c >= 0 ? kPhysicsSmallestBlock << c : size;
+  char* raw = static_cast<char*>(std::malloc(kPhysicsBlockHeader + bytes));
+  if (!raw) return nullptr;
+  *reinterpret_cast<int*>(raw) = c;
+  return raw + kPhysicsBlockHeader;
+}
+
+void PhysicsRelease(void* memory) {
+  if (!memory) return;
+  char* raw = static_cast<char*>(memory) - kPhysicsBlockHeader;
+  const int c = *reinterpret_cast<const int*>(raw);
+  if (c < 0) {
+    std::free(raw);
+    return;
+  }
+  PhysicsFreeLists& lists = PhysicsFreeListsInstance();
+  std::lock_guard lock(lists.mutex);
+  auto* block = static_cast<PhysicsFreeBlock*>(memory);
+  block->next = lists.heads[c];
+  lists.heads[c] = block;
+}
+
+}  // namespace
+
+void InstallPhysicsAllocator() {
+#if !defined(ENGINE_PHYSICS_PLAIN_HEAP)
+  static std::once_flag installed;
+  std::call_once(installed, [] {
+    PhysicsFreeListsInstance();
+    btAlignedAllocSetCustom(PhysicsAllocate, PhysicsRelease);
+  });
+#endif
+}
+
+}  // namespace engine
