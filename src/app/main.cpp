@@ -2,9 +2,7 @@
 
 #include "app/command_line.h"
 #include "app/headless_runner.h"
-#if defined(CONTRAIL_WINDOW_PROGRAM)
-#include "app/window_program.h"
-#elif CONTRAIL_HAS_DESKTOP && __has_include("app/desktop_runner.h")
+#if CONTRAIL_HAS_DESKTOP && __has_include("app/desktop_runner.h")
 #include "app/desktop_runner.h"
 #define CONTRAIL_RUN_DESKTOP 1
 #endif
@@ -15,9 +13,7 @@ int main(int argc, char** argv) {
   if (!cl) return 2;
   if (exitNow) return 0;
   if (cl->headless) return contrail::app::RunHeadless(*cl);
-#if defined(CONTRAIL_WINDOW_PROGRAM)
-  return contrail::app::RunWindowProgram(CONTRAIL_WINDOW_PROGRAM, argv);
-#elif CONTRAIL_RUN_DESKTOP
+#if CONTRAIL_RUN_DESKTOP
   return contrail::app::RunDesktop(*cl);
 #else
   std::cerr << "contrail: this build has no desktop front end; use --headless\n";
