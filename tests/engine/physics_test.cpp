@@ -372,7 +372,7 @@ TEST_F(PhysicsTest, EveryWayOfMovingAColliderReachesThePhysics) {
   rig.GetTransform().SetPosition(Vec3(10, 0, 0));
   SceneObject& arm = scene.CreateObject("arm", &rig);
   SceneObject& hand = scene.CreateObject("hand", &arm);
-  hand.AddComponent<Recorder>().log = &log;
+  hand.AddComponent<TriggerRecorder>().log = &log;
   SphereCollider& ball = hand.AddComponent<SphereCollider>();
   ball.radius = 0.25f;
   Steps(2);
