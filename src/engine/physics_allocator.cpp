@@ -16,6 +16,7 @@
 
 namespace engine {
 
+#if !defined(ENGINE_PHYSICS_PLAIN_HEAP)
 namespace {
 
 // Each block starts with its size class; 16 bytes keep what follows as
@@ -80,6 +81,7 @@ void PhysicsRelease(void* memory) {
 }
 
 }  // namespace
+#endif
 
 void InstallPhysicsAllocator() {
 #if !defined(ENGINE_PHYSICS_PLAIN_HEAP)
