@@ -2,8 +2,11 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstring>
+#include <iterator>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/log.h"
@@ -48,6 +51,54 @@ std::string AnalyticsLog::Line(const std::string& name, const std::vector<Analyt
   return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+namespace {
+
+bool IsPlainAscii(const std::string& text) {
+  for (unsigned char c : text)
+    if (c < 0x20 || c >= 0x7f) return false;
+  return true;
+}
+
+void AppendJsonText(std::string& out, const std::string& text) {
+  out += '"';
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  out += '"';
+}
+
+}  // namespace
+
+bool AnalyticsLog::AppendPlainLine(std::string& out, const std::string& name,
+                                   const std::vector<AnalyticsParameter>& parameters, double time) {
+  if (!IsPlainAscii(name)) return false;
+  for (const AnalyticsParameter& p : parameters)
+    if (!IsPlainAscii(p.name)) return false;
+  // A repeated parameter name keeps its first place and its last value, as in
+  // the JSON object that `Line` builds.
+  for (size_t i = 0; i < parameters.size(); ++i)
+    for (size_t j = 0; j < i; ++j)
+      if (parameters[j].name == parameters[i].name) return false;
+  if (!std::isfinite(time)) return false;
+  out += "{\"name\":";
+  AppendJsonText(out, name);
+  out += ",\"params\":{";
+  for (size_t i = 0; i < parameters.size(); ++i) {
+    if (i > 0) out += ',';
+    AppendJsonText(out, parameters[i].name);
+    fmt::format_to(std::back_inserter(out), ":{}", parameters[i].value);
+  }
+  out += "},\"time\":";
+  // The shortest text that reads back as the same number, as the JSON
+  // library writes it: a whole number keeps a ".0".
+  const size_t start = out.size();
+  fmt::format_to(std::back_inserter(out), "{}", time);
+  if (out.find_first_of(".e", start) == std::string::npos) out += ".0";
+  out += '}';
+  return true;
+}
+
 void AnalyticsLog::LogEvent(const std::string& name, const std::vector<AnalyticsParameter>& parameters) {
   if (parameters.empty()) {
     onEvent.Invoke(name, std::string(), 0);
@@ -58,7 +109,10 @@ void AnalyticsLog::LogEvent(const std::string& name, const std::vector<Analytics
 
   const double now =
       std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-  const std::string line = Line(name, parameters, now) + "\n";
+  std::string& line = line_;
+  line.clear();
+  if (!AppendPlainLine(line, name, parameters, now)) line = Line(name, parameters, now);
+  line += '\n';
   bool ok = EnsureOpen();
   int error = ok ? 0 : errno;
   if (ok) {

@@ -1,5 +1,7 @@
 #include "services/analytics_manager.h"
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "core/game_events_system.h"
@@ -18,11 +20,28 @@ void AnalyticsManager::OnStart() {
       GameModeEvent::CoinsCountChanged, Handler::From<&AnalyticsManager::OnCoinsCountChanged>());
 }
 
-void AnalyticsManager::LogEvent(const std::string& name, const std::string& parameter, int32_t value) {
+void AnalyticsManager::LogEvent(std::string_view name, std::string_view parameter, int32_t value) {
   sdk::Analytics* analytics = sdk::Platform::GetAnalytics();
   if (!analytics) return;
-  const std::vector<sdk::AnalyticsParameter> parameters{{parameter, static_cast<int64_t>(value)}};
-  analytics->LogEvent(name, parameters);
+  // The event is assembled in buffers kept from the last one; an event logged
+  // by a listener while one is on its way gets buffers of its own.
+  struct Event {
+    std::string name;
+    std::vector<sdk::AnalyticsParameter> parameters{1};
+    bool busy = false;
+  };
+  static Event kept;
+  std::optional<Event> own;
+  Event& e = kept.busy ? own.emplace() : kept;
+  e.busy = true;
+  e.name.assign(name);
+  e.parameters[0].name.assign(parameter);
+  e.parameters[0].value = static_cast<int64_t>(value);
+  struct Release {
+    Event& e;
+    ~Release() { e.busy = false; }
+  } release{e};
+  analytics->LogEvent(e.name, e.parameters);
 }
 
 void AnalyticsManager::OnStorePositionSelected(int32_t position) {

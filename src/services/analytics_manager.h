@@ -3,7 +3,7 @@
 /// service, one analytics event per bus event, named after the bus event.
 
 #include <cstdint>
-#include <string>
+#include <string_view>
 
 #include "engine/behaviour.h"
 
@@ -12,8 +12,9 @@ namespace contrail {
 class AnalyticsManager : public engine::Behaviour {
  public:
   /// Logs `name` with one parameter holding `value` widened to 64 bits; does
-  /// nothing when no analytics service is installed.
-  static void LogEvent(const std::string& name, const std::string& parameter, int32_t value);
+  /// nothing when no analytics service is installed. Once warm it allocates
+  /// nothing: a coin picked up in play logs an event.
+  static void LogEvent(std::string_view name, std::string_view parameter, int32_t value);
 
  protected:
   void OnStart() override;

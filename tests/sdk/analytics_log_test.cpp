@@ -69,6 +69,40 @@ TEST_F(AnalyticsLogTest, AnUnwritableFileIsLoggedOnceAndThePlayGoesOn) {
   EXPECT_EQ(heard.size(), 2u);
 }
 
+// Lines are written without the JSON library when the names are plain; the
+// text must be the library's, whichever way it was made.
+TEST_F(AnalyticsLogTest, EveryLineIsTheTextOfItsJsonObject) {
+  struct Case {
+    std::string name;
+    std::vector<sdk::AnalyticsParameter> parameters;
+  };
+  const std::vector<Case> cases = {
+      {"CoinsCountChanged", {{"coins_collected", 42}}},
+      {"None", {}},
+      {"Many", {{"b", -9000000000LL}, {"a", 0}, {"c", 7}}},
+      {"quote\" back\\slash", {{"p\"\\", 1}}},
+      {"control\x01 and tab\t", {{"p", 1}}},
+      {"caf\xc3\xa9 and a stray \xff byte", {{"\x7f", 2}}},
+      {"Repeated", {{"p", 1}, {"q", 2}, {"p", 3}}},
+  };
+  const std::string path = folder.File(sdk::AnalyticsLog::kFileName);
+  log->SetPath(path);
+  for (const Case& c : cases) log->LogEvent(c.name, c.parameters);
+
+  std::istringstream in(TempFolder::Read(path));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string written;
+    ASSERT_TRUE(std::getline(in, written));
+    const double time = nlohmann::json::parse(written)["time"].get<double>();
+    const std::string expected = sdk::AnalyticsLog::Line(c.name, c.parameters, time);
+    // The time's digits may be another shortest spelling of the same number.
+    const auto head = [](const std::string& line) { return line.substr(0, line.rfind(",\"time\":")); };
+    EXPECT_EQ(head(written), head(expected));
+    EXPECT_EQ(nlohmann::json::parse(written), nlohmann::json::parse(expected));
+  }
+}
+
 TEST_F(AnalyticsLogTest, NamesAreEscapedSoTheLineStaysReadable) {
   const std::string path = folder.File(sdk::AnalyticsLog::kFileName);
   log->SetPath(path);
