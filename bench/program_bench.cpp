@@ -33,10 +33,23 @@ struct Child {
   int out = -1;  // read end of the child's standard output
 };
 
-std::string FreshDataDir() {
-  std::string pattern = (fs::temp_directory_path() / "contrail-bench-run.XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a data folder");
+std::string FreshDataDir(const fs::path& root = fs::temp_directory_path()) {
+  std::string pattern = (root / "contrail-bench-run.XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a data folder in " + root.string());
   return pattern;
+}
+
+// Where the whole runs keep their data. Every coin saves the preferences with
+// two syncs to the disk, and the time a sync takes is the disk's, not the
+// game's (from a tenth of a millisecond to several): the runs that are timed
+// against the peer, which saves nothing, keep their data in memory (tmpfs)
+// where there is one. CONTRAIL_BENCH_RUN_DIR chooses another folder, e.g. one
+// on the disk to see what the syncs cost.
+fs::path RunDataRoot() {
+  if (const char* dir = std::getenv("CONTRAIL_BENCH_RUN_DIR"); dir && *dir) return dir;
+  std::error_code ec;
+  if (fs::is_directory("/dev/shm", ec) && access("/dev/shm", W_OK) == 0) return "/dev/shm";
+  return fs::temp_directory_path();
 }
 
 Child Spawn(const std::vector<std::string>& args, bool captureOut) {
@@ -120,8 +133,10 @@ BENCHMARK(BM_StartupToFirstFrame)->UseManualTime()->Iterations(20)->Unit(benchma
 void BM_HeadlessRun600(benchmark::State& state, Variant variant) {
   const std::string scene = contrail::bench::ScenePathFor(variant);
   double peak = 0, wall = 0;
+  const fs::path root = RunDataRoot();
+  state.SetLabel("data in " + root.string());
   for (auto _ : state) {
-    const std::string dataDir = FreshDataDir();
+    const std::string dataDir = FreshDataDir(root);
     auto args = Headless(dataDir);
     args.insert(args.end(), {"--autopilot", "--games", "1000000000", "--max-seconds", "600", "--scene", scene});
     const auto t0 = Clock::now();
