@@ -71,24 +71,21 @@ CapsuleSize MeasureCapsule(const CapsuleCollider& c, const Vec3& absScale) {
 Collider::Collider(const Collider& other)
     : Behaviour(other), isTrigger(other.isTrigger), center(other.center) {}
 
-bool Collider::PlacementUnchanged(bool& onlyTurned) {
+bool Collider::PlacementUnchanged() {
   bool same = placementDepth_ >= 0 && center == placedCenter_;
-  onlyTurned = same;
   int depth = 0;
   for (const Transform* t = &GetTransform(); t; t = t->Parent(), ++depth) {
     if (depth == kPlacementDepth) {
       placementDepth_ = -1;
-      onlyTurned = false;
       return false;
     }
     PlacedTransform& noted = placement_[depth];
     if (noted.transform != t || noted.version != t->Version()) {
-      if (noted.transform != t || depth > 0 || noted.placeVersion != t->PlaceVersion()) onlyTurned = false;
-      noted = {t, t->Version(), t->PlaceVersion()};
+      noted = {t, t->Version()};
       same = false;
     }
   }
-  if (depth != placementDepth_) same = onlyTurned = false;
+  if (depth != placementDepth_) same = false;
   placementDepth_ = depth;
   placedCenter_ = center;
   return same;

@@ -66,17 +66,11 @@ class Collider : public Behaviour {
   /// Notes the transforms from the collider's own up to the root with their
   /// versions, and the centre; true when all are as noted last time, so the
   /// place in the world is the one already given to Bullet.
-  /// `onlyTurned` is set when the one change is the collider's own object
-  /// turning about its origin.
-  bool PlacementUnchanged(bool& onlyTurned);
-  /// False for a shape that Bullet places by its origin alone, centred on its
-  /// object's origin: turning the object leaves its place and box as they are.
-  virtual bool MovesWhenTurned() const { return true; }
+  bool PlacementUnchanged();
 
   struct PlacedTransform {
     const Transform* transform = nullptr;
     uint32_t version = 0;
-    uint32_t placeVersion = 0;
   };
   /// Deeper chains are not noted and are placed on every step.
   static constexpr int kPlacementDepth = 4;
@@ -84,7 +78,6 @@ class Collider : public Behaviour {
   int placementDepth_ = -1;  // -1: nothing noted
   Vec3 placedCenter_{0.0f};
   bool moved_ = true;   // place or size changed since the box was last checked
-  bool placed_ = false;  // Bullet has the place the noted transforms give
   bool boxed_ = false;  // box_ holds the shape's box as Bullet last had it
   float box_[6] = {};   // low x y z, high x y z
 };
@@ -99,8 +92,6 @@ class SphereCollider final : public Collider {
 
  protected:
   bool FitShape(const Vec3& absScale) override;
-  // Bullet's spheres meet, bound and take rays by their origin only.
-  bool MovesWhenTurned() const override { return center != Vec3(0.0f); }
 
   ENGINE_COMPONENT(SphereCollider)
 };

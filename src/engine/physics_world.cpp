@@ -185,17 +185,12 @@ void PhysicsWorld::SyncCollider(Collider& c) {
   }
   // The place follows from the transforms up the chain and the centre alone:
   // when none of them changed, Bullet already has it.
-  // A coin or a cloud spinning in place about a centred sphere keeps the
-  // place Bullet has: the origin works out the same, and nothing Bullet does
-  // with a sphere reads its rotation.
-  bool onlyTurned = false;
-  if (!c.PlacementUnchanged(onlyTurned) && !(onlyTurned && c.placed_ && !c.MovesWhenTurned())) {
+  if (!c.PlacementUnchanged()) {
     const Vec3 p = t.TransformPoint(c.center);
     const Quat q = t.Rotation();
     // A broken transform would throw the body out of Bullet's world for good;
     // keep its last good place instead.
-    c.placed_ = Finite(p) && std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
-    if (c.placed_) {
+    if (Finite(p) && std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w)) {
       const btTransform place(btQuaternion(q.x, q.y, q.z, q.w), btVector3(p.x, p.y, p.z));
       // Bit for bit, so a box refresh skipped is one that would change nothing.
       if (std::memcmp(&place, &c.body_->getWorldTransform(), sizeof place) != 0) {

@@ -38,7 +38,6 @@ void Transform::SetRotation(const Quat& q) {
   const Transform* p = Parent();
   localRotation_ = glm::normalize(p ? glm::inverse(p->Rotation()) * q : q);
   ++version_;
-  ++turns_;
 }
 
 Vec3 Transform::LossyScale() const {
@@ -62,7 +61,6 @@ void Transform::Rotate(const Vec3& axis, float degrees, Space space) {
 void Transform::RotateLocal(const Quat& step) {
   localRotation_ = glm::normalize(localRotation_ * step);
   ++version_;
-  ++turns_;
 }
 
 void Transform::LookAt(const Vec3& target, const Vec3& up) {

@@ -27,7 +27,6 @@ class Transform final : public Component {
   void SetLocalRotation(const Quat& q) {
     localRotation_ = glm::normalize(q);
     ++version_;
-    ++turns_;
   }
   Vec3 LocalScale() const { return localScale_; }
   void SetLocalScale(const Vec3& s) {
@@ -38,7 +37,6 @@ class Transform final : public Component {
   void SetLocalEulerAngles(const Vec3& e) {
     localRotation_ = Euler(e);
     ++version_;
-    ++turns_;
   }
 
   Vec3 Position() const;
@@ -74,16 +72,12 @@ class Transform final : public Component {
   /// Changes whenever the local values or the parent change, so a reader that
   /// noted the versions up the chain knows when its world values are stale.
   uint32_t Version() const { return version_; }
-  /// Like Version, but blind to the object's own turns (its local rotation):
-  /// what is at its origin and its parents' stays where it was through those.
-  uint32_t PlaceVersion() const { return version_ - turns_; }
 
  private:
   Vec3 localPosition_{0.0f};
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1.0f};
   uint32_t version_ = 0;
-  uint32_t turns_ = 0;  // the changes of version_ that only turned it
 
   friend class SceneObject;  // a new parent changes the world values too
 };

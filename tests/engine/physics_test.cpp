@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -406,52 +405,6 @@ TEST_F(PhysicsTest, EveryWayOfMovingAColliderReachesThePhysics) {
   expectAfter("reparented away", exit);
   hand.SetParent(&arm);
   expectAfter("reparented back", enter);
-}
-
-// A sphere turning about its own origin keeps the place Bullet has, so a
-// turn must never hide a move: of an off-centre sphere, or one made in the
-// same frame, or one that Bullet could not take while the rotation was broken.
-TEST_F(PhysicsTest, TurnsMoveASphereOnlyWhereTheyShouldInPhysics) {
-  Body<SphereCollider>("zone", Vec3(0), true);
-  SphereCollider& ball = Body<SphereCollider>("ball", Vec3(3, 0, 0), false);
-  Transform& t = ball.GetTransform();
-  const std::vector<std::string> enter = {"ball enter zone", "zone enter ball"};
-  const std::vector<std::string> exit = {"ball exit zone", "zone exit ball"};
-  const auto spinFor = [&](int steps) {
-    for (int i = 0; i < steps * 2; ++i) {
-      t.Rotate(Vec3(0, 1, 0), 7.0f);
-      scene.Tick(kFrameTime);
-    }
-  };
-  const auto expectAfter = [&](const char* what, const std::vector<std::string>& expected) {
-    std::sort(log.begin(), log.end());
-    EXPECT_EQ(log, expected) << what;
-    log.clear();
-  };
-
-  spinFor(3);
-  expectAfter("spinning out of reach", {});
-  t.Rotate(Vec3(0, 1, 0), 7.0f);
-  t.SetPosition(Vec3(0.5f, 0, 0));  // turned and moved in one frame
-  spinFor(3);
-  expectAfter("moved in while spinning", enter);
-  t.SetPosition(Vec3(0, 0, 3));
-  t.SetRotation(engine::Quat(1, 0, 0, 0));
-  Steps(2);
-  expectAfter("moved out", exit);
-  ball.center = Vec3(0, 0, -3);  // off centre, onto the zone
-  Steps(2);
-  expectAfter("off-centre onto the zone", enter);
-  t.SetRotation(engine::AngleAxis(180.0f, Vec3(0, 1, 0)));  // the centre swings to z = 6
-  Steps(2);
-  expectAfter("off-centre turned away", exit);
-  ball.center = Vec3(0);
-  t.SetLocalRotation(engine::Quat(std::nanf(""), 0, 0, 0));
-  t.SetPosition(Vec3(0.5f, 0, 0));  // Bullet cannot take this place yet
-  Steps(2);
-  t.SetLocalRotation(engine::Quat(1, 0, 0, 0));  // only a turn, but the move is still owed
-  Steps(2);
-  expectAfter("moved while broken, then mended", enter);
 }
 
 TEST(Rigidbody, KinematicMovesLandOnTheTransformAtOnce) {
