@@ -144,7 +144,9 @@ void Autopilot::Steer() {
   // Sum of pulls: away from missiles and clouds that are near, toward the
   // nearest coin, with a steady pull ahead so the plane keeps its line.
   Vec3 want = forward * 1.0f;
-  auto push = [&](const engine::SceneObject* o, float radius, float weight) {
+  // `counts` is asked last: most objects are out of reach, and the geometry
+  // is cheaper than finding a missile's character.
+  auto push = [&](const engine::SceneObject* o, float radius, float weight, auto&& counts) {
     Vec3 d = o->GetTransform().Position() - p;
     d.y = 0;
     const float dist = glm::length(d);
@@ -152,21 +154,23 @@ void Autopilot::Steer() {
     // Only what lies ahead or close matters.
     const float ahead = glm::dot(d / dist, forward);
     if (ahead < -0.3f && dist > radius * 0.3f) return;
+    if (!counts()) return;
     want -= (d / dist) * weight * (1.0f - dist / radius) * (1.0f + std::max(ahead, 0.0f));
   };
   for (GameplayObjectType type : kMissileTypes) {
     auto it = mode->PoolsDict.find(type);
     if (it == mode->PoolsDict.end()) continue;
     for (engine::SceneObject* m : it->second.spawnedObjects) {
-      auto* c = m->GetComponent<Character>();
-      if (!c || !c->IsAlive()) continue;
-      push(m, 26.0f, 3.0f);
+      push(m, 26.0f, 3.0f, [m] {
+        const auto* c = m->GetComponent<Character>();
+        return c && c->IsAlive();
+      });
     }
   }
   for (GameplayObjectType type : kCloudTypes) {
     auto it = mode->PoolsDict.find(type);
     if (it == mode->PoolsDict.end()) continue;
-    for (engine::SceneObject* o : it->second.spawnedObjects) push(o, 14.0f, 2.0f);
+    for (engine::SceneObject* o : it->second.spawnedObjects) push(o, 14.0f, 2.0f, [] { return true; });
   }
   if (auto it = mode->PoolsDict.find(GameplayObjectType::Coin); it != mode->PoolsDict.end()) {
     const engine::SceneObject* best = nullptr;

@@ -77,6 +77,7 @@ class Collider : public Behaviour {
   PlacedTransform placement_[kPlacementDepth];
   int placementDepth_ = -1;  // -1: nothing noted
   Vec3 placedCenter_{0.0f};
+  Vec3 placedScale_{1.0f};  // |LossyScale| of the noted transforms
   bool moved_ = true;   // place or size changed since the box was last checked
   bool boxed_ = false;  // box_ holds the shape's box as Bullet last had it
   float box_[6] = {};   // low x y z, high x y z

@@ -22,6 +22,14 @@ Vec3 EulerAngles(const Quat& qIn) {
   return Vec3(Repeat360(pitch * kRad2Deg), Repeat360(yaw * kRad2Deg), Repeat360(roll * kRad2Deg));
 }
 
+float EulerYaw(const Quat& qIn) {
+  // The yaw branch of EulerAngles, step for step.
+  const glm::mat3 m = glm::mat3_cast(glm::normalize(qIn));
+  const float sx = -m[2][1];
+  const float yaw = std::fabs(sx) < 0.9999f ? std::atan2(m[2][0], m[2][2]) : std::atan2(-m[0][2], m[0][0]);
+  return Repeat360(yaw * kRad2Deg);
+}
+
 float Angle(const Vec3& from, const Vec3& to) {
   const float denom = std::sqrt(glm::dot(from, from) * glm::dot(to, to));
   if (denom < 1e-15f) return 0.0f;

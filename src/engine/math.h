@@ -56,6 +56,8 @@ inline float Repeat360(float deg) {
 /// Euler angles (pitch x, yaw y, roll z) in degrees, each in 0 … 360, of a rotation
 /// built as Euler(x, y, z).
 Vec3 EulerAngles(const Quat& q);
+/// EulerAngles(q).y, the same bits, without working out the other two.
+float EulerYaw(const Quat& q);
 
 /// Signed angle in degrees from `from` to `to` about `axis` (both projected on
 /// nothing: the caller passes vectors in the plane normal to the axis).

@@ -178,14 +178,17 @@ void PhysicsWorld::Unregister(Collider& c) {
 
 void PhysicsWorld::SyncCollider(Collider& c) {
   const Transform& t = c.GetTransform();
-  bool resized = c.FitShape(glm::abs(t.LossyScale()));
+  // The scale, too, follows from the noted transforms alone.
+  const bool unchanged = c.PlacementUnchanged();
+  if (!unchanged) c.placedScale_ = glm::abs(t.LossyScale());
+  bool resized = c.FitShape(c.placedScale_);
   if (c.body_->getCollisionShape() != c.shape_) {
     c.body_->setCollisionShape(c.shape_);
     resized = true;
   }
   // The place follows from the transforms up the chain and the centre alone:
   // when none of them changed, Bullet already has it.
-  if (!c.PlacementUnchanged()) {
+  if (!unchanged) {
     const Vec3 p = t.TransformPoint(c.center);
     const Quat q = t.Rotation();
     // A broken transform would throw the body out of Bullet's world for good;

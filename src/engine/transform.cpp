@@ -52,11 +52,15 @@ void Transform::Translate(const Vec3& d, Space space) {
 void Transform::Rotate(const Vec3& axis, float degrees, Space space) {
   const Quat r = AngleAxis(degrees, axis);
   if (space == Space::Self) {
-    localRotation_ = glm::normalize(localRotation_ * r);
-    ++version_;
+    RotateLocal(r);
   } else {
     SetRotation(r * Rotation());
   }
+}
+
+void Transform::RotateLocal(const Quat& step) {
+  localRotation_ = glm::normalize(localRotation_ * step);
+  ++version_;
 }
 
 void Transform::LookAt(const Vec3& target, const Vec3& up) {

@@ -63,7 +63,7 @@ void Engine::OnPhysicsStep() {
   }
 
   if (rotatableObject) {
-    const float yaw = body.EulerAnglesWorld().y + startRotationDeltaY;
+    const float yaw = engine::EulerYaw(body.Rotation()) + startRotationDeltaY;
     rotatableObject->GetTransform().SetRotation(engine::Euler(0.0f, yaw, _currentRotationDelta.x));
   }
 }

@@ -3,11 +3,19 @@
 #include "engine/runtime.h"
 #include "engine/transform.h"
 
+#include <cstring>
+
 namespace contrail {
 
 void Rotator::OnFrame() {
-  GetTransform().Rotate(engine::Vec3(0, 1, 0), RotationSpeed * engine::Runtime::Get().GetTime().deltaTime,
-                        engine::Space::Self);
+  const float degrees = RotationSpeed * engine::Runtime::Get().GetTime().deltaTime;
+  // Compared bit for bit, so a reused turn is exactly the one AngleAxis gives.
+  if (!stepMade_ || std::memcmp(&degrees, &stepDegrees_, sizeof degrees) != 0) {
+    stepTurn_ = engine::AngleAxis(degrees, engine::Vec3(0, 1, 0));
+    stepDegrees_ = degrees;
+    stepMade_ = true;
+  }
+  GetTransform().RotateLocal(stepTurn_);
 }
 
 }  // namespace contrail

@@ -2,6 +2,7 @@
 /// Spins an object about its own up axis at a steady rate.
 
 #include "engine/behaviour.h"
+#include "engine/math.h"
 
 namespace contrail {
 
@@ -12,6 +13,12 @@ class Rotator : public engine::Behaviour {
 
  protected:
   void OnFrame() override;
+
+ private:
+  // The frame step is almost always the same: its turn is made once.
+  float stepDegrees_ = 0.0f;
+  engine::Quat stepTurn_{1, 0, 0, 0};
+  bool stepMade_ = false;
 
   ENGINE_COMPONENT(Rotator)
 };
