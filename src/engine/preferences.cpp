@@ -18,6 +18,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "engine/json_text.h"
 #include "engine/log.h"
 #include "engine/utf8.h"
 
@@ -304,46 +305,10 @@ bool Preferences::Save() {
   return true;
 }
 
-namespace {
-
-bool PreferenceTextIsAscii(std::string_view text) {
-  for (char ch : text)
-    if (static_cast<unsigned char>(ch) >= 0x80) return false;
-  return true;
-}
-
-/// A JSON string as nlohmann's dump writes it (ASCII text only).
-void AppendPreferenceText(std::string& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out += '"';
-  for (char ch : text) {
-    switch (ch) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (static_cast<unsigned char>(ch) < 0x20) {
-          out += "\\u00";
-          out += kHex[(ch >> 4) & 0xF];
-          out += kHex[ch & 0xF];
-        } else {
-          out += ch;
-        }
-    }
-  }
-  out += '"';
-}
-
-}  // namespace
-
 bool Preferences::WriteSimpleDocument() {
   for (const auto& [key, value] : values_) {
-    if (std::holds_alternative<float>(value) || !PreferenceTextIsAscii(key)) return false;
-    if (const std::string* text = std::get_if<std::string>(&value); text && !PreferenceTextIsAscii(*text))
+    if (std::holds_alternative<float>(value) || !IsAsciiText(key)) return false;
+    if (const std::string* text = std::get_if<std::string>(&value); text && !IsAsciiText(*text))
       return false;
   }
   saveText_.clear();
@@ -354,7 +319,7 @@ bool Preferences::WriteSimpleDocument() {
     if (!i) continue;
     if (!first) saveText_ += ',';
     first = false;
-    AppendPreferenceText(saveText_, key);
+    AppendJsonText(saveText_, key);
     saveText_ += ':';
     char digits[16];
     const auto written = std::to_chars(digits, digits + sizeof digits, *i);
@@ -367,9 +332,9 @@ bool Preferences::WriteSimpleDocument() {
     if (!text) continue;
     if (!first) saveText_ += ',';
     first = false;
-    AppendPreferenceText(saveText_, key);
+    AppendJsonText(saveText_, key);
     saveText_ += ':';
-    AppendPreferenceText(saveText_, *text);
+    AppendJsonText(saveText_, *text);
   }
   saveText_ += "}}\n";
   return true;

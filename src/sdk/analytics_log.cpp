@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/json_text.h"
 #include "engine/log.h"
 #include "sdk/platform.h"
 
@@ -51,30 +52,11 @@ std::string AnalyticsLog::Line(const std::string& name, const std::vector<Analyt
   return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-namespace {
-
-bool IsPlainAscii(const std::string& text) {
-  for (unsigned char c : text)
-    if (c < 0x20 || c >= 0x7f) return false;
-  return true;
-}
-
-void AppendJsonText(std::string& out, const std::string& text) {
-  out += '"';
-  for (char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  out += '"';
-}
-
-}  // namespace
-
 bool AnalyticsLog::AppendPlainLine(std::string& out, const std::string& name,
                                    const std::vector<AnalyticsParameter>& parameters, double time) {
-  if (!IsPlainAscii(name)) return false;
+  if (!engine::IsAsciiText(name)) return false;
   for (const AnalyticsParameter& p : parameters)
-    if (!IsPlainAscii(p.name)) return false;
+    if (!engine::IsAsciiText(p.name)) return false;
   // A repeated parameter name keeps its first place and its last value, as in
   // the JSON object that `Line` builds.
   for (size_t i = 0; i < parameters.size(); ++i)
@@ -82,11 +64,11 @@ bool AnalyticsLog::AppendPlainLine(std::string& out, const std::string& name,
       if (parameters[j].name == parameters[i].name) return false;
   if (!std::isfinite(time)) return false;
   out += "{\"name\":";
-  AppendJsonText(out, name);
+  engine::AppendJsonText(out, name);
   out += ",\"params\":{";
   for (size_t i = 0; i < parameters.size(); ++i) {
     if (i > 0) out += ',';
-    AppendJsonText(out, parameters[i].name);
+    engine::AppendJsonText(out, parameters[i].name);
     fmt::format_to(std::back_inserter(out), ":{}", parameters[i].value);
   }
   out += "},\"time\":";

@@ -39,8 +39,8 @@ class AnalyticsLog : public engine::Component, public Analytics {
  private:
   bool EnsureOpen();
   void CloseFile();
-  /// Appends the line of `Line` to `out` when every name is printable ASCII
-  /// (the game's own names always are); false, with `out` as it was, otherwise.
+  /// Appends the line of `Line` to `out` when every name is ASCII (the
+  /// game's own names always are); false, with `out` as it was, otherwise.
   static bool AppendPlainLine(std::string& out, const std::string& name,
                               const std::vector<AnalyticsParameter>& parameters, double time);
 

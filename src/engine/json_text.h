@@ -1,0 +1,18 @@
+#pragma once
+/// JSON text written by hand where building a JSON tree would allocate in
+/// play: the same bytes as the JSON library's compact dump, for ASCII text.
+
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+/// True when every byte is below 0x80: text the writer below spells exactly
+/// as the library would (other text needs its UTF-8 checks).
+bool IsAsciiText(std::string_view text);
+
+/// Appends `text` (ASCII) as a quoted JSON string: quotes and backslashes
+/// escaped, control characters as \b \f \n \r \t or \u00xx.
+void AppendJsonText(std::string& out, std::string_view text);
+
+}  // namespace engine
