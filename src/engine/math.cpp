@@ -2,32 +2,39 @@
 
 namespace engine {
 
+namespace {
+
+// R = Ry(yaw) * Rx(pitch) * Rz(roll). In that product the third column is
+// (sin y cos x, -sin x, cos y cos x) and row 1 is (cos x sin z, cos x cos z, -sin x).
+// glm matrices are column-major: m[col][row].
+float SinPitch(const glm::mat3& m) { return -m[2][1]; }
+// Near a pitch of ±90° the rotation is a gimbal lock, where roll folds into
+// yaw (a broken, NaN rotation is taken for one too).
+bool GimbalLocked(float sinPitch) { return !(std::fabs(sinPitch) < 0.9999f); }
+float YawRadians(const glm::mat3& m, float sinPitch) {
+  return GimbalLocked(sinPitch) ? std::atan2(-m[0][2], m[0][0]) : std::atan2(m[2][0], m[2][2]);
+}
+
+}  // namespace
+
 Vec3 EulerAngles(const Quat& qIn) {
-  // R = Ry(yaw) * Rx(pitch) * Rz(roll). In that product the third column is
-  // (sin y cos x, -sin x, cos y cos x) and row 1 is (cos x sin z, cos x cos z, -sin x).
   const glm::mat3 m = glm::mat3_cast(glm::normalize(qIn));
-  // glm matrices are column-major: m[col][row].
-  const float sx = -m[2][1];
-  float pitch, yaw, roll;
-  if (std::fabs(sx) < 0.9999f) {
+  const float sx = SinPitch(m);
+  const float yaw = YawRadians(m, sx);
+  float pitch, roll;
+  if (!GimbalLocked(sx)) {
     pitch = std::asin(Clamp(sx, -1.0f, 1.0f));
-    yaw = std::atan2(m[2][0], m[2][2]);
     roll = std::atan2(m[0][1], m[1][1]);
   } else {
-    // Gimbal lock: fold roll into yaw.
     pitch = sx > 0 ? 1.5707963f : -1.5707963f;
-    yaw = std::atan2(-m[0][2], m[0][0]);
     roll = 0.0f;
   }
   return Vec3(Repeat360(pitch * kRad2Deg), Repeat360(yaw * kRad2Deg), Repeat360(roll * kRad2Deg));
 }
 
 float EulerYaw(const Quat& qIn) {
-  // The yaw branch of EulerAngles, step for step.
   const glm::mat3 m = glm::mat3_cast(glm::normalize(qIn));
-  const float sx = -m[2][1];
-  const float yaw = std::fabs(sx) < 0.9999f ? std::atan2(m[2][0], m[2][2]) : std::atan2(-m[0][2], m[0][0]);
-  return Repeat360(yaw * kRad2Deg);
+  return Repeat360(YawRadians(m, SinPitch(m)) * kRad2Deg);
 }
 
 float Angle(const Vec3& from, const Vec3& to) {
