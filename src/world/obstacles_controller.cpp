@@ -160,13 +160,9 @@ engine::Vec3 ObstaclesController::GetNextPosition(const SpawnData& spawnData) {
 
 void ObstaclesController::NoteOccupiedCells() {
   _occupiedCells.clear();
-  for (engine::SceneObject* obj : _spawnedObstacles) {
-    const auto* spawnable = obj->GetComponent<SpawnableObject>();
-    if (!spawnable) continue;
-    const engine::Vec2 tileSize = GetSpawnDataForType(spawnable->type).tileSize;
-    const engine::Vec3 p = obj->GetTransform().Position();
-    _occupiedCells.push_back({GetRow(p, tileSize.x), GetColumn(p, tileSize.y)});
-  }
+  std::array<int32_t, 2> cell;
+  for (engine::SceneObject* obj : _spawnedObstacles)
+    if (CellOfPlaced(*obj, cell)) _occupiedCells.push_back(cell);
 }
 
 bool ObstaclesController::CellOccupied(int32_t i, int32_t j) const {
@@ -176,14 +172,19 @@ bool ObstaclesController::CellOccupied(int32_t i, int32_t j) const {
 }
 
 engine::SceneObject* ObstaclesController::GetObjWithPosition(int32_t i, int32_t j) const {
-  for (engine::SceneObject* obj : _spawnedObstacles) {
-    const auto* spawnable = obj->GetComponent<SpawnableObject>();
-    if (!spawnable) continue;
-    const engine::Vec2 tileSize = GetSpawnDataForType(spawnable->type).tileSize;
-    const engine::Vec3 p = obj->GetTransform().Position();
-    if (GetRow(p, tileSize.x) == i && GetColumn(p, tileSize.y) == j) return obj;
-  }
+  std::array<int32_t, 2> cell;
+  for (engine::SceneObject* obj : _spawnedObstacles)
+    if (CellOfPlaced(*obj, cell) && cell[0] == i && cell[1] == j) return obj;
   return nullptr;
+}
+
+bool ObstaclesController::CellOfPlaced(const engine::SceneObject& obj, std::array<int32_t, 2>& cell) const {
+  const auto* spawnable = obj.GetComponent<SpawnableObject>();
+  if (!spawnable) return false;
+  const engine::Vec2 tileSize = GetSpawnDataForType(spawnable->type).tileSize;
+  const engine::Vec3 p = obj.GetTransform().Position();
+  cell = {GetRow(p, tileSize.x), GetColumn(p, tileSize.y)};
+  return true;
 }
 
 int32_t ObstaclesController::GetRow(const engine::Vec3& pos, float tileSize) {

@@ -98,6 +98,9 @@ class ObstaclesController : public engine::Behaviour {
   /// the candidates are checked against the note instead of the objects.
   void NoteOccupiedCells();
   bool CellOccupied(int32_t i, int32_t j) const;
+  /// The cell `obj` occupies on its own kind's grid; false for an object
+  /// that is no spawnable.
+  bool CellOfPlaced(const engine::SceneObject& obj, std::array<int32_t, 2>& cell) const;
 
   std::map<GameplayObjectType, SpawnData> _spawnDataDict;
   std::vector<engine::SceneObject*> _spawnedObstacles;
