@@ -5,7 +5,6 @@
 //   xvfb-run -s "-screen 0 540x960x24" contrail_render_bench
 
 #include <benchmark/benchmark.h>
-#include <epoxy/gl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,6 +18,7 @@
 #include "app/autopilot.h"
 #include "app/game_session.h"
 #include "core/event_channel.h"
+#include "desktop/desktop_libraries.h"
 #include "desktop/desktop_window.h"
 #include "desktop/game_viewport.h"
 #include "desktop/gl_renderer.h"
@@ -79,7 +79,7 @@ void BM_RenderFrameInPlay(benchmark::State& state) {
       pilot.Step();
       const auto t0 = Clock::now();
       renderer->Render(session.Runtime().GetScene(), window->Viewport());
-      glFinish();
+      desktop::gl::Finish();
       const auto t1 = Clock::now();
       window->Swap();
       frameMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());

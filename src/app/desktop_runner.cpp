@@ -1,7 +1,5 @@
 #include "app/desktop_runner.h"
 
-#include <SDL.h>
-
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -11,6 +9,7 @@
 #include "app/game_session.h"
 #include "app/script.h"
 #include "app/script_runner.h"
+#include "desktop/desktop_libraries.h"
 #include "desktop/desktop_window.h"
 #include "desktop/frame_pacer.h"
 #include "desktop/gl_renderer.h"
@@ -50,7 +49,9 @@ std::vector<uint8_t> ReadSystemFont() {
 
 constexpr float kTestAdvertSeconds = 3.0f;
 
-double Seconds() { return static_cast<double>(SDL_GetPerformanceCounter()) / SDL_GetPerformanceFrequency(); }
+double Seconds() {
+  return static_cast<double>(desktop::sdl::GetPerformanceCounter()) / desktop::sdl::GetPerformanceFrequency();
+}
 
 /// A script's raw touches and keys go to the window's input source, so a
 /// scenario plays in the window as it does headless: one fixed 1/60 s frame
@@ -142,7 +143,7 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
   while (running) {
     SDL_Event e;
     // While paused, sleep in the event queue instead of spinning.
-    bool have = paused ? SDL_WaitEventTimeout(&e, 100) != 0 : SDL_PollEvent(&e) != 0;
+    bool have = paused ? desktop::sdl::WaitEventTimeout(&e, 100) != 0 : desktop::sdl::PollEvent(&e) != 0;
     while (have) {
       if (e.type == SDL_QUIT) {
         rt.GetApplication().Quit();
@@ -174,7 +175,7 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
         window->ToggleFullscreen();
       }
       input->HandleEvent(e);
-      have = SDL_PollEvent(&e) != 0;
+      have = desktop::sdl::PollEvent(&e) != 0;
     }
     if (session.ShouldStop() || app->QuitAsked()) break;
     if (paused) {
@@ -207,7 +208,7 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
     window->Swap();
     if (session.ShouldStop() || app->QuitAsked()) break;
     const double wait = pacer.WaitBeforeNextFrame(Seconds());
-    if (wait > 0.0005) SDL_Delay(static_cast<Uint32>(wait * 1000.0));
+    if (wait > 0.0005) desktop::sdl::Delay(static_cast<Uint32>(wait * 1000.0));
   }
   return 0;
 }

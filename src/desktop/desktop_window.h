@@ -22,9 +22,10 @@ class DesktopWindow {
     bool vsync = true;
   };
 
-  /// Initialises SDL's video, events and game controllers, opens the window
-  /// and makes its context current. Null, with the reason in `error`, when no
-  /// window or no OpenGL 3.3 core context can be had.
+  /// Loads the desktop's libraries, initialises SDL's video, events and game
+  /// controllers, opens the window and makes its context current. Null, with
+  /// the reason in `error`, when a library is missing or no window or no
+  /// OpenGL 3.3 core context can be had.
   static std::unique_ptr<DesktopWindow> Open(const Options& options, std::string& error);
   ~DesktopWindow();
   DesktopWindow(const DesktopWindow&) = delete;

@@ -1,13 +1,12 @@
 #include "desktop/gl_renderer.h"
 
-#include <epoxy/gl.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <stdexcept>
 #include <string>
 
+#include "desktop/desktop_libraries.h"
 #include "engine/button.h"
 #include "engine/camera.h"
 #include "engine/gui.h"
@@ -199,15 +198,15 @@ int ProceduralMode(const std::string& name) {
 }
 
 unsigned Compile(GLenum type, const char* source) {
-  const unsigned s = glCreateShader(type);
-  glShaderSource(s, 1, &source, nullptr);
-  glCompileShader(s);
+  const unsigned s = gl::CreateShader(type);
+  gl::ShaderSource(s, 1, &source, nullptr);
+  gl::CompileShader(s);
   GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  gl::GetShaderiv(s, GL_COMPILE_STATUS, &ok);
   if (!ok) {
     char log[2048] = {};
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    glDeleteShader(s);
+    gl::GetShaderInfoLog(s, sizeof log, nullptr, log);
+    gl::DeleteShader(s);
     throw std::runtime_error(std::string("a shader does not compile: ") + log);
   }
   return s;
@@ -233,23 +232,23 @@ class GlRenderer::Program {
   Program(const char* vs, const char* fs) {
     const unsigned v = Compile(GL_VERTEX_SHADER, vs);
     const unsigned f = Compile(GL_FRAGMENT_SHADER, fs);
-    id = glCreateProgram();
-    glAttachShader(id, v);
-    glAttachShader(id, f);
-    glLinkProgram(id);
-    glDeleteShader(v);
-    glDeleteShader(f);
+    id = gl::CreateProgram();
+    gl::AttachShader(id, v);
+    gl::AttachShader(id, f);
+    gl::LinkProgram(id);
+    gl::DeleteShader(v);
+    gl::DeleteShader(f);
     GLint ok = 0;
-    glGetProgramiv(id, GL_LINK_STATUS, &ok);
+    gl::GetProgramiv(id, GL_LINK_STATUS, &ok);
     if (!ok) {
       char log[2048] = {};
-      glGetProgramInfoLog(id, sizeof log, nullptr, log);
-      glDeleteProgram(id);
+      gl::GetProgramInfoLog(id, sizeof log, nullptr, log);
+      gl::DeleteProgram(id);
       throw std::runtime_error(std::string("a shader program does not link: ") + log);
     }
   }
-  ~Program() { glDeleteProgram(id); }
-  int operator[](const char* name) const { return glGetUniformLocation(id, name); }
+  ~Program() { gl::DeleteProgram(id); }
+  int operator[](const char* name) const { return gl::GetUniformLocation(id, name); }
   unsigned id = 0;
 };
 
@@ -260,9 +259,9 @@ struct GlRenderer::GpuMesh {
   int indexCount = 0;
   uint64_t lastUsed = 0;
   ~GpuMesh() {
-    glDeleteBuffers(1, &vbo);
-    glDeleteBuffers(1, &ebo);
-    glDeleteVertexArrays(1, &vao);
+    gl::DeleteBuffers(1, &vbo);
+    gl::DeleteBuffers(1, &ebo);
+    gl::DeleteVertexArrays(1, &vao);
   }
 };
 
@@ -271,7 +270,7 @@ struct GlRenderer::Texture {
   int width = 0, height = 0;
   unsigned id = 0;
   uint64_t lastUsed = 0;
-  ~Texture() { glDeleteTextures(1, &id); }
+  ~Texture() { gl::DeleteTextures(1, &id); }
 };
 
 struct GlRenderer::UiVertex {
@@ -296,57 +295,57 @@ GlRenderer::GlRenderer(const uint8_t* fontData, size_t fontSize) {
   // Every program is built: the driver may let its compiler go (Mesa drops
   // its library of built-in functions, several megabytes), and the game's
   // own data, loaded next, takes that memory over.
-  if (epoxy_gl_version() >= 41 || epoxy_has_gl_extension("GL_ARB_ES2_compatibility"))
-    glReleaseShaderCompiler();
+  if (epoxy::gl_version() >= 41 || epoxy::has_gl_extension("GL_ARB_ES2_compatibility"))
+    gl::ReleaseShaderCompiler();
 
-  glGenTextures(1, &fontTexture_);
-  glBindTexture(GL_TEXTURE_2D, fontTexture_);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font_->Width(), font_->Height(), 0, GL_RED, GL_UNSIGNED_BYTE,
-               font_->Pixels().data());
+  gl::GenTextures(1, &fontTexture_);
+  gl::BindTexture(GL_TEXTURE_2D, fontTexture_);
+  gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_R8, font_->Width(), font_->Height(), 0, GL_RED, GL_UNSIGNED_BYTE,
+                 font_->Pixels().data());
   font_->ReleasePixels();
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
   const uint8_t white[4] = {255, 255, 255, 255};
-  glGenTextures(1, &whiteTexture_);
-  glBindTexture(GL_TEXTURE_2D, whiteTexture_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  gl::GenTextures(1, &whiteTexture_);
+  gl::BindTexture(GL_TEXTURE_2D, whiteTexture_);
+  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
-  glGenVertexArrays(1, &emptyVao_);
+  gl::GenVertexArrays(1, &emptyVao_);
 
-  glGenVertexArrays(1, &particleVao_);
-  glGenBuffers(1, &particleVbo_);
-  glBindVertexArray(particleVao_);
-  glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+  gl::GenVertexArrays(1, &particleVao_);
+  gl::GenBuffers(1, &particleVbo_);
+  gl::BindVertexArray(particleVao_);
+  gl::BindBuffer(GL_ARRAY_BUFFER, particleVbo_);
   const GLsizei pStride = 10 * sizeof(float);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, pStride, reinterpret_cast<void*>(0));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, pStride, reinterpret_cast<void*>(3 * sizeof(float)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, pStride, reinterpret_cast<void*>(6 * sizeof(float)));
+  gl::EnableVertexAttribArray(0);
+  gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, pStride, reinterpret_cast<void*>(0));
+  gl::EnableVertexAttribArray(1);
+  gl::VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, pStride, reinterpret_cast<void*>(3 * sizeof(float)));
+  gl::EnableVertexAttribArray(2);
+  gl::VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, pStride, reinterpret_cast<void*>(6 * sizeof(float)));
 
-  glGenVertexArrays(1, &uiVao_);
-  glGenBuffers(1, &uiVbo_);
-  glBindVertexArray(uiVao_);
-  glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+  gl::GenVertexArrays(1, &uiVao_);
+  gl::GenBuffers(1, &uiVbo_);
+  gl::BindVertexArray(uiVao_);
+  gl::BindBuffer(GL_ARRAY_BUFFER, uiVbo_);
   const GLsizei uStride = sizeof(UiVertex);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, uStride, reinterpret_cast<void*>(offsetof(UiVertex, x)));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, uStride, reinterpret_cast<void*>(offsetof(UiVertex, u)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, uStride, reinterpret_cast<void*>(offsetof(UiVertex, r)));
-  glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, uStride, reinterpret_cast<void*>(offsetof(UiVertex, lx)));
-  glEnableVertexAttribArray(4);
-  glVertexAttribPointer(4, 3, GL_FLOAT, GL_FALSE, uStride, reinterpret_cast<void*>(offsetof(UiVertex, sx)));
-  glBindVertexArray(0);
+  gl::EnableVertexAttribArray(0);
+  gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, uStride, reinterpret_cast<void*>(offsetof(UiVertex, x)));
+  gl::EnableVertexAttribArray(1);
+  gl::VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, uStride, reinterpret_cast<void*>(offsetof(UiVertex, u)));
+  gl::EnableVertexAttribArray(2);
+  gl::VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, uStride, reinterpret_cast<void*>(offsetof(UiVertex, r)));
+  gl::EnableVertexAttribArray(3);
+  gl::VertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, uStride, reinterpret_cast<void*>(offsetof(UiVertex, lx)));
+  gl::EnableVertexAttribArray(4);
+  gl::VertexAttribPointer(4, 3, GL_FLOAT, GL_FALSE, uStride, reinterpret_cast<void*>(offsetof(UiVertex, sx)));
+  gl::BindVertexArray(0);
 
   uiVertices_.reserve(4096);
   glyphs_.reserve(512);
@@ -356,13 +355,13 @@ GlRenderer::GlRenderer(const uint8_t* fontData, size_t fontSize) {
 GlRenderer::~GlRenderer() {
   meshes_.clear();
   textures_.clear();
-  glDeleteTextures(1, &fontTexture_);
-  glDeleteTextures(1, &whiteTexture_);
-  glDeleteVertexArrays(1, &emptyVao_);
-  glDeleteBuffers(1, &particleVbo_);
-  glDeleteVertexArrays(1, &particleVao_);
-  glDeleteBuffers(1, &uiVbo_);
-  glDeleteVertexArrays(1, &uiVao_);
+  gl::DeleteTextures(1, &fontTexture_);
+  gl::DeleteTextures(1, &whiteTexture_);
+  gl::DeleteVertexArrays(1, &emptyVao_);
+  gl::DeleteBuffers(1, &particleVbo_);
+  gl::DeleteVertexArrays(1, &particleVao_);
+  gl::DeleteBuffers(1, &uiVbo_);
+  gl::DeleteVertexArrays(1, &uiVao_);
 }
 
 void GlRenderer::Render(const engine::Scene& scene, const GameViewport& viewport) {
@@ -370,33 +369,33 @@ void GlRenderer::Render(const engine::Scene& scene, const GameViewport& viewport
   screen_ = viewport.Screen();
   const Vec2 drawable = viewport.DrawableSize();
 
-  glDisable(GL_SCISSOR_TEST);
+  gl::Disable(GL_SCISSOR_TEST);
   // Clears honour the write masks; the last frame's interface left depth writes off.
-  glDepthMask(GL_TRUE);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glViewport(0, 0, static_cast<int>(drawable.x), static_cast<int>(drawable.y));
-  glClearColor(settings.barColor.x, settings.barColor.y, settings.barColor.z, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  gl::DepthMask(GL_TRUE);
+  gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  gl::Viewport(0, 0, static_cast<int>(drawable.x), static_cast<int>(drawable.y));
+  gl::ClearColor(settings.barColor.x, settings.barColor.y, settings.barColor.z, 1.0f);
+  gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-  glViewport(screen_.x, screen_.y, screen_.width, screen_.height);
-  glEnable(GL_SCISSOR_TEST);
-  glScissor(screen_.x, screen_.y, screen_.width, screen_.height);
+  gl::Viewport(screen_.x, screen_.y, screen_.width, screen_.height);
+  gl::Enable(GL_SCISSOR_TEST);
+  gl::Scissor(screen_.x, screen_.y, screen_.width, screen_.height);
 
   const engine::Camera* camera = engine::Camera::Main();
   if (camera) {
     const Vec4 bg = camera->backgroundColor;
-    glClearColor(bg.x, bg.y, bg.z, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gl::ClearColor(bg.x, bg.y, bg.z, 1.0f);
+    gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     DrawSky(*camera);
     DrawMeshes(scene, *camera);
     DrawParticles(scene, *camera);
   } else {
-    glClearColor(0.1f, 0.1f, 0.12f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gl::ClearColor(0.1f, 0.1f, 0.12f, 1.0f);
+    gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
   DrawInterface(scene);
   DrawGui();
-  glDisable(GL_SCISSOR_TEST);
+  gl::Disable(GL_SCISSOR_TEST);
 
   // Forget GPU copies nobody has drawn for a while (a mesh or sprite that went away).
   if (frame_ % 600 == 0) {
@@ -408,27 +407,27 @@ void GlRenderer::Render(const engine::Scene& scene, const GameViewport& viewport
 }
 
 void GlRenderer::DrawSky(const engine::Camera& camera) {
-  glDisable(GL_DEPTH_TEST);
-  glDepthMask(GL_FALSE);
-  glDisable(GL_BLEND);
-  glUseProgram(skyProgram_->id);
+  gl::Disable(GL_DEPTH_TEST);
+  gl::DepthMask(GL_FALSE);
+  gl::Disable(GL_BLEND);
+  gl::UseProgram(skyProgram_->id);
   const Mat4 inv = glm::inverse(camera.ViewProjectionMatrix());
-  glUniformMatrix4fv((*skyProgram_)["uInvViewProj"], 1, GL_FALSE, &inv[0][0]);
-  glUniform4fv((*skyProgram_)["uHorizon"], 1, &camera.backgroundColor[0]);
-  glUniform4fv((*skyProgram_)["uZenith"], 1, &settings.zenithColor[0]);
-  glBindVertexArray(emptyVao_);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  gl::UniformMatrix4fv((*skyProgram_)["uInvViewProj"], 1, GL_FALSE, &inv[0][0]);
+  gl::Uniform4fv((*skyProgram_)["uHorizon"], 1, &camera.backgroundColor[0]);
+  gl::Uniform4fv((*skyProgram_)["uZenith"], 1, &settings.zenithColor[0]);
+  gl::BindVertexArray(emptyVao_);
+  gl::DrawArrays(GL_TRIANGLES, 0, 3);
 }
 
 void GlRenderer::SetMeshUniforms(const Program& p, const Mat4& viewProj, Vec3 eye, Vec4 fog, Vec2 fogRange) {
-  glUseProgram(p.id);
-  glUniformMatrix4fv(p["uViewProj"], 1, GL_FALSE, &viewProj[0][0]);
+  gl::UseProgram(p.id);
+  gl::UniformMatrix4fv(p["uViewProj"], 1, GL_FALSE, &viewProj[0][0]);
   const Vec3 light = glm::normalize(settings.lightDirection);
-  glUniform3fv(p["uLightDir"], 1, &light[0]);
-  glUniform1f(p["uAmbient"], engine::Clamp01(settings.ambient));
-  glUniform3fv(p["uEye"], 1, &eye[0]);
-  glUniform4fv(p["uFogColor"], 1, &fog[0]);
-  glUniform2f(p["uFog"], fogRange.x, fogRange.y);
+  gl::Uniform3fv(p["uLightDir"], 1, &light[0]);
+  gl::Uniform1f(p["uAmbient"], engine::Clamp01(settings.ambient));
+  gl::Uniform3fv(p["uEye"], 1, &eye[0]);
+  gl::Uniform4fv(p["uFogColor"], 1, &fog[0]);
+  gl::Uniform2f(p["uFog"], fogRange.x, fogRange.y);
 }
 
 GlRenderer::GpuMesh* GlRenderer::Upload(const engine::MeshFilter& filter) {
@@ -455,24 +454,24 @@ GlRenderer::GpuMesh* GlRenderer::Upload(const engine::MeshFilter& filter) {
     const Vec4 c = colors ? mesh->colors[i] : Vec4(1.0f);
     data.insert(data.end(), {p.x, p.y, p.z, n.x, n.y, n.z, c.x, c.y, c.z, c.w});
   }
-  glGenVertexArrays(1, &slot->vao);
-  glGenBuffers(1, &slot->vbo);
-  glGenBuffers(1, &slot->ebo);
-  glBindVertexArray(slot->vao);
-  glBindBuffer(GL_ARRAY_BUFFER, slot->vbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
-               GL_STATIC_DRAW);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, slot->ebo);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(uint32_t)),
-               mesh->indices.data(), GL_STATIC_DRAW);
+  gl::GenVertexArrays(1, &slot->vao);
+  gl::GenBuffers(1, &slot->vbo);
+  gl::GenBuffers(1, &slot->ebo);
+  gl::BindVertexArray(slot->vao);
+  gl::BindBuffer(GL_ARRAY_BUFFER, slot->vbo);
+  gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
+                 GL_STATIC_DRAW);
+  gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, slot->ebo);
+  gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(uint32_t)),
+                 mesh->indices.data(), GL_STATIC_DRAW);
   const GLsizei stride = 10 * sizeof(float);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
-  glBindVertexArray(0);
+  gl::EnableVertexAttribArray(0);
+  gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+  gl::EnableVertexAttribArray(1);
+  gl::VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+  gl::EnableVertexAttribArray(2);
+  gl::VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+  gl::BindVertexArray(0);
   slot->indexCount = static_cast<int>(mesh->indices.size());
   return slot.get();
 }
@@ -482,11 +481,11 @@ void GlRenderer::DrawMesh(const engine::MeshFilter& filter, Vec4 tint, const Mat
   if (!gpu) return;
   const Program& p = *meshProgram_;
   const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
-  glUniformMatrix4fv(p["uModel"], 1, GL_FALSE, &model[0][0]);
-  glUniformMatrix3fv(p["uNormalMatrix"], 1, GL_FALSE, &normal[0][0]);
-  glUniform4fv(p["uTint"], 1, &tint[0]);
-  glBindVertexArray(gpu->vao);
-  glDrawElements(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr);
+  gl::UniformMatrix4fv(p["uModel"], 1, GL_FALSE, &model[0][0]);
+  gl::UniformMatrix3fv(p["uNormalMatrix"], 1, GL_FALSE, &normal[0][0]);
+  gl::Uniform4fv(p["uTint"], 1, &tint[0]);
+  gl::BindVertexArray(gpu->vao);
+  gl::DrawElements(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr);
 }
 
 void GlRenderer::DrawMeshes(const engine::Scene& scene, const engine::Camera& camera) {
@@ -511,24 +510,24 @@ void GlRenderer::DrawMeshes(const engine::Scene& scene, const engine::Camera& ca
   const float far = camera.farClipPlane;
   const float fogEnd = std::min(settings.fogEnd, far);
   const float fogStart = std::min(settings.fogStart, fogEnd * 0.9f);
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LESS);
-  glDepthMask(GL_TRUE);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_BLEND);
+  gl::Enable(GL_DEPTH_TEST);
+  gl::DepthFunc(GL_LESS);
+  gl::DepthMask(GL_TRUE);
+  gl::Disable(GL_CULL_FACE);
+  gl::Disable(GL_BLEND);
   SetMeshUniforms(*meshProgram_, camera.ViewProjectionMatrix(), eye, camera.backgroundColor,
                   {fogStart, fogEnd});
   for (const engine::MeshRenderer* mr : opaque_)
     DrawMesh(*mr->Filter(), mr->color, mr->GetTransform().LocalToWorld());
   if (!transparent_.empty()) {
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
+    gl::Enable(GL_BLEND);
+    gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl::DepthMask(GL_FALSE);
     for (const auto& [distance, mr] : transparent_)
       DrawMesh(*mr->Filter(), mr->color, mr->GetTransform().LocalToWorld());
-    glDepthMask(GL_TRUE);
+    gl::DepthMask(GL_TRUE);
   }
-  glBindVertexArray(0);
+  gl::BindVertexArray(0);
 }
 
 void GlRenderer::DrawParticles(const engine::Scene& scene, const engine::Camera& camera) {
@@ -551,19 +550,19 @@ void GlRenderer::DrawParticles(const engine::Scene& scene, const engine::Camera&
                   {std::min(settings.fogStart, fogEnd * 0.9f), fogEnd});
   const Vec3 right = camera.GetTransform().Right();
   const Vec3 up = camera.GetTransform().Up();
-  glUniform3fv(p["uRight"], 1, &right[0]);
-  glUniform3fv(p["uUp"], 1, &up[0]);
-  glEnable(GL_DEPTH_TEST);
-  glDepthMask(GL_FALSE);
-  glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glBindVertexArray(particleVao_);
-  glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleData_.size() * sizeof(float)),
-               particleData_.data(), GL_STREAM_DRAW);
-  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(particleData_.size() / 10));
-  glBindVertexArray(0);
-  glDepthMask(GL_TRUE);
+  gl::Uniform3fv(p["uRight"], 1, &right[0]);
+  gl::Uniform3fv(p["uUp"], 1, &up[0]);
+  gl::Enable(GL_DEPTH_TEST);
+  gl::DepthMask(GL_FALSE);
+  gl::Enable(GL_BLEND);
+  gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  gl::BindVertexArray(particleVao_);
+  gl::BindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+  gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleData_.size() * sizeof(float)),
+                 particleData_.data(), GL_STREAM_DRAW);
+  gl::DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(particleData_.size() / 10));
+  gl::BindVertexArray(0);
+  gl::DepthMask(GL_TRUE);
 }
 
 unsigned GlRenderer::SpriteTexture(const engine::Sprite& sprite) {
@@ -578,15 +577,15 @@ unsigned GlRenderer::SpriteTexture(const engine::Sprite& sprite) {
   slot->width = sprite.width;
   slot->height = sprite.height;
   slot->lastUsed = frame_;
-  glGenTextures(1, &slot->id);
-  glBindTexture(GL_TEXTURE_2D, slot->id);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, sprite.width, sprite.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               sprite.pixels.data());
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  gl::GenTextures(1, &slot->id);
+  gl::BindTexture(GL_TEXTURE_2D, slot->id);
+  gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, sprite.width, sprite.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 sprite.pixels.data());
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   return slot->id;
 }
 
@@ -602,19 +601,19 @@ void GlRenderer::UiUse(unsigned texture, const PixelRect* clip) {
 void GlRenderer::UiFlush() {
   if (uiVertices_.empty()) return;
   if (uiClipped_) {
-    glScissor(screen_.x + uiClip_.x, screen_.y + uiClip_.y, std::max(0, uiClip_.width),
-              std::max(0, uiClip_.height));
+    gl::Scissor(screen_.x + uiClip_.x, screen_.y + uiClip_.y, std::max(0, uiClip_.width),
+                std::max(0, uiClip_.height));
   } else {
-    glScissor(screen_.x, screen_.y, screen_.width, screen_.height);
+    gl::Scissor(screen_.x, screen_.y, screen_.width, screen_.height);
   }
-  glUseProgram(uiProgram_->id);
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, uiTexture_ ? uiTexture_ : whiteTexture_);
-  glBindVertexArray(uiVao_);
-  glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVertices_.size() * sizeof(UiVertex)),
-               uiVertices_.data(), GL_STREAM_DRAW);
-  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(uiVertices_.size()));
+  gl::UseProgram(uiProgram_->id);
+  gl::ActiveTexture(GL_TEXTURE0);
+  gl::BindTexture(GL_TEXTURE_2D, uiTexture_ ? uiTexture_ : whiteTexture_);
+  gl::BindVertexArray(uiVao_);
+  gl::BindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+  gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVertices_.size() * sizeof(UiVertex)),
+                 uiVertices_.data(), GL_STREAM_DRAW);
+  gl::DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(uiVertices_.size()));
   uiVertices_.clear();
 }
 
@@ -660,15 +659,15 @@ void GlRenderer::DrawInterface(const engine::Scene& scene) {
       previews_.push_back({o, filter, Vec4(1.0f)});
   }
 
-  glDisable(GL_DEPTH_TEST);
-  glDepthMask(GL_FALSE);
-  glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glUseProgram(uiProgram_->id);
+  gl::Disable(GL_DEPTH_TEST);
+  gl::DepthMask(GL_FALSE);
+  gl::Enable(GL_BLEND);
+  gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  gl::UseProgram(uiProgram_->id);
   const Mat4 proj =
       glm::ortho(0.0f, static_cast<float>(screen_.width), 0.0f, static_cast<float>(screen_.height));
-  glUniformMatrix4fv((*uiProgram_)["uProj"], 1, GL_FALSE, &proj[0][0]);
-  glUniform1i((*uiProgram_)["uTexture"], 0);
+  gl::UniformMatrix4fv((*uiProgram_)["uProj"], 1, GL_FALSE, &proj[0][0]);
+  gl::Uniform1i((*uiProgram_)["uTexture"], 0);
   uiTexture_ = 0;
   uiClipped_ = false;
 
@@ -730,7 +729,7 @@ void GlRenderer::DrawInterface(const engine::Scene& scene) {
     }
   }
   UiFlush();
-  glBindVertexArray(0);
+  gl::BindVertexArray(0);
 }
 
 void GlRenderer::DrawPreviews(const engine::SceneObject& host, const Rect& rect, const PixelRect* clip) {
@@ -775,29 +774,29 @@ void GlRenderer::DrawPreviews(const engine::SceneObject& host, const Rect& rect,
     y1 = std::min(y1, clip->y + clip->height);
   }
   if (x1 <= x0 || y1 <= y0) return;
-  glScissor(screen_.x + x0, screen_.y + y0, x1 - x0, y1 - y0);
-  glClear(GL_DEPTH_BUFFER_BIT);
-  glEnable(GL_DEPTH_TEST);
-  glDepthMask(GL_TRUE);
-  glDisable(GL_BLEND);
+  gl::Scissor(screen_.x + x0, screen_.y + y0, x1 - x0, y1 - y0);
+  gl::Clear(GL_DEPTH_BUFFER_BIT);
+  gl::Enable(GL_DEPTH_TEST);
+  gl::DepthMask(GL_TRUE);
+  gl::Disable(GL_BLEND);
   SetMeshUniforms(*meshProgram_, proj, Vec3(rect.Center(), -1e6f), Vec4(1.0f), Vec2(0.0f));
   for (const Preview& p : previews_) {
     if (p.host != &host) continue;
     DrawMesh(*p.filter, p.tint, place * kPresent * toHost * p.filter->GetTransform().LocalToWorld());
   }
-  glDisable(GL_DEPTH_TEST);
-  glDepthMask(GL_FALSE);
-  glEnable(GL_BLEND);
-  glUseProgram(uiProgram_->id);
+  gl::Disable(GL_DEPTH_TEST);
+  gl::DepthMask(GL_FALSE);
+  gl::Enable(GL_BLEND);
+  gl::UseProgram(uiProgram_->id);
 }
 
 void GlRenderer::DrawGui() {
   const auto& commands = engine::Gui::Commands();
   if (commands.empty()) return;
-  glDisable(GL_DEPTH_TEST);
-  glEnable(GL_BLEND);
-  glUseProgram(uiProgram_->id);
-  glBindVertexArray(uiVao_);
+  gl::Disable(GL_DEPTH_TEST);
+  gl::Enable(GL_BLEND);
+  gl::UseProgram(uiProgram_->id);
+  gl::BindVertexArray(uiVao_);
   uiTexture_ = 0;
   uiClipped_ = false;
   for (const engine::GuiCommand& c : commands) {
@@ -836,7 +835,7 @@ void GlRenderer::DrawGui() {
     }
   }
   UiFlush();
-  glBindVertexArray(0);
+  gl::BindVertexArray(0);
 }
 
 void GlRenderer::ReadScreen(const GameViewport& viewport, std::vector<uint8_t>& rgba, int& width,
@@ -845,8 +844,8 @@ void GlRenderer::ReadScreen(const GameViewport& viewport, std::vector<uint8_t>& 
   width = s.width;
   height = s.height;
   rgba.resize(static_cast<size_t>(width) * height * 4);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(s.x, s.y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  gl::PixelStorei(GL_PACK_ALIGNMENT, 1);
+  gl::ReadPixels(s.x, s.y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   // A saved picture is opaque whatever the blending left in the alpha channel.
   for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
 }

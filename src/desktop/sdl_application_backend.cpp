@@ -5,17 +5,18 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "desktop/desktop_libraries.h"
 #include "engine/log.h"
 
 namespace desktop {
 
 SdlApplicationBackend::~SdlApplicationBackend() {
-  if (haptic_) SDL_HapticClose(haptic_);
+  if (haptic_) sdl::HapticClose(haptic_);
 }
 
 void SdlApplicationBackend::OpenURL(const std::string& url) {
-  if (SDL_OpenURL(url.c_str()) != 0)
-    engine::LogError("The link {} could not be opened: {}", url, SDL_GetError());
+  if (sdl::OpenURL(url.c_str()) != 0)
+    engine::LogError("The link {} could not be opened: {}", url, sdl::GetError());
 }
 
 void SdlApplicationBackend::Vibrate() {
@@ -23,27 +24,27 @@ void SdlApplicationBackend::Vibrate() {
   constexpr Uint32 kMilliseconds = 200;
   if (!hapticTried_) {
     hapticTried_ = true;
-    if (SDL_WasInit(SDL_INIT_HAPTIC) == 0) SDL_InitSubSystem(SDL_INIT_HAPTIC);
-    for (int i = 0; i < SDL_NumHaptics() && !haptic_; ++i) {
-      SDL_Haptic* h = SDL_HapticOpen(i);
+    if (sdl::WasInit(SDL_INIT_HAPTIC) == 0) sdl::InitSubSystem(SDL_INIT_HAPTIC);
+    for (int i = 0; i < sdl::NumHaptics() && !haptic_; ++i) {
+      SDL_Haptic* h = sdl::HapticOpen(i);
       if (!h) continue;
-      if (SDL_HapticRumbleSupported(h) == SDL_TRUE && SDL_HapticRumbleInit(h) == 0) {
+      if (sdl::HapticRumbleSupported(h) == SDL_TRUE && sdl::HapticRumbleInit(h) == 0) {
         haptic_ = h;
       } else {
-        SDL_HapticClose(h);
+        sdl::HapticClose(h);
       }
     }
   }
   if (haptic_) {
-    SDL_HapticRumblePlay(haptic_, kStrength, kMilliseconds);
+    sdl::HapticRumblePlay(haptic_, kStrength, kMilliseconds);
     return;
   }
   // A game controller may rumble even without a haptic device of its own.
-  for (int i = 0; i < SDL_NumJoysticks(); ++i) {
-    if (!SDL_IsGameController(i)) continue;
-    SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(i);
-    if (SDL_GameController* c = SDL_GameControllerFromInstanceID(id))
-      SDL_GameControllerRumble(c, 0x9999, 0x9999, kMilliseconds);
+  for (int i = 0; i < sdl::NumJoysticks(); ++i) {
+    if (!sdl::IsGameController(i)) continue;
+    SDL_JoystickID id = sdl::JoystickGetDeviceInstanceID(i);
+    if (SDL_GameController* c = sdl::GameControllerFromInstanceID(id))
+      sdl::GameControllerRumble(c, 0x9999, 0x9999, kMilliseconds);
   }
 }
 

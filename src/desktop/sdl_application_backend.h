@@ -12,6 +12,7 @@
 
 namespace desktop {
 
+/// Made once a DesktopWindow is open, which has loaded SDL.
 class SdlApplicationBackend final : public engine::ApplicationBackend {
  public:
   SdlApplicationBackend() = default;

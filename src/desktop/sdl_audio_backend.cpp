@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "desktop/desktop_libraries.h"
 #include "engine/audio_clip.h"
 #include "engine/audio_source.h"
 #include "engine/log.h"
@@ -91,16 +92,16 @@ std::vector<uint8_t> EncodeWav(const engine::AudioClip& clip, float pitch) {
 
 SdlAudioBackend::SdlAudioBackend() {
   std::string failure;
-  {
+  if (LoadDesktopLibraries(failure)) {
     QuietStderr quiet;
-    if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
-      if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        failure = SDL_GetError();
+    if (sdl::WasInit(SDL_INIT_AUDIO) == 0) {
+      if (sdl::InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        failure = sdl::GetError();
       } else {
         ownsAudioSubsystem_ = true;
       }
     }
-    if (failure.empty() && Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) failure = Mix_GetError();
+    if (failure.empty() && mix::OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) failure = sdl::GetError();
   }
   if (!failure.empty()) {
     engine::LogInfo("No sound device ({}); the game runs silent.", failure);
@@ -108,17 +109,17 @@ SdlAudioBackend::SdlAudioBackend() {
   }
   open_ = true;
   channelCount_ = kOneShotChannels;
-  Mix_AllocateChannels(channelCount_);
-  Mix_GroupChannels(0, kOneShotChannels - 1, kOneShotGroup);
+  mix::AllocateChannels(channelCount_);
+  mix::GroupChannels(0, kOneShotChannels - 1, kOneShotGroup);
 }
 
 SdlAudioBackend::~SdlAudioBackend() {
   if (open_) {
-    Mix_HaltChannel(-1);
-    for (auto& [key, cached] : chunks_) Mix_FreeChunk(cached.chunk);
-    Mix_CloseAudio();
+    mix::HaltChannel(-1);
+    for (auto& [key, cached] : chunks_) mix::FreeChunk(cached.chunk);
+    mix::CloseAudio();
   }
-  if (ownsAudioSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (ownsAudioSubsystem_) sdl::QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 Mix_Chunk* SdlAudioBackend::Chunk(const engine::AudioClip& clip, float pitch) {
@@ -129,15 +130,15 @@ Mix_Chunk* SdlAudioBackend::Chunk(const engine::AudioClip& clip, float pitch) {
   if (cached.chunk) {
     // Another clip now lives at this address; nothing may still play the old one.
     for (int ch = 0; ch < channelCount_; ++ch)
-      if (Mix_GetChunk(ch) == cached.chunk) Mix_HaltChannel(ch);
-    Mix_FreeChunk(cached.chunk);
+      if (mix::GetChunk(ch) == cached.chunk) mix::HaltChannel(ch);
+    mix::FreeChunk(cached.chunk);
     cached.chunk = nullptr;
   }
   std::vector<uint8_t> wav = EncodeWav(clip, pitch);
-  SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
-  cached.chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+  SDL_RWops* rw = sdl::RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
+  cached.chunk = rw ? mix::LoadWAV_RW(rw, 1) : nullptr;
   if (!cached.chunk) {
-    engine::LogError("The sound {} could not be loaded: {}", clip.name, Mix_GetError());
+    engine::LogError("The sound {} could not be loaded: {}", clip.name, sdl::GetError());
     return nullptr;
   }
   cached.samples = clip.samples.data();
@@ -153,7 +154,7 @@ SdlAudioBackend::Voice& SdlAudioBackend::VoiceOf(const engine::AudioSource& sour
       freeChannels_.pop_back();
     } else {
       v.channel = channelCount_++;
-      Mix_AllocateChannels(channelCount_);
+      mix::AllocateChannels(channelCount_);
     }
   }
   return v;
@@ -161,7 +162,7 @@ SdlAudioBackend::Voice& SdlAudioBackend::VoiceOf(const engine::AudioSource& sour
 
 void SdlAudioBackend::ApplyVolume(const engine::AudioSource& source, const Voice& voice) {
   // A muted source goes on playing silently, so unmuting picks it up where it is.
-  Mix_Volume(voice.channel, source.Mute() ? 0 : MixVolume(source.Volume()));
+  mix::Volume(voice.channel, source.Mute() ? 0 : MixVolume(source.Volume()));
 }
 
 void SdlAudioBackend::Play(engine::AudioSource& source) {
@@ -169,32 +170,32 @@ void SdlAudioBackend::Play(engine::AudioSource& source) {
   Mix_Chunk* chunk = Chunk(*source.Clip(), source.Pitch());
   if (!chunk) return;
   Voice& v = VoiceOf(source);
-  Mix_HaltChannel(v.channel);
+  mix::HaltChannel(v.channel);
   v.chunk = chunk;
   v.clip = source.Clip().get();
   ApplyVolume(source, v);
-  Mix_PlayChannel(v.channel, chunk, source.Loop() ? -1 : 0);
+  mix::PlayChannel(v.channel, chunk, source.Loop() ? -1 : 0);
 }
 
 void SdlAudioBackend::Stop(engine::AudioSource& source) {
   if (!open_) return;
   auto it = voices_.find(&source);
   if (it == voices_.end()) return;
-  Mix_HaltChannel(it->second.channel);
+  mix::HaltChannel(it->second.channel);
   it->second.chunk = nullptr;
 }
 
 void SdlAudioBackend::Pause(engine::AudioSource& source) {
   if (!open_) return;
   auto it = voices_.find(&source);
-  if (it != voices_.end()) Mix_Pause(it->second.channel);
+  if (it != voices_.end()) mix::Pause(it->second.channel);
 }
 
 void SdlAudioBackend::UnPause(engine::AudioSource& source) {
   if (!open_) return;
   auto it = voices_.find(&source);
-  if (it != voices_.end() && it->second.chunk && Mix_Playing(it->second.channel))
-    Mix_Resume(it->second.channel);
+  if (it != voices_.end() && it->second.chunk && mix::Playing(it->second.channel))
+    mix::Resume(it->second.channel);
   else
     Play(source);
 }
@@ -206,15 +207,15 @@ void SdlAudioBackend::PlayOneShot(engine::AudioSource& source, const engine::Aud
   if (!(volume > 0.0f)) return;
   Mix_Chunk* chunk = Chunk(clip, source.Pitch());
   if (!chunk) return;
-  int channel = Mix_GroupAvailable(kOneShotGroup);
+  int channel = mix::GroupAvailable(kOneShotGroup);
   if (channel < 0) {
     // Every one-shot channel is busy: the oldest sound gives way.
-    channel = Mix_GroupOldest(kOneShotGroup);
+    channel = mix::GroupOldest(kOneShotGroup);
     if (channel < 0) return;
-    Mix_HaltChannel(channel);
+    mix::HaltChannel(channel);
   }
-  Mix_Volume(channel, MixVolume(volume));
-  Mix_PlayChannel(channel, chunk, 0);
+  mix::Volume(channel, MixVolume(volume));
+  mix::PlayChannel(channel, chunk, 0);
 }
 
 void SdlAudioBackend::SourceChanged(engine::AudioSource& source) {
@@ -224,8 +225,8 @@ void SdlAudioBackend::SourceChanged(engine::AudioSource& source) {
   Voice& v = it->second;
   if (v.chunk && source.Clip().get() != v.clip) {
     // Another clip: carry on with the new sound if the old one was going.
-    const bool wasPlaying = Mix_Playing(v.channel) && source.IsPlaying();
-    Mix_HaltChannel(v.channel);
+    const bool wasPlaying = mix::Playing(v.channel) && source.IsPlaying();
+    mix::HaltChannel(v.channel);
     v.chunk = nullptr;
     v.clip = nullptr;
     if (wasPlaying && source.Clip()) Play(source);
@@ -237,17 +238,17 @@ void SdlAudioBackend::SourceChanged(engine::AudioSource& source) {
 void SdlAudioBackend::SourceDestroyed(engine::AudioSource& source) {
   auto it = voices_.find(&source);
   if (it == voices_.end()) return;
-  if (open_) Mix_HaltChannel(it->second.channel);
+  if (open_) mix::HaltChannel(it->second.channel);
   freeChannels_.push_back(it->second.channel);
   voices_.erase(it);
 }
 
 void SdlAudioBackend::PauseAll() {
-  if (open_) Mix_Pause(-1);
+  if (open_) mix::Pause(-1);
 }
 
 void SdlAudioBackend::ResumeAll() {
-  if (open_) Mix_Resume(-1);
+  if (open_) mix::Resume(-1);
 }
 
 }  // namespace desktop

@@ -16,8 +16,8 @@
 
 namespace desktop {
 
-/// Without a sound device the backend stays silent and says so once in the
-/// log; the game runs the same either way. Pitch is applied when a clip
+/// Without a sound device (or without SDL_mixer) the backend stays silent and
+/// says so once in the log; the game runs the same either way. Pitch is applied when a clip
 /// starts: the mixer cannot bend a sound already playing, and restarting a
 /// loop on every small change would stutter.
 class SdlAudioBackend final : public engine::AudioBackend {

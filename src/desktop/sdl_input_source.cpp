@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "desktop/desktop_libraries.h"
 #include "engine/button.h"
 #include "engine/joystick.h"
 #include "engine/log.h"
@@ -63,7 +64,7 @@ SdlInputSource::SdlInputSource(const GameViewport& viewport) : viewport_(viewpor
 
 SdlInputSource::~SdlInputSource() {
   for (Pad& p : pads_)
-    if (p.controller) SDL_GameControllerClose(p.controller);
+    if (p.controller) sdl::GameControllerClose(p.controller);
 }
 
 void SdlInputSource::SetSteeringAreas(engine::PressArea* left, engine::PressArea* right) {
@@ -269,27 +270,27 @@ void SdlInputSource::Poll(engine::InputFrame& frame) {
 }
 
 void SdlInputSource::AddPad(int deviceIndex) {
-  if (!SDL_IsGameController(deviceIndex)) return;
-  SDL_GameController* c = SDL_GameControllerOpen(deviceIndex);
+  if (!sdl::IsGameController(deviceIndex)) return;
+  SDL_GameController* c = sdl::GameControllerOpen(deviceIndex);
   if (!c) {
-    engine::LogError("Game controller {} could not be opened: {}", deviceIndex, SDL_GetError());
+    engine::LogError("Game controller {} could not be opened: {}", deviceIndex, sdl::GetError());
     return;
   }
-  const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
+  const SDL_JoystickID id = sdl::JoystickInstanceID(sdl::GameControllerGetJoystick(c));
   for (const Pad& p : pads_)
     if (p.id == id) {
-      SDL_GameControllerClose(c);
+      sdl::GameControllerClose(c);
       return;
     }
   pads_.push_back({c, id});
   engine::LogInfo("Game controller connected: {}",
-                  SDL_GameControllerName(c) ? SDL_GameControllerName(c) : "?");
+                  sdl::GameControllerName(c) ? sdl::GameControllerName(c) : "?");
 }
 
 void SdlInputSource::RemovePad(SDL_JoystickID id) {
   for (auto it = pads_.begin(); it != pads_.end(); ++it) {
     if (it->id != id) continue;
-    SDL_GameControllerClose(it->controller);
+    sdl::GameControllerClose(it->controller);
     pads_.erase(it);
     // A pad pulled out mid-turn must not leave the plane turning.
     ReleaseAll();

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "demo_scene.h"
+#include "desktop/desktop_libraries.h"
 #include "desktop/desktop_window.h"
 #include "desktop/gl_renderer.h"
 #include "desktop/sdl_application_backend.h"
@@ -172,7 +173,7 @@ TEST_F(RenderTest, ImmediateGuiIsDrawnOverTheWidgetsAndKeptForARedraw) {
 TEST_F(RenderTest, WideWindowKeepsThePortraitScreenInTheMiddle) {
   {
     DriverAllocations driver;
-    SDL_SetWindowSize(window_->Handle(), 1200, 600);
+    desktop::sdl::SetWindowSize(window_->Handle(), 1200, 600);
     window_->Refresh();
   }
   Draw();

@@ -1,0 +1,104 @@
+#pragma once
+/// SDL2, SDL_mixer and libepoxy, opened at run time when the game first opens
+/// a window or a sound device, so a headless run never loads them (with their
+/// seventy-odd dependencies). The desktop code calls them through the pointers
+/// below: `sdl::CreateWindow(...)` for SDL_CreateWindow, `mix::PlayChannel`
+/// for Mix_PlayChannel, `gl::Clear` for glClear.
+///
+/// Every pointer is unset until LoadDesktopLibraries has succeeded. Each takes
+/// its type from the library's own header, so a call through it is checked as
+/// a direct call would be; a direct call does not link, since the program is
+/// not linked against the libraries.
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <epoxy/gl.h>
+
+#include <string>
+
+// clang-format off
+// The SDL functions the desktop code calls, without their SDL_ prefix.
+#define CONTRAIL_SDL_FUNCTIONS(X)                                                                           \
+  X(CreateWindow) X(Delay) X(DestroyWindow) X(GameControllerClose) X(GameControllerFromInstanceID)          \
+  X(GameControllerGetJoystick) X(GameControllerName) X(GameControllerOpen) X(GameControllerRumble)          \
+  X(GetError) X(GetPerformanceCounter) X(GetPerformanceFrequency) X(GetWindowSize) X(GL_CreateContext)      \
+  X(GL_DeleteContext) X(GL_GetDrawableSize) X(GL_MakeCurrent) X(GL_SetAttribute) X(GL_SetSwapInterval)      \
+  X(GL_SwapWindow) X(HapticClose) X(HapticOpen) X(HapticRumbleInit) X(HapticRumblePlay)                     \
+  X(HapticRumbleSupported) X(InitSubSystem) X(IsGameController) X(JoystickGetDeviceInstanceID)              \
+  X(JoystickInstanceID) X(NumHaptics) X(NumJoysticks) X(OpenURL) X(PollEvent) X(QuitSubSystem)             \
+  X(RWFromConstMem) X(SetHint) X(SetWindowFullscreen) X(SetWindowMinimumSize) X(SetWindowSize)             \
+  X(WaitEventTimeout) X(WasInit)
+
+// The SDL_mixer functions, without their Mix_ prefix. (Mix_GetError is
+// SDL_GetError under another name: sdl::GetError.)
+#define CONTRAIL_MIXER_FUNCTIONS(X)                                                                         \
+  X(AllocateChannels) X(CloseAudio) X(FreeChunk) X(GetChunk) X(GroupAvailable) X(GroupChannels)             \
+  X(GroupOldest) X(HaltChannel) X(LoadWAV_RW) X(OpenAudio) X(Pause) X(PlayChannel) X(Playing) X(Resume)     \
+  X(Volume)
+
+// The OpenGL functions, without their gl prefix: libepoxy's dispatch pointers.
+#define CONTRAIL_GL_FUNCTIONS(X)                                                                            \
+  X(ActiveTexture) X(AttachShader) X(BindBuffer) X(BindTexture) X(BindVertexArray) X(BlendFuncSeparate)     \
+  X(BufferData) X(Clear) X(ClearColor) X(ColorMask) X(CompileShader) X(CreateProgram) X(CreateShader)       \
+  X(DeleteBuffers) X(DeleteProgram) X(DeleteShader) X(DeleteTextures) X(DeleteVertexArrays) X(DepthFunc)    \
+  X(DepthMask) X(Disable) X(DrawArrays) X(DrawElements) X(Enable) X(EnableVertexAttribArray) X(Finish)      \
+  X(GenBuffers) X(GenTextures) X(GenVertexArrays) X(GetProgramInfoLog) X(GetProgramiv)                      \
+  X(GetShaderInfoLog) X(GetShaderiv) X(GetUniformLocation) X(LinkProgram) X(PixelStorei) X(ReadPixels)      \
+  X(ReleaseShaderCompiler) X(Scissor) X(ShaderSource) X(TexImage2D) X(TexParameteri) X(Uniform1f)          \
+  X(Uniform1i) X(Uniform2f) X(Uniform3fv) X(Uniform4fv) X(UniformMatrix3fv) X(UniformMatrix4fv)            \
+  X(UseProgram) X(VertexAttribPointer) X(Viewport)
+
+// libepoxy's own functions, with their epoxy_ prefix.
+#define CONTRAIL_EPOXY_FUNCTIONS(X) X(gl_version) X(has_gl_extension)
+// clang-format on
+
+namespace desktop {
+
+/// Opens the three libraries and finds every function listed above, once per
+/// process (later calls give the first answer); they stay loaded until exit.
+/// False, with a message naming the library and what went wrong in `error`,
+/// when a library is missing or lacks a function.
+bool LoadDesktopLibraries(std::string& error);
+
+namespace sdl {
+#define CONTRAIL_SDL_POINTER(name) inline decltype(&::SDL_##name) name = nullptr;
+CONTRAIL_SDL_FUNCTIONS(CONTRAIL_SDL_POINTER)
+#undef CONTRAIL_SDL_POINTER
+}  // namespace sdl
+
+namespace mix {
+#define CONTRAIL_MIXER_POINTER(name) inline decltype(&::Mix_##name) name = nullptr;
+CONTRAIL_MIXER_FUNCTIONS(CONTRAIL_MIXER_POINTER)
+#undef CONTRAIL_MIXER_POINTER
+}  // namespace mix
+
+namespace gl {
+
+/// One of libepoxy's dispatch pointers, called as the function itself. Epoxy
+/// starts each pointer at a resolver that puts the driver's function in its
+/// place on the first call, so a call reads the pointer where epoxy keeps it.
+template <class Fn>
+class Dispatch;
+template <class R, class... Args>
+class Dispatch<R (*)(Args...)> {
+ public:
+  R operator()(Args... args) const { return (*slot_)(args...); }
+  void Bind(void* slot) { slot_ = static_cast<R (**)(Args...)>(slot); }
+
+ private:
+  R (**slot_)(Args...) = nullptr;
+};
+
+#define CONTRAIL_GL_POINTER(name) inline Dispatch<decltype(::epoxy_gl##name)> name;
+CONTRAIL_GL_FUNCTIONS(CONTRAIL_GL_POINTER)
+#undef CONTRAIL_GL_POINTER
+
+}  // namespace gl
+
+namespace epoxy {
+#define CONTRAIL_EPOXY_POINTER(name) inline decltype(&::epoxy_##name) name = nullptr;
+CONTRAIL_EPOXY_FUNCTIONS(CONTRAIL_EPOXY_POINTER)
+#undef CONTRAIL_EPOXY_POINTER
+}  // namespace epoxy
+
+}  // namespace desktop
