@@ -119,6 +119,35 @@ TEST_F(GameServicesStoreTest, ASecondDamagedFileDoesNotReplaceTheFirstKeptAside)
   EXPECT_EQ(TempFolder::Read(store.KeptAside()), std::string(4096, 'b'));
 }
 
+TEST_F(GameServicesStoreTest, AStoreOpenedAgainWritesEveryReportToItsNewFile) {
+  // The writes of play reuse statements made when the store opened: each
+  // open makes its own, on its own database, and repeated use keeps working.
+  sdk::GameServicesStore store;
+  ASSERT_TRUE(store.Open(folder.File("first.db")));
+  store.AddScore("best", 1, "t1");
+  ASSERT_TRUE(store.Open(folder.File("second.db")));
+  for (int64_t s = 2; s <= 4; ++s) EXPECT_TRUE(store.AddScore("best", s, "t" + std::to_string(s)));
+  EXPECT_TRUE(store.AddSteps("pilot", 2));
+  EXPECT_TRUE(store.AddSteps("pilot", 3));
+  EXPECT_FALSE(store.ReportProgress("pilot", 50.0, "t5"));
+  EXPECT_TRUE(store.ReportProgress("pilot", 100.0, "t6"));
+  EXPECT_FALSE(store.ReportProgress("pilot", 100.0, "t7"));
+
+  sdk::GameServicesStore first, second;
+  ASSERT_TRUE(first.Open(folder.File("first.db")));
+  ASSERT_TRUE(second.Open(folder.File("second.db")));
+  EXPECT_EQ(first.TopScores("best", 10).size(), 1u);
+  EXPECT_FALSE(first.FindAchievement("pilot").has_value());
+  const auto scores = second.TopScores("best", 10);
+  ASSERT_EQ(scores.size(), 3u);
+  EXPECT_EQ(scores[0].reportedAt, "t4");
+  const auto pilot = second.FindAchievement("pilot");
+  ASSERT_TRUE(pilot.has_value());
+  EXPECT_EQ(pilot->steps, 5);
+  EXPECT_EQ(pilot->unlockedAt, "t6");
+  EXPECT_EQ(Errors(), 0);
+}
+
 TEST_F(GameServicesStoreTest, AnUnusablePlaceKeepsProgressInMemory) {
   // A folder that is a plain file cannot hold a database, even for root.
   TempFolder::Write(folder.File("blocker"), "x");
