@@ -2,9 +2,10 @@
 // enough play that every pool has grown to what the load needs.
 //
 // The frames that allocate are told apart: those in which a pool made a clone
-// (a load peaking higher than before: growth, by design), those in which a
-// game ended (its score is stored), and the rest, the steady state, which
-// should be none.
+// (a load peaking higher than before: growth, by design) or the frame after,
+// where the new clone's start hooks run; those in which a game ended (its
+// score is stored) or the frame after, where the pilot notes the result; and
+// the rest, the steady state, which should be none.
 //
 //   contrail_alloc_bench
 //   CONTRAIL_ALLOC_STACKS=1 contrail_alloc_bench --benchmark_filter=default 2>stacks.txt
@@ -65,6 +66,7 @@ void BM_AllocationsPerFrame(benchmark::State& state, Variant variant) {
 
   uint64_t framesAllocating = 0, worstFrame = 0, frame = 0;
   uint64_t growthFrames = 0, gameEndFrames = 0, steadyFrames = 0;
+  bool clonedBefore = false, endedBefore = false;  // in the frame before
   const auto start = CurrentAllocations();
   if (stacks) contrail::bench::SetAllocationStacks(true);
   for (auto _ : state) {
@@ -74,11 +76,15 @@ void BM_AllocationsPerFrame(benchmark::State& state, Variant variant) {
     const uint64_t before = CurrentAllocations().mallocs;
     game.Frame();
     const uint64_t made = CurrentAllocations().mallocs - before;
+    const bool cloned = contrail::Pool::ClonesMade() != clonesBefore;
+    const bool ended = runningBefore && !GameRunning(game);
+    const bool growth = cloned || clonedBefore;
+    const bool gameEnd = ended || endedBefore;
+    clonedBefore = cloned;
+    endedBefore = ended;
     if (made) {
       ++framesAllocating;
       if (made > worstFrame) worstFrame = made;
-      const bool growth = contrail::Pool::ClonesMade() != clonesBefore;
-      const bool gameEnd = runningBefore && !GameRunning(game);
       growthFrames += growth;
       gameEndFrames += gameEnd;
       steadyFrames += !growth && !gameEnd;
@@ -91,7 +97,8 @@ void BM_AllocationsPerFrame(benchmark::State& state, Variant variant) {
   state.counters["news_per_frame"] = (end.news - start.news) / frames;
   state.counters["mallocs_per_frame"] = (end.mallocs - start.mallocs) / frames;
   state.counters["frames_allocating"] = static_cast<double>(framesAllocating);
-  // Of those: a pool made a clone; a game ended (a frame may be both); neither.
+  // Of those: a pool made a clone (in this frame or the one before); a game
+  // ended (likewise; a frame may be both); neither, the steady state.
   state.counters["frames_allocating_growth"] = static_cast<double>(growthFrames);
   state.counters["frames_allocating_game_end"] = static_cast<double>(gameEndFrames);
   state.counters["frames_allocating_steady"] = static_cast<double>(steadyFrames);
