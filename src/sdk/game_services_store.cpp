@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "engine/log.h"
+#include "sdk/store_memory.h"
 
 namespace sdk {
 
@@ -119,6 +120,7 @@ void GameServicesStore::PrepareKept() {
 
 bool GameServicesStore::OpenAt(const std::string& location) {
   Close();
+  InstallStoreMemory();
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
   if (sqlite3_open_v2(location.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
     if (db_) engine::LogError("Game services: cannot open '{}': {}", location, sqlite3_errmsg(db_));

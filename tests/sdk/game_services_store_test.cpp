@@ -84,6 +84,24 @@ TEST_F(GameServicesStoreTest, IdsThatLookLikeSqlAreStoredAsText) {
   EXPECT_TRUE(store.FindAchievement(id)->Unlocked());
 }
 
+TEST_F(GameServicesStoreTest, TextsOfEverySizeComeBackWhole) {
+  // From a few bytes to far past SQLite's largest kept block, so every size
+  // of block it asks for is made, grown and handed back.
+  sdk::GameServicesStore store;
+  ASSERT_TRUE(store.Open(folder.File("games.db")));
+  for (size_t length : {1u, 100u, 5000u, 70000u, 300000u}) {
+    std::string id(length, 'a');
+    for (size_t i = 0; i < length; i += 7) id[i] = static_cast<char>('a' + i % 26);
+    const std::string time = "at " + std::to_string(length);
+    EXPECT_TRUE(store.ReportProgress(id, 100.0, time)) << length;
+    const auto found = store.FindAchievement(id);
+    ASSERT_TRUE(found.has_value()) << length;
+    EXPECT_EQ(found->id, id);
+    EXPECT_EQ(found->unlockedAt, time);
+  }
+  EXPECT_EQ(store.Achievements().size(), 5u);
+}
+
 TEST_F(GameServicesStoreTest, ADamagedFileIsKeptAsideAndANewOneStarted) {
   const std::string path = folder.File("games.db");
   const std::string garbage(8192, '\x5a');
