@@ -1,16 +1,32 @@
 // Heap allocations per frame with the game in play, in the steady state: after
 // enough play that every pool has grown to what the load needs.
 //
+// The frames that allocate are told apart: those in which a pool made a clone
+// (a load peaking higher than before: growth, by design) or the frame after,
+// where the new clone's start hooks run; those in which a game ended (its
+// score is stored) or the frame after, where the pilot notes the result; and
+// the rest, the steady state, which should be none.
+//
 //   contrail_alloc_bench
 //   CONTRAIL_ALLOC_STACKS=1 contrail_alloc_bench --benchmark_filter=default 2>stacks.txt
+//
+// With stacks on, each allocating frame's stacks are followed by a line
+// "--- frame N: M allocations (pool growth, game end)" naming what happened
+// in it, or "(steady)".
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "app/game_session.h"
 #include "bench_game.h"
+#include "core/pool.h"
 #include "counting_allocator.h"
+#include "game/game_mode.h"
 
 namespace {
 
@@ -28,21 +44,51 @@ int64_t FramesPerRun() {
   return n > 0 ? n : 36000;
 }
 
+bool GameRunning(BenchGame& game) {
+  const contrail::GameMode* mode = game.Session().Scene().gameMode;
+  return mode && mode->IsGameStarted;
+}
+
+// Written with write(2), which does not allocate, between the stacks.
+void PrintFrameLine(uint64_t frame, uint64_t made, bool growth, bool gameEnd) {
+  char line[128];
+  const int n = std::snprintf(line, sizeof line, "--- frame %llu: %llu allocations (%s%s%s)\n",
+                              static_cast<unsigned long long>(frame), static_cast<unsigned long long>(made),
+                              growth ? "pool growth" : "", growth && gameEnd ? ", " : "",
+                              gameEnd ? "game end" : (growth ? "" : "steady"));
+  if (n > 0) (void)!write(2, line, static_cast<size_t>(n));
+}
+
 void BM_AllocationsPerFrame(benchmark::State& state, Variant variant) {
   BenchGame game(variant);
   game.Play(kWarmUpSeconds);
   const bool stacks = std::getenv("CONTRAIL_ALLOC_STACKS") != nullptr;
 
-  uint64_t framesAllocating = 0, worstFrame = 0;
+  uint64_t framesAllocating = 0, worstFrame = 0, frame = 0;
+  uint64_t growthFrames = 0, gameEndFrames = 0, steadyFrames = 0;
+  bool clonedBefore = false, endedBefore = false;  // in the frame before
   const auto start = CurrentAllocations();
   if (stacks) contrail::bench::SetAllocationStacks(true);
   for (auto _ : state) {
+    ++frame;
+    const uint64_t clonesBefore = contrail::Pool::ClonesMade();
+    const bool runningBefore = GameRunning(game);
     const uint64_t before = CurrentAllocations().mallocs;
     game.Frame();
     const uint64_t made = CurrentAllocations().mallocs - before;
+    const bool cloned = contrail::Pool::ClonesMade() != clonesBefore;
+    const bool ended = runningBefore && !GameRunning(game);
+    const bool growth = cloned || clonedBefore;
+    const bool gameEnd = ended || endedBefore;
+    clonedBefore = cloned;
+    endedBefore = ended;
     if (made) {
       ++framesAllocating;
       if (made > worstFrame) worstFrame = made;
+      growthFrames += growth;
+      gameEndFrames += gameEnd;
+      steadyFrames += !growth && !gameEnd;
+      if (stacks) PrintFrameLine(frame, made, growth, gameEnd);
     }
   }
   contrail::bench::SetAllocationStacks(false);
@@ -51,6 +97,11 @@ void BM_AllocationsPerFrame(benchmark::State& state, Variant variant) {
   state.counters["news_per_frame"] = (end.news - start.news) / frames;
   state.counters["mallocs_per_frame"] = (end.mallocs - start.mallocs) / frames;
   state.counters["frames_allocating"] = static_cast<double>(framesAllocating);
+  // Of those: a pool made a clone (in this frame or the one before); a game
+  // ended (likewise; a frame may be both); neither, the steady state.
+  state.counters["frames_allocating_growth"] = static_cast<double>(growthFrames);
+  state.counters["frames_allocating_game_end"] = static_cast<double>(gameEndFrames);
+  state.counters["frames_allocating_steady"] = static_cast<double>(steadyFrames);
   state.counters["worst_frame_mallocs"] = static_cast<double>(worstFrame);
 }
 

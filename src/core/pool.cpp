@@ -37,7 +37,12 @@ int Pool::SpawnedCount() const { return static_cast<int>(spawnedObjects.size());
 engine::SceneObject* Pool::Obtain() {
   if (freeObjects.empty()) {
     engine::SceneObject* clone = Clone();
-    if (clone != nullptr) spawnedObjects.push_back(clone);
+    if (clone != nullptr) {
+      spawnedObjects.push_back(clone);
+      // Either list may come to hold every object: make the room now, while
+      // growing, rather than when they all come back.
+      KeepRoomFor(spawnedObjects.size());
+    }
     return clone;
   }
   engine::SceneObject* obj = freeObjects.front();
@@ -72,11 +77,18 @@ void Pool::Clear() {
   }
 }
 
+void Pool::KeepRoomFor(size_t objects) {
+  const size_t wanted = objects + kSpareCapacity;
+  for (auto* list : {&spawnedObjects, &freeObjects})
+    if (list->capacity() < wanted) list->reserve(std::max(wanted, 2 * list->capacity()));
+}
+
 engine::SceneObject* Pool::Clone() const {
   if (prefab == nullptr) {
     engine::LogError("Pool has no prefab to clone!");
     return nullptr;
   }
+  ++clonesMade_;
   return &engine::Runtime::Get().GetScene().Instantiate(*prefab);
 }
 

@@ -5,6 +5,7 @@
 /// The pool does not own its objects (the scene does); it never destroys one
 /// except through Clear. It allocates only when it grows past what it has held.
 
+#include <cstdint>
 #include <vector>
 
 namespace engine {
@@ -35,12 +36,21 @@ class Pool {
   /// Destroys every free object, last returned first; handed-out ones stay.
   void Clear();
 
+  /// Clones made by every pool of the process so far: a rise between two
+  /// moments means some pool grew in between (the benchmarks tell growth
+  /// apart from the steady state by it).
+  static uint64_t ClonesMade() { return clonesMade_; }
+
   engine::SceneObject* prefab = nullptr;
   std::vector<engine::SceneObject*> spawnedObjects;
   std::vector<engine::SceneObject*> freeObjects;
 
  private:
   engine::SceneObject* Clone() const;
+  /// Room in both lists for `objects` objects and a few more.
+  void KeepRoomFor(size_t objects);
+
+  static inline uint64_t clonesMade_ = 0;
 };
 
 }  // namespace contrail

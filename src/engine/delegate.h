@@ -5,8 +5,11 @@
 /// Subscribing twice calls twice; removing takes out the last equal handler.
 /// A multicast invocation walks the list as it was when the invocation began,
 /// so handlers may add or remove handlers (themselves included) while it runs.
-/// Neither creating a bound handler nor invoking a list allocates; changing a
-/// list allocates only while an invocation of it is in progress.
+/// Neither creating a bound handler nor invoking a list allocates. A list
+/// allocates when it first gets a handler and when it grows past its largest
+/// size; an edit during an invocation of it goes to a spare list kept as large
+/// as the list itself, and allocates only when invocations of the list are
+/// nested inside each other's edits.
 
 #include <cstring>
 #include <memory>
@@ -91,9 +94,33 @@ class MulticastDelegate {
  public:
   using Handler = Delegate<Args...>;
 
+  MulticastDelegate() = default;
+  /// A copy (a cloned component's) has lists of its own, so that its edits
+  /// never need to copy a list it would share with the original.
+  MulticastDelegate(const MulticastDelegate& other) {
+    if (!other.list_) return;
+    list_ = std::make_shared<std::vector<Handler>>(*other.list_);
+    spare_ = std::make_shared<std::vector<Handler>>();
+    spare_->reserve(list_->capacity());
+  }
+  MulticastDelegate& operator=(const MulticastDelegate& other) {
+    if (this != &other) {
+      MulticastDelegate copy(other);
+      // A walk in progress keeps the lists it holds.
+      list_ = std::move(copy.list_);
+      spare_ = std::move(copy.spare_);
+    }
+    return *this;
+  }
+  MulticastDelegate(MulticastDelegate&&) noexcept = default;
+  MulticastDelegate& operator=(MulticastDelegate&&) noexcept = default;
+
   void Add(const Handler& h) {
     if (!h) return;
     Writable().push_back(h);
+    // The spare keeps up with the list, so that the next edit during a walk
+    // fits in it (one not walked now: a walked list must not move).
+    if (spare_.use_count() == 1 && spare_->capacity() < list_->capacity()) spare_->reserve(list_->capacity());
   }
 
   /// Removes the last handler equal to `h`; does nothing if there is none.
@@ -135,11 +162,14 @@ class MulticastDelegate {
   std::vector<Handler>& Writable() {
     if (!list_) {
       list_ = std::make_shared<std::vector<Handler>>();
+      // Made with the list, while making it allocates anyway.
+      if (spare_.use_count() != 1) spare_ = std::make_shared<std::vector<Handler>>();
     } else if (list_.use_count() > 1) {
       // Someone is walking the current list: leave it to them, edit a copy.
-      // The list given up last time is reused once nobody walks it any more,
-      // so a handler that comes and goes inside a call allocates nothing.
-      if (spare_ && spare_.use_count() == 1 && spare_ != list_) {
+      // The spare (or the list given up last time) is reused once nobody
+      // walks it, so a handler that comes and goes inside a call allocates
+      // nothing.
+      if (spare_.use_count() == 1) {
         *spare_ = *list_;
         std::swap(list_, spare_);
       } else {
@@ -151,7 +181,9 @@ class MulticastDelegate {
   }
 
   std::shared_ptr<std::vector<Handler>> list_;
-  mutable std::shared_ptr<std::vector<Handler>> spare_;  // a former list, for the next copy
+  /// Where the next edit during a walk goes: made with the list and kept as
+  /// large as it, or the list such an edit gave up last time.
+  mutable std::shared_ptr<std::vector<Handler>> spare_;
 };
 
 }  // namespace engine

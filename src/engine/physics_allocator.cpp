@@ -2,6 +2,7 @@
 
 #include <LinearMath/btAlignedAllocator.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <mutex>
@@ -30,9 +31,15 @@ struct PhysicsFreeBlock {
   PhysicsFreeBlock* next;
 };
 
+// A class that runs empty takes a chunk of blocks in one allocation: a
+// quarter of what it has made so far (at least a few), within 64 KiB.
+constexpr size_t kPhysicsChunkBytes = 64 * 1024;
+constexpr size_t kPhysicsMinChunkBlocks = 8;
+
 struct PhysicsFreeLists {
   std::mutex mutex;
   PhysicsFreeBlock* heads[kPhysicsSizeClasses] = {};
+  size_t made[kPhysicsSizeClasses] = {};
 };
 
 PhysicsFreeLists& PhysicsFreeListsInstance() {
@@ -48,21 +55,39 @@ int PhysicsSizeClass(size_t size) {
   return -1;
 }
 
+// Refills the empty list of class `c` with one chunk; false when out of memory.
+// The chunk is never given back: its blocks stay in the lists for good.
+bool PhysicsRefill(PhysicsFreeLists& lists, int c) {
+  const size_t stride = kPhysicsBlockHeader + (kPhysicsSmallestBlock << c);
+  const size_t most = std::max<size_t>(1, kPhysicsChunkBytes / stride);
+  const size_t count = std::min(most, std::max(kPhysicsMinChunkBlocks, lists.made[c] / 4));
+  char* chunk = static_cast<char*>(std::malloc(stride * count));
+  if (!chunk) return false;
+  for (size_t i = count; i-- > 0;) {
+    char* raw = chunk + i * stride;
+    *reinterpret_cast<int*>(raw) = c;
+    auto* block = reinterpret_cast<PhysicsFreeBlock*>(raw + kPhysicsBlockHeader);
+    block->next = lists.heads[c];
+    lists.heads[c] = block;
+  }
+  lists.made[c] += count;
+  return true;
+}
+
 void* PhysicsAllocate(size_t size) {
   const int c = PhysicsSizeClass(size);
-  if (c >= 0) {
-    PhysicsFreeLists& lists = PhysicsFreeListsInstance();
-    std::lock_guard lock(lists.mutex);
-    if (PhysicsFreeBlock* block = lists.heads[c]) {
-      lists.heads[c] = block->next;
-      return block;
-    }
+  if (c < 0) {
+    char* raw = static_cast<char*>(std::malloc(kPhysicsBlockHeader + size));
+    if (!raw) return nullptr;
+    *reinterpret_cast<int*>(raw) = c;
+    return raw + kPhysicsBlockHeader;
   }
-  const size_t bytes = c >= 0 ? kPhysicsSmallestBlock << c : size;
-  char* raw = static_cast<char*>(std::malloc(kPhysicsBlockHeader + bytes));
-  if (!raw) return nullptr;
-  *reinterpret_cast<int*>(raw) = c;
-  return raw + kPhysicsBlockHeader;
+  PhysicsFreeLists& lists = PhysicsFreeListsInstance();
+  std::lock_guard lock(lists.mutex);
+  if (!lists.heads[c] && !PhysicsRefill(lists, c)) return nullptr;
+  PhysicsFreeBlock* block = lists.heads[c];
+  lists.heads[c] = block->next;
+  return block;
 }
 
 void PhysicsRelease(void* memory) {

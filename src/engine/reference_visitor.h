@@ -2,8 +2,9 @@
 /// The one place where a component names the references it holds, so that
 /// cloning can remap references that point inside the cloned template.
 
+#include <algorithm>
+#include <functional>
 #include <type_traits>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/component.h"
@@ -20,7 +21,35 @@ struct CloneTarget {
   void* mostDerived = nullptr;     // the clone's object or component
   Component* component = nullptr;  // null for scene objects
 };
-using CloneMap = std::unordered_map<const void*, CloneTarget>;
+
+/// The parts of one template and where each went in its clone: filled while
+/// the clone is made, then sorted once and looked up while references are
+/// remapped. The scene keeps one for every clone, so its room is reused.
+class CloneMap {
+ public:
+  void Clear() { entries_.clear(); }
+  /// Each address of the template is listed once.
+  void Add(const void* original, CloneTarget target) { entries_.push_back(Entry{original, target}); }
+  /// Readies the lookups once every part has been added.
+  void Seal() {
+    std::sort(entries_.begin(), entries_.end(),
+              [](const Entry& a, const Entry& b) { return std::less<const void*>()(a.original, b.original); });
+  }
+  /// Where `original` went, or null for an address outside the template.
+  const CloneTarget* Find(const void* original) const {
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), original, [](const Entry& e, const void* key) {
+      return std::less<const void*>()(e.original, key);
+    });
+    return it != entries_.end() && it->original == original ? &it->target : nullptr;
+  }
+
+ private:
+  struct Entry {
+    const void* original;
+    CloneTarget target;
+  };
+  std::vector<Entry> entries_;
+};
 
 class ReferenceVisitor {
  public:
@@ -31,8 +60,8 @@ class ReferenceVisitor {
   template <class T>
   void operator()(T*& ref) {
     if (!ref) return;
-    if (auto it = map_.find(static_cast<const void*>(ref)); it != map_.end())
-      ref = static_cast<T*>(it->second.mostDerived);
+    if (const CloneTarget* target = map_.Find(static_cast<const void*>(ref)))
+      ref = static_cast<T*>(target->mostDerived);
   }
 
   /// A reference held through an interface that a component implements
@@ -41,9 +70,9 @@ class ReferenceVisitor {
   void Interface(T*& ref) {
     static_assert(std::is_polymorphic_v<T>, "interfaces are polymorphic");
     if (!ref) return;
-    auto it = map_.find(dynamic_cast<const void*>(ref));
-    if (it != map_.end() && it->second.component) {
-      if (auto* cast = dynamic_cast<T*>(it->second.component)) ref = cast;
+    const CloneTarget* target = map_.Find(dynamic_cast<const void*>(ref));
+    if (target && target->component) {
+      if (auto* cast = dynamic_cast<T*>(target->component)) ref = cast;
     }
   }
 
@@ -55,8 +84,7 @@ class ReferenceVisitor {
   /// Handlers are bound to their receiver's complete object.
   template <class... A>
   void operator()(Delegate<A...>& d) {
-    auto it = map_.find(d.Receiver());
-    if (it != map_.end()) d.RebindReceiver(it->second.mostDerived);
+    if (const CloneTarget* target = map_.Find(d.Receiver())) d.RebindReceiver(target->mostDerived);
   }
 
   template <class... A>

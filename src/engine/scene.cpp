@@ -94,8 +94,8 @@ SceneObject& Scene::CloneTree(const SceneObject& src, SceneObject* parent,
   dst.layer_ = src.layer_;
   dst.activeSelf_ = src.activeSelf_;
   dst.activeInHierarchy_ = false;  // settled once the whole tree exists
-  map[&src] = CloneTarget{&dst, nullptr};
-  map[src.transform_] = CloneTarget{dst.transform_, dst.transform_};
+  map.Add(&src, CloneTarget{&dst, nullptr});
+  map.Add(src.transform_, CloneTarget{dst.transform_, dst.transform_});
   dst.transform_->SetLocalPosition(src.transform_->LocalPosition());
   dst.transform_->SetLocalRotation(src.transform_->LocalRotation());
   dst.transform_->SetLocalScale(src.transform_->LocalScale());
@@ -103,9 +103,9 @@ SceneObject& Scene::CloneTree(const SceneObject& src, SceneObject* parent,
     const Component* c = src.components_[i].get();
     std::unique_ptr<Component> copy = c->CloneComponent();
     copy->object_ = &dst;
-    map[dynamic_cast<const void*>(c)] = CloneTarget{dynamic_cast<void*>(copy.get()), copy.get()};
+    map.Add(dynamic_cast<const void*>(c), CloneTarget{dynamic_cast<void*>(copy.get()), copy.get()});
     if (dynamic_cast<const void*>(c) != static_cast<const void*>(c))
-      map[static_cast<const void*>(c)] = CloneTarget{static_cast<void*>(copy.get()), copy.get()};
+      map.Add(static_cast<const void*>(c), CloneTarget{static_cast<void*>(copy.get()), copy.get()});
     dst.components_.push_back(std::move(copy));
   }
   made.push_back(&dst);
@@ -114,9 +114,14 @@ SceneObject& Scene::CloneTree(const SceneObject& src, SceneObject* parent,
 }
 
 SceneObject& Scene::Instantiate(const SceneObject& original, SceneObject* parent) {
+  // The kept map and list lend their room to this clone and get it back
+  // before any hook runs (a hook may clone again).
   CloneMap map;
   std::vector<SceneObject*> made;
+  std::swap(map, cloneMap_);
+  std::swap(made, cloneMade_);
   SceneObject& root = CloneTree(original, parent, map, made);
+  map.Seal();
   ReferenceVisitor visitor(map);
   for (SceneObject* o : made)
     for (auto& c : o->components_) c->VisitReferences(visitor);
@@ -125,6 +130,10 @@ SceneObject& Scene::Instantiate(const SceneObject& original, SceneObject* parent
   for (SceneObject* o : made)
     for (auto& c : o->components_)
       if (auto* b = dynamic_cast<Behaviour*>(c.get())) RegisterBehaviour(*b);
+  map.Clear();
+  made.clear();
+  std::swap(map, cloneMap_);
+  std::swap(made, cloneMade_);
   const bool parentActive = parent ? parent->activeInHierarchy_ : true;
   root.activeInHierarchy_ = false;
   root.RefreshActiveInHierarchy(parentActive);

@@ -17,7 +17,6 @@
 #include <coroutine>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/reference_visitor.h"
@@ -123,6 +122,10 @@ class Scene {
   std::vector<Behaviour*> pendingStart_;
   std::vector<SceneObject*> destroyQueue_;
   std::vector<RoutineEntry> routines_;
+  /// Kept between clones, so that cloning a template as large as one cloned
+  /// before needs no room of its own for them.
+  CloneMap cloneMap_;
+  std::vector<SceneObject*> cloneMade_;
   RoutineId nextRoutineId_ = 1;
   uint64_t nextObjectId_ = 1;
   double physicsAccumulator_ = 0.0;

@@ -5,28 +5,57 @@
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "engine/log.h"
+#include "sdk/store_memory.h"
 
 namespace sdk {
 
 namespace {
 
-/// One prepared statement, finalised when it goes out of scope.
+constexpr const char* kAddScoreSql = "INSERT INTO scores (board, score, reported_at) VALUES (?1, ?2, ?3)";
+constexpr const char* kReportProgressSql =
+    "INSERT INTO achievements (id, progress, unlocked_at) VALUES (?1, ?2, ?3) "
+    "ON CONFLICT (id) DO UPDATE SET progress = max(progress, excluded.progress), "
+    "unlocked_at = coalesce(unlocked_at, excluded.unlocked_at)";
+constexpr const char* kAddStepsSql =
+    "INSERT INTO achievements (id, steps) VALUES (?1, ?2) "
+    "ON CONFLICT (id) DO UPDATE SET steps = steps + excluded.steps";
+// Unlocked as Achievement::Unlocked() sees it: a time that is not empty.
+constexpr const char* kIsUnlockedSql = "SELECT length(unlocked_at) > 0 FROM achievements WHERE id = ?1";
+
+/// A prepared statement in use: one prepared for this use and finalised when
+/// it goes out of scope, or one of the store's kept statements, reset with its
+/// bindings cleared when it goes out of scope. Bound text is not copied: it
+/// must outlive the statement object (every caller binds its own arguments).
 class Statement {
  public:
-  Statement(sqlite3* db, const char* sql) : db_(db) {
+  Statement(sqlite3* db, const char* sql) : db_(db), owned_(true) {
     if (db_ && sqlite3_prepare_v2(db_, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
       engine::LogError("Game services: cannot prepare a statement: {}", sqlite3_errmsg(db_));
+      sqlite3_finalize(stmt_);
       stmt_ = nullptr;
     }
   }
-  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(sqlite3* db, sqlite3_stmt* kept) : db_(db), stmt_(kept), owned_(false) {}
+  ~Statement() {
+    if (owned_) {
+      sqlite3_finalize(stmt_);
+    } else if (stmt_) {
+      sqlite3_reset(stmt_);
+      sqlite3_clear_bindings(stmt_);
+    }
+  }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
 
   explicit operator bool() const { return stmt_ != nullptr; }
-  void Bind(int i, const std::string& v) { sqlite3_bind_text(stmt_, i, v.c_str(), -1, SQLITE_TRANSIENT); }
+  /// The text as far as a first NUL, as its C string would be.
+  void Bind(int i, std::string_view v) {
+    v = v.substr(0, v.find('\0'));
+    sqlite3_bind_text(stmt_, i, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
+  }
   void Bind(int i, int64_t v) { sqlite3_bind_int64(stmt_, i, v); }
   void Bind(int i, double v) { sqlite3_bind_double(stmt_, i, v); }
   void BindNull(int i) { sqlite3_bind_null(stmt_, i); }
@@ -50,6 +79,7 @@ class Statement {
  private:
   sqlite3* db_;
   sqlite3_stmt* stmt_ = nullptr;
+  bool owned_;
 };
 
 std::string FreeAsideName(const std::string& path) {
@@ -64,12 +94,33 @@ std::string FreeAsideName(const std::string& path) {
 GameServicesStore::~GameServicesStore() { Close(); }
 
 void GameServicesStore::Close() {
+  for (sqlite3_stmt** kept : {&addScore_, &reportProgress_, &addSteps_, &isUnlocked_}) {
+    sqlite3_finalize(*kept);
+    *kept = nullptr;
+  }
   if (db_) sqlite3_close(db_);
   db_ = nullptr;
 }
 
+void GameServicesStore::PrepareKept() {
+  const std::pair<sqlite3_stmt**, const char*> kept[] = {
+      {&addScore_, kAddScoreSql},
+      {&reportProgress_, kReportProgressSql},
+      {&addSteps_, kAddStepsSql},
+      {&isUnlocked_, kIsUnlockedSql},
+  };
+  for (const auto& [stmt, sql] : kept) {
+    if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr) != SQLITE_OK) {
+      engine::LogError("Game services: cannot prepare a statement: {}", sqlite3_errmsg(db_));
+      sqlite3_finalize(*stmt);
+      *stmt = nullptr;
+    }
+  }
+}
+
 bool GameServicesStore::OpenAt(const std::string& location) {
   Close();
+  InstallStoreMemory();
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
   if (sqlite3_open_v2(location.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
     if (db_) engine::LogError("Game services: cannot open '{}': {}", location, sqlite3_errmsg(db_));
@@ -109,6 +160,7 @@ GameServicesStore::Health GameServicesStore::CreateSchema() {
     Statement s(db_, sql);
     if (!s || !s.Run()) return failure();
   }
+  PrepareKept();
   return Health::Sound;
 }
 
@@ -143,16 +195,15 @@ bool GameServicesStore::Open(const std::string& path) {
   return false;
 }
 
-bool GameServicesStore::ReportProgress(const std::string& id, double progress, const std::string& time) {
+bool GameServicesStore::ReportProgress(const std::string& id, double progress, std::string_view time) {
   if (!db_) return false;
   const bool wasUnlocked = [&] {
-    auto a = FindAchievement(id);
-    return a && a->Unlocked();
+    Statement check(db_, isUnlocked_);
+    if (!check) return false;
+    check.Bind(1, id);
+    return check.Row() && check.Int(0) != 0;
   }();
-  Statement s(db_,
-              "INSERT INTO achievements (id, progress, unlocked_at) VALUES (?1, ?2, ?3) "
-              "ON CONFLICT (id) DO UPDATE SET progress = max(progress, excluded.progress), "
-              "unlocked_at = coalesce(unlocked_at, excluded.unlocked_at)");
+  Statement s(db_, reportProgress_);
   if (!s) return false;
   s.Bind(1, id);
   s.Bind(2, progress);
@@ -166,18 +217,16 @@ bool GameServicesStore::ReportProgress(const std::string& id, double progress, c
 
 bool GameServicesStore::AddSteps(const std::string& id, int64_t steps) {
   if (!db_) return false;
-  Statement s(db_,
-              "INSERT INTO achievements (id, steps) VALUES (?1, ?2) "
-              "ON CONFLICT (id) DO UPDATE SET steps = steps + excluded.steps");
+  Statement s(db_, addSteps_);
   if (!s) return false;
   s.Bind(1, id);
   s.Bind(2, steps);
   return s.Run();
 }
 
-bool GameServicesStore::AddScore(const std::string& board, int64_t score, const std::string& time) {
+bool GameServicesStore::AddScore(const std::string& board, int64_t score, std::string_view time) {
   if (!db_) return false;
-  Statement s(db_, "INSERT INTO scores (board, score, reported_at) VALUES (?1, ?2, ?3)");
+  Statement s(db_, addScore_);
   if (!s) return false;
   s.Bind(1, board);
   s.Bind(2, score);

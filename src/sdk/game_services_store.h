@@ -1,14 +1,18 @@
 #pragma once
 /// The local game-services database: achievement progress and unlocks, and
 /// every reported score with its time, in one SQLite file. All statements are
-/// prepared with bound values; nothing reported is pasted into SQL.
+/// prepared with bound values; nothing reported is pasted into SQL. The
+/// writes that come during play use statements prepared once, when the store
+/// opens, and kept until it closes.
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace sdk {
 
@@ -48,9 +52,9 @@ class GameServicesStore {
   /// Records progress (a percentage) and, at 100 or more, the unlock with
   /// `time`. An unlock is stored once: later reports keep the first time.
   /// Returns whether this report unlocked the achievement.
-  bool ReportProgress(const std::string& id, double progress, const std::string& time);
+  bool ReportProgress(const std::string& id, double progress, std::string_view time);
   bool AddSteps(const std::string& id, int64_t steps);
-  bool AddScore(const std::string& board, int64_t score, const std::string& time);
+  bool AddScore(const std::string& board, int64_t score, std::string_view time);
 
   /// Best first; equal scores in the order they came.
   std::vector<Score> TopScores(const std::string& board, int count) const;
@@ -65,9 +69,16 @@ class GameServicesStore {
   /// Damaged only when SQLite says the file is not a database or is corrupt;
   /// a busy or unreadable file is never moved.
   Health CreateSchema();
+  /// Prepares the kept statements on a sound schema; a failure is logged and
+  /// leaves that statement out, so its writes fail as an unprepared one would.
+  void PrepareKept();
   void Close();
 
   sqlite3* db_ = nullptr;
+  sqlite3_stmt* addScore_ = nullptr;
+  sqlite3_stmt* reportProgress_ = nullptr;
+  sqlite3_stmt* addSteps_ = nullptr;
+  sqlite3_stmt* isUnlocked_ = nullptr;
   std::string path_;
   std::string keptAside_;
 };

@@ -33,20 +33,20 @@ LocalGameServices::LocalGameServices(const LocalGameServices& other)
 
 LocalGameServices::~LocalGameServices() { Platform::Forget(static_cast<GameServices*>(this)); }
 
-std::string LocalGameServices::Now() {
+std::string_view LocalGameServices::Now(std::array<char, 32>& text) {
   const std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
   std::tm utc{};
   gmtime_r(&t, &utc);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &utc);
-  return text;
+  const size_t n = std::strftime(text.data(), text.size(), "%Y-%m-%d %H:%M:%S UTC", &utc);
+  return std::string_view(text.data(), n);
 }
 
 void LocalGameServices::OpenStore(const std::string& path) {
   store_->Open(path);
   unlocked_.clear();
+  unlockedMemory_.release();
   for (const auto& a : store_->Achievements())
-    if (a.Unlocked()) unlocked_.insert(a.id);
+    if (a.Unlocked()) unlocked_.emplace(a.id);
 }
 
 void LocalGameServices::Initialize(const ClientConfiguration&) { initialized_ = true; }
@@ -98,9 +98,10 @@ void LocalGameServices::ReportProgress(const std::string& achievementId, double 
     if (callback) callback(true);
     return;
   }
-  const bool wasNew = store_->ReportProgress(achievementId, progress, Now());
+  std::array<char, 32> now;
+  const bool wasNew = store_->ReportProgress(achievementId, progress, Now(now));
   // Even when the write failed, the same report is not retried every frame.
-  if (unlocks) unlocked_.insert(achievementId);
+  if (unlocks) unlocked_.emplace(achievementId);
   if (callback) callback(wasNew || !unlocks);
 }
 
@@ -112,7 +113,8 @@ void LocalGameServices::IncrementAchievement(const std::string& achievementId, i
 
 void LocalGameServices::ReportScore(int64_t score, const std::string& leaderboardId, const Callback& callback) {
   onScoreReported.Invoke(leaderboardId, static_cast<long long>(score));
-  const bool ok = !leaderboardId.empty() && store_->AddScore(leaderboardId, score, Now());
+  std::array<char, 32> now;
+  const bool ok = !leaderboardId.empty() && store_->AddScore(leaderboardId, score, Now(now));
   if (leaderboardId.empty()) engine::LogError("Game services: score reported without a leaderboard id");
   if (callback) callback(ok);
 }

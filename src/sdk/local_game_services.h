@@ -4,10 +4,14 @@
 /// folder, and the two screens are overlays over the game (the local top ten,
 /// and the achievements with locked or unlocked and when).
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/behaviour.h"
@@ -79,14 +83,26 @@ class LocalGameServices : public engine::Behaviour, public GameServices {
   void OnFrame() override;
 
  private:
-  static std::string Now();
+  /// The time now as the store keeps it ("2024-05-01 12:00:00 UTC"), written
+  /// into `text`.
+  static std::string_view Now(std::array<char, 32>& text);
   void BuildScreens();
   engine::SceneObject& BuildScreen(const std::string& name, const std::string& title, const std::string& closeName,
                                    int rows, std::vector<engine::Text*>& out);
 
+  struct ByText {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const { return a < b; }
+  };
+
   std::unique_ptr<GameServicesStore> store_;
-  /// Unlocks already stored, so that a report repeated every frame costs no write.
-  std::set<std::string, std::less<>> unlocked_;
+  /// Unlocks already stored, so that a report repeated every frame costs no
+  /// write. Its entries live in room kept in this object (a set's entries
+  /// would otherwise each be allocated when an achievement unlocks in play);
+  /// only more unlocks than it holds go to the heap.
+  std::array<std::byte, 2048> unlockedRoom_;
+  std::pmr::monotonic_buffer_resource unlockedMemory_{unlockedRoom_.data(), unlockedRoom_.size()};
+  std::pmr::set<std::pmr::string, ByText> unlocked_{&unlockedMemory_};
   bool initialized_ = false;
   bool activated_ = false;
   bool authenticated_ = false;

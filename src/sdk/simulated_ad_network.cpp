@@ -207,8 +207,12 @@ void SimulatedAdNetwork::Queue(EventType type, std::string text, ShowResult resu
 
 void SimulatedAdNetwork::Deliver(const Event& e) {
   if (e.type == EventType::Error) engine::LogInfo("Ads: {}", e.text);
-  // A listener may add or remove listeners while it is told.
-  const std::vector<AdListener*> listeners = listeners_;
+  // A listener may add or remove listeners while it is told: walk the list as
+  // it was, in a kept copy (a listener told inside another's call gets one of
+  // its own).
+  std::vector<AdListener*> listeners;
+  listeners.swap(deliveringTo_);
+  listeners.assign(listeners_.begin(), listeners_.end());
   for (AdListener* l : listeners) {
     if (std::find(listeners_.begin(), listeners_.end(), l) == listeners_.end()) continue;
     switch (e.type) {
@@ -223,6 +227,8 @@ void SimulatedAdNetwork::Deliver(const Event& e) {
         break;
     }
   }
+  listeners.clear();
+  deliveringTo_.swap(listeners);
 }
 
 void SimulatedAdNetwork::OnFrame() {

@@ -116,6 +116,8 @@ class SimulatedAdNetwork : public engine::Behaviour, public AdNetwork {
   std::array<Slot, kKinds> slots_{};
   ShowResult nextRewardedResult_ = ShowResult::Finished;
   std::vector<AdListener*> listeners_;
+  /// Room for the copy of listeners_ that a delivery walks.
+  std::vector<AdListener*> deliveringTo_;
   std::vector<Event> events_;
   std::vector<Event> delivering_;
 

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "allocation_counter.h"
 #include "core/spawnable_object.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
@@ -49,7 +50,9 @@ TEST_F(PoolTest, GrowsByOneCloneWhenAskedWhileEmpty) {
   EXPECT_TRUE(first->ActiveSelf());
   EXPECT_TRUE(second->ActiveSelf());
 
+  const uint64_t clonesBefore = Pool::ClonesMade();
   engine::SceneObject* third = pool.Obtain();
+  EXPECT_EQ(Pool::ClonesMade(), clonesBefore + 1);
   EXPECT_NE(third, first);
   EXPECT_NE(third, second);
   EXPECT_EQ(GetScene().ObjectCount(), 3u);
@@ -134,6 +137,22 @@ TEST_F(PoolTest, SteadyStateReuseDoesNotGrow) {
   }
   EXPECT_EQ(GetScene().ObjectCount(), 2u);
   EXPECT_EQ(pool.freeObjects.size(), 2u);
+}
+
+TEST_F(PoolTest, ObjectsMadeWhileGrowingGoAndComeBackWithoutAllocating) {
+  Pool pool(&prefab_, 2);
+  std::vector<engine::SceneObject*> out;
+  out.reserve(16);
+  for (int i = 0; i < 16; ++i) out.push_back(pool.Obtain());
+  const uint64_t clones = Pool::ClonesMade();
+
+  // All of them free at once for the first time, then all out again.
+  testing::StartCountingAllocations();
+  for (engine::SceneObject* obj : out) pool.Free(obj);
+  for (int i = 0; i < 16; ++i) pool.Obtain();
+  EXPECT_EQ(testing::StopCountingAllocations(), 0);
+  EXPECT_EQ(Pool::ClonesMade(), clones);
+  EXPECT_EQ(pool.SpawnedCount(), 16);
 }
 
 }  // namespace

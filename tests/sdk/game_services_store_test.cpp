@@ -84,6 +84,24 @@ TEST_F(GameServicesStoreTest, IdsThatLookLikeSqlAreStoredAsText) {
   EXPECT_TRUE(store.FindAchievement(id)->Unlocked());
 }
 
+TEST_F(GameServicesStoreTest, TextsOfEverySizeComeBackWhole) {
+  // From a few bytes to far past SQLite's largest kept block, so every size
+  // of block it asks for is made, grown and handed back.
+  sdk::GameServicesStore store;
+  ASSERT_TRUE(store.Open(folder.File("games.db")));
+  for (size_t length : {1u, 100u, 5000u, 70000u, 300000u}) {
+    std::string id(length, 'a');
+    for (size_t i = 0; i < length; i += 7) id[i] = static_cast<char>('a' + i % 26);
+    const std::string time = "at " + std::to_string(length);
+    EXPECT_TRUE(store.ReportProgress(id, 100.0, time)) << length;
+    const auto found = store.FindAchievement(id);
+    ASSERT_TRUE(found.has_value()) << length;
+    EXPECT_EQ(found->id, id);
+    EXPECT_EQ(found->unlockedAt, time);
+  }
+  EXPECT_EQ(store.Achievements().size(), 5u);
+}
+
 TEST_F(GameServicesStoreTest, ADamagedFileIsKeptAsideAndANewOneStarted) {
   const std::string path = folder.File("games.db");
   const std::string garbage(8192, '\x5a');
@@ -117,6 +135,35 @@ TEST_F(GameServicesStoreTest, ASecondDamagedFileDoesNotReplaceTheFirstKeptAside)
   EXPECT_NE(store.KeptAside(), first);
   EXPECT_EQ(TempFolder::Read(first), std::string(4096, 'a'));
   EXPECT_EQ(TempFolder::Read(store.KeptAside()), std::string(4096, 'b'));
+}
+
+TEST_F(GameServicesStoreTest, AStoreOpenedAgainWritesEveryReportToItsNewFile) {
+  // The writes of play reuse statements made when the store opened: each
+  // open makes its own, on its own database, and repeated use keeps working.
+  sdk::GameServicesStore store;
+  ASSERT_TRUE(store.Open(folder.File("first.db")));
+  store.AddScore("best", 1, "t1");
+  ASSERT_TRUE(store.Open(folder.File("second.db")));
+  for (int64_t s = 2; s <= 4; ++s) EXPECT_TRUE(store.AddScore("best", s, "t" + std::to_string(s)));
+  EXPECT_TRUE(store.AddSteps("pilot", 2));
+  EXPECT_TRUE(store.AddSteps("pilot", 3));
+  EXPECT_FALSE(store.ReportProgress("pilot", 50.0, "t5"));
+  EXPECT_TRUE(store.ReportProgress("pilot", 100.0, "t6"));
+  EXPECT_FALSE(store.ReportProgress("pilot", 100.0, "t7"));
+
+  sdk::GameServicesStore first, second;
+  ASSERT_TRUE(first.Open(folder.File("first.db")));
+  ASSERT_TRUE(second.Open(folder.File("second.db")));
+  EXPECT_EQ(first.TopScores("best", 10).size(), 1u);
+  EXPECT_FALSE(first.FindAchievement("pilot").has_value());
+  const auto scores = second.TopScores("best", 10);
+  ASSERT_EQ(scores.size(), 3u);
+  EXPECT_EQ(scores[0].reportedAt, "t4");
+  const auto pilot = second.FindAchievement("pilot");
+  ASSERT_TRUE(pilot.has_value());
+  EXPECT_EQ(pilot->steps, 5);
+  EXPECT_EQ(pilot->unlockedAt, "t6");
+  EXPECT_EQ(Errors(), 0);
 }
 
 TEST_F(GameServicesStoreTest, AnUnusablePlaceKeepsProgressInMemory) {

@@ -96,5 +96,18 @@ TEST_F(LocalGameServicesTest, UnlocksAreStillThereAfterARestart) {
   EXPECT_TRUE(a->Unlocked());
 }
 
+TEST_F(LocalGameServicesTest, AStoreOpenedAgainKnowsOnlyItsOwnUnlocks) {
+  games->ReportProgress("a1", 100.0, {});
+  games->OpenStore(folder.File("other.db"));
+  games->ReportProgress("a1", 100.0, {});  // not unlocked in this file yet: stored
+  games->ReportProgress("a2", 100.0, {});
+  games->ReportProgress("a2", 100.0, {});
+  const auto stored = games->Store().Achievements();
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_TRUE(stored[0].Unlocked());
+  EXPECT_TRUE(stored[1].Unlocked());
+  EXPECT_EQ(reports.size(), 4u);
+}
+
 }  // namespace
 }  // namespace contrail::test

@@ -156,5 +156,44 @@ TEST_F(SimulatedAdNetworkTest, ARemovedListenerHearsNothingMore) {
   EXPECT_TRUE(second.Finishes().empty());
 }
 
+/// Takes another listener out, or puts one in, when it hears a finish.
+struct MeddlingListener : RecordingListener {
+  sdk::SimulatedAdNetwork* network = nullptr;
+  sdk::AdListener* removes = nullptr;
+  sdk::AdListener* adds = nullptr;
+  void OnAdsDidFinish(const std::string& id, sdk::ShowResult r) override {
+    RecordingListener::OnAdsDidFinish(id, r);
+    if (removes) network->RemoveListener(*removes);
+    if (adds) network->AddListener(*adds);
+    removes = adds = nullptr;
+  }
+};
+
+TEST_F(SimulatedAdNetworkTest, ListenersTakenOutOrPutInWhileOneIsToldAreLeftOutOfThatDelivery) {
+  network->RemoveListener(second);
+  network->RemoveListener(first);
+  MeddlingListener meddler;
+  RecordingListener late;
+  meddler.network = network;
+  meddler.removes = &first;
+  meddler.adds = &late;
+  network->AddListener(meddler);
+  network->AddListener(first);
+  network->Initialize("game", true);
+  Frame();
+
+  network->Show(network->rewardedPlacementId);
+  Frame();
+  EXPECT_EQ(meddler.Finishes().size(), 1u);
+  EXPECT_TRUE(first.Finishes().empty()) << "taken out before its turn";
+  EXPECT_TRUE(late.Finishes().empty()) << "put in during the delivery";
+
+  network->Show(network->rewardedPlacementId);
+  Frame();
+  EXPECT_EQ(meddler.Finishes().size(), 2u);
+  EXPECT_EQ(late.Finishes().size(), 1u);
+  EXPECT_TRUE(first.Finishes().empty());
+}
+
 }  // namespace
 }  // namespace contrail::test
