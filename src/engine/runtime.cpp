@@ -34,7 +34,9 @@ Runtime::Runtime(const Options& options) : options_(options) {
   input_ = std::make_unique<Input>();
   application_ = std::make_unique<Application>();
   application_->SetPersistentDataPath(options.dataDir);
-  audio_ = std::make_unique<HeadlessAudioBackend>();
+  auto audio = std::make_unique<HeadlessAudioBackend>();
+  audio->record = options.recordsAudioCalls;
+  audio_ = std::move(audio);
   physics_ = std::make_unique<PhysicsWorld>(*this);
   scene_ = std::make_unique<Scene>(*this);
 }
