@@ -1,5 +1,6 @@
 #include "engine/routine.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 #include <vector>
@@ -11,11 +12,19 @@ namespace engine {
 
 namespace {
 // Coroutine frames by 64-byte size class; freed frames are kept for reuse.
+// A class that runs empty makes several frames at once (a quarter of what it
+// has made so far, at least eight), and its free list always has room for
+// every frame it has made, so that a new high of routines running at once
+// seldom reaches the heap, and handing a frame back never does.
+struct FrameClass {
+  std::vector<void*> free;
+  size_t made = 0;
+};
 struct FramePool {
-  std::vector<std::vector<void*>> classes;
+  std::vector<FrameClass> classes;
   ~FramePool() {
     for (auto& c : classes)
-      for (void* p : c) ::operator delete(p);
+      for (void* p : c.free) ::operator delete(p);
   }
 };
 FramePool& Frames() {
@@ -28,19 +37,22 @@ size_t ClassOf(std::size_t size) { return (size + 63) / 64; }
 void* Routine::promise_type::operator new(std::size_t size) {
   auto& pool = Frames();
   const size_t c = ClassOf(size);
-  if (c < pool.classes.size() && !pool.classes[c].empty()) {
-    void* p = pool.classes[c].back();
-    pool.classes[c].pop_back();
-    return p;
+  if (c >= pool.classes.size()) pool.classes.resize(c + 1);
+  FrameClass& frames = pool.classes[c];
+  if (frames.free.empty()) {
+    const size_t more = std::max<size_t>(8, frames.made / 4);
+    frames.free.reserve(frames.made + more);
+    for (size_t i = 0; i < more; ++i) frames.free.push_back(::operator new(c * 64));
+    frames.made += more;
   }
-  return ::operator new(c * 64);
+  void* p = frames.free.back();
+  frames.free.pop_back();
+  return p;
 }
 
 void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept {
-  auto& pool = Frames();
-  const size_t c = ClassOf(size);
-  if (c >= pool.classes.size()) pool.classes.resize(c + 1);
-  pool.classes[c].push_back(p);
+  // The class exists: its frames were made by operator new above.
+  Frames().classes[ClassOf(size)].free.push_back(p);
 }
 
 void Routine::promise_type::unhandled_exception() {
