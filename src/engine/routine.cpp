@@ -13,7 +13,7 @@ namespace engine {
 namespace {
 // Coroutine frames by 64-byte size class; freed frames are kept for reuse.
 // A class that runs empty makes several frames at once (a quarter of what it
-// has made so far, at least eight), and its free list always has room for
+// has made so far, at least 32), and its free list always has room for
 // every frame it has made, so that a new high of routines running at once
 // seldom reaches the heap, and handing a frame back never does.
 struct FrameClass {
@@ -40,7 +40,7 @@ void* Routine::promise_type::operator new(std::size_t size) {
   if (c >= pool.classes.size()) pool.classes.resize(c + 1);
   FrameClass& frames = pool.classes[c];
   if (frames.free.empty()) {
-    const size_t more = std::max<size_t>(8, frames.made / 4);
+    const size_t more = std::max<size_t>(32, frames.made / 4);
     frames.free.reserve(frames.made + more);
     for (size_t i = 0; i < more; ++i) frames.free.push_back(::operator new(c * 64));
     frames.made += more;
