@@ -299,7 +299,7 @@ void PhysicsWorld::Notify(SceneObject& receiver, Collider& other, const Contact&
     // A hook that ended the contact (a missile that died of it) ends the
     // event for everyone after it.
     if (!StillStands(contact)) return;
-    auto* b = dynamic_cast<Behaviour*>(comps[i].get());
+    auto* b = ComponentCast<Behaviour>(comps[i].get());
     if (!b || !b->created_ || b->destroyed_) continue;
     try {
       if (enter) {

@@ -176,7 +176,7 @@ void Scene::UpdateEnableState(Behaviour& b) {
 void Scene::OnHierarchyActiveChanged(SceneObject& obj) {
   const bool active = obj.activeInHierarchy_;
   for (size_t i = 0; i < obj.components_.size(); ++i) {
-    auto* b = dynamic_cast<Behaviour*>(obj.components_[i].get());
+    auto* b = ComponentCast<Behaviour>(obj.components_[i].get());
     if (!b) continue;
     if (active && !b->created_) {
       CreateBehaviour(*b);
