@@ -72,6 +72,7 @@ SceneObject& Scene::NewObject(const std::string& name, SceneObject* parent, bool
   if (live) liveObjects_.push_back(&obj);
   if (parent) {
     obj.parent_ = parent;
+    obj.transform_->parent_ = parent->transform_;
     parent->children_.push_back(&obj);
   }
   obj.activeInHierarchy_ = live && obj.activeSelf_ && (!parent || parent->activeInHierarchy_);
