@@ -19,7 +19,11 @@ void Transform::SetPosition(const Vec3& pos) {
   ++version_;
 }
 
+Vec3 Transform::ChainPosition() const { return parent_->TransformPoint(localPosition_); }
+
 Quat Transform::ChainRotation() const { return glm::normalize(parent_->Rotation() * localRotation_); }
+
+Vec3 Transform::ChainLossyScale() const { return parent_->LossyScale() * localScale_; }
 
 void Transform::SetRotation(const Quat& q) {
   const Transform* p = Parent();

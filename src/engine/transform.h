@@ -50,14 +50,14 @@ class Transform final : public Component {
     ++version_;
   }
 
-  Vec3 Position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
+  Vec3 Position() const { return parent_ ? ChainPosition() : localPosition_; }
   void SetPosition(const Vec3& p);
   Quat Rotation() const { return parent_ ? ChainRotation() : localRotation_; }
   void SetRotation(const Quat& q);
   Vec3 EulerAnglesWorld() const { return EulerAngles(Rotation()); }
   void SetEulerAngles(const Vec3& e) { SetRotation(Euler(e)); }
   /// Product of the scales up the chain (ignores rotation shear).
-  Vec3 LossyScale() const { return parent_ ? parent_->LossyScale() * localScale_ : localScale_; }
+  Vec3 LossyScale() const { return parent_ ? ChainLossyScale() : localScale_; }
 
   Vec3 Forward() const { return Rotation() * Vec3(0, 0, 1); }
   Vec3 Right() const { return Rotation() * Vec3(1, 0, 0); }
@@ -85,8 +85,10 @@ class Transform final : public Component {
   uint32_t Version() const { return version_; }
 
  private:
-  /// Rotation() of a transform with a parent.
+  /// The world values of a transform with a parent.
+  Vec3 ChainPosition() const;
   Quat ChainRotation() const;
+  Vec3 ChainLossyScale() const;
 
   Vec3 localPosition_{0.0f};
   Quat localRotation_{1, 0, 0, 0};
