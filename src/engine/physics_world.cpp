@@ -213,17 +213,26 @@ void PhysicsWorld::Unregister(Collider& c) {
 }
 
 void PhysicsWorld::SyncCollider(Collider& c) {
-  const Transform& t = c.GetTransform();
   const int layer = c.Object().Layer();
   if (layer != c.filteredLayer_ || c.isTrigger != c.filteredTrigger_) {
     c.filteredLayer_ = layer;
     c.filteredTrigger_ = c.isTrigger;
     offerAgain_ = true;
   }
+  // Most colliders sit still from one step to the next: that case stays here,
+  // the rest goes to PlaceCollider.
+  if (c.PlacementUnchanged()) {
+    const bool resized = c.FitShape(c.placedScale_);
+    if (resized || c.body_->getCollisionShape() != c.shape_) PlaceCollider(c, true, resized);
+    return;
+  }
   // The scale, too, follows from the noted transforms alone.
-  const bool unchanged = c.PlacementUnchanged();
-  if (!unchanged) c.placedScale_ = glm::abs(t.LossyScale());
-  bool resized = c.FitShape(c.placedScale_);
+  c.placedScale_ = glm::abs(c.GetTransform().LossyScale());
+  PlaceCollider(c, false, c.FitShape(c.placedScale_));
+}
+
+void PhysicsWorld::PlaceCollider(Collider& c, bool unchanged, bool resized) {
+  const Transform& t = c.GetTransform();
   if (c.body_->getCollisionShape() != c.shape_) {
     c.body_->setCollisionShape(c.shape_);
     resized = true;

@@ -74,6 +74,8 @@ class PhysicsWorld {
   /// trigger, layers that meet.
   bool MayTouch(const Collider& a, const Collider& b) const;
   void SyncCollider(Collider& c);
+  /// The rest of SyncCollider once the transforms or the shape changed.
+  void PlaceCollider(Collider& c, bool unchanged, bool resized);
   /// Offers Bullet's pair cache every overlapping pair again, after a change
   /// that may let pairs the filter kept out count.
   void OfferOverlapsAgain();
