@@ -44,11 +44,6 @@ void Transform::Rotate(const Vec3& axis, float degrees, Space space) {
   }
 }
 
-void Transform::RotateLocal(const Quat& step) {
-  localRotation_ = glm::normalize(localRotation_ * step);
-  ++version_;
-}
-
 void Transform::LookAt(const Vec3& target, const Vec3& up) {
   const Vec3 dir = target - Position();
   if (glm::dot(dir, dir) < 1e-12f) return;

@@ -76,7 +76,10 @@ class Transform final : public Component {
   void Rotate(const Vec3& axis, float degrees, Space space = Space::Self);
   /// Turns by `step` in local axes: Rotate(axis, degrees, Self) with the
   /// step already made, for a caller that turns by the same step each frame.
-  void RotateLocal(const Quat& step);
+  void RotateLocal(const Quat& step) {
+    localRotation_ = glm::normalize(localRotation_ * step);
+    ++version_;
+  }
   /// Turns forward toward `target`, keeping up as close to `up` as possible.
   void LookAt(const Vec3& target, const Vec3& up = Vec3(0, 1, 0));
 
