@@ -97,9 +97,25 @@ class PhysicsWorld::CollisionWorld final : public btCollisionWorld {
         if (c->boxed_ && std::memcmp(box, c->box_, sizeof box) == 0) continue;
         std::memcpy(c->box_, box, sizeof box);
         c->boxed_ = true;
+        if (HandBoxOver(body, low, high)) continue;
       }
       updateSingleAabb(body);
     }
+  }
+
+  /// What updateSingleAabb does with the box, given the box it would work out
+  /// again: widened by the contact threshold and handed to the broad phase.
+  /// False, with nothing done, where Bullet would take another path (a rigid
+  /// body under continuous detection, a runaway box), which is then left to it.
+  bool HandBoxOver(btCollisionObject* body, const btVector3& low, const btVector3& high) {
+    if (getDispatchInfo().m_useContinuous && body->getInternalType() == btCollisionObject::CO_RIGID_BODY)
+      return false;
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    const btVector3 wideLow = low - threshold;
+    const btVector3 wideHigh = high + threshold;
+    if (!body->isStaticObject() && !((wideHigh - wideLow).length2() < btScalar(1e12))) return false;
+    getBroadphase()->setAabb(body->getBroadphaseHandle(), wideLow, wideHigh, getDispatcher());
+    return true;
   }
 
  private:
