@@ -72,7 +72,7 @@ Collider::Collider(const Collider& other)
     : Behaviour(other), isTrigger(other.isTrigger), center(other.center) {}
 
 bool Collider::PlacementUnchanged() {
-  bool same = placementDepth_ >= 0 && center == placedCenter_;
+  bool same = placementDepth_ >= 0;
   int depth = 0;
   for (const Transform* t = &GetTransform(); t; t = t->Parent(), ++depth) {
     if (depth == kPlacementDepth) {
@@ -80,14 +80,20 @@ bool Collider::PlacementUnchanged() {
       return false;
     }
     PlacedTransform& noted = placement_[depth];
-    if (noted.transform != t || noted.version != t->Version()) {
-      noted = {t, t->Version()};
+    const uint32_t version = t->Version();
+    if (noted.transform != t || noted.version != version) {
+      noted = {t, version};
       same = false;
     }
   }
-  if (depth != placementDepth_) same = false;
-  placementDepth_ = depth;
-  placedCenter_ = center;
+  if (depth != placementDepth_) {
+    placementDepth_ = depth;
+    same = false;
+  }
+  if (!(center == placedCenter_)) {
+    placedCenter_ = center;
+    same = false;
+  }
   return same;
 }
 

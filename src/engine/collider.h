@@ -60,8 +60,8 @@ class Collider : public Behaviour {
 
   PhysicsWorld* world_ = nullptr;
   btCollisionObject* body_ = nullptr;
-  uint32_t slot_ = 0;            // position in the world's collider list
-  uint32_t serial_ = 0;          // changes on every registration; 0 when out
+  uint32_t slot_ = 0;                     // position in the world's collider list
+  uint32_t serial_ = 0;                   // changes on every registration; 0 when out
   uint32_t componentIndex_ = UINT32_MAX;  // place among the object's components
   /// Notes the transforms from the collider's own up to the root with their
   /// versions, and the centre; true when all are as noted last time, so the
@@ -78,6 +78,9 @@ class Collider : public Behaviour {
   int placementDepth_ = -1;  // -1: nothing noted
   Vec3 placedCenter_{0.0f};
   Vec3 placedScale_{1.0f};  // |LossyScale| of the noted transforms
+  /// Layer and trigger flag as the broad phase's pair filter last saw them.
+  int filteredLayer_ = 0;
+  bool filteredTrigger_ = false;
   bool moved_ = true;   // place or size changed since the box was last checked
   bool boxed_ = false;  // box_ holds the shape's box as Bullet last had it
   float box_[6] = {};   // low x y z, high x y z

@@ -44,6 +44,9 @@ inline Quat Euler(float pitchX, float yawY, float rollZ) {
   return AngleAxis(yawY, Vec3(0, 1, 0)) * AngleAxis(pitchX, Vec3(1, 0, 0)) * AngleAxis(rollZ, Vec3(0, 0, 1));
 }
 inline Quat Euler(const Vec3& e) { return Euler(e.x, e.y, e.z); }
+/// Euler(0, yawY, rollZ), the same bits: the zero pitch's turn is made at
+/// compile time instead of from a sine and a cosine.
+Quat EulerYawRoll(float yawY, float rollZ);
 
 /// Wraps an angle in degrees into 0 … 360.
 inline float Repeat360(float deg) {

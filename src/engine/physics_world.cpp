@@ -47,6 +47,25 @@ class PhysicsWorld::Dispatcher final : public btCollisionDispatcher {
   const PhysicsWorld& world_;
 };
 
+/// Keeps pairs that could never raise a hook (same object, no trigger, layers
+/// that do not meet) out of Bullet's pair cache, so the broad phase neither
+/// stores them nor offers them to the narrow phase every step. A pair is
+/// offered again every step while either collider moves; a change of layer,
+/// trigger flag or layer matrix offers every overlapping pair once more (see
+/// OfferOverlapsAgain), so such a change applies at once.
+class PhysicsWorld::PairFilter final : public btOverlapFilterCallback {
+ public:
+  explicit PairFilter(const PhysicsWorld& world) : world_(world) {}
+  bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+    const Collider* ca = ColliderOf(static_cast<const btCollisionObject*>(a->m_clientObject));
+    const Collider* cb = ColliderOf(static_cast<const btCollisionObject*>(b->m_clientObject));
+    return ca && cb && world_.MayTouch(*ca, *cb);
+  }
+
+ private:
+  const PhysicsWorld& world_;
+};
+
 /// Bullet's world refreshes the bounding box of every object in every step.
 /// Most colliders here sit still or only spin (coins, clouds, a sphere's box
 /// does not turn with it): only those whose box changed are refreshed, in the
@@ -55,7 +74,15 @@ class PhysicsWorld::Dispatcher final : public btCollisionDispatcher {
 /// volumes and stops testing them against each other.
 class PhysicsWorld::CollisionWorld final : public btCollisionWorld {
  public:
-  using btCollisionWorld::btCollisionWorld;
+  CollisionWorld(PhysicsWorld& owner, btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+                 btCollisionConfiguration* config)
+      : btCollisionWorld(dispatcher, broadphase, config), owner_(owner) {}
+
+  /// The boxes are current here, before the broad phase pairs them.
+  void computeOverlappingPairs() override {
+    if (owner_.offerAgain_) owner_.OfferOverlapsAgain();
+    btCollisionWorld::computeOverlappingPairs();
+  }
 
   void updateAabbs() override {
     btCollisionObjectArray& bodies = getCollisionObjectArray();
@@ -70,10 +97,29 @@ class PhysicsWorld::CollisionWorld final : public btCollisionWorld {
         if (c->boxed_ && std::memcmp(box, c->box_, sizeof box) == 0) continue;
         std::memcpy(c->box_, box, sizeof box);
         c->boxed_ = true;
+        if (HandBoxOver(body, low, high)) continue;
       }
       updateSingleAabb(body);
     }
   }
+
+  /// What updateSingleAabb does with the box, given the box it would work out
+  /// again: widened by the contact threshold and handed to the broad phase.
+  /// False, with nothing done, where Bullet would take another path (a rigid
+  /// body under continuous detection, a runaway box), which is then left to it.
+  bool HandBoxOver(btCollisionObject* body, const btVector3& low, const btVector3& high) {
+    if (getDispatchInfo().m_useContinuous && body->getInternalType() == btCollisionObject::CO_RIGID_BODY)
+      return false;
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    const btVector3 wideLow = low - threshold;
+    const btVector3 wideHigh = high + threshold;
+    if (!body->isStaticObject() && !((wideHigh - wideLow).length2() < btScalar(1e12))) return false;
+    getBroadphase()->setAabb(body->getBroadphaseHandle(), wideLow, wideHigh, getDispatcher());
+    return true;
+  }
+
+ private:
+  PhysicsWorld& owner_;
 };
 
 PhysicsWorld::PhysicsWorld(Runtime& runtime) : runtime_(runtime) {
@@ -91,8 +137,10 @@ PhysicsWorld::PhysicsWorld(Runtime& runtime) : runtime_(runtime) {
   dispatcher_ = std::make_unique<Dispatcher>(config_.get(), *this);
   auto broadphase = std::make_unique<btDbvtBroadphase>();
   broadphase->m_deferedcollide = true;
+  pairFilter_ = std::make_unique<PairFilter>(*this);
+  broadphase->getOverlappingPairCache()->setOverlapFilterCallback(pairFilter_.get());
   broadphase_ = std::move(broadphase);
-  world_ = std::make_unique<CollisionWorld>(dispatcher_.get(), broadphase_.get(), config_.get());
+  world_ = std::make_unique<CollisionWorld>(*this, dispatcher_.get(), broadphase_.get(), config_.get());
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -114,6 +162,8 @@ void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
   if (!ValidLayer(a) || !ValidLayer(b)) {
     throw std::out_of_range("physics layer " + std::to_string(ValidLayer(a) ? b : a) + " is outside 0..31");
   }
+  // Pairs the old matrix kept out of the cache may count now.
+  offerAgain_ = true;
   if (collide) {
     layerMasks_[a] |= 1u << b;
     layerMasks_[b] |= 1u << a;
@@ -148,6 +198,8 @@ void PhysicsWorld::Register(Collider& c) {
     c.body_->setUserPointer(&c);
     c.body_->setCollisionFlags(c.body_->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
   }
+  c.filteredLayer_ = obj.Layer();
+  c.filteredTrigger_ = c.isTrigger;
   // Placed before it joins, so the broad phase sees it where it is.
   SyncCollider(c);
   c.boxed_ = false;
@@ -177,11 +229,26 @@ void PhysicsWorld::Unregister(Collider& c) {
 }
 
 void PhysicsWorld::SyncCollider(Collider& c) {
-  const Transform& t = c.GetTransform();
+  const int layer = c.Object().Layer();
+  if (layer != c.filteredLayer_ || c.isTrigger != c.filteredTrigger_) {
+    c.filteredLayer_ = layer;
+    c.filteredTrigger_ = c.isTrigger;
+    offerAgain_ = true;
+  }
+  // Most colliders sit still from one step to the next: that case stays here,
+  // the rest goes to PlaceCollider.
+  if (c.PlacementUnchanged()) {
+    const bool resized = c.FitShape(c.placedScale_);
+    if (resized || c.body_->getCollisionShape() != c.shape_) PlaceCollider(c, true, resized);
+    return;
+  }
   // The scale, too, follows from the noted transforms alone.
-  const bool unchanged = c.PlacementUnchanged();
-  if (!unchanged) c.placedScale_ = glm::abs(t.LossyScale());
-  bool resized = c.FitShape(c.placedScale_);
+  c.placedScale_ = glm::abs(c.GetTransform().LossyScale());
+  PlaceCollider(c, false, c.FitShape(c.placedScale_));
+}
+
+void PhysicsWorld::PlaceCollider(Collider& c, bool unchanged, bool resized) {
+  const Transform& t = c.GetTransform();
   if (c.body_->getCollisionShape() != c.shape_) {
     c.body_->setCollisionShape(c.shape_);
     resized = true;
@@ -207,8 +274,30 @@ void PhysicsWorld::SyncCollider(Collider& c) {
     // Cached contact points were measured on the old size.
     if (c.world_ && c.body_->getBroadphaseHandle())
       broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(c.body_->getBroadphaseHandle(),
-                                                                 dispatcher_.get());
+                                                                  dispatcher_.get());
   }
+}
+
+void PhysicsWorld::OfferOverlapsAgain() {
+  offerAgain_ = false;
+  // Every pair of proxies whose volumes meet, in and across Bullet's two
+  // trees (the moving and the settled), as its broad phase would pair them;
+  // the filter decides again and pairs already cached stay as they are.
+  struct Offer final : btDbvt::ICollide {
+    btOverlappingPairCache* cache = nullptr;
+    void Process(const btDbvtNode* a, const btDbvtNode* b) override {
+      if (a == b) return;
+      cache->addOverlappingPair(static_cast<btBroadphaseProxy*>(a->data),
+                                static_cast<btBroadphaseProxy*>(b->data));
+    }
+  };
+  auto& broadphase = static_cast<btDbvtBroadphase&>(*broadphase_);
+  Offer offer;
+  offer.cache = broadphase.getOverlappingPairCache();
+  btDbvt* sets = broadphase.m_sets;
+  sets[0].collideTT(sets[0].m_root, sets[0].m_root, offer);
+  sets[0].collideTT(sets[0].m_root, sets[1].m_root, offer);
+  sets[1].collideTT(sets[1].m_root, sets[1].m_root, offer);
 }
 
 bool PhysicsWorld::Before(const Contact& a, const Contact& b) {
@@ -299,7 +388,7 @@ void PhysicsWorld::Notify(SceneObject& receiver, Collider& other, const Contact&
     // A hook that ended the contact (a missile that died of it) ends the
     // event for everyone after it.
     if (!StillStands(contact)) return;
-    auto* b = dynamic_cast<Behaviour*>(comps[i].get());
+    auto* b = ComponentCast<Behaviour>(comps[i].get());
     if (!b || !b->created_ || b->destroyed_) continue;
     try {
       if (enter) {

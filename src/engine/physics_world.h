@@ -47,6 +47,7 @@ class PhysicsWorld {
   friend class Collider;
   class Dispatcher;
   class CollisionWorld;
+  class PairFilter;
 
   /// One overlapping pair; `low` is the collider whose object was created first.
   struct Contact {
@@ -73,6 +74,11 @@ class PhysicsWorld {
   /// trigger, layers that meet.
   bool MayTouch(const Collider& a, const Collider& b) const;
   void SyncCollider(Collider& c);
+  /// The rest of SyncCollider once the transforms or the shape changed.
+  void PlaceCollider(Collider& c, bool unchanged, bool resized);
+  /// Offers Bullet's pair cache every overlapping pair again, after a change
+  /// that may let pairs the filter kept out count.
+  void OfferOverlapsAgain();
   void CollectContacts();
   void Deliver(const Event& e);
   bool StillStands(const Contact& c) const;
@@ -85,6 +91,7 @@ class PhysicsWorld {
   std::unique_ptr<Dispatcher> dispatcher_;
   std::unique_ptr<btBroadphaseInterface> broadphase_;
   std::unique_ptr<btCollisionWorld> world_;
+  std::unique_ptr<PairFilter> pairFilter_;
 
   uint32_t layerMasks_[kLayerCount];
   std::vector<Collider*> colliders_;
@@ -92,6 +99,7 @@ class PhysicsWorld {
   std::vector<Contact> next_;
   std::vector<Event> events_;
   uint32_t nextSerial_ = 1;
+  bool offerAgain_ = false;  // a layer, trigger flag or the matrix changed
 };
 
 }  // namespace engine

@@ -72,6 +72,7 @@ SceneObject& Scene::NewObject(const std::string& name, SceneObject* parent, bool
   if (live) liveObjects_.push_back(&obj);
   if (parent) {
     obj.parent_ = parent;
+    obj.transform_->parent_ = parent->transform_;
     parent->children_.push_back(&obj);
   }
   obj.activeInHierarchy_ = live && obj.activeSelf_ && (!parent || parent->activeInHierarchy_);
@@ -185,7 +186,7 @@ void Scene::UpdateEnableState(Behaviour& b) {
 void Scene::OnHierarchyActiveChanged(SceneObject& obj) {
   const bool active = obj.activeInHierarchy_;
   for (size_t i = 0; i < obj.components_.size(); ++i) {
-    auto* b = dynamic_cast<Behaviour*>(obj.components_[i].get());
+    auto* b = ComponentCast<Behaviour>(obj.components_[i].get());
     if (!b) continue;
     if (active && !b->created_) {
       CreateBehaviour(*b);
@@ -227,16 +228,17 @@ void Scene::RunStarts() {
   pendingStart_.clear();
 }
 
-void Scene::RunHooks(size_t list, uint8_t bit, void (Behaviour::*hook)()) {
+template <size_t List, uint8_t Bit, void (Behaviour::*Hook)()>
+void Scene::RunHooks() {
   // Behaviours registered by a hook are not called in this pass.
-  const std::vector<uint32_t>& indices = hookLists_[list];
+  const std::vector<uint32_t>& indices = hookLists_[List];
   const size_t n = indices.size();
   for (size_t k = 0; k < n; ++k) {
     const uint32_t i = indices[k];
-    if (!(mayRun_[i] & bit)) continue;
+    if (!(mayRun_[i] & Bit)) continue;
     Behaviour* b = behaviours_[i];
     if (b->started_ && !b->destroyed_ && b->IsActiveAndEnabled()) {
-      (b->*hook)();
+      (b->*Hook)();
     } else {
       mayRun_[i] = 0;
     }
@@ -269,7 +271,7 @@ void Scene::Tick(float frameSeconds) {
     physicsAccumulator_ -= step;
     time.deltaTime = time.fixedDeltaTime;
     time.inPhysicsStep = true;
-    RunHooks(0, kPhysicsStepHook, &Behaviour::OnPhysicsStep);
+    RunHooks<0, kPhysicsStepHook, &Behaviour::OnPhysicsStep>();
     runtime_.GetPhysics().Step(time.fixedDeltaTime);
     time.inPhysicsStep = false;
   }
@@ -280,7 +282,7 @@ void Scene::Tick(float frameSeconds) {
   RunPendingCreation();
   if (!pendingStart_.empty()) RunStarts();
   {
-    RunHooks(1, kFrameHook, &Behaviour::OnFrame);
+    RunHooks<1, kFrameHook, &Behaviour::OnFrame>();
   }
 
   // 4. timed routines whose wait has ended
@@ -299,7 +301,7 @@ void Scene::Tick(float frameSeconds) {
 
   // 5. GUI-draw hooks, saving, removal of destroyed objects
   {
-    RunHooks(2, kGuiHook, &Behaviour::OnGui);
+    RunHooks<2, kGuiHook, &Behaviour::OnGui>();
   }
   runtime_.GetPreferences().SaveIfDirty();
   if (!destroyQueue_.empty()) FlushDestroyed();

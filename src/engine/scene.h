@@ -90,7 +90,9 @@ class Scene {
   void MarkMayRun(const Behaviour& b);
   static uint8_t OverriddenHooks(Behaviour& b);
   void ListHooks(const Behaviour& b);
-  void RunHooks(size_t list, uint8_t bit, void (Behaviour::*hook)());
+  /// The hook is a template argument, so each loop calls it directly.
+  template <size_t List, uint8_t Bit, void (Behaviour::*Hook)()>
+  void RunHooks();
   void CreateBehaviour(Behaviour& b);
   void UpdateEnableState(Behaviour& b);
   void OnHierarchyActiveChanged(SceneObject& obj);

@@ -50,6 +50,7 @@ void SceneObject::SetParent(SceneObject* parent) {
   }
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  transform_->parent_ = parent_ ? parent_->transform_ : nullptr;
   ++GetTransform().version_;
   RefreshActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
 }

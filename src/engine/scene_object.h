@@ -68,15 +68,15 @@ class SceneObject {
 
   template <class T>
   T* GetComponent() const {
-    for (auto& c : components_)
-      if (auto* t = ComponentCast<T>(c.get())) return t;
+    for (size_t i = FirstCandidate<T>(); i < components_.size(); ++i)
+      if (auto* t = ComponentCast<T>(components_[i].get())) return t;
     return nullptr;
   }
 
   template <class T>
   void GetComponents(std::vector<T*>& out) const {
-    for (auto& c : components_)
-      if (auto* t = ComponentCast<T>(c.get())) out.push_back(t);
+    for (size_t i = FirstCandidate<T>(); i < components_.size(); ++i)
+      if (auto* t = ComponentCast<T>(components_[i].get())) out.push_back(t);
   }
 
   template <class T>
@@ -116,6 +116,12 @@ class SceneObject {
 
  private:
   friend class Scene;
+  /// The transform comes first and is final: a lookup of a type it is not
+  /// starts after it.
+  template <class T>
+  static constexpr size_t FirstCandidate() {
+    return std::is_base_of_v<std::remove_cv_t<T>, Transform> ? 0 : 1;
+  }
   void Attach(std::unique_ptr<Component> c);
   void RefreshActiveInHierarchy(bool parentActive);
 

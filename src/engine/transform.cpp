@@ -6,21 +6,11 @@ namespace engine {
 
 Transform& Component::GetTransform() const { return object_->GetTransform(); }
 
-Transform* Transform::Parent() const {
-  SceneObject* p = Object().Parent();
-  return p ? &p->GetTransform() : nullptr;
-}
-
 Mat4 Transform::LocalToWorld() const {
   Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
                glm::scale(Mat4(1.0f), localScale_);
   const Transform* p = Parent();
   return p ? p->LocalToWorld() * local : local;
-}
-
-Vec3 Transform::Position() const {
-  const Transform* p = Parent();
-  return p ? p->TransformPoint(localPosition_) : localPosition_;
 }
 
 void Transform::SetPosition(const Vec3& pos) {
@@ -29,20 +19,16 @@ void Transform::SetPosition(const Vec3& pos) {
   ++version_;
 }
 
-Quat Transform::Rotation() const {
-  const Transform* p = Parent();
-  return p ? glm::normalize(p->Rotation() * localRotation_) : localRotation_;
-}
+Vec3 Transform::ChainPosition() const { return parent_->TransformPoint(localPosition_); }
+
+Quat Transform::ChainRotation() const { return glm::normalize(parent_->Rotation() * localRotation_); }
+
+Vec3 Transform::ChainLossyScale() const { return parent_->LossyScale() * localScale_; }
 
 void Transform::SetRotation(const Quat& q) {
   const Transform* p = Parent();
   localRotation_ = glm::normalize(p ? glm::inverse(p->Rotation()) * q : q);
   ++version_;
-}
-
-Vec3 Transform::LossyScale() const {
-  const Transform* p = Parent();
-  return p ? p->LossyScale() * localScale_ : localScale_;
 }
 
 void Transform::Translate(const Vec3& d, Space space) {
@@ -56,11 +42,6 @@ void Transform::Rotate(const Vec3& axis, float degrees, Space space) {
   } else {
     SetRotation(r * Rotation());
   }
-}
-
-void Transform::RotateLocal(const Quat& step) {
-  localRotation_ = glm::normalize(localRotation_ * step);
-  ++version_;
 }
 
 void Transform::LookAt(const Vec3& target, const Vec3& up) {

@@ -11,12 +11,23 @@ namespace engine {
 enum class Space { Self, World };
 
 /// Every scene object has exactly one transform, its first component.
-/// World values are derived from the parent chain on each read.
+/// World values are derived from the parent chain on each read; a root's are
+/// its local values, read in place.
 class Transform final : public Component {
   ENGINE_COMPONENT(Transform)
 
  public:
-  Transform* Parent() const;
+  Transform() = default;
+  /// A copy has the same local values and no parent.
+  Transform(const Transform& other)
+      : Component(other),
+        localPosition_(other.localPosition_),
+        localRotation_(other.localRotation_),
+        localScale_(other.localScale_),
+        version_(other.version_) {}
+
+  /// The transform of the object's parent, or null for a root.
+  Transform* Parent() const { return parent_; }
 
   Vec3 LocalPosition() const { return localPosition_; }
   void SetLocalPosition(const Vec3& p) {
@@ -39,14 +50,14 @@ class Transform final : public Component {
     ++version_;
   }
 
-  Vec3 Position() const;
+  Vec3 Position() const { return parent_ ? ChainPosition() : localPosition_; }
   void SetPosition(const Vec3& p);
-  Quat Rotation() const;
+  Quat Rotation() const { return parent_ ? ChainRotation() : localRotation_; }
   void SetRotation(const Quat& q);
   Vec3 EulerAnglesWorld() const { return EulerAngles(Rotation()); }
   void SetEulerAngles(const Vec3& e) { SetRotation(Euler(e)); }
   /// Product of the scales up the chain (ignores rotation shear).
-  Vec3 LossyScale() const;
+  Vec3 LossyScale() const { return parent_ ? ChainLossyScale() : localScale_; }
 
   Vec3 Forward() const { return Rotation() * Vec3(0, 0, 1); }
   Vec3 Right() const { return Rotation() * Vec3(1, 0, 0); }
@@ -65,7 +76,10 @@ class Transform final : public Component {
   void Rotate(const Vec3& axis, float degrees, Space space = Space::Self);
   /// Turns by `step` in local axes: Rotate(axis, degrees, Self) with the
   /// step already made, for a caller that turns by the same step each frame.
-  void RotateLocal(const Quat& step);
+  void RotateLocal(const Quat& step) {
+    localRotation_ = glm::normalize(localRotation_ * step);
+    ++version_;
+  }
   /// Turns forward toward `target`, keeping up as close to `up` as possible.
   void LookAt(const Vec3& target, const Vec3& up = Vec3(0, 1, 0));
 
@@ -74,12 +88,20 @@ class Transform final : public Component {
   uint32_t Version() const { return version_; }
 
  private:
+  /// The world values of a transform with a parent.
+  Vec3 ChainPosition() const;
+  Quat ChainRotation() const;
+  Vec3 ChainLossyScale() const;
+
   Vec3 localPosition_{0.0f};
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1.0f};
   uint32_t version_ = 0;
+  /// Kept by the scene object as it gains or changes its parent.
+  Transform* parent_ = nullptr;
 
   friend class SceneObject;  // a new parent changes the world values too
+  friend class Scene;
 };
 
 /// Rotation whose forward is `forward` and whose up is as close to `up` as possible.

@@ -64,7 +64,7 @@ void Engine::OnPhysicsStep() {
 
   if (rotatableObject) {
     const float yaw = engine::EulerYaw(body.Rotation()) + startRotationDeltaY;
-    rotatableObject->GetTransform().SetRotation(engine::Euler(0.0f, yaw, _currentRotationDelta.x));
+    rotatableObject->GetTransform().SetRotation(engine::EulerYawRoll(yaw, _currentRotationDelta.x));
   }
 }
 

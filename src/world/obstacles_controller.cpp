@@ -42,6 +42,7 @@ void ObstaclesController::VisitReferences(engine::ReferenceVisitor& v) {
   v(centerTransform);
   v(camera);
   v(_spawnedObstacles);
+  v(_spawnedKinds);
 }
 
 SpawnableSource* ObstaclesController::Source() { return source_ ? source_ : &_gameMode; }
@@ -113,6 +114,7 @@ void ObstaclesController::PlaceObtained(GameplayObjectType type, engine::SceneOb
   // handed out again must not be listed twice.
   Unlist(&obj);
   _spawnedObstacles.push_back(&obj);
+  _spawnedKinds.push_back(spawnable);
   auto it = _spawnDataDict.find(type);
   if (it != _spawnDataDict.end()) it->second.SetCount(it->second.Count() + 1);
 }
@@ -215,7 +217,7 @@ void ObstaclesController::OnFrame() {
   for (size_t i = _spawnedObstacles.size(); i-- > 0;) {
     if (i >= _spawnedObstacles.size()) continue;  // a return may have shortened the list
     engine::SceneObject* obj = _spawnedObstacles[i];
-    const auto* spawnable = obj->GetComponent<SpawnableObject>();
+    const SpawnableObject* spawnable = _spawnedKinds[i];
     if (!spawnable) {
       engine::LogInfo("Obstacle doesn't have SpawnableObject component!");
       continue;
@@ -230,6 +232,7 @@ void ObstaclesController::OnFrame() {
 bool ObstaclesController::Unlist(engine::SceneObject* obj) {
   auto listed = std::find(_spawnedObstacles.begin(), _spawnedObstacles.end(), obj);
   if (listed == _spawnedObstacles.end()) return false;
+  _spawnedKinds.erase(_spawnedKinds.begin() + (listed - _spawnedObstacles.begin()));
   _spawnedObstacles.erase(listed);
   if (const auto* spawnable = obj->GetComponent<SpawnableObject>()) {
     auto it = _spawnDataDict.find(spawnable->type);
@@ -250,6 +253,7 @@ void ObstaclesController::OnDismissed(engine::SceneObject* obj) {
 void ObstaclesController::ResetToDefaults() {
   for (size_t i = 0; i < _spawnedObstacles.size(); ++i) Source()->FreeSpawnable(_spawnedObstacles[i]);
   _spawnedObstacles.clear();
+  _spawnedKinds.clear();
   for (auto& [type, record] : _spawnDataDict) record.SetCount(0);
 }
 

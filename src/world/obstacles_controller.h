@@ -25,6 +25,8 @@ class Transform;
 
 namespace contrail {
 
+class SpawnableObject;
+
 class ObstaclesController : public engine::Behaviour {
  public:
   /// One record per kind (a kind listed twice keeps its first record).
@@ -104,6 +106,9 @@ class ObstaclesController : public engine::Behaviour {
 
   std::map<GameplayObjectType, SpawnData> _spawnDataDict;
   std::vector<engine::SceneObject*> _spawnedObstacles;
+  /// The SpawnableObject of each placed object, by the same index: the
+  /// distance check reads it for every placed object every frame.
+  std::vector<const SpawnableObject*> _spawnedKinds;
   std::vector<std::array<int32_t, 2>> _occupiedCells;  // kept, so noting allocates nothing
   GameModeSpawnables _gameMode;
   SpawnableSource* source_ = nullptr;

@@ -151,6 +151,43 @@ TEST_F(PhysicsTest, MatrixChangeAppliesToAnOverlapInProgress) {
   EXPECT_EQ(log, (std::vector<std::string>{"a exit b", "b exit a"}));
 }
 
+// Two overlapping colliders that sit still, kept apart by a trigger flag or by
+// layers that do not meet; the change that lets them meet comes after the
+// broad phase has settled them.
+struct SettledChange {
+  const char* name;
+  bool firstTrigger;
+  int secondLayer;  // layer 8 (the first's) meets 10, not 9
+  void (*letMeet)(engine::PhysicsWorld& physics, Collider& first, Collider& second);
+};
+
+class SettledOverlap : public PhysicsTest, public ::testing::WithParamInterface<SettledChange> {};
+
+TEST_P(SettledOverlap, MeetsAsSoonAsAChangeLetsIt) {
+  const SettledChange& p = GetParam();
+  SphereCollider& a = Body<SphereCollider>("a", Vec3(0), p.firstTrigger);
+  SphereCollider& b = Body<SphereCollider>("b", Vec3(0.5f, 0, 0), false);
+  a.Object().SetLayer(8);
+  b.Object().SetLayer(p.secondLayer);
+  physics.SetLayerCollision(8, 9, false);
+  Steps(4);
+  EXPECT_TRUE(log.empty());
+  p.letMeet(physics, a, b);
+  Steps(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"a enter b", "b enter a"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Physics, SettledOverlap,
+                         ::testing::Values(SettledChange{"trigger_flag", false, 10,
+                                                         [](engine::PhysicsWorld&, Collider& a, Collider&) {
+                                                           a.isTrigger = true;
+                                                         }},
+                                           SettledChange{"object_layer", true, 9,
+                                                         [](engine::PhysicsWorld&, Collider&, Collider& b) {
+                                                           b.Object().SetLayer(10);
+                                                         }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PhysicsTest, EventIsDroppedWhenAnEarlierHookDeactivatedTheObject) {
   // Two targets made first, so both pairs put a target before the missile.
   Body<SphereCollider>("t1", Vec3(-0.3f, 0, 0), false);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "engine/math.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
@@ -36,6 +38,17 @@ TEST(Euler, AnglesReadBackFromARotation) {
     const Vec3 out = engine::EulerAngles(Euler(c.in));
     ExpectNear(Euler(out) * Vec3(0.3f, 0.5f, 0.8f), Euler(c.in) * Vec3(0.3f, 0.5f, 0.8f));
     EXPECT_NEAR(out.y, engine::Repeat360(c.in.y), 1e-3f);
+  }
+}
+
+TEST(Euler, YawAndRollAloneGiveTheSameBitsAsTheFullTurn) {
+  const float angles[] = {0.0f, -0.0f, 1e-30f, 0.5f, -37.25f, 90.0f, 179.99f, -270.0f, 1234.5f, 1e20f};
+  for (float yaw : angles) {
+    for (float roll : angles) {
+      const engine::Quat full = Euler(0.0f, yaw, roll);
+      const engine::Quat part = engine::EulerYawRoll(yaw, roll);
+      EXPECT_EQ(std::memcmp(&full, &part, sizeof full), 0) << "yaw " << yaw << ", roll " << roll;
+    }
   }
 }
 
