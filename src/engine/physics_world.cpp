@@ -141,6 +141,12 @@ PhysicsWorld::PhysicsWorld(Runtime& runtime) : runtime_(runtime) {
   broadphase->getOverlappingPairCache()->setOverlapFilterCallback(pairFilter_.get());
   broadphase_ = std::move(broadphase);
   world_ = std::make_unique<CollisionWorld>(*this, dispatcher_.get(), broadphase_.get(), config_.get());
+  // Room for more pairs than those scenes keep, so that a step with a new
+  // high of contacts does not reach the heap in play.
+  constexpr size_t kContactListSize = 512;
+  current_.reserve(kContactListSize);
+  next_.reserve(kContactListSize);
+  events_.reserve(2 * kContactListSize);
 }
 
 PhysicsWorld::~PhysicsWorld() {
