@@ -8,6 +8,8 @@
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/behaviour.h"
 #include "engine/collider.h"
@@ -19,6 +21,31 @@
 namespace engine {
 
 namespace {
+
+// Room for more pairs than the busiest scenes keep (a thousand missiles
+// allowed, ten times the field: about 300), so that a step with a new high
+// of contacts does not reach the heap in play.
+constexpr int kContactListSize = 512;
+
+// Bullet's pair cache doubles its arrays and rebuilds its hash table when the
+// overlapping pairs reach a new high, and has no call to make room ahead of
+// time. Placeholder pairs, added and taken out again before any collider
+// exists, leave it room for `pairs` pairs.
+void MakeRoomInPairCache(btOverlappingPairCache& cache, btDispatcher& dispatcher, int pairs) {
+  std::vector<btBroadphaseProxy> proxies;
+  while (static_cast<int>(proxies.size() * (proxies.size() - 1) / 2) < pairs || proxies.size() < 2)
+    proxies.emplace_back();
+  for (size_t i = 0; i < proxies.size(); ++i) {
+    proxies[i].m_uniqueId = static_cast<int>(i) + 1;
+    proxies[i].m_collisionFilterGroup = 1;
+    proxies[i].m_collisionFilterMask = 1;
+  }
+  std::vector<std::pair<btBroadphaseProxy*, btBroadphaseProxy*>> added;
+  for (size_t i = 0; i < proxies.size() && static_cast<int>(added.size()) < pairs; ++i)
+    for (size_t j = i + 1; j < proxies.size() && static_cast<int>(added.size()) < pairs; ++j)
+      if (cache.addOverlappingPair(&proxies[i], &proxies[j])) added.emplace_back(&proxies[i], &proxies[j]);
+  for (auto [a, b] : added) cache.removeOverlappingPair(a, b, &dispatcher);
+}
 
 Collider* ColliderOf(const btCollisionObject* body) {
   return body ? static_cast<Collider*>(body->getUserPointer()) : nullptr;
@@ -137,13 +164,12 @@ PhysicsWorld::PhysicsWorld(Runtime& runtime) : runtime_(runtime) {
   dispatcher_ = std::make_unique<Dispatcher>(config_.get(), *this);
   auto broadphase = std::make_unique<btDbvtBroadphase>();
   broadphase->m_deferedcollide = true;
+  MakeRoomInPairCache(*broadphase->getOverlappingPairCache(), *dispatcher_, kContactListSize);
   pairFilter_ = std::make_unique<PairFilter>(*this);
   broadphase->getOverlappingPairCache()->setOverlapFilterCallback(pairFilter_.get());
   broadphase_ = std::move(broadphase);
   world_ = std::make_unique<CollisionWorld>(*this, dispatcher_.get(), broadphase_.get(), config_.get());
-  // Room for more pairs than those scenes keep, so that a step with a new
-  // high of contacts does not reach the heap in play.
-  constexpr size_t kContactListSize = 512;
+  // The game's own lists of contacts have the same room.
   current_.reserve(kContactListSize);
   next_.reserve(kContactListSize);
   events_.reserve(2 * kContactListSize);
