@@ -66,6 +66,10 @@ void SpawnEnemyController::SpawnOne() {
   engine::SceneObject* missile = poolManager->Obtain(data.type);
   if (!missile) return;
   missile->GetTransform().SetPosition(position);
+  // Room for as many missiles as the cap allows, made with the first one, so
+  // that a new high of missiles in play does not reach the heap.
+  if (maxEnemyCount > 0 && spawnedObjects.capacity() < static_cast<size_t>(maxEnemyCount))
+    spawnedObjects.reserve(static_cast<size_t>(maxEnemyCount));
   spawnedObjects.push_back(missile);
 }
 
