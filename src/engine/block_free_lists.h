@@ -1,0 +1,61 @@
+#pragma once
+/// Memory blocks kept in free lists by size class and handed out again, for
+/// the libraries that allocate and free in play (Bullet, SQLite): once the
+/// largest load has been seen they allocate nothing.
+///
+/// Blocks of up to 64 KiB come in classes of 32 bytes, 64, 128 and so on;
+/// larger ones go straight to malloc and back. Each block carries a 16-byte
+/// header (its class and usable size), so what follows is as aligned as
+/// malloc's own blocks. A class that runs empty takes a chunk of blocks in
+/// one allocation, a quarter of what it has made so far (at least eight,
+/// within 64 KiB), so that a need that drifts up after the load has peaked
+/// seldom reaches the heap; chunks are given back only with the lists. Safe to use from
+/// several threads.
+
+#include <cstddef>
+#include <mutex>
+
+// Sanitizer builds keep those libraries on the plain heap, so that their
+// blocks stay checked.
+#if defined(__SANITIZE_ADDRESS__)
+#define ENGINE_PLAIN_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ENGINE_PLAIN_HEAP 1
+#endif
+#endif
+
+namespace engine {
+
+class BlockFreeLists {
+ public:
+  static constexpr int kSizeClasses = 12;
+
+  BlockFreeLists() = default;
+  /// Gives back every chunk, with the blocks still out of them.
+  ~BlockFreeLists();
+  BlockFreeLists(const BlockFreeLists&) = delete;
+  BlockFreeLists& operator=(const BlockFreeLists&) = delete;
+
+  /// A block of at least `size` bytes; null when out of memory.
+  void* Allocate(size_t size);
+  /// Takes back a block of these lists; null is ignored.
+  void Release(void* block);
+  /// The bytes a block of these lists can hold; 0 for null.
+  static size_t UsableSize(const void* block);
+  /// The usable size of the block that `size` bytes would get.
+  static size_t RoundUp(size_t size);
+
+ private:
+  struct FreeBlock {
+    FreeBlock* next;
+  };
+  bool Refill(int sizeClass);
+
+  std::mutex mutex_;
+  FreeBlock* heads_[kSizeClasses] = {};
+  size_t made_[kSizeClasses] = {};
+  void* chunks_ = nullptr;  // each chunk starts with a link to the one made before
+};
+
+}  // namespace engine
