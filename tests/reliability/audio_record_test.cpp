@@ -1,13 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "app/autopilot.h"
-#include "app/command_line.h"
 #include "app/game_session.h"
-#include "core/event_channel.h"
 #include "engine/audio.h"
 #include "game/game_mode.h"
-#include "reliability/temp_dir.h"
-#include "world/sound_manager.h"
+#include "reliability/fresh_headless.h"
 
 namespace contrail::test {
 namespace {
@@ -16,14 +13,9 @@ namespace {
 // reads one there, and over hours of play it would only grow. The sounds are
 // still heard by whoever listens, as the trace does.
 TEST(HeadlessProgramAudio, PlaysItsSoundsWithoutKeepingAListOfThem) {
-  ResetAllChannelsForTests();
-  SoundManager::ResetForTests();
-  TempDir dir;
-  app::CommandLine cl;
-  cl.headless = true;
-  cl.dataDir = dir.File("data");
+  FreshHeadless fresh;
   int heard = 0;
-  app::GameSession session(cl);
+  app::GameSession session(fresh.cl);
   auto& audio = static_cast<engine::HeadlessAudioBackend&>(session.Runtime().GetAudio());
   audio.oneShots.Add(engine::Delegate<const engine::OneShot&>::FromCallable(
       [&heard](const engine::OneShot&) { ++heard; }));

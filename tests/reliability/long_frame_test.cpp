@@ -13,7 +13,7 @@
 #include "engine/transform.h"
 #include "game/game_mode.h"
 #include "reliability/game_invariants.h"
-#include "reliability/temp_dir.h"
+#include "reliability/fresh_headless.h"
 #include "support/scene_fixture.h"
 #include "world/sound_manager.h"
 
@@ -125,14 +125,9 @@ void LongFrame::ExpectOddFramesAreHarmless(std::span<const float> odd) {
 // score, and the plane and the missiles move no farther than they fly in that
 // much time; every invariant of the game holds after it.
 TEST(LongFrameInPlay, AStallInAGameMovesEverythingByTheCappedTimeOnly) {
-  ResetAllChannelsForTests();
-  SoundManager::ResetForTests();
-  TempDir dir;
-  app::CommandLine cl;
-  cl.headless = true;
-  cl.dataDir = dir.File("data");
+  FreshHeadless fresh;
   {
-    app::GameSession session(cl);
+    app::GameSession session(fresh.cl);
     app::Autopilot pilot(session, 1);
     GameInvariants invariants(session);
     GameMode* mode = session.Scene().gameMode;

@@ -16,7 +16,7 @@
 #include "game/game_mode.h"
 #include "missiles/enemy_detector.h"
 #include "reliability/game_invariants.h"
-#include "reliability/temp_dir.h"
+#include "reliability/fresh_headless.h"
 #include "store/billing_info_data.h"
 #include "store/skin_data.h"
 #include "store/strore_controller.h"
@@ -105,12 +105,8 @@ struct SoakReport {
 /// continuing in turn and shopping between games, with every invariant
 /// checked after every frame.
 SoakReport Soak(double gameSeconds, uint64_t seed) {
-  ResetAllChannelsForTests();
-  SoundManager::ResetForTests();
-  TempDir dir;
-  app::CommandLine cl;
-  cl.headless = true;
-  cl.dataDir = dir.File("data");
+  FreshHeadless fresh;
+  app::CommandLine& cl = fresh.cl;
   cl.seed = seed;
 
   SoakReport report;
@@ -178,7 +174,7 @@ SoakReport Soak(double gameSeconds, uint64_t seed) {
   }
   // What the game held at its end is what a later start finds.
   engine::Preferences disk;
-  disk.Open(dir.File("data/prefs.json"));
+  disk.Open(fresh.dir.File("data/prefs.json"));
   EXPECT_EQ(disk.GetInt("Coin"), expectedBalance);
   ResetAllChannelsForTests();
   SoundManager::ResetForTests();
