@@ -34,6 +34,19 @@ using engine::Vec4;
 
 namespace {
 
+// The vertex of meshes and particles alike, ten floats: a mesh's position,
+// normal and colour (3, 3, 4), or a particle's centre, corner and size, and
+// colour; set on the vertex array and buffer bound now.
+void SetTenFloatVertexLayout() {
+  const GLsizei stride = 10 * sizeof(float);
+  gl::EnableVertexAttribArray(0);
+  gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+  gl::EnableVertexAttribArray(1);
+  gl::VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+  gl::EnableVertexAttribArray(2);
+  gl::VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+}
+
 constexpr const char* kMeshVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -322,13 +335,7 @@ GlRenderer::GlRenderer(const uint8_t* fontData, size_t fontSize) {
   gl::GenBuffers(1, &particleVbo_);
   gl::BindVertexArray(particleVao_);
   gl::BindBuffer(GL_ARRAY_BUFFER, particleVbo_);
-  const GLsizei pStride = 10 * sizeof(float);
-  gl::EnableVertexAttribArray(0);
-  gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, pStride, reinterpret_cast<void*>(0));
-  gl::EnableVertexAttribArray(1);
-  gl::VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, pStride, reinterpret_cast<void*>(3 * sizeof(float)));
-  gl::EnableVertexAttribArray(2);
-  gl::VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, pStride, reinterpret_cast<void*>(6 * sizeof(float)));
+  SetTenFloatVertexLayout();
 
   gl::GenVertexArrays(1, &uiVao_);
   gl::GenBuffers(1, &uiVbo_);
@@ -464,13 +471,7 @@ GlRenderer::GpuMesh* GlRenderer::Upload(const engine::MeshFilter& filter) {
   gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, slot->ebo);
   gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(uint32_t)),
                  mesh->indices.data(), GL_STATIC_DRAW);
-  const GLsizei stride = 10 * sizeof(float);
-  gl::EnableVertexAttribArray(0);
-  gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
-  gl::EnableVertexAttribArray(1);
-  gl::VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
-  gl::EnableVertexAttribArray(2);
-  gl::VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+  SetTenFloatVertexLayout();
   gl::BindVertexArray(0);
   slot->indexCount = static_cast<int>(mesh->indices.size());
   return slot.get();
