@@ -55,7 +55,7 @@ void GameSession::Prepare() {
   options.seed = commandLine_.seed;
   options.consoleLog = !commandLine_.headless;
   options.presentsMedia = !commandLine_.headless;
-  options.recordsAudioCalls = false;
+  options.recordsBackendCalls = false;
   runtime_ = std::make_unique<engine::Runtime>(options);
   runtime_->GetApplication().SetPersistentDataPath(commandLine_.dataDir);
 }

@@ -36,12 +36,19 @@ class HeadlessApplicationBackend : public ApplicationBackend {
     friend bool operator==(const Call&, const Call&) = default;
   };
 
-  void OpenURL(const std::string& url) override { calls.push_back({AppEvent::OpenURL, url}); }
-  void Quit() override { calls.push_back({AppEvent::Quit, {}}); }
-  void Vibrate() override { calls.push_back({AppEvent::Vibrate, {}}); }
-  void CaptureScreenshot(const std::string& path) override { calls.push_back({AppEvent::Screenshot, path}); }
+  void OpenURL(const std::string& url) override { Record(AppEvent::OpenURL, url); }
+  void Quit() override { Record(AppEvent::Quit, {}); }
+  void Vibrate() override { Record(AppEvent::Vibrate, {}); }
+  void CaptureScreenshot(const std::string& path) override { Record(AppEvent::Screenshot, path); }
 
   std::vector<Call> calls;
+  /// Off where nobody reads `calls` (see Runtime::Options::recordsBackendCalls).
+  bool record = true;
+
+ private:
+  void Record(AppEvent kind, const std::string& argument) {
+    if (record) calls.push_back({kind, argument});
+  }
 };
 
 class Application {

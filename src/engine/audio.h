@@ -72,7 +72,7 @@ class HeadlessAudioBackend : public AudioBackend {
   void SourceDestroyed(AudioSource& source) override;
 
   std::vector<Call> calls;
-  /// Off for long unattended runs, where nobody reads `calls`.
+  /// Off where nobody reads `calls` (see Runtime::Options::recordsBackendCalls).
   bool record = true;
 
  private:

@@ -33,9 +33,10 @@ Runtime::Runtime(const Options& options) : options_(options) {
   if (!options.dataDir.empty()) preferences_->Open(options.dataDir + "/prefs.json");
   input_ = std::make_unique<Input>();
   application_ = std::make_unique<Application>();
+  static_cast<HeadlessApplicationBackend&>(application_->Backend()).record = options.recordsBackendCalls;
   application_->SetPersistentDataPath(options.dataDir);
   auto audio = std::make_unique<HeadlessAudioBackend>();
-  audio->record = options.recordsAudioCalls;
+  audio->record = options.recordsBackendCalls;
   audio_ = std::move(audio);
   physics_ = std::make_unique<PhysicsWorld>(*this);
   scene_ = std::make_unique<Scene>(*this);

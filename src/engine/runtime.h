@@ -32,10 +32,11 @@ class Runtime {
     /// Something shows the pictures and plays the sounds. Without (headless)
     /// the assets keep their sizes and lengths but not their pixels and samples.
     bool presentsMedia = true;
-    /// The headless audio backend keeps a list of every call made to it, for
-    /// tests to read. The program turns it off: nobody reads it there, and a
-    /// long run would fill memory with it.
-    bool recordsAudioCalls = true;
+    /// The headless audio and application backends keep a list of every call
+    /// made to them (sounds, vibrations, links), for tests to read. The
+    /// program turns it off: nobody reads them there, and a long run would
+    /// fill memory with them.
+    bool recordsBackendCalls = true;
   };
 
   Runtime();

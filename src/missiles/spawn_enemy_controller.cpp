@@ -81,7 +81,9 @@ void SpawnEnemyController::RemoveObjectRequest(engine::SceneObject* obj) {
 
 void SpawnEnemyController::ResetDefaults() {
   isSpawnEnabled = false;
-  // Each removal changes the list; walk a copy (kept to avoid allocating).
+  // Each removal changes the list; walk a copy (kept, with room for the
+  // whole list, to avoid allocating).
+  if (dismissScratch.capacity() < spawnedObjects.capacity()) dismissScratch.reserve(spawnedObjects.capacity());
   dismissScratch.assign(spawnedObjects.begin(), spawnedObjects.end());
   for (auto* obj : dismissScratch) RemoveObjectRequest(obj);
   dismissScratch.clear();

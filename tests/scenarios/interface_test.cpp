@@ -579,6 +579,7 @@ TEST_F(InterfaceGame, ScreenshotsGoIntoTheDataFolder) {
   Frames(5);
   auto* backend = dynamic_cast<engine::HeadlessApplicationBackend*>(&Runtime().GetApplication().Backend());
   ASSERT_NE(backend, nullptr);
+  backend->record = true;  // the program keeps no list of its requests; this test reads it
   Runtime().GetInput().Headless()->PressKey(engine::Key::S);
   Frames(1);
   ASSERT_FALSE(backend->calls.empty());
