@@ -65,9 +65,7 @@ class PhysicsWorld::Dispatcher final : public btCollisionDispatcher {
       : btCollisionDispatcher(config), world_(world) {}
 
   bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
-    const Collider* ca = ColliderOf(a);
-    const Collider* cb = ColliderOf(b);
-    return ca && cb && world_.MayTouch(*ca, *cb);
+    return world_.MayTouch(a, b);
   }
 
  private:
@@ -84,9 +82,8 @@ class PhysicsWorld::PairFilter final : public btOverlapFilterCallback {
  public:
   explicit PairFilter(const PhysicsWorld& world) : world_(world) {}
   bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
-    const Collider* ca = ColliderOf(static_cast<const btCollisionObject*>(a->m_clientObject));
-    const Collider* cb = ColliderOf(static_cast<const btCollisionObject*>(b->m_clientObject));
-    return ca && cb && world_.MayTouch(*ca, *cb);
+    return world_.MayTouch(static_cast<const btCollisionObject*>(a->m_clientObject),
+                           static_cast<const btCollisionObject*>(b->m_clientObject));
   }
 
  private:
@@ -213,6 +210,12 @@ bool PhysicsWorld::MayTouch(const Collider& a, const Collider& b) const {
   const SceneObject& oa = a.Object();
   const SceneObject& ob = b.Object();
   return &oa != &ob && (a.isTrigger || b.isTrigger) && LayersCollide(oa.Layer(), ob.Layer());
+}
+
+bool PhysicsWorld::MayTouch(const btCollisionObject* a, const btCollisionObject* b) const {
+  const Collider* ca = ColliderOf(a);
+  const Collider* cb = ColliderOf(b);
+  return ca && cb && MayTouch(*ca, *cb);
 }
 
 void PhysicsWorld::Register(Collider& c) {

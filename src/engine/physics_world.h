@@ -10,6 +10,7 @@
 class btDefaultCollisionConfiguration;
 class btBroadphaseInterface;
 class btCollisionDispatcher;
+class btCollisionObject;
 class btCollisionWorld;
 
 namespace engine {
@@ -73,6 +74,8 @@ class PhysicsWorld {
   /// Whether two colliders may touch at all: different objects, one a
   /// trigger, layers that meet.
   bool MayTouch(const Collider& a, const Collider& b) const;
+  /// The same for Bullet's bodies; false for a body that is no collider.
+  bool MayTouch(const btCollisionObject* a, const btCollisionObject* b) const;
   void SyncCollider(Collider& c);
   /// The rest of SyncCollider once the transforms or the shape changed.
   void PlaceCollider(Collider& c, bool unchanged, bool resized);
