@@ -37,9 +37,7 @@ float EulerYaw(const Quat& qIn) {
   return Repeat360(YawRadians(m, SinPitch(m)) * kRad2Deg);
 }
 
-Quat EulerYawRoll(float yawY, float rollZ) {
-  return AngleAxis(yawY, Vec3(0, 1, 0)) * AngleAxis(0.0f, Vec3(1, 0, 0)) * AngleAxis(rollZ, Vec3(0, 0, 1));
-}
+Quat EulerYawRoll(float yawY, float rollZ) { return Euler(0.0f, yawY, rollZ); }
 
 float Angle(const Vec3& from, const Vec3& to) {
   const float denom = std::sqrt(glm::dot(from, from) * glm::dot(to, to));
