@@ -232,9 +232,11 @@ void ObstaclesController::OnFrame() {
 bool ObstaclesController::Unlist(engine::SceneObject* obj) {
   auto listed = std::find(_spawnedObstacles.begin(), _spawnedObstacles.end(), obj);
   if (listed == _spawnedObstacles.end()) return false;
-  _spawnedKinds.erase(_spawnedKinds.begin() + (listed - _spawnedObstacles.begin()));
+  const auto kind = _spawnedKinds.begin() + (listed - _spawnedObstacles.begin());
+  const SpawnableObject* spawnable = *kind;
+  _spawnedKinds.erase(kind);
   _spawnedObstacles.erase(listed);
-  if (const auto* spawnable = obj->GetComponent<SpawnableObject>()) {
+  if (spawnable) {
     auto it = _spawnDataDict.find(spawnable->type);
     if (it != _spawnDataDict.end()) it->second.SetCount(it->second.Count() - 1);
   }
