@@ -33,9 +33,9 @@ void ParticleSystem::ForEachSystem(bool withChildren, F&& f) {
   if (withChildren && ObjectPtr()) VisitChildSystems(Object(), f);
 }
 
-Random* ParticleSystem::SharedRandom() const {
-  if (ObjectPtr()) return &Object().GetScene().GetRuntime().GetRandom();
-  return Runtime::Exists() ? &Runtime::Get().GetRandom() : nullptr;
+Random* ParticleSystem::EffectsRandom() const {
+  if (ObjectPtr()) return &Object().GetScene().GetRuntime().GetPresentationRandom();
+  return Runtime::Exists() ? &Runtime::Get().GetPresentationRandom() : nullptr;
 }
 
 void ParticleSystem::Rewind() {
@@ -90,7 +90,7 @@ void ParticleSystem::Simulate(float t, bool withChildren, bool restart) {
 
 void ParticleSystem::Emit(int count) {
   if (count <= 0) return;
-  if (Random* random = SharedRandom()) EmitNow(count, *random);
+  if (Random* random = EffectsRandom()) EmitNow(count, *random);
 }
 
 void ParticleSystem::EmitNow(int count, Random& random) {
@@ -137,7 +137,7 @@ void ParticleSystem::Advance(float dt) {
   if (!(dt > 0.0f) || !std::isfinite(dt)) return;
   UpdateParticles(dt);
   if (!emitting_) return;
-  Random* random = SharedRandom();
+  Random* random = EffectsRandom();
   if (!random) return;
   const float cycle = std::max(duration, 0.0f);
   float remaining = dt;

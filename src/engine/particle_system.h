@@ -14,8 +14,8 @@ namespace engine {
 class Random;
 
 /// Particles live in world space: moving the emitter does not drag the ones
-/// already out. Emission draws from the runtime's shared random generator, so
-/// a seeded run repeats exactly. Deactivating the object stops the system and
+/// already out. Emission draws from the runtime's presentation generator, so
+/// a seeded run repeats exactly and no effect moves the game's own draws. Deactivating the object stops the system and
 /// removes its particles.
 class ParticleSystem : public Behaviour {
  public:
@@ -95,7 +95,7 @@ class ParticleSystem : public Behaviour {
   void Advance(float dt);
   void UpdateParticles(float dt);
   void EmitNow(int count, Random& random);
-  Random* SharedRandom() const;
+  Random* EffectsRandom() const;
 
   State state_ = State::Stopped;
   bool emitting_ = false;

@@ -29,6 +29,9 @@ Runtime::Runtime(const Options& options) : options_(options) {
   log_ = std::make_unique<Log>();
   log_->SetConsole(options.consoleLog);
   random_ = std::make_unique<Random>(options.seed);
+  // A different stream from the same seed: the constant only keeps it apart
+  // from the game's (seeding it with the seed itself would repeat its draws).
+  presentationRandom_ = std::make_unique<Random>(options.seed ^ 0x9E3779B97F4A7C15ull);
   preferences_ = std::make_unique<Preferences>();
   if (!options.dataDir.empty()) preferences_->Open(options.dataDir + "/prefs.json");
   input_ = std::make_unique<Input>();
@@ -49,6 +52,7 @@ Runtime::~Runtime() {
   application_.reset();
   input_.reset();
   preferences_.reset();
+  presentationRandom_.reset();
   random_.reset();
   log_.reset();
   g_current = nullptr;

@@ -53,6 +53,10 @@ class Runtime {
   Time& GetTime() { return time_; }
   Log& GetLog() { return *log_; }
   Random& GetRandom() { return *random_; }
+  /// The presentation's own generator (particles, trails, sound variation),
+  /// seeded from the same seed but never drawn by the game's logic, so how
+  /// many particles an effect emits never moves a missile or a coin.
+  Random& GetPresentationRandom() { return *presentationRandom_; }
   Preferences& GetPreferences() { return *preferences_; }
   Input& GetInput() { return *input_; }
   Application& GetApplication() { return *application_; }
@@ -68,6 +72,7 @@ class Runtime {
   Time time_;
   std::unique_ptr<Log> log_;
   std::unique_ptr<Random> random_;
+  std::unique_ptr<Random> presentationRandom_;
   std::unique_ptr<Preferences> preferences_;
   std::unique_ptr<Input> input_;
   std::unique_ptr<Application> application_;

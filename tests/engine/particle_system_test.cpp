@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/particle_system.h"
+#include "engine/random.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
 
@@ -155,6 +156,19 @@ TEST(ParticleSystemDeterminism, SameSeedSameParticles) {
   const auto b = run();
   ASSERT_EQ(a.size(), b.size());
   for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i].position, b[i].position) << i;
+}
+
+// The game's draws (where a missile spawns, which coin comes next) must not
+// depend on how many particles an explosion happened to emit.
+TEST_F(ParticleSystemTest, EmittingLeavesTheGamesSharedGeneratorUntouched) {
+  engine::Random untouched(runtime.GetOptions().seed);
+  ps.burstCount = 60;
+  ps.emissionRate = 30.0f;
+  scene.Tick(kTick);
+  ps.Play();
+  Run(1.0f);
+  ASSERT_GT(ps.ParticleCount(), 60);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(runtime.GetRandom().NextU32(), untouched.NextU32()) << i;
 }
 
 TEST_F(ParticleSystemTest, ZeroDurationLoopDoesNotHang) {
