@@ -1,5 +1,6 @@
 #include "engine/button.h"
 
+#include "engine/runtime.h"
 #include "engine/scene.h"
 #include "engine/scene_object.h"
 
@@ -7,6 +8,7 @@ namespace engine {
 
 bool Button::Click() {
   if (!interactable || !Enabled()) return false;
+  if (ObjectPtr()) Object().GetScene().GetRuntime().GetInterfaceCues().Push(InterfaceCue::Press, ObjectPtr());
   onClick.Invoke();
   return true;
 }

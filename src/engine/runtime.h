@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/interface_cues.h"
 #include "engine/time.h"
 
 namespace engine {
@@ -66,10 +67,12 @@ class Runtime {
   void SetAudioBackend(std::unique_ptr<AudioBackend> backend);
   PhysicsWorld& GetPhysics() { return *physics_; }
   Scene& GetScene() { return *scene_; }
+  InterfaceCues& GetInterfaceCues() { return interfaceCues_; }
 
  private:
   Options options_;
   Time time_;
+  InterfaceCues interfaceCues_;
   std::unique_ptr<Log> log_;
   std::unique_ptr<Random> random_;
   std::unique_ptr<Random> presentationRandom_;

@@ -259,6 +259,7 @@ void Scene::Tick(float frameSeconds) {
   time.time += dt;
   time.deltaTime = dt;
   runtime_.GetInput().BeginFrame();
+  runtime_.GetInterfaceCues().Clear();
 
   // 1. creation and start hooks
   RunPendingCreation();

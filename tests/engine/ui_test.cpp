@@ -221,6 +221,26 @@ TEST_F(UiTest, ScriptClickJudgesVisibility) {
   EXPECT_EQ(clicks.n, 1);
 }
 
+// Front ends play a click and shake refused widgets from these; they last one
+// frame and never fill up however long nobody reads them.
+TEST_F(UiTest, AClickLeavesAPressCueForTheFrameOnly) {
+  SceneObject& okObj = Widget("OkButton", {100, 100}, {50, 50});
+  auto& ok = okObj.AddComponent<Button>();
+  Frame();
+  auto& cues = rt.GetInterfaceCues();
+  Tap({50, 50}, {50, 50});
+  ASSERT_EQ(cues.Events().size(), 1u);
+  EXPECT_EQ(cues.Events()[0].cue, engine::InterfaceCue::Press);
+  EXPECT_EQ(cues.Events()[0].object, &okObj);
+  Frame();
+  EXPECT_TRUE(cues.Events().empty());
+  ok.interactable = false;
+  EXPECT_FALSE(ok.Click());
+  EXPECT_TRUE(cues.Events().empty());  // a button that ignores taps makes no sound
+  for (size_t i = 0; i < 2 * engine::InterfaceCues::kCapacity; ++i) cues.Push(engine::InterfaceCue::Refuse, &okObj);
+  EXPECT_EQ(cues.Events().size(), engine::InterfaceCues::kCapacity);
+}
+
 TEST_F(UiTest, PressAreasFollowEachFinger) {
   SceneObject& leftObj = scene.CreateObject("Left", &canvasObject);
   auto& leftRect = leftObj.AddComponent<engine::RectTransform>();
