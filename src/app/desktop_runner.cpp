@@ -9,10 +9,12 @@
 #include "app/game_session.h"
 #include "app/script.h"
 #include "app/script_runner.h"
+#include "content/procedural_sounds.h"
 #include "desktop/desktop_libraries.h"
 #include "desktop/desktop_window.h"
 #include "desktop/frame_pacer.h"
 #include "desktop/gl_renderer.h"
+#include "desktop/interface_sounds.h"
 #include "desktop/sdl_application_backend.h"
 #include "desktop/sdl_audio_backend.h"
 #include "desktop/sdl_input_source.h"
@@ -20,6 +22,7 @@
 #include "engine/gui.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
+#include "world/sound_manager.h"
 #if __has_include("content/font_data.h")
 #include "content/font_data.h"
 #define CONTRAIL_DESKTOP_BUNDLED_FONT 1
@@ -136,6 +139,7 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
 #endif
   }
 
+  const desktop::InterfaceSounds interfaceSounds(content::MakeClip("click"), content::MakeClip("denied"));
   desktop::FramePacer pacer(60, rt.GetTime().maximumDeltaTime);
   bool paused = false;
   bool running = true;
@@ -170,6 +174,8 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
           default:
             break;
         }
+      } else if ((e.type == SDL_AUDIODEVICEADDED || e.type == SDL_AUDIODEVICEREMOVED) && e.adevice.iscapture == 0) {
+        audio->DeviceListChanged();
       } else if (e.type == SDL_KEYDOWN && e.key.repeat == 0 &&
                  desktop::ControlForKey(e.key.keysym.sym) == desktop::Control::Fullscreen) {
         window->ToggleFullscreen();
@@ -178,6 +184,7 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
       have = desktop::sdl::PollEvent(&e) != 0;
     }
     if (session.ShouldStop() || app->QuitAsked()) break;
+    audio->Update(Seconds());
     if (paused) {
       // The game stands still; the window still shows it (after a resize or
       // being uncovered).
@@ -198,6 +205,7 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
     } else {
       session.Frame(realSeconds);
     }
+    interfaceSounds.Play(rt.GetInterfaceCues(), rt.GetAudio(), scene.sound ? scene.sound->uiSource : nullptr);
 
     renderer->Render(rt.GetScene(), window->Viewport());
     for (const std::string& path : app->TakeScreenshotRequests()) {

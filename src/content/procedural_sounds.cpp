@@ -229,7 +229,7 @@ constexpr double kMusicSeconds = kMusicBars * 8 * kMusicEighthSeconds;
 // music sits at -20 and the engine a little under it, so the game in play
 // sits near -16 with the effects 6 to 10 dB above the music.
 constexpr double kMusicLufs = -20.0;
-constexpr double kEngineLufs = -23.0;
+constexpr double kEngineLufs = -21.0;
 constexpr double kExplosionLufs = -11.0;
 constexpr double kCoinLufs = -11.5;
 constexpr double kStartLufs = -14.0;
