@@ -15,6 +15,7 @@
 #include "desktop/frame_pacer.h"
 #include "desktop/gl_renderer.h"
 #include "desktop/interface_sounds.h"
+#include "desktop/missile_hiss.h"
 #include "desktop/sdl_application_backend.h"
 #include "desktop/sdl_audio_backend.h"
 #include "desktop/sdl_input_source.h"
@@ -22,6 +23,7 @@
 #include "engine/gui.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
+#include "missiles/spawn_enemy_controller.h"
 #include "world/sound_manager.h"
 #if __has_include("content/font_data.h")
 #include "content/font_data.h"
@@ -140,6 +142,8 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
   }
 
   const desktop::InterfaceSounds interfaceSounds(content::MakeClip("click"), content::MakeClip("denied"));
+  const desktop::MissileHiss missileHiss(content::MakeClip("hiss"));
+  const std::vector<engine::SceneObject*> noMissiles;
   desktop::FramePacer pacer(60, rt.GetTime().maximumDeltaTime);
   bool paused = false;
   bool running = true;
@@ -206,6 +210,8 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
       session.Frame(realSeconds);
     }
     interfaceSounds.Play(rt.GetInterfaceCues(), rt.GetAudio(), scene.sound ? scene.sound->uiSource : nullptr);
+    missileHiss.Update(scene.spawner ? scene.spawner->spawnedObjects : noMissiles, scene.plane,
+                       scene.sound ? scene.sound->efxSource : nullptr, *audio);
 
     renderer->Render(rt.GetScene(), window->Viewport());
     for (const std::string& path : app->TakeScreenshotRequests()) {

@@ -220,6 +220,7 @@ constexpr double kEngineLoopSeconds = 2.0;
 constexpr double kStartWhooshSeconds = 0.8;
 constexpr double kClickSeconds = 0.05;
 constexpr double kDeniedSeconds = 0.3;
+constexpr double kHissLoopSeconds = 2.0;
 // Eight bars of 4/4 at 120 beats a minute (16 s).
 constexpr double kMusicEighthSeconds = 0.25;
 constexpr int kMusicBars = 8;
@@ -235,6 +236,7 @@ constexpr double kCoinLufs = -11.5;
 constexpr double kStartLufs = -14.0;
 constexpr double kClickLufs = -22.0;
 constexpr double kDeniedLufs = -21.0;
+constexpr double kHissLufs = -23.0;
 
 /// Sets the clip's loudness (its loudest moment, or a loop's whole) to `lufs`,
 /// keeping its peaks under 0.95.
@@ -434,6 +436,28 @@ std::vector<float> Denied() {
   RemoveDc(s, false);
   FadeEnd(s, 0.02);
   SetLoudness(s, kDeniedLufs, false);
+  return s;
+}
+
+/// What a missile close by sounds like: a rushing hiss of bright noise with a
+/// slow flutter, as a loop (the noise is filtered round it twice, so it has
+/// no seam; the flutter makes whole cycles in it).
+std::vector<float> HissLoop() {
+  const size_t n = SampleCount(kHissLoopSeconds);
+  Noise noise(0x4155u);
+  std::vector<float> raw(n), s(n);
+  for (float& v : raw) v = noise.Next();
+  Biquad band = Biquad::Make(Biquad::Kind::BandPass, 4200.0, 0.5);
+  Biquad air = Biquad::Make(Biquad::Kind::HighPass, 2000.0, 0.7);
+  for (int pass = 0; pass < 2; ++pass)
+    for (size_t i = 0; i < n; ++i) {
+      const double t = static_cast<double>(i) / kRate;
+      const double flutter = 1.0 + 0.12 * std::sin(kTwoPi * 3.5 * t) + 0.06 * std::sin(kTwoPi * 9.0 * t);
+      const double v = flutter * (band(raw[i]) + 0.25 * air(raw[i]));
+      if (pass == 1) s[i] = static_cast<float>(v);
+    }
+  RemoveDc(s, true);
+  SetLoudness(s, kHissLufs, true);
   return s;
 }
 
@@ -643,6 +667,7 @@ const ClipRecipe& ClipRecipeFor(const std::string& name) {
       {"music", kMusicSeconds, kMusicLufs, true, 1, 0.0f, OneTake<Music>},
       {"click", kClickSeconds, kClickLufs, false, 1, 0.04f, OneTake<Click>},
       {"denied", kDeniedSeconds, kDeniedLufs, false, 1, 0.0f, OneTake<Denied>},
+      {"hiss", kHissLoopSeconds, kHissLufs, true, 1, 0.0f, OneTake<HissLoop>},
   };
   for (const ClipRecipe& r : kRecipes)
     if (name == r.name) return r;
@@ -653,8 +678,8 @@ const ClipRecipe& ClipRecipeFor(const std::string& name) {
 }  // namespace
 
 const std::vector<std::string>& KnownClipNames() {
-  static const std::vector<std::string> names = {"explosion", "coin",  "engine", "start",
-                                                 "music",     "click", "denied"};
+  static const std::vector<std::string> names = {"explosion", "coin",   "engine", "start",
+                                                 "music",     "click",  "denied", "hiss"};
   return names;
 }
 

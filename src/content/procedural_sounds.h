@@ -1,6 +1,7 @@
 #pragma once
 /// The game's sound clips, synthesised at start: explosion, coin, engine loop,
-/// start whoosh, music loop, the interface click and the "denied" sound.
+/// start whoosh, music loop, the interface click, the "denied" sound and the
+/// hiss of a missile close by.
 
 #include <span>
 #include <string>
@@ -14,11 +15,11 @@ namespace contrail::content {
 inline constexpr int kClipSampleRate = engine::kAudioSampleRate;
 
 /// Every name MakeClip knows: "explosion", "coin", "engine", "start", "music",
-/// "click", "denied".
+/// "click", "denied", "hiss".
 const std::vector<std::string>& KnownClipNames();
 
 /// The named clip, mono at kClipSampleRate, samples within -1 … 1 and a mean
-/// of zero; the same samples on every run. "engine" and "music" are loops
+/// of zero; the same samples on every run. "engine", "music" and "hiss" are loops
 /// whose end runs on into their start without a click. "explosion" and "coin"
 /// carry other takes (AudioClip::variants) and a small pitch variation for a
 /// player's device to choose from. Each clip's loudness is set in its recipe

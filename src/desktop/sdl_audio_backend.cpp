@@ -324,6 +324,21 @@ void SdlAudioBackend::SourceDestroyed(engine::AudioSource& source) {
   sources_.erase(&source);
 }
 
+void SdlAudioBackend::SetFrontEndLoop(const engine::AudioClipPtr& clip, float volume) {
+  if (!clip || clip->samples.empty() || clip->sampleRate <= 0) return;
+  std::lock_guard lock(mutex_);
+  Voice& v = frontEndLoops_[clip.get()];
+  if (!v.playing) {
+    v.clip = clip;
+    v.position = 0.0;
+    v.step = static_cast<double>(clip->sampleRate) / rate_;
+    v.loop = true;
+    v.gain = 0.0f;
+    v.playing = true;
+  }
+  v.target = std::clamp(volume, 0.0f, 1.0f);
+}
+
 void SdlAudioBackend::PauseAll() {
   pausedAll_ = true;
   if (open_) output_->SetPaused(true);
@@ -361,6 +376,7 @@ void SdlAudioBackend::Mix(float* stereo, int frames) {
     float sum = 0.0f;
     for (auto& [source, voice] : sources_) Render(voice, sum, fade);
     for (Voice& voice : oneShots_) Render(voice, sum, fade);
+    for (auto& [clip, voice] : frontEndLoops_) Render(voice, sum, fade);
     sum *= kMasterGain;
     // The limiter: held down at once when a sum would pass the ceiling, let
     // go slowly after.

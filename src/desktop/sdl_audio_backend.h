@@ -68,6 +68,12 @@ class SdlAudioBackend final : public engine::AudioBackend {
   /// SDL reported a sound device plugged in or taken out: try now.
   void DeviceListChanged();
 
+  /// A loop of the front end's own that no audio source plays (the hiss of a
+  /// missile close by): it starts with the first call and then runs on, its
+  /// volume following `volume` with the same fade as a source's (0 is
+  /// silent). Nothing that records the game's sounds hears it.
+  void SetFrontEndLoop(const engine::AudioClipPtr& clip, float volume);
+
   /// Mixes the next `frames` frames of interleaved stereo (the device's
   /// thread calls this; tests call it to hear what a device would).
   void Mix(float* stereo, int frames);
@@ -110,6 +116,7 @@ class SdlAudioBackend final : public engine::AudioBackend {
   /// Guards everything the device thread reads.
   std::mutex mutex_;
   std::unordered_map<const engine::AudioSource*, Voice> sources_;
+  std::unordered_map<const engine::AudioClip*, Voice> frontEndLoops_;
   static constexpr size_t kOneShotVoices = 24;
   std::array<Voice, kOneShotVoices> oneShots_{};
   std::array<uint64_t, kOneShotVoices> oneShotStarted_{};

@@ -383,7 +383,7 @@ INSTANTIATE_TEST_SUITE_P(Clips, ProceduralClip,
                          testing::Values(ClipCase{"explosion", 1.8f, false}, ClipCase{"coin", 0.45f, false},
                                          ClipCase{"engine", 2.0f, true}, ClipCase{"start", 0.8f, false},
                                          ClipCase{"music", 16.0f, true}, ClipCase{"click", 0.05f, false},
-                                         ClipCase{"denied", 0.3f, false}),
+                                         ClipCase{"denied", 0.3f, false}, ClipCase{"hiss", 2.0f, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProceduralSounds, KnownNamesAllMakeClipsAndOthersAreRefused) {

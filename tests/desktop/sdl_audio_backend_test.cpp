@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <set>
 #include <fstream>
 #include <thread>
@@ -13,11 +14,13 @@
 
 #include "desktop/desktop_libraries.h"
 #include "desktop/interface_sounds.h"
+#include "desktop/missile_hiss.h"
 #include "engine/audio_clip.h"
 #include "engine/audio_source.h"
 #include "engine/random.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
+#include "engine/scene_object.h"
 
 namespace desktop {
 namespace {
@@ -208,6 +211,36 @@ TEST_F(AudioBackendTest, InterfaceCuesPlayOverTheInterfaceSourceAndHonourItsMute
   EXPECT_EQ(Peak(Hear(b, 0.1)), 0.0f) << "sounds off";
   sounds.Play(cues, b, nullptr);
   EXPECT_EQ(heardByTrace, 0) << "nothing that records the game's sounds hears them";
+}
+
+TEST_F(AudioBackendTest, AMissileClosingInIsHeardLouderAndTheHissFadesWhenItGoes) {
+  SdlAudioBackend& b = Backend();
+  const MissileHiss hiss(Tone("hiss", 4000.0, 0.5f, 1.0));
+  EXPECT_EQ(MissileHiss::VolumeAt(0.0f), 1.0f);
+  EXPECT_GT(MissileHiss::VolumeAt(5.0f), MissileHiss::VolumeAt(15.0f));
+  EXPECT_EQ(MissileHiss::VolumeAt(MissileHiss::kReach), 0.0f);
+  EXPECT_EQ(MissileHiss::VolumeAt(std::numeric_limits<float>::infinity()), 0.0f);
+
+  engine::Scene& scene = rt.GetScene();
+  engine::SceneObject& plane = scene.CreateObject("Plane");
+  engine::SceneObject& far = scene.CreateObject("Missile_1");
+  engine::SceneObject& near = scene.CreateObject("Missile_2");
+  far.GetTransform().SetPosition({20.0f, 0.0f, 0.0f});
+  near.GetTransform().SetPosition({0.0f, 0.0f, 6.0f});
+  auto& effects = Source(nullptr, false);
+  const std::vector<engine::SceneObject*> missiles{&far, &near};
+
+  hiss.Update(missiles, &plane, &effects, b);
+  const float nearLevel = Peak(Hear(b, 0.5), kRate / 4);
+  EXPECT_NEAR(nearLevel, 0.5f * MissileHiss::VolumeAt(6.0f), 0.02f) << "the nearest missile sets it";
+  near.SetActive(false);
+  hiss.Update(missiles, &plane, &effects, b);
+  EXPECT_NEAR(Peak(Hear(b, 0.5), kRate / 4), 0.5f * MissileHiss::VolumeAt(20.0f), 0.02f);
+  effects.SetMute(true);
+  hiss.Update(missiles, &plane, &effects, b);
+  const auto fading = Hear(b, 0.5);
+  EXPECT_GT(Peak(fading, 0, kRate / 100), 0.5f * 0.8f * MissileHiss::VolumeAt(20.0f)) << "faded, not cut";
+  EXPECT_LT(Peak(fading, kRate / 4), 1e-3f) << "sounds off: silent";
 }
 
 // --- SDL's own drivers
