@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdint>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -352,8 +354,10 @@ std::vector<float> EngineLoop() {
       const double octaves = std::log2(hz / 700.0);
       const double weight = std::exp(-0.5 * octaves * octaves / (1.3 * 1.3)) / std::sqrt(k);
       const double phase0 = 0.37 * k * k;  // spread the harmonics' phases: a softer, less peaky buzz
-      for (size_t i = 0; i < n; ++i)
-        s[i] += static_cast<float>(level * weight * std::sin(kTwoPi * hz * (static_cast<double>(i) / kRate) + phase0));
+      // A turning phasor instead of a sine per sample: the same wave, far quicker.
+      std::complex<double> z = std::polar(1.0, phase0);
+      const std::complex<double> turn = std::polar(1.0, kTwoPi * hz / kRate);
+      for (size_t i = 0; i < n; ++i, z *= turn) s[i] += static_cast<float>(level * weight * z.imag());
     }
   };
   rotor(110.0, 1.0, 24);
@@ -477,14 +481,26 @@ double PolyBlep(double t, double dt) {
 }
 
 /// Note envelope over `length` seconds: quick attack, a decay to a sustain,
-/// and a release that reaches silence before the note's time is up.
-double NoteEnvelope(double t, double length, double sustain, double decayRate) {
-  const double attack = std::min(1.0, t / 0.004);
-  const double decay = sustain + (1.0 - sustain) * std::exp(-t * decayRate);
-  const double releaseStart = length * 0.82;
-  const double release = t < releaseStart ? 1.0 : std::max(0.0, 1.0 - (t - releaseStart) / (length * 0.16));
-  return attack * decay * release * release;
-}
+/// and a release that reaches silence before the note's time is up. Stepped
+/// one sample at a time (the decay by a factor a sample rather than an
+/// exponential each time).
+class NoteEnvelope {
+ public:
+  NoteEnvelope(double length, double sustain, double decayRate)
+      : length_(length), sustain_(sustain), factor_(std::exp(-decayRate / kRate)) {}
+  double Next(double t) {
+    const double attack = std::min(1.0, t / 0.004);
+    const double decay = sustain_ + (1.0 - sustain_) * fall_;
+    fall_ *= factor_;
+    const double releaseStart = length_ * 0.82;
+    const double release = t < releaseStart ? 1.0 : std::max(0.0, 1.0 - (t - releaseStart) / (length_ * 0.16));
+    return attack * decay * release * release;
+  }
+
+ private:
+  double length_, sustain_, factor_;
+  double fall_ = 1.0;
+};
 
 enum class Voice { Lead, Bass, Arp };
 
@@ -502,27 +518,28 @@ void Note(std::vector<float>& s, double start, double length, int midi, Voice vo
   const double hz = NoteHz(midi), dt = hz / kRate;
   double phase = 0.0, smooth = 0.0;
   const double softness = OnePole(voice == Voice::Bass ? 1400.0 : 5000.0);
+  NoteEnvelope envelope = voice == Voice::Lead ? NoteEnvelope(length, 0.65, 10.0)
+                          : voice == Voice::Bass ? NoteEnvelope(length, 0.55, 14.0)
+                                                 : NoteEnvelope(length, 0.0, 22.0);
   for (size_t i = 0; i < count; ++i) {
     const double t = static_cast<double>(i) / kRate;
-    double v = 0.0, env = 1.0, step = dt;
+    double v = 0.0, step = dt;
+    const double env = envelope.Next(t);
     switch (voice) {
       case Voice::Lead:
         // A light vibrato that comes in on long notes only.
         step *= 1.0 + 0.003 * std::min(1.0, std::max(0.0, t - 0.2) / 0.2) * std::sin(kTwoPi * 5.5 * t);
         v = 0.5 * Pulse(phase, dt, 0.25) + 0.35 * Pulse(phase, dt, 0.5);
-        env = NoteEnvelope(t, length, 0.65, 10.0);
         break;
       case Voice::Bass: {
         // Triangle for weight, a little saw for edge on small speakers.
         const double tri = phase < 0.5 ? 4.0 * phase - 1.0 : 3.0 - 4.0 * phase;
         const double saw = 2.0 * phase - 1.0 - PolyBlep(phase, dt);
         v = tri + 0.45 * saw;
-        env = NoteEnvelope(t, length, 0.55, 14.0);
         break;
       }
       case Voice::Arp:
         v = Pulse(phase, dt, 0.5);
-        env = NoteEnvelope(t, length, 0.0, 22.0);
         break;
     }
     smooth += softness * (v - smooth);
@@ -702,8 +719,11 @@ engine::AudioClipPtr MakeClip(const std::string& name) {
     clip->pitchVariation = recipe.pitchVariation;
     return clip;
   };
+  // The other takes are made beside the first, each on a thread of its own.
+  std::vector<std::future<std::shared_ptr<engine::AudioClip>>> others;
+  for (int i = 1; i < recipe.takes; ++i) others.push_back(std::async(std::launch::async, take, i));
   auto clip = take(0);
-  for (int i = 1; i < recipe.takes; ++i) clip->variants.push_back(take(i));
+  for (auto& other : others) clip->variants.push_back(other.get());
   made.emplace(name, clip);
   return clip;
 }
