@@ -284,7 +284,7 @@ constexpr PlaneShape kPlaneShapes[] = {
     // biplane: two short wings, propeller, stubby body
     {0.22f, 2.3f, 6, 2.2f, 0.48f, 0.44f, 0.0f, -0.6f, 0.35f, 0.04f, true, true, false, 0.45f, 0.95f, 0.2f},
     // delta: one big triangular wing, no tailplane
-    {0.19f, 2.5f, 6, 1.9f, 1.45f, 0.12f, 0.95f, -0.2f, -0.2f, 0.0f, false, false, false, 0.55f, 0.0f, 0.4f},
+    {0.19f, 2.5f, 6, 2.3f, 1.45f, 0.12f, 0.95f, -0.2f, -0.2f, 0.0f, false, false, false, 0.55f, 0.0f, 0.4f},
     // high wing: long wings on top with a clear rise, propeller
     {0.21f, 2.5f, 8, 3.0f, 0.5f, 0.32f, 0.02f, 1.0f, 0.3f, 0.14f, false, true, false, 0.5f, 1.1f, 0.22f},
     // racer: slim long body, short low wings, long nose

@@ -145,5 +145,72 @@ TEST_F(MissileSheetTest, EveryKindHasItsOwnBrightnessAndOutline) {
     EXPECT_GT(kinds[i + 1].top - kinds[i + 1].bottom, kinds[i].top - kinds[i].bottom) << "kinds " << i + 1;
 }
 
+TEST_F(MissileSheetTest, EverySkinReadsAsAPlaneAgainstTheFields) {
+  // Straight down on the 21 skins in three columns, over grass.
+  engine::SceneObject& cam = Scene().CreateObject("Main Camera");
+  cam.SetTag("MainCamera");
+  auto& camera = cam.AddComponent<engine::Camera>();
+  camera.backgroundColor = engine::Vec4(0.81f, 0.9f, 0.95f, 1.0f);
+  cam.GetTransform().SetPosition({0, 40, 0});
+  cam.GetTransform().SetEulerAngles({90, 0, 0});
+  const engine::Vec4 grass(0.55f, 0.76f, 0.35f, 1.0f);
+  engine::SceneObject& ground = Scene().CreateObject("Ground");
+  ground.AddComponent<engine::MeshFilter>().mesh = BoxMesh({200, 1, 200}, grass);
+  ground.AddComponent<engine::MeshRenderer>();
+  ground.GetTransform().SetPosition({0, content::kGroundDrawnAt - 0.5f, 0});
+  constexpr int kColumns = 3, kRows = content::kPlaneSkinCount / kColumns;
+  const float across = 6.0f, down = 5.6f;
+  for (int skin = 0; skin < content::kPlaneSkinCount; ++skin) {
+    engine::SceneObject& m = Scene().CreateObject("Plane");
+    m.AddComponent<engine::MeshFilter>().mesh = content::MakePlaneMesh(skin);
+    m.AddComponent<engine::MeshRenderer>();
+    const int col = skin % kColumns, row = skin / kColumns;
+    m.GetTransform().SetPosition({(static_cast<float>(col) - 1.0f) * across, 0.0f,
+                                  (static_cast<float>(kRows - 1) * 0.5f - static_cast<float>(row)) * down});
+  }
+  desktop::ApplyScreenSize(Runtime(), window_->Viewport());
+  engine::Gui::Clear();
+  Frame();
+  std::vector<uint8_t> rgba;
+  int width = 0, height = 0;
+  {
+    DriverAllocations driver;
+    renderer_->Render(Scene(), window_->Viewport());
+    renderer_->ReadScreen(window_->Viewport(), rgba, width, height);
+  }
+  ASSERT_GT(width, 0);
+  if (const char* dir = std::getenv("CONTRAIL_SHOTS")) desktop::WritePng(std::string(dir) + "/skins.png", rgba, width, height);
+
+  // Where each skin lands on screen: project its place with the camera.
+  const engine::Mat4 viewProj = camera.ProjectionMatrix() * camera.ViewMatrix();
+  const uint8_t* g = rgba.data() + (static_cast<size_t>(4) * width + 4) * 4;
+  for (int skin = 0; skin < content::kPlaneSkinCount; ++skin) {
+    SCOPED_TRACE(testing::Message() << "skin " << skin + 1);
+    const int col = skin % kColumns, row = skin / kColumns;
+    const engine::Vec4 clip = viewProj * engine::Vec4((static_cast<float>(col) - 1.0f) * across, 0.0f,
+                                                      (static_cast<float>(kRows - 1) * 0.5f - static_cast<float>(row)) * down, 1.0f);
+    const int cx = static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * static_cast<float>(width));
+    const int cy = static_cast<int>((clip.y / clip.w * 0.5f + 0.5f) * static_cast<float>(height));
+    int left = width, right = -1, bottom = height, top = -1;
+    long contrast = 0, pixels = 0;
+    for (int y = std::max(0, cy - 60); y < std::min(height, cy + 60); ++y)
+      for (int x = std::max(0, cx - 80); x < std::min(width, cx + 80); ++x) {
+        const uint8_t* p = rgba.data() + (static_cast<size_t>(y) * width + x) * 4;
+        const int d = std::abs(p[0] - g[0]) + std::abs(p[1] - g[1]) + std::abs(p[2] - g[2]);
+        if (d < 40) continue;
+        contrast += d;
+        ++pixels;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        bottom = std::min(bottom, y);
+        top = std::max(top, y);
+      }
+    ASSERT_GT(pixels, 300) << "the skin hardly shows against the grass";
+    // Wider than long by a good part, as a plane is and a missile is not.
+    EXPECT_GT(right - left, (top - bottom) * 3 / 4);
+    EXPECT_GT(contrast / pixels, 90) << "the skin blends into the grass";
+  }
+}
+
 }  // namespace
 }  // namespace contrail::test
