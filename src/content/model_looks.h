@@ -58,9 +58,10 @@ class MissileLook : public engine::Component {
   ENGINE_COMPONENT(MissileLook)
 };
 
-/// On a missile pointer: its badge takes the look of its missile's kind, and
-/// the farther the missile, the smaller the badge and the nearer the plane it
-/// sits, so that pointers in one direction fan out instead of piling up.
+/// On a missile pointer: its badge takes the look of its missile's kind and
+/// sits on a ring of that kind around the plane, and the farther the missile,
+/// the smaller the badge and the nearer the plane it sits, so that pointers in
+/// one direction stand apart instead of piling up.
 class MissilePointerLook : public engine::Behaviour {
  public:
   LookAtTarget* look = nullptr;

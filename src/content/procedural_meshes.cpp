@@ -562,7 +562,7 @@ std::shared_ptr<engine::Mesh> MakeCloudMesh(int variant) {
 
 std::shared_ptr<engine::Mesh> MakeCoinMesh() {
   Builder b("Coin");
-  const Vec4 rim = Rgb(0xE8A838), gold = Rgb(0xFFCF4A), face = Rgb(0xFFE27A), shine = Rgb(0xFFF8CC);
+  const Vec4 rim = Rgb(0xE09A1C), gold = Rgb(0xFFC21A), face = Rgb(0xFFD23F), shine = Rgb(0xFFEB8A);
   constexpr int kSegments = 18;
   const float outer = 0.5f, inner = 0.36f, depth = 0.07f, raised = 0.095f;
   const auto at = [](float radius, int i, float z) {
