@@ -65,54 +65,68 @@ class MissileSheetTest : public SceneFixture {
     window_.reset();
   }
 
+  /// A camera at `position` looking down by `pitch` degrees over grass-green
+  /// ground where the game draws its fields.
+  engine::Camera& View(engine::Vec3 position, float pitch) {
+    engine::SceneObject& cam = Scene().CreateObject("Main Camera");
+    cam.SetTag("MainCamera");
+    auto& camera = cam.AddComponent<engine::Camera>();
+    camera.backgroundColor = engine::Vec4(0.81f, 0.9f, 0.95f, 1.0f);
+    cam.GetTransform().SetPosition(position);
+    cam.GetTransform().SetEulerAngles({pitch, 0, 0});
+    engine::SceneObject& ground = Scene().CreateObject("Ground");
+    ground.AddComponent<engine::MeshFilter>().mesh = BoxMesh({200, 1, 200}, {0.55f, 0.76f, 0.35f, 1.0f});
+    ground.AddComponent<engine::MeshRenderer>();
+    ground.GetTransform().SetPosition({0, content::kGroundDrawnAt - 0.5f, 0});
+    return camera;
+  }
+
+  void Model(std::shared_ptr<engine::Mesh> mesh, engine::Vec3 position, float scale) {
+    engine::SceneObject& m = Scene().CreateObject(mesh->name);
+    m.AddComponent<engine::MeshFilter>().mesh = std::move(mesh);
+    m.AddComponent<engine::MeshRenderer>();
+    m.GetTransform().SetPosition(position);
+    m.GetTransform().SetLocalScale(engine::Vec3(scale));
+  }
+
+  /// Draws a frame into rgba_ (rows bottom first) and saves it as `name` when asked to.
+  void DrawAndRead(const char* name) {
+    desktop::ApplyScreenSize(Runtime(), window_->Viewport());
+    engine::Gui::Clear();
+    Frame();
+    DriverAllocations driver;
+    renderer_->Render(Scene(), window_->Viewport());
+    renderer_->ReadScreen(window_->Viewport(), rgba_, width_, height_);
+    if (const char* dir = std::getenv("CONTRAIL_SHOTS")) desktop::WritePng(std::string(dir) + "/" + name, rgba_, width_, height_);
+  }
+  const uint8_t* At(int x, int y) const { return rgba_.data() + (static_cast<size_t>(y) * width_ + x) * 4; }
+
   std::vector<uint8_t> font_;
   std::unique_ptr<desktop::DesktopWindow> window_;
   std::unique_ptr<desktop::GlRenderer> renderer_;
+  std::vector<uint8_t> rgba_;
+  int width_ = 0, height_ = 0;
 };
 
 TEST_F(MissileSheetTest, EveryKindHasItsOwnBrightnessAndOutline) {
-  // The game's view: looking down at 60°, the missiles at flying height over
-  // a grass-green ground where the game draws its fields.
-  engine::SceneObject& cam = Scene().CreateObject("Main Camera");
-  cam.SetTag("MainCamera");
-  auto& camera = cam.AddComponent<engine::Camera>();
-  camera.backgroundColor = engine::Vec4(0.81f, 0.9f, 0.95f, 1.0f);
-  cam.GetTransform().SetPosition({0, 17, -10});
-  cam.GetTransform().SetEulerAngles({60, 0, 0});
-  const engine::Vec4 grass(0.55f, 0.76f, 0.35f, 1.0f);
-  engine::SceneObject& ground = Scene().CreateObject("Ground");
-  ground.AddComponent<engine::MeshFilter>().mesh = BoxMesh({200, 1, 200}, grass);
-  ground.AddComponent<engine::MeshRenderer>();
-  ground.GetTransform().SetPosition({0, content::kGroundDrawnAt - 0.5f, 0});
-  for (int kind = 1; kind <= content::kMissileKindCount; ++kind) {
-    engine::SceneObject& m = Scene().CreateObject("Missile");
-    m.AddComponent<engine::MeshFilter>().mesh = content::MakeMissileMesh(kind);
-    m.AddComponent<engine::MeshRenderer>();
-    m.GetTransform().SetPosition({(static_cast<float>(kind) - 3.0f) * 2.0f, 0.0f, 0.0f});
-    m.GetTransform().SetLocalScale(engine::Vec3(1.5f));
-  }
-  desktop::ApplyScreenSize(Runtime(), window_->Viewport());
-  engine::Gui::Clear();
-  Frame();
-  std::vector<uint8_t> rgba;
-  int width = 0, height = 0;
-  {
-    DriverAllocations driver;
-    renderer_->Render(Scene(), window_->Viewport());
-    renderer_->ReadScreen(window_->Viewport(), rgba, width, height);
-  }
-  ASSERT_GT(width, 0);
+  // The game's view: looking down at 60° on the missiles at flying height.
+  View({0, 17, -10}, 60.0f);
+  for (int kind = 1; kind <= content::kMissileKindCount; ++kind)
+    Model(content::MakeMissileMesh(kind), {(static_cast<float>(kind) - 3.0f) * 2.0f, 0.0f, 0.0f}, 1.5f);
+  DrawAndRead("missiles.png");
+  ASSERT_GT(width_, 0);
+  const int width = width_, height = height_;
 
   // Each missile owns the column band around its place; a pixel is the
   // missile's where it differs clearly from the ground behind it.
-  const uint8_t* at = rgba.data() + (static_cast<size_t>(height / 4) * width + width / 2) * 4;
+  const uint8_t* at = At(width / 2, height / 4);
   const std::array<int, 3> back = {at[0], at[1], at[2]};
   std::array<KindOnScreen, content::kMissileKindCount> kinds;
   const int band = width / 5;
-  std::vector<uint8_t> grey(rgba.size());
+  std::vector<uint8_t> grey(rgba_.size());
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
-      const uint8_t* p = rgba.data() + (static_cast<size_t>(y) * width + x) * 4;
+      const uint8_t* p = At(x, y);
       const int l = Luma(p);
       uint8_t* g = grey.data() + (static_cast<size_t>(y) * width + x) * 4;
       g[0] = g[1] = g[2] = static_cast<uint8_t>(l);
@@ -127,10 +141,8 @@ TEST_F(MissileSheetTest, EveryKindHasItsOwnBrightnessAndOutline) {
       k.bottom = std::min(k.bottom, y);
       k.top = std::max(k.top, y);
     }
-  if (const char* dir = std::getenv("CONTRAIL_SHOTS")) {
-    desktop::WritePng(std::string(dir) + "/missiles.png", rgba, width, height);
+  if (const char* dir = std::getenv("CONTRAIL_SHOTS"))
     desktop::WritePng(std::string(dir) + "/missiles-grey.png", grey, width, height);
-  }
   for (int i = 0; i < content::kMissileKindCount; ++i) {
     const KindOnScreen& k = kinds[i];
     ASSERT_GT(k.pixels, 150) << "kind " << i + 1 << " is too small to read";
@@ -147,55 +159,31 @@ TEST_F(MissileSheetTest, EveryKindHasItsOwnBrightnessAndOutline) {
 
 TEST_F(MissileSheetTest, EverySkinReadsAsAPlaneAgainstTheFields) {
   // Straight down on the 21 skins in three columns, over grass.
-  engine::SceneObject& cam = Scene().CreateObject("Main Camera");
-  cam.SetTag("MainCamera");
-  auto& camera = cam.AddComponent<engine::Camera>();
-  camera.backgroundColor = engine::Vec4(0.81f, 0.9f, 0.95f, 1.0f);
-  cam.GetTransform().SetPosition({0, 40, 0});
-  cam.GetTransform().SetEulerAngles({90, 0, 0});
-  const engine::Vec4 grass(0.55f, 0.76f, 0.35f, 1.0f);
-  engine::SceneObject& ground = Scene().CreateObject("Ground");
-  ground.AddComponent<engine::MeshFilter>().mesh = BoxMesh({200, 1, 200}, grass);
-  ground.AddComponent<engine::MeshRenderer>();
-  ground.GetTransform().SetPosition({0, content::kGroundDrawnAt - 0.5f, 0});
+  engine::Camera& camera = View({0, 40, 0}, 90.0f);
   constexpr int kColumns = 3, kRows = content::kPlaneSkinCount / kColumns;
   const float across = 6.0f, down = 5.6f;
-  for (int skin = 0; skin < content::kPlaneSkinCount; ++skin) {
-    engine::SceneObject& m = Scene().CreateObject("Plane");
-    m.AddComponent<engine::MeshFilter>().mesh = content::MakePlaneMesh(skin);
-    m.AddComponent<engine::MeshRenderer>();
-    const int col = skin % kColumns, row = skin / kColumns;
-    m.GetTransform().SetPosition({(static_cast<float>(col) - 1.0f) * across, 0.0f,
-                                  (static_cast<float>(kRows - 1) * 0.5f - static_cast<float>(row)) * down});
-  }
-  desktop::ApplyScreenSize(Runtime(), window_->Viewport());
-  engine::Gui::Clear();
-  Frame();
-  std::vector<uint8_t> rgba;
-  int width = 0, height = 0;
-  {
-    DriverAllocations driver;
-    renderer_->Render(Scene(), window_->Viewport());
-    renderer_->ReadScreen(window_->Viewport(), rgba, width, height);
-  }
-  ASSERT_GT(width, 0);
-  if (const char* dir = std::getenv("CONTRAIL_SHOTS")) desktop::WritePng(std::string(dir) + "/skins.png", rgba, width, height);
+  const auto place = [&](int skin) {
+    return engine::Vec3((static_cast<float>(skin % kColumns) - 1.0f) * across, 0.0f,
+                        (static_cast<float>(kRows - 1) * 0.5f - static_cast<float>(skin / kColumns)) * down);
+  };
+  for (int skin = 0; skin < content::kPlaneSkinCount; ++skin) Model(content::MakePlaneMesh(skin), place(skin), 1.0f);
+  DrawAndRead("skins.png");
+  ASSERT_GT(width_, 0);
+  const int width = width_, height = height_;
 
   // Where each skin lands on screen: project its place with the camera.
   const engine::Mat4 viewProj = camera.ProjectionMatrix() * camera.ViewMatrix();
-  const uint8_t* g = rgba.data() + (static_cast<size_t>(4) * width + 4) * 4;
+  const uint8_t* g = At(4, 4);
   for (int skin = 0; skin < content::kPlaneSkinCount; ++skin) {
     SCOPED_TRACE(testing::Message() << "skin " << skin + 1);
-    const int col = skin % kColumns, row = skin / kColumns;
-    const engine::Vec4 clip = viewProj * engine::Vec4((static_cast<float>(col) - 1.0f) * across, 0.0f,
-                                                      (static_cast<float>(kRows - 1) * 0.5f - static_cast<float>(row)) * down, 1.0f);
+    const engine::Vec4 clip = viewProj * engine::Vec4(place(skin), 1.0f);
     const int cx = static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * static_cast<float>(width));
     const int cy = static_cast<int>((clip.y / clip.w * 0.5f + 0.5f) * static_cast<float>(height));
     int left = width, right = -1, bottom = height, top = -1;
     long contrast = 0, pixels = 0;
     for (int y = std::max(0, cy - 60); y < std::min(height, cy + 60); ++y)
       for (int x = std::max(0, cx - 80); x < std::min(width, cx + 80); ++x) {
-        const uint8_t* p = rgba.data() + (static_cast<size_t>(y) * width + x) * 4;
+        const uint8_t* p = At(x, y);
         const int d = std::abs(p[0] - g[0]) + std::abs(p[1] - g[1]) + std::abs(p[2] - g[2]);
         if (d < 40) continue;
         contrast += d;
