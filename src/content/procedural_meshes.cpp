@@ -178,21 +178,17 @@ class Builder {
       split.push_back({ab, bc, ca});
     }
     const auto place = [&](int i) { return center + v[i] * radii * (0.94f + 0.1f * Hash(v[i])); };
-    const auto shade = [&](int i) {
-      const float up = glm::clamp(v[i].y * 0.6f + 0.5f, 0.0f, 1.0f);
-      return glm::mix(bottom, top, up);
-    };
+    // Smooth, so the corners are shared: one vertex for each of the ball's points.
+    const uint32_t first = static_cast<uint32_t>(positions_.size());
+    for (size_t i = 0; i < v.size(); ++i) {
+      positions_.push_back(place(static_cast<int>(i)));
+      normals_.push_back(glm::normalize(v[i] / radii));
+      colors_.push_back(glm::mix(bottom, top, glm::clamp(v[i].y * 0.6f + 0.5f, 0.0f, 1.0f)));
+    }
     for (const auto& f : split) {
       const Vec3 a = place(f[0]), b = place(f[1]), c = place(f[2]);
-      const Vec3 face = glm::cross(b - a, c - a);
-      const bool outward = glm::dot(face, (a + b + c) / 3.0f - center) >= 0.0f;
-      const std::array<int, 3> order = outward ? f : std::array<int, 3>{f[0], f[2], f[1]};
-      for (int i : order) {
-        indices_.push_back(static_cast<uint32_t>(positions_.size()));
-        positions_.push_back(place(i));
-        normals_.push_back(glm::normalize(v[i] / radii));
-        colors_.push_back(shade(i));
-      }
+      const bool outward = glm::dot(glm::cross(b - a, c - a), (a + b + c) / 3.0f - center) >= 0.0f;
+      for (int i : outward ? f : std::array<int, 3>{f[0], f[2], f[1]}) indices_.push_back(first + static_cast<uint32_t>(i));
     }
   }
 
@@ -521,7 +517,12 @@ std::shared_ptr<engine::Mesh> BuildCloud(int variant) {
        {{1.4f, -0.1f, -0.1f}, {1.2f, 0.85f, 1.1f}},
        {{0.4f, 1.2f, 0.3f}, {0.95f, 0.85f, 0.9f}},
        {{-0.3f, -0.2f, 1.0f}, {1.0f, 0.7f, 0.9f}},
-       {{0.5f, -0.2f, -1.0f}, {0.9f, 0.65f, 0.8f}}},
+       {{0.5f, -0.2f, -1.0f}, {0.9f, 0.65f, 0.8f}},
+       {{-0.6f, 1.0f, -0.4f}, {0.7f, 0.6f, 0.7f}},
+       {{-2.2f, -0.3f, -0.3f}, {0.55f, 0.45f, 0.55f}},
+       {{2.3f, -0.3f, 0.4f}, {0.6f, 0.45f, 0.55f}},
+       {{0.9f, -0.3f, 1.3f}, {0.6f, 0.45f, 0.55f}},
+       {{-1.0f, -0.3f, -1.2f}, {0.55f, 0.4f, 0.5f}}},
       // a long bank, about 8 across
       {{{-3.0f, -0.1f, 0.0f}, {1.0f, 0.7f, 1.0f}},
        {{-1.6f, 0.2f, 0.3f}, {1.3f, 1.0f, 1.2f}},
@@ -529,16 +530,25 @@ std::shared_ptr<engine::Mesh> BuildCloud(int variant) {
        {{1.6f, 0.15f, -0.3f}, {1.3f, 0.95f, 1.2f}},
        {{3.0f, -0.1f, 0.1f}, {1.0f, 0.7f, 0.9f}},
        {{-0.7f, 1.3f, 0.0f}, {0.9f, 0.8f, 0.9f}},
-       {{0.9f, 1.2f, 0.2f}, {0.8f, 0.7f, 0.8f}}},
+       {{0.9f, 1.2f, 0.2f}, {0.8f, 0.7f, 0.8f}},
+       {{-3.9f, -0.3f, -0.4f}, {0.5f, 0.4f, 0.5f}},
+       {{3.9f, -0.3f, 0.5f}, {0.5f, 0.4f, 0.5f}},
+       {{-0.8f, -0.2f, 1.3f}, {0.8f, 0.55f, 0.6f}},
+       {{0.8f, -0.2f, -1.3f}, {0.8f, 0.55f, 0.6f}},
+       {{2.2f, 0.8f, 0.4f}, {0.6f, 0.55f, 0.6f}}},
       // a tall tower, about 4 across
       {{{0.0f, -0.1f, 0.0f}, {1.6f, 1.0f, 1.5f}},
        {{0.2f, 1.2f, 0.1f}, {1.3f, 1.1f, 1.2f}},
        {{-0.2f, 2.4f, -0.1f}, {1.0f, 0.9f, 1.0f}},
        {{1.1f, 0.5f, 0.5f}, {0.8f, 0.7f, 0.8f}},
-       {{-1.1f, 0.3f, -0.5f}, {0.85f, 0.7f, 0.8f}}},
+       {{-1.1f, 0.3f, -0.5f}, {0.85f, 0.7f, 0.8f}},
+       {{0.6f, 3.1f, 0.3f}, {0.6f, 0.55f, 0.6f}},
+       {{-0.9f, 1.7f, 0.5f}, {0.6f, 0.55f, 0.6f}},
+       {{1.9f, -0.3f, -0.3f}, {0.55f, 0.4f, 0.5f}},
+       {{-0.4f, -0.3f, 1.6f}, {0.6f, 0.45f, 0.5f}}},
   };
   Builder b(fmt::format("Cloud{}", variant + 1));
-  const Vec4 top = Rgb(0xFFFFFF), bottom = Rgb(0xC9D6E4);
+  const Vec4 top = Rgb(0xFFFFFF), bottom = Rgb(0xDCE5EF);
   for (const PuffSpec& puff : kClouds[variant]) b.Puff(puff.center, puff.radii, top, bottom);
   return b.Build();
 }
