@@ -674,6 +674,14 @@ float Pick(int a, int b, int c, int d) {
   return static_cast<float>(h & 0xFFFFFFu) / static_cast<float>(0xFFFFFF);
 }
 
+// What lies flat on the fields is layered a few hundredths above them, all
+// below the renderer's shadows, which are drawn 0.04 above the ground.
+constexpr float kGroundPatch = 0.005f;   // grass patches, yards, shores
+constexpr float kGroundShade = 0.01f;    // painted shadows of trees and houses, water
+constexpr float kGroundVerge = 0.015f;   // verges, ripples
+constexpr float kGroundPaving = 0.02f;
+constexpr float kGroundMarking = 0.025f;
+
 enum class Parcel { Meadow, Crop, Wood, Farm, Pond };
 
 struct CropTones {
@@ -716,7 +724,7 @@ class LandscapeBuilder {
     x = glm::clamp(x, -room, room);
     z = glm::clamp(z, -room, room);
     const Vec4 leaves = Rgb(Pick(seed, 1, 2, look_) < 0.5f ? 0x3F8F45 : 0x56A84C);
-    FlatBlob(x + radius * 0.45f, z - radius * 0.35f, radius * 0.95f, 5, 0.1f, 0.02f, Rgb(0x4E8A3A), seed);
+    FlatBlob(x + radius * 0.45f, z - radius * 0.35f, radius * 0.95f, 5, 0.1f, kGroundShade, Rgb(0x4E8A3A), seed);
     const float base = 0.35f, height = radius * 1.3f;
     const Vec3 top(x, base + height, z);
     const Vec3 inside(x, base + height * 0.3f, z);
@@ -731,7 +739,7 @@ class LandscapeBuilder {
 
   /// A house or barn: four walls and a pitched roof, ridge along x.
   void Building(float x, float z, float w, float d, float h, const Vec4& wall, const Vec4& roof) {
-    FlatQuad(x - w * 0.3f, z - d * 0.78f, x + w * 0.73f, z + d * 0.28f, 0.02f, Rgb(0x5E8F45));
+    FlatQuad(x - w * 0.3f, z - d * 0.78f, x + w * 0.73f, z + d * 0.28f, kGroundShade, Rgb(0x5E8F45));
     const Vec3 inside(x, h * 0.5f, z);
     const float x0 = x - w * 0.5f, x1 = x + w * 0.5f, z0 = z - d * 0.5f, z1 = z + d * 0.5f;
     b_.Quad(Vec3(x0, 0, z0), Vec3(x1, 0, z0), Vec3(x1, h, z0), Vec3(x0, h, z0), wall, inside);
@@ -826,7 +834,7 @@ std::shared_ptr<engine::Mesh> MakeGroundLook(float size, int look) {
         case Parcel::Meadow: {
           // A lone tree or two, and a darker patch of grass.
           land.FlatBlob(glm::mix(x0, x1, 0.3f + 0.4f * Pick(s, 1, 0, 0)), glm::mix(z0, z1, 0.3f + 0.4f * Pick(s, 2, 0, 0)),
-                        cell * 0.22f, 7, 0.3f, 0.01f, Shade(Rgb(0x84BA53), tone), s);
+                        cell * 0.22f, 7, 0.3f, kGroundPatch, Shade(Rgb(0x84BA53), tone), s);
           if (byRoad) break;
           const int trees = static_cast<int>(Pick(s, 3, 0, 0) * 2.99f);
           for (int t = 0; t < trees; ++t)
@@ -847,7 +855,7 @@ std::shared_ptr<engine::Mesh> MakeGroundLook(float size, int look) {
         }
         case Parcel::Farm: {
           ++farms;
-          land.FlatQuad(cx - cell * 0.3f, cz - cell * 0.3f, cx + cell * 0.3f, cz + cell * 0.15f, 0.01f,
+          land.FlatQuad(cx - cell * 0.3f, cz - cell * 0.3f, cx + cell * 0.3f, cz + cell * 0.15f, kGroundPatch,
                         Rgb(0xD3BC8E));  // the yard
           land.Building(cx - cell * 0.12f, cz + cell * 0.05f, 2.6f * u, 1.8f * u, 1.2f * u, Rgb(0xF1E6CF),
                         Rgb(0xC8553D));
@@ -859,9 +867,9 @@ std::shared_ptr<engine::Mesh> MakeGroundLook(float size, int look) {
         }
         case Parcel::Pond: {
           ++ponds;
-          land.FlatBlob(cx, cz, cell * 0.42f, 11, 0.12f, 0.01f, Rgb(0xE6D7A3), s);
-          land.FlatBlob(cx, cz, cell * 0.36f, 11, 0.12f, 0.02f, Rgb(0x4FA9DA), s);
-          land.FlatBlob(cx - cell * 0.05f, cz + cell * 0.04f, cell * 0.18f, 7, 0.2f, 0.03f, Rgb(0x6BBCE6), s + 1);
+          land.FlatBlob(cx, cz, cell * 0.42f, 11, 0.12f, kGroundPatch, Rgb(0xE6D7A3), s);
+          land.FlatBlob(cx, cz, cell * 0.36f, 11, 0.12f, kGroundShade, Rgb(0x4FA9DA), s);
+          land.FlatBlob(cx - cell * 0.05f, cz + cell * 0.04f, cell * 0.18f, 7, 0.2f, kGroundVerge, Rgb(0x6BBCE6), s + 1);
           break;
         }
         case Parcel::Crop:
@@ -890,14 +898,14 @@ std::shared_ptr<engine::Mesh> MakeGroundLook(float size, int look) {
         quad(a0, a1, w, y, c);
       }
     };
-    span(-half, half, verge, 0.03f, Rgb(0xD3BC8E));
-    span(-half, half, road, 0.04f, Rgb(0x7D7871));
+    span(-half, half, verge, kGroundVerge, Rgb(0xD3BC8E));
+    span(-half, half, road, kGroundPaving, Rgb(0x7D7871));
     constexpr int kDashes = 10;
     for (int k = 0; k < kDashes; ++k) {
       const float a0 = -half + size * (static_cast<float>(k) + 0.25f) / kDashes;
       const float a1 = a0 + size * 0.5f / kDashes;
       if (crossing && a1 > -verge && a0 < verge) continue;
-      quad(a0, a1, 0.1f * u, 0.05f, Rgb(0xEDE6D6));
+      quad(a0, a1, 0.1f * u, kGroundMarking, Rgb(0xEDE6D6));
     }
   };
   if (roads >= 1) lane(true);
