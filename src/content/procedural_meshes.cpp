@@ -284,7 +284,7 @@ constexpr PlaneShape kPlaneShapes[] = {
     // high wing: long wings on top with a clear rise, propeller
     {0.21f, 2.5f, 8, 3.0f, 0.5f, 0.32f, 0.02f, 1.0f, 0.3f, 0.14f, false, true, false, 0.5f, 1.1f, 0.22f},
     // racer: slim long body, short low wings, long nose
-    {0.15f, 2.6f, 8, 2.25f, 0.5f, 0.26f, 0.18f, -0.7f, -0.05f, 0.03f, false, true, false, 0.36f, 0.9f, 0.45f},
+    {0.15f, 2.6f, 8, 2.5f, 0.5f, 0.26f, 0.18f, -0.7f, -0.05f, 0.03f, false, true, false, 0.36f, 0.9f, 0.45f},
     // heavy: fat body, stubby wings, twin fins, wide tailplane
     {0.28f, 2.4f, 6, 2.3f, 0.7f, 0.5f, 0.12f, 0.2f, 0.15f, 0.02f, false, false, true, 0.45f, 1.3f, 0.2f},
 };

@@ -66,8 +66,8 @@ class MissileSheetTest : public SceneFixture {
   }
 
   /// A camera at `position` looking down by `pitch` degrees over grass-green
-  /// ground where the game draws its fields.
-  engine::Camera& View(engine::Vec3 position, float pitch) {
+  /// ground, by default where the game draws its fields.
+  engine::Camera& View(engine::Vec3 position, float pitch, float groundY = content::kGroundDrawnAt) {
     engine::SceneObject& cam = Scene().CreateObject("Main Camera");
     cam.SetTag("MainCamera");
     auto& camera = cam.AddComponent<engine::Camera>();
@@ -77,7 +77,7 @@ class MissileSheetTest : public SceneFixture {
     engine::SceneObject& ground = Scene().CreateObject("Ground");
     ground.AddComponent<engine::MeshFilter>().mesh = BoxMesh({200, 1, 200}, {0.55f, 0.76f, 0.35f, 1.0f});
     ground.AddComponent<engine::MeshRenderer>();
-    ground.GetTransform().SetPosition({0, content::kGroundDrawnAt - 0.5f, 0});
+    ground.GetTransform().SetPosition({0, groundY - 0.5f, 0});
     return camera;
   }
 
@@ -158,8 +158,9 @@ TEST_F(MissileSheetTest, EveryKindHasItsOwnBrightnessAndOutline) {
 }
 
 TEST_F(MissileSheetTest, EverySkinReadsAsAPlaneAgainstTheFields) {
-  // Straight down on the 21 skins in three columns, over grass.
-  engine::Camera& camera = View({0, 40, 0}, 90.0f);
+  // Straight down on the 21 skins in three columns, over grass far enough
+  // below that no shadow of theirs reaches it (only the models' own outline counts).
+  engine::Camera& camera = View({0, 40, 0}, 90.0f, -60.0f);
   constexpr int kColumns = 3, kRows = content::kPlaneSkinCount / kColumns;
   const float across = 6.0f, down = 5.6f;
   const auto place = [&](int skin) {
