@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -24,14 +22,10 @@
 #include "engine/mesh_renderer.h"
 #include "gl_driver_leaks.h"
 #include "support/scene_fixture.h"
+#include "test_window.h"
 
 namespace contrail::test {
 namespace {
-
-std::vector<uint8_t> SheetFont() {
-  std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 /// Rec. 601 brightness, 0 … 255.
 int Luma(const uint8_t* p) { return (299 * p[0] + 587 * p[1] + 114 * p[2]) / 1000; }
@@ -46,24 +40,10 @@ struct KindOnScreen {
 class MissileSheetTest : public SceneFixture {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    font_ = SheetFont();
-    if (font_.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
-    desktop::DesktopWindow::Options options;
-    options.hidden = true;
-    options.vsync = false;
-    std::string error;
-    DriverAllocations driver;
-    window_ = desktop::DesktopWindow::Open(options, error);
-    if (!window_) GTEST_SKIP() << "no OpenGL window here: " << error;
-    renderer_ = std::make_unique<desktop::GlRenderer>(font_.data(), font_.size());
+    std::string whyNot;
+    if (!OpenTestWindow(font_, window_, renderer_, whyNot)) GTEST_SKIP() << whyNot;
   }
-  void TearDown() override {
-    engine::Gui::Clear();
-    DriverAllocations driver;
-    renderer_.reset();
-    window_.reset();
-  }
+  void TearDown() override { CloseTestWindow(window_, renderer_); }
 
   /// A camera at `position` looking down by `pitch` degrees over grass-green
   /// ground, by default where the game draws its fields.
