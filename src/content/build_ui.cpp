@@ -73,10 +73,10 @@ engine::SceneObject& BuildStoreCell(UiBuilder& b, BuildContext& ctx) {
   engine::Button& buy = b.MakeButton(cell, "BuyButton", "", b.Picture("button"), style::kGold, kBottom,
                                      Vec2(0.0f, 90.0f), Vec2(440.0f, 150.0f), {});
   engine::SceneObject& priceRow = b.Node("PriceView", buy.Object(), kCentre, Vec2(0.0f, 4.0f), Vec2(440.0f, 150.0f));
-  b.Fill(b.Node("CoinIcon", priceRow, Vec2(0.5f, 0.5f), Vec2(-80.0f, 0.0f), Vec2(84.0f, 84.0f)), b.Picture("coin"),
+  b.Fill(b.Node("CoinIcon", priceRow, Vec2(0.5f, 0.5f), Vec2(-100.0f, 0.0f), Vec2(84.0f, 84.0f)), b.Picture("coin"),
          style::kWhite, false);
   engine::Text& price =
-      b.Label(priceRow, "Price", "0", kCentre, Vec2(50.0f, 0.0f), Vec2(200.0f, 120.0f), 68.0f, style::kInk);
+      b.Label(priceRow, "Price", "0", kCentre, Vec2(62.0f, 0.0f), Vec2(200.0f, 120.0f), 68.0f, style::kInk);
   price.alignment = engine::TextAlignment::MiddleLeft;
 
   engine::Button& toggle = b.MakeButton(cell, "ToggleButton", "Choose", b.Picture("button"), style::kAccent, kBottom,
@@ -123,9 +123,10 @@ GameOverSummary::Panel SummaryRows(UiBuilder& b, engine::SceneObject& panel, eng
   rows.best =
       &b.Label(window, "BestTime", "Best 0 s", kTop, Vec2(0.0f, top - 250.0f), Vec2(700.0f, 80.0f), 52.0f,
                style::kInkSoft);
-  engine::SceneObject& mark = b.Node("NewBest", window, kTop, Vec2(250.0f, top - 40.0f), Vec2(250.0f, 84.0f));
+  // A new best takes the best time's place: they are the same number.
+  engine::SceneObject& mark = b.Node("NewBest", window, kTop, Vec2(0.0f, top - 282.0f), Vec2(300.0f, 92.0f));
   b.Fill(mark, b.Picture("button"), style::kAccent, false);
-  b.Label(mark, "Label", "New best", kCentre, Vec2(0.0f, 3.0f), Vec2(250.0f, 84.0f), 40.0f, style::kWhite);
+  b.Label(mark, "Label", "New best!", kCentre, Vec2(0.0f, 4.0f), Vec2(300.0f, 92.0f), 46.0f, style::kWhite);
   mark.SetActive(false);
   rows.newBest = &mark;
   return rows;
@@ -305,14 +306,14 @@ void BuildUi(BuildContext& ctx) {
 
   engine::SceneObject& gameOver = b.Popup(canvasObj, "GameOverPopup", "Game over", Vec2(900.0f, 1180.0f), window);
   summary.panels[0] = SummaryRows(b, gameOver, *window, -200.0f);
-  b.Label(*window, "Offer", "Watch a video to fly on?", kCentre, Vec2(0.0f, -60.0f), Vec2(800.0f, 90.0f),
+  b.Label(*window, "Offer", "Watch a video to fly on?", kCentre, Vec2(0.0f, -85.0f), Vec2(800.0f, 90.0f),
           style::kBodySize);
   engine::Button& cont = b.TextButton(*window, "ContinueButton", "", ButtonLook::Primary, kCentre,
-                                      Vec2(0.0f, -210.0f), style::kMainButton, On<&UIController::ContinueGameClicked>(&ui));
+                                      Vec2(0.0f, -230.0f), style::kMainButton, On<&UIController::ContinueGameClicked>(&ui));
   b.Fill(b.Node("Icon", cont.Object(), Vec2(0.0f, 0.5f), Vec2(130.0f, 6.0f), Vec2(90.0f, 90.0f)), b.Picture("video"),
          style::kWhite, false);
   b.Label(cont.Object(), "Label", "Continue", kCentre, Vec2(40.0f, 6.0f), Vec2(400.0f, 170.0f), 60.0f, style::kWhite);
-  b.TextButton(*window, "DeclineButton", "No, thanks", ButtonLook::Quiet, kCentre, Vec2(0.0f, -410.0f),
+  b.TextButton(*window, "DeclineButton", "No, thanks", ButtonLook::Quiet, kCentre, Vec2(0.0f, -425.0f),
                style::kWideButton, On<&UIController::DeclineContinueClicked>(&ui));
 
   engine::SceneObject& restart = b.Popup(canvasObj, "RestartPopup", "Game over", Vec2(900.0f, 900.0f), window);
@@ -325,11 +326,11 @@ void BuildUi(BuildContext& ctx) {
   engine::Text& body = b.Label(*window, "Text",
                                "Contrail keeps your settings, coins and scores on this device only. Read the "
                                "privacy policy and the terms, then accept them to play.",
-                               kTop, Vec2(0.0f, -200.0f), Vec2(800.0f, 420.0f), style::kBodySize);
+                               kTop, Vec2(0.0f, -215.0f), Vec2(800.0f, 420.0f), 54.0f);
   body.alignment = engine::TextAlignment::UpperCenter;
-  b.TextButton(*window, "PrivacyButton", "Privacy policy", ButtonLook::Quiet, kCentre, Vec2(0.0f, -70.0f),
+  b.TextButton(*window, "PrivacyButton", "Privacy policy", ButtonLook::Quiet, kCentre, Vec2(0.0f, -20.0f),
                style::kWideButton, On<&UIController::ShowPrivacyPolicy>(&ui));
-  b.TextButton(*window, "TermsButton", "Terms of use", ButtonLook::Quiet, kCentre, Vec2(0.0f, -240.0f),
+  b.TextButton(*window, "TermsButton", "Terms of use", ButtonLook::Quiet, kCentre, Vec2(0.0f, -190.0f),
                style::kWideButton, On<&UIController::ShowTermsAndConditions>(&ui));
   b.TextButton(*window, "AcceptPolicyButton", "Accept", ButtonLook::Primary, kBottom, Vec2(-200.0f, 90.0f),
                Vec2(360.0f, 150.0f), On<&UIController::AcceptPolicyScreen>(&ui));

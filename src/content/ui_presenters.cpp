@@ -80,7 +80,10 @@ void GameOverSummary::OnFrame() {
       }
       const BestLine line = BestLineFor(score, top, count);
       if (p.time) p.time->text = sdk::SecondsText(score);
-      if (p.best) p.best->text = "Best " + sdk::SecondsText(line.best);
+      if (p.best) {
+        p.best->text = "Best " + sdk::SecondsText(line.best);
+        p.best->Object().SetActive(!line.newBest);
+      }
       if (p.newBest) p.newBest->SetActive(line.newBest);
     }
     wasOpen_[k] = open;

@@ -92,8 +92,8 @@ class StoreCellLook : public engine::Behaviour {
   bool Owned() const;
 };
 
-/// Fills the game-over panels as they open: this game's survive time, the
-/// best time and a "New best" mark.
+/// Fills the game-over panels as they open: this game's survive time, and
+/// the best time or, in its place, a "New best" mark.
 class GameOverSummary : public engine::Behaviour {
  public:
   struct Panel {

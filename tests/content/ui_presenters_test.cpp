@@ -157,6 +157,7 @@ TEST_F(InterfaceSceneTest, TheGameOverPanelShowsThisGamesTimeAndTheBest) {
   // The first game on a fresh board is its best.
   EXPECT_EQ(Find(panel, "BestTime").text, "Best " + std::to_string(seconds) + " s");
   EXPECT_TRUE(panel.FindChild("NewBest")->ActiveSelf());
+  EXPECT_FALSE(panel.FindChild("BestTime")->ActiveSelf()) << "the mark takes the best time's place";
 }
 
 }  // namespace
