@@ -316,7 +316,7 @@ void BuildUi(BuildContext& ctx) {
   b.TextButton(*window, "DeclineButton", "No, thanks", ButtonLook::Quiet, kCentre, Vec2(0.0f, -425.0f),
                style::kWideButton, On<&UIController::DeclineContinueClicked>(&ui));
 
-  engine::SceneObject& restart = b.Popup(canvasObj, "RestartPopup", "Game over", Vec2(900.0f, 900.0f), window);
+  engine::SceneObject& restart = b.Popup(canvasObj, "RestartPopup", "Game over", Vec2(900.0f, 960.0f), window);
   summary.panels[1] = SummaryRows(b, restart, *window, -200.0f);
   b.TextButton(*window, "RestartButton", "Back to menu", ButtonLook::Primary, kBottom, Vec2(0.0f, 90.0f),
                style::kMainButton, On<&UIController::DeclineContinueClicked>(&ui));

@@ -173,12 +173,17 @@ void LocalGameServices::AddRow(engine::SceneObject& window, const std::string& n
   engine::SceneObject& lead = overlay::AddBox(row, name + "RowLead" + n, engine::Vec2(0.0f, 0.5f),
                                               engine::Vec2(20.0f, 0.0f), engine::Vec2(90.0f, kRowHeight), engine::Vec4(0.0f));
   overlay::AddLabel(lead, name + "RowRank" + n, "", 44.0f, engine::TextAlignment::MiddleRight).color = overlay::kInkSoft;
+  // An earned achievement's mark: a green dot.
+  engine::SceneObject& mark = overlay::AddBox(lead, name + "RowMark" + n, engine::Vec2(1.0f, 0.5f), engine::Vec2(-6.0f, 0.0f),
+                                              engine::Vec2(34.0f, 34.0f), engine::Vec4(0.247f, 0.639f, 0.302f, 1.0f));
+  mark.GetComponent<engine::Image>()->sprite = overlay::Shape("circle");
+  mark.SetActive(false);
   engine::SceneObject& main = overlay::AddBox(row, name + "RowMain" + n, engine::Vec2(0.0f, 0.5f),
-                                              engine::Vec2(140.0f, 0.0f), engine::Vec2(380.0f, kRowHeight), engine::Vec4(0.0f));
+                                              engine::Vec2(140.0f, 0.0f), engine::Vec2(440.0f, kRowHeight), engine::Vec4(0.0f));
   engine::Text& label = overlay::AddLabel(main, name + "RowLabel" + n, "", 50.0f, engine::TextAlignment::MiddleLeft);
   label.color = overlay::kInk;
   engine::SceneObject& side = overlay::AddBox(row, name + "RowSide" + n, engine::Vec2(1.0f, 0.5f),
-                                              engine::Vec2(-24.0f, 0.0f), engine::Vec2(420.0f, kRowHeight), engine::Vec4(0.0f));
+                                              engine::Vec2(-24.0f, 0.0f), engine::Vec2(330.0f, kRowHeight), engine::Vec4(0.0f));
   overlay::AddLabel(side, name + "RowTime" + n, "", 38.0f, engine::TextAlignment::MiddleRight).color = overlay::kInkSoft;
   out.push_back(&label);
 }
@@ -262,7 +267,8 @@ void LocalGameServices::ShowAchievementsUI() {
     row.Object().Parent()->Parent()->SetActive(shown);
     row.text = shown ? lines[i].title : std::string();
     row.color = shown && lines[i].unlocked ? overlay::kInk : overlay::kInkSoft;
-    RowPart(row, "Rank").text = shown && lines[i].unlocked ? "+" : "";
+    row.Object().Parent()->Parent()->FindChild("AchievementsScreenRowMark" + std::to_string(i))->SetActive(
+        shown && lines[i].unlocked);
     RowPart(row, "Time").text = !shown ? "" : lines[i].unlocked ? lines[i].at : "Locked";
   }
   leaderboardScreen_->SetActive(false);
