@@ -226,6 +226,18 @@ void SteerHint(Painter& g, Vec2 p, float side) {
   g.Fill(ChevronGlyph(p - Vec2(side * -0.06f, 0.0f), side), kInk);
 }
 
+float PauseGlyph(Vec2 p) {
+  return Union(Box(p, Vec2(-0.26f, 0.0f), Vec2(0.14f, 0.55f), 0.05f), Box(p, Vec2(0.26f, 0.0f), Vec2(0.14f, 0.55f), 0.05f));
+}
+
+float MedalGlyph(Vec2 p) {
+  // A round medal hanging from a two-tailed ribbon, a star cut into it.
+  const float ribbon = Union(Polygon(p, {{-0.42f, 0.85f}, {-0.14f, 0.85f}, {0.12f, 0.2f}, {-0.14f, 0.12f}}),
+                             Polygon(p, {{0.42f, 0.85f}, {0.14f, 0.85f}, {-0.12f, 0.2f}, {0.14f, 0.12f}}));
+  const float disc = Circle(p, Vec2(0.0f, -0.22f), 0.5f);
+  return Union(Subtract(disc, StarGlyph((p - Vec2(0.0f, -0.2f)) * 2.6f) / 2.6f), Subtract(ribbon, Circle(p, Vec2(0.0f, -0.22f), 0.56f)));
+}
+
 float PointerGlyph(Vec2 p) {
   // An arrowhead with a notch at its back, pointing up.
   return Polygon(p, {{0.0f, 0.9f}, {0.7f, -0.75f}, {0.0f, -0.35f}, {-0.7f, -0.75f}}) - 0.03f;
@@ -293,6 +305,8 @@ const std::vector<std::pair<std::string, Draw>>& Pictures() {
       {"steering_area", [](Painter& g, Vec2 p) { g.Fill(AreaGlyph(p), kInk); }},
       {"steering_joystick", [](Painter& g, Vec2 p) { g.Fill(JoystickGlyph(p), kInk); }},
       {"close", [](Painter& g, Vec2 p) { g.Fill(CloseGlyph(p), kInk); }},
+      {"pause", [](Painter& g, Vec2 p) { g.Fill(PauseGlyph(p), kInk); }},
+      {"medal", [](Painter& g, Vec2 p) { g.Fill(MedalGlyph(p), kInk); }},
       {"restart", [](Painter& g, Vec2 p) { g.Fill(RestartGlyph(p), kInk); }},
       {"video", [](Painter& g, Vec2 p) { g.Fill(VideoGlyph(p), kInk); }},
       {"coin",
