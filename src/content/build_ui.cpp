@@ -272,6 +272,9 @@ void BuildUi(BuildContext& ctx) {
     engine::Text& text =
         b.Label(*window, std::string(name) + "Label", label, kTop, Vec2(110.0f, y), Vec2(460.0f, 150.0f), 60.0f);
     text.alignment = engine::TextAlignment::MiddleLeft;
+    // The whole row takes the tap, not just the glyph: an unseen area of the button's own.
+    b.Fill(b.Node("HitArea", button.Object(), kCentre, Vec2(285.0f, 0.0f), Vec2(720.0f, 160.0f)), nullptr,
+           Vec4(0.0f), true);
     return *button.Object().GetComponent<engine::Image>();
   };
   ui.MusicButton = &toggle("MusicButton", "Music", -220.0f, ui.MusicOn, On<&UIController::MusicToggled>(&ui));
