@@ -1,5 +1,6 @@
 #include "app/desktop_runner.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -133,6 +134,12 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
   std::unique_ptr<ScriptRunner> script;
   if (!cl.script.empty()) {
     script = std::make_unique<ScriptRunner>(session, std::move(commands), scriptName, &scriptInput);
+#if CONTRAIL_DESKTOP_AD_NETWORK
+    // For pictures of the test advert (scripts/screenshots): a scripted video
+    // otherwise ends on the frame after it is shown, before it is ever drawn.
+    if (const char* seconds = std::getenv("CONTRAIL_TEST_ADVERT_SECONDS"); seconds && scene.adNetwork)
+      scene.adNetwork->SetVideoLength(std::strtof(seconds, nullptr));
+#endif
   } else {
 #if CONTRAIL_DESKTOP_AD_NETWORK
     // A player should see the test advert a moment, not for a single frame;

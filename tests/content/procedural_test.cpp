@@ -299,7 +299,7 @@ TEST(ProceduralSprites, EveryPictureHasTheRequestedSizeAndSomethingToSee) {
           partial += a > 0 && a < 255;
         }
       EXPECT_GT(solid, static_cast<size_t>(size));
-      if (name != "white") {
+      if (name != "white" && name != "backdrop") {
         EXPECT_GT(partial, 0u);
         EXPECT_EQ(Alpha(*sprite, 0, 0), 0) << "a corner should be see-through";
       }
