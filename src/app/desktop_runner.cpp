@@ -226,6 +226,9 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
       renderer->ReadScreen(window->Viewport(), pixels, w, h);
       desktop::WritePng(path, pixels, w, h);
     }
+    // Heard and drawn: a script's click between two frames reaches the next
+    // frame's sounds and shakes, as a tap does.
+    rt.GetInterfaceCues().Clear();
     window->Swap();
     if (session.ShouldStop() || app->QuitAsked()) break;
     const double wait = pacer.WaitBeforeNextFrame(Seconds());

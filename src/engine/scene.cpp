@@ -259,7 +259,6 @@ void Scene::Tick(float frameSeconds) {
   time.time += dt;
   time.deltaTime = dt;
   runtime_.GetInput().BeginFrame();
-  runtime_.GetInterfaceCues().Clear();
 
   // 1. creation and start hooks
   RunPendingCreation();

@@ -125,10 +125,12 @@ TEST_F(InterfaceSceneTest, ATapOnAPriceThatCannotBePaidIsRefusedWithACueAndChang
   EXPECT_EQ(Refusals(&forSale), 1u);
   EXPECT_EQ(scene_.store->currentlySelected, cells[0]) << "the store refuses as before";
   EXPECT_FALSE(cells[1]->IsSeletable());
-  // An owned cell is chosen, not refused; the cues go with the next tick.
+  // An owned cell is chosen, not refused; the cues wait for the front end.
   Click("StoreCell0");
   EXPECT_EQ(Refusals(&owned), 0u);
   Frame();
+  EXPECT_EQ(Refusals(&forSale), 1u);
+  Runtime().GetInterfaceCues().Clear();
   EXPECT_EQ(Refusals(&forSale), 0u);
 }
 
