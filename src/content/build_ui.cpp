@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "content/build_comfort_ui.h"
 #include "content/build_context.h"
 #include "content/procedural_sprites.h"
 #include "content/store_cell_action.h"
@@ -131,6 +132,36 @@ class UiBuilder {
   engine::Scene& scene_;
   bool drawsPictures_;
   std::map<std::string, engine::SpritePtr> pictures_;
+};
+
+/// The widget makers handed to the comforts' builder.
+class Makers final : public WidgetMakers {
+ public:
+  explicit Makers(UiBuilder& b) : b_(b) {}
+  engine::SpritePtr Picture(const std::string& name) override { return b_.Picture(name); }
+  engine::SceneObject& Node(const std::string& name, engine::SceneObject& parent, Vec2 anchor, Vec2 pos,
+                            Vec2 size) override {
+    return b_.Node(name, parent, anchor, pos, size);
+  }
+  engine::Text& Label(engine::SceneObject& parent, const std::string& name, const std::string& text, Vec2 anchor,
+                      Vec2 pos, Vec2 size, float fontSize) override {
+    return b_.Label(parent, name, text, anchor, pos, size, fontSize);
+  }
+  engine::Button& MakeButton(engine::SceneObject& parent, const std::string& name, const std::string& text,
+                             engine::SpritePtr face, Vec4 color, Vec2 anchor, Vec2 pos, Vec2 size,
+                             engine::Delegate<> onClick) override {
+    return b_.MakeButton(parent, name, text, std::move(face), color, anchor, pos, size, onClick);
+  }
+  engine::SceneObject& Popup(engine::SceneObject& canvas, const std::string& name, const std::string& title,
+                             Vec2 size, engine::SceneObject*& window) override {
+    return b_.Popup(canvas, name, title, size, window);
+  }
+  Vec4 Accent() const override { return kAccent; }
+  Vec4 Calm() const override { return kCalm; }
+  Vec4 Quiet() const override { return kQuiet; }
+
+ private:
+  UiBuilder& b_;
 };
 
 template <auto Method, class T>
@@ -403,6 +434,9 @@ void BuildUi(BuildContext& ctx) {
 
   auto& toast = scene.CreateObject("Toast").AddComponent<Toast>();
   toast.duration = d.toastDuration;
+
+  Makers makers(b);
+  BuildComfortUi(ctx, makers, canvasObj);
 }
 
 }  // namespace contrail::content

@@ -21,7 +21,7 @@ struct Touch {
   Vec2 position{0.0f};
 };
 
-enum class Key { Back, S, Left, Right, A, D, F11, Space, Enter, Count };
+enum class Key { Back, S, Left, Right, A, D, F11, Space, Enter, Pause, Up, Down, Count };
 inline constexpr size_t kKeyCount = static_cast<size_t>(Key::Count);
 
 /// Lower-case key name ("back", "s", "left", …).

@@ -165,9 +165,8 @@ void LocalGameServices::ShowLeaderboardUI() {
       row.text = i == 0 ? "No scores yet" : "";
     }
   }
-  achievementsScreen_->SetActive(false);
   overlay::BringToFront(*canvas_);
-  leaderboardScreen_->SetActive(true);
+  ShowOnly(leaderboardScreen_);
 }
 
 void LocalGameServices::ShowAchievementsUI() {
@@ -199,14 +198,25 @@ void LocalGameServices::ShowAchievementsUI() {
     row.Object().Parent()->SetActive(i < lines.size());
     row.text = i < lines.size() ? lines[i].first + ":  " + lines[i].second : std::string();
   }
-  leaderboardScreen_->SetActive(false);
   overlay::BringToFront(*canvas_);
-  achievementsScreen_->SetActive(true);
+  ShowOnly(achievementsScreen_);
 }
 
-void LocalGameServices::CloseScreens() {
-  if (leaderboardScreen_) leaderboardScreen_->SetActive(false);
-  if (achievementsScreen_) achievementsScreen_->SetActive(false);
+void LocalGameServices::CloseScreens() { ShowOnly(nullptr); }
+
+void LocalGameServices::ShowOnly(engine::SceneObject* screen) {
+  const std::pair<engine::SceneObject*, const char*> screens[] = {{leaderboardScreen_, "leaderboard"},
+                                                                   {achievementsScreen_, "achievements"}};
+  for (const auto& [obj, name] : screens) {
+    if (!obj || obj == screen || !obj->ActiveSelf()) continue;
+    obj->SetActive(false);
+    onScreenShown.Invoke(name, false);
+  }
+  for (const auto& [obj, name] : screens) {
+    if (!obj || obj != screen || obj->ActiveSelf()) continue;
+    obj->SetActive(true);
+    onScreenShown.Invoke(name, true);
+  }
 }
 
 bool LocalGameServices::IsLeaderboardOpen() const { return leaderboardScreen_ && leaderboardScreen_->ActiveSelf(); }

@@ -78,6 +78,9 @@ class LocalGameServices : public engine::Behaviour, public GameServices {
   engine::MulticastDelegate<const std::string&, long long> onScoreReported;
   /// Heard on every progress report, with the achievement and the percentage.
   engine::MulticastDelegate<const std::string&, double> onAchievementReported;
+  /// Heard when a screen opens (true) or closes (false), with its name
+  /// ("leaderboard", "achievements").
+  engine::MulticastDelegate<const char*, bool> onScreenShown;
 
  protected:
   void OnFrame() override;
@@ -87,6 +90,8 @@ class LocalGameServices : public engine::Behaviour, public GameServices {
   /// into `text`.
   static std::string_view Now(std::array<char, 32>& text);
   void BuildScreens();
+  /// Shows `screen` alone, announcing what opens and closes.
+  void ShowOnly(engine::SceneObject* screen);
   engine::SceneObject& BuildScreen(const std::string& name, const std::string& title, const std::string& closeName,
                                    int rows, std::vector<engine::Text*>& out);
 
