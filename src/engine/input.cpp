@@ -98,6 +98,8 @@ Input::~Input() = default;
 void Input::BeginFrame() {
   frame_.touches.clear();
   frame_.down.fill(false);
+  frame_.rawKeyDown.clear();
+  frame_.rawButtonDown.clear();
   source_->Poll(frame_);
 }
 

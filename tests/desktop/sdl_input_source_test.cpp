@@ -31,7 +31,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{SDLK_RIGHT, Control::SteerRight}, KeyCase{SDLK_d, Control::SteerRight},
                       KeyCase{SDLK_ESCAPE, Control::Back}, KeyCase{SDLK_AC_BACK, Control::Back},
                       KeyCase{SDLK_s, Control::Screenshot}, KeyCase{SDLK_F11, Control::Fullscreen},
-                      KeyCase{SDLK_w, Control::None}));
+                      KeyCase{SDLK_p, Control::Pause}, KeyCase{SDLK_w, Control::None}));
 
 TEST(ControlForButtonTest, PadButtonsSteerGoBackAndPlay) {
   EXPECT_EQ(ControlForButton(SDL_CONTROLLER_BUTTON_DPAD_LEFT), Control::SteerLeft);
@@ -39,7 +39,7 @@ TEST(ControlForButtonTest, PadButtonsSteerGoBackAndPlay) {
   EXPECT_EQ(ControlForButton(SDL_CONTROLLER_BUTTON_DPAD_RIGHT), Control::SteerRight);
   EXPECT_EQ(ControlForButton(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER), Control::SteerRight);
   EXPECT_EQ(ControlForButton(SDL_CONTROLLER_BUTTON_B), Control::Back);
-  EXPECT_EQ(ControlForButton(SDL_CONTROLLER_BUTTON_START), Control::Play);
+  EXPECT_EQ(ControlForButton(SDL_CONTROLLER_BUTTON_START), Control::Pause);
   EXPECT_EQ(ControlForButton(SDL_CONTROLLER_BUTTON_A), Control::None);
 }
 
