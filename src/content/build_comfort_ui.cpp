@@ -6,12 +6,15 @@
 
 #include "content/build_context.h"
 #include "engine/button.h"
+#include "engine/image.h"
+#include "engine/scroll_snap.h"
 #include "engine/rect_transform.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
 #include "engine/scene_object.h"
 #include "engine/text.h"
 #include "services/play_games.h"
+#include "ui/menu_navigator.h"
 #include "ui/pause_controller.h"
 #include "ui/popup_controller.h"
 #include "ui/ui_controller.h"
@@ -33,6 +36,43 @@ engine::Delegate<> On(T* receiver) {
 }
 
 void ShowAchievements() { PlayGames::ShowAchievementsUI(); }
+
+/// The focus ring: four bars round the focused button, over everything else
+/// on the canvas (it is made last), taking no taps.
+void BuildFocusRing(BuildContext& ctx, WidgetMakers& w, engine::SceneObject& canvas) {
+  auto& nav = canvas.AddComponent<MenuNavigator>();
+  nav.popupController = ctx.out.popupController;
+  nav.menuLayer = ctx.out.menuLayer;
+  nav.defaultButton = ctx.out.menuLayer->FindChild("PlayButton");
+  engine::SceneObject* store = canvas.FindChild("StorePopup");
+  nav.storePanel = store;
+  if (engine::SceneObject* scroll = store ? store->FindChild("Window")->FindChild("StoreScroll") : nullptr)
+    nav.storeScroll = scroll->GetComponent<engine::ScrollSnap>();
+  if (ctx.runtime.GetOptions().presentsMedia) nav.gameServices = ctx.out.gameServices;
+
+  engine::SceneObject& ring = w.Node("FocusRing", canvas, Vec2(0.0f), Vec2(0.0f), Vec2(10.0f, 10.0f));
+  const float t = 10.0f;
+  const struct {
+    const char* name;
+    Vec2 min, max, pivot, size;
+  } bars[] = {{"Top", {0, 1}, {1, 1}, {0.5f, 1}, {0, t}},
+              {"Bottom", {0, 0}, {1, 0}, {0.5f, 0}, {0, t}},
+              {"Left", {0, 0}, {0, 1}, {0, 0.5f}, {t, 0}},
+              {"Right", {1, 0}, {1, 1}, {1, 0.5f}, {t, 0}}};
+  for (const auto& bar : bars) {
+    engine::SceneObject& obj = w.Node(std::string("FocusRing") + bar.name, ring, Vec2(0.0f), Vec2(0.0f), bar.size);
+    auto* rect = obj.GetComponent<engine::RectTransform>();
+    rect->anchorMin = bar.min;
+    rect->anchorMax = bar.max;
+    rect->pivot = bar.pivot;
+    rect->sizeDelta = bar.size;
+    auto& image = obj.AddComponent<engine::Image>();
+    image.color = Vec4(1.0f, 0.86f, 0.3f, 1.0f);
+    image.raycastTarget = false;
+  }
+  ring.SetActive(false);
+  nav.ring = ring.GetComponent<engine::RectTransform>();
+}
 
 void Build(BuildContext& ctx, WidgetMakers& w, engine::SceneObject& canvas) {
   UIController& ui = *ctx.out.uiController;
@@ -73,10 +113,12 @@ void Build(BuildContext& ctx, WidgetMakers& w, engine::SceneObject& canvas) {
 
   // The countdown sits over everything, and takes no taps.
   engine::Text& countdown =
-      w.Label(canvas, "ResumeCountdown", "3", kCentre, Vec2(0.0f, 120.0f), Vec2(600.0f, 420.0f), 360.0f);
+      w.Label(canvas, "ResumeCountdown", "3", kCentre, Vec2(0.0f, 380.0f), Vec2(600.0f, 420.0f), 360.0f);
   countdown.raycastTarget = false;
   countdown.Object().SetActive(false);
   pause.countdownLabel = &countdown;
+
+  BuildFocusRing(ctx, w, canvas);
 }
 
 }  // namespace comfort_ui
