@@ -5,7 +5,10 @@
 #include "content/build_comfort_ui.h"
 
 #include "content/build_context.h"
+#include "engine/audio_source.h"
 #include "engine/button.h"
+#include "engine/camera_shaker.h"
+#include "engine/control_bindings.h"
 #include "engine/image.h"
 #include "engine/scroll_snap.h"
 #include "engine/rect_transform.h"
@@ -14,10 +17,13 @@
 #include "engine/scene_object.h"
 #include "engine/text.h"
 #include "services/play_games.h"
+#include "ui/comfort_settings.h"
+#include "ui/controls_screen.h"
 #include "ui/menu_navigator.h"
 #include "ui/pause_controller.h"
 #include "ui/popup_controller.h"
 #include "ui/ui_controller.h"
+#include "world/sound_manager.h"
 
 namespace contrail::content {
 
@@ -39,7 +45,7 @@ void ShowAchievements() { PlayGames::ShowAchievementsUI(); }
 
 /// The focus ring: four bars round the focused button, over everything else
 /// on the canvas (it is made last), taking no taps.
-void BuildFocusRing(BuildContext& ctx, WidgetMakers& w, engine::SceneObject& canvas) {
+MenuNavigator& BuildNavigator(BuildContext& ctx, engine::SceneObject& canvas) {
   auto& nav = canvas.AddComponent<MenuNavigator>();
   nav.popupController = ctx.out.popupController;
   nav.menuLayer = ctx.out.menuLayer;
@@ -49,7 +55,11 @@ void BuildFocusRing(BuildContext& ctx, WidgetMakers& w, engine::SceneObject& can
   if (engine::SceneObject* scroll = store ? store->FindChild("Window")->FindChild("StoreScroll") : nullptr)
     nav.storeScroll = scroll->GetComponent<engine::ScrollSnap>();
   if (ctx.runtime.GetOptions().presentsMedia) nav.gameServices = ctx.out.gameServices;
+  return nav;
+}
 
+/// Made after every panel, so it is drawn over them.
+void BuildFocusRing(WidgetMakers& w, engine::SceneObject& canvas, MenuNavigator& nav) {
   engine::SceneObject& ring = w.Node("FocusRing", canvas, Vec2(0.0f), Vec2(0.0f), Vec2(10.0f, 10.0f));
   const float t = 10.0f;
   const struct {
@@ -72,6 +82,105 @@ void BuildFocusRing(BuildContext& ctx, WidgetMakers& w, engine::SceneObject& can
   }
   ring.SetActive(false);
   nav.ring = ring.GetComponent<engine::RectTransform>();
+}
+
+/// A volume bar with a step down and a step up on either side; the bar's
+/// filled part is returned.
+engine::RectTransform& VolumeBar(WidgetMakers& w, engine::SceneObject& window, const std::string& name, float y,
+                                 engine::Delegate<> down, engine::Delegate<> up, engine::Text*& value) {
+  w.MakeButton(window, name + "DownButton", "-", w.Picture("round_button"), w.Quiet(), Vec2(0.5f, 1.0f),
+               Vec2(-60.0f, y), Vec2(84.0f, 84.0f), down);
+  engine::SceneObject& track = w.Node(name + "Bar", window, Vec2(0.5f, 1.0f), Vec2(110.0f, y), Vec2(220.0f, 26.0f));
+  auto& trackImage = track.AddComponent<engine::Image>();
+  trackImage.color = Vec4(0.0f, 0.0f, 0.0f, 0.45f);
+  trackImage.raycastTarget = false;
+  engine::SceneObject& fill = w.Node(name + "Fill", track, Vec2(0.0f, 0.5f), Vec2(0.0f), Vec2(220.0f, 26.0f));
+  auto& fillImage = fill.AddComponent<engine::Image>();
+  fillImage.color = w.Accent();
+  fillImage.raycastTarget = false;
+  w.MakeButton(window, name + "UpButton", "+", w.Picture("round_button"), w.Quiet(), Vec2(0.5f, 1.0f),
+               Vec2(280.0f, y), Vec2(84.0f, 84.0f), up);
+  value = &w.Label(window, name + "Value", "100 %", Vec2(0.5f, 1.0f), Vec2(390.0f, y), Vec2(130.0f, 70.0f), 40.0f);
+  return *fill.GetComponent<engine::RectTransform>();
+}
+
+/// The settings' volumes and screen shake, and (on a desktop) the way to the
+/// controls screen.
+void BuildSettings(BuildContext& ctx, WidgetMakers& w, engine::SceneObject& canvas, MenuNavigator& nav) {
+  engine::SceneObject* panel = canvas.FindChild("SettingsPopup");
+  engine::SceneObject* window = panel ? panel->FindChild("Window") : nullptr;
+  if (!window) return;
+  const bool desktop = ctx.runtime.GetOptions().presentsMedia;
+  // Taller, for the rows below the switches; the rows above keep their
+  // places from the window's top.
+  auto* windowRect = window->GetComponent<engine::RectTransform>();
+  const float extra = desktop ? 400.0f : 220.0f;
+  windowRect->sizeDelta.y += extra;
+
+  auto& settings = canvas.AddComponent<ComfortSettings>();
+  for (engine::SceneObject* obj : ctx.scene.Objects())
+    if (auto* shaker = obj->GetComponent<engine::CameraShaker>()) settings.shaker = shaker;
+  if (ctx.out.sound && ctx.out.sound->musicSource) ctx.out.sound->musicSource->category = engine::AudioCategory::Music;
+
+  // Each switch's label moves up a little to make room for its volume below.
+  for (const char* name : {"MusicButtonLabel", "SoundsButtonLabel"}) {
+    if (engine::SceneObject* label = window->FindChild(name)) {
+      auto* rect = label->GetComponent<engine::RectTransform>();
+      rect->anchoredPosition.y += 40.0f;
+    }
+  }
+  const float musicY = -260.0f - 45.0f, soundsY = -440.0f - 45.0f;
+  settings.barWidth = 220.0f;
+  settings.musicFill = &VolumeBar(w, *window, "MusicVolume", musicY, On<&ComfortSettings::MusicVolumeDown>(&settings),
+                                  On<&ComfortSettings::MusicVolumeUp>(&settings), settings.musicValue);
+  settings.soundsFill =
+      &VolumeBar(w, *window, "SoundsVolume", soundsY, On<&ComfortSettings::SoundsVolumeDown>(&settings),
+                 On<&ComfortSettings::SoundsVolumeUp>(&settings), settings.soundsValue);
+  engine::Button& shake = w.MakeButton(*window, "ScreenShakeButton", "Screen shake: on", w.Picture("button"), w.Calm(),
+                                       Vec2(0.5f, 1.0f), Vec2(0.0f, -990.0f), Vec2(700.0f, 130.0f),
+                                       On<&ComfortSettings::ScreenShakeToggled>(&settings));
+  settings.shakeLabel = shake.Object().GetComponentInChildren<engine::Text>();
+  if (!desktop) return;
+
+  // The controls screen: one row per action, its keys and its controller button.
+  auto& controls = canvas.AddComponent<ControlsScreen>();
+  controls.popupController = ctx.out.popupController;
+  controls.navigator = &nav;
+  w.MakeButton(*window, "ControlsButton", "Controls", w.Picture("button"), w.Calm(), Vec2(0.5f, 1.0f),
+               Vec2(0.0f, -1170.0f), Vec2(700.0f, 130.0f), On<&ControlsScreen::Open>(&controls));
+
+  engine::SceneObject* screen = nullptr;
+  engine::SceneObject& controlsPanel = w.Popup(canvas, "ControlsPopup", "Controls", Vec2(1000.0f, 1500.0f), screen);
+  for (size_t i = 0; i < engine::kControlActionCount; ++i) {
+    const auto action = static_cast<engine::ControlAction>(i);
+    const float y = -250.0f - 150.0f * static_cast<float>(i);
+    const std::string id = engine::ControlBindings::Id(action);
+    engine::Text& label = w.Label(*screen, id + "Label", engine::ControlBindings::Label(action), Vec2(0.5f, 1.0f),
+                                  Vec2(-310.0f, y), Vec2(320.0f, 100.0f), 46.0f);
+    label.alignment = engine::TextAlignment::MiddleLeft;
+    engine::Button& key = w.MakeButton(*screen, id + "KeyButton", "-", w.Picture("button"), w.Quiet(), Vec2(0.5f, 1.0f),
+                                       Vec2(20.0f, y), Vec2(340.0f, 110.0f), {});
+    auto& keyChoice = key.Object().AddComponent<ControlChoice>();
+    keyChoice.screen = &controls;
+    keyChoice.action = action;
+    key.onClick.Add(On<&ControlChoice::Choose>(&keyChoice));
+    engine::Button& pad = w.MakeButton(*screen, id + "PadButton", "-", w.Picture("button"), w.Quiet(),
+                                       Vec2(0.5f, 1.0f), Vec2(345.0f, y), Vec2(270.0f, 110.0f), {});
+    auto& padChoice = pad.Object().AddComponent<ControlChoice>();
+    padChoice.screen = &controls;
+    padChoice.action = action;
+    padChoice.controllerButton = true;
+    pad.onClick.Add(On<&ControlChoice::Choose>(&padChoice));
+    controls.keyLabels[i] = key.Object().GetComponentInChildren<engine::Text>();
+    controls.buttonLabels[i] = pad.Object().GetComponentInChildren<engine::Text>();
+    controls.keyLabels[i]->fontSize = 40.0f;
+    controls.buttonLabels[i]->fontSize = 34.0f;
+  }
+  w.MakeButton(*screen, "ResetControlsButton", "Reset to defaults", w.Picture("button"), w.Quiet(), Vec2(0.5f, 0.0f),
+               Vec2(-200.0f, 120.0f), Vec2(520.0f, 120.0f), On<&ControlsScreen::ResetToDefaults>(&controls));
+  w.MakeButton(*screen, "CloseControlsButton", "Done", w.Picture("button"), w.Accent(), Vec2(0.5f, 0.0f),
+               Vec2(300.0f, 120.0f), Vec2(300.0f, 120.0f), On<&ControlsScreen::Close>(&controls));
+  ctx.out.popupController->popupsData.push_back({PopupTitle::Controls, &controlsPanel});
 }
 
 void Build(BuildContext& ctx, WidgetMakers& w, engine::SceneObject& canvas) {
@@ -118,7 +227,9 @@ void Build(BuildContext& ctx, WidgetMakers& w, engine::SceneObject& canvas) {
   countdown.Object().SetActive(false);
   pause.countdownLabel = &countdown;
 
-  BuildFocusRing(ctx, w, canvas);
+  MenuNavigator& nav = BuildNavigator(ctx, canvas);
+  BuildSettings(ctx, w, canvas, nav);
+  BuildFocusRing(w, canvas, nav);
 }
 
 }  // namespace comfort_ui

@@ -162,7 +162,12 @@ SdlAudioBackend::Voice& SdlAudioBackend::VoiceOf(const engine::AudioSource& sour
 
 void SdlAudioBackend::ApplyVolume(const engine::AudioSource& source, const Voice& voice) {
   // A muted source goes on playing silently, so unmuting picks it up where it is.
-  mix::Volume(voice.channel, source.Mute() ? 0 : MixVolume(source.Volume()));
+  mix::Volume(voice.channel, source.Mute() ? 0 : MixVolume(source.Volume() * CategoryGain(source.category)));
+}
+
+void SdlAudioBackend::CategoryGainChanged() {
+  if (!open_) return;
+  for (const auto& [source, voice] : voices_) ApplyVolume(*source, voice);
 }
 
 void SdlAudioBackend::Play(engine::AudioSource& source) {
@@ -203,7 +208,7 @@ void SdlAudioBackend::UnPause(engine::AudioSource& source) {
 void SdlAudioBackend::PlayOneShot(engine::AudioSource& source, const engine::AudioClip& clip,
                                   float volumeScale) {
   if (!open_ || source.Mute()) return;
-  const float volume = source.Volume() * volumeScale;
+  const float volume = source.Volume() * volumeScale * CategoryGain(source.category);
   if (!(volume > 0.0f)) return;
   Mix_Chunk* chunk = Chunk(clip, source.Pitch());
   if (!chunk) return;

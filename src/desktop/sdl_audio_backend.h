@@ -41,6 +41,9 @@ class SdlAudioBackend final : public engine::AudioBackend {
   void PauseAll();
   void ResumeAll();
 
+ protected:
+  void CategoryGainChanged() override;
+
  private:
   struct Voice {
     int channel = -1;

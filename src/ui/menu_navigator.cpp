@@ -123,6 +123,10 @@ void MenuNavigator::OnFrame() {
   if (changed || (focused_ && std::find(buttons_.begin(), buttons_.end(), focused_) == buttons_.end()))
     FocusDefault(layer);
 
+  if (suspended) {
+    PlaceRing();
+    return;
+  }
   if (input.GetKeyDown(engine::Key::Left)) {
     if (!TurnStorePage(-1)) Move({-1.0f, 0.0f});
   }

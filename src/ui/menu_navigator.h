@@ -46,6 +46,8 @@ class MenuNavigator : public engine::Behaviour {
   engine::RectTransform* ring = nullptr;
   /// Canvas units the ring stands out around the button.
   float ringMargin = 14.0f;
+  /// The keys move and press nothing (a key is being chosen for a control).
+  bool suspended = false;
 
   /// The button with the focus now (null: none).
   engine::Button* Focused() const { return focused_; }

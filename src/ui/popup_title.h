@@ -17,6 +17,8 @@ enum class PopupTitle : int32_t {
   Pause = 5,
   /// A desktop's "Quit Contrail?" question.
   Quit = 6,
+  /// A desktop's keys and controller buttons.
+  Controls = 7,
 };
 
 /// The member's name as declared; empty for a number that is no member.
@@ -36,6 +38,8 @@ constexpr const char* ToString(PopupTitle value) {
       return "Pause";
     case PopupTitle::Quit:
       return "Quit";
+    case PopupTitle::Controls:
+      return "Controls";
   }
   return "";
 }
@@ -43,7 +47,7 @@ constexpr const char* ToString(PopupTitle value) {
 template <>
 struct EnumTraits<PopupTitle> {
   static constexpr const char* Name() { return "PopupTitle"; }
-  static constexpr int32_t Count() { return 7; }
+  static constexpr int32_t Count() { return 8; }
 };
 
 }  // namespace contrail
