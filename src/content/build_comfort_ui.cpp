@@ -191,6 +191,8 @@ void Build(BuildContext& ctx, WidgetMakers& w, engine::SceneObject& canvas) {
   pause.gameMode = ctx.out.gameMode;
   pause.uIController = &ui;
   pause.popupController = &popups;
+  // A desktop has no store app to rate in: its Rate button opens the game's page.
+  if (ctx.runtime.GetOptions().presentsMedia) ui.rateWebUrl = ctx.data.rateWebUrl;
   // A phone's Back on the menu does nothing; a desktop asks before quitting.
   pause.asksBeforeQuitting = ctx.runtime.GetOptions().presentsMedia;
 

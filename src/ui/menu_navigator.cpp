@@ -77,6 +77,8 @@ bool MenuNavigator::Move(engine::Vec2 direction) {
     const float along = d.x * direction.x + d.y * direction.y;
     if (along <= 1.0f) continue;
     const float across = std::abs(d.x * direction.y - d.y * direction.x);
+    // Only what lies roughly that way (within about 63 degrees) counts.
+    if (across > 2.0f * along) continue;
     // Straight ahead beats nearer but far to the side.
     const float score = along + 2.0f * across;
     if (!best || score < bestScore) {

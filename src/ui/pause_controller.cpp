@@ -66,7 +66,8 @@ void PauseController::OnFrame() {
 
   // The popups have had Back first: with one open it has closed it (the pause
   // popup's close starts the countdown).
-  const bool back = input.GetKeyDown(engine::Key::Back);
+  // A Back that has just closed a popup is spent.
+  const bool back = input.GetKeyDown(engine::Key::Back) && closedOnFrame_ != rt.GetTime().frameCount;
   if (input.GetKeyDown(engine::Key::Pause) || back) {
     if (GameRuns() && !paused_ && !AnyPopupOpen()) {
       Pause();
@@ -98,6 +99,7 @@ void PauseController::ResumeClicked() {
 }
 
 void PauseController::OnPopupShown(bool opened, PopupTitle title) {
+  if (!opened) closedOnFrame_ = engine::Runtime::Get().GetTime().frameCount;
   if (title == PopupTitle::Pause && !opened && paused_ && !quitting_) StartCountdown();
   UpdatePauseButton();
 }

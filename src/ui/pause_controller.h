@@ -5,6 +5,8 @@
 /// quitting ends the game as a death followed by a declined continue would.
 /// On a desktop, Back on the bare main menu asks whether to quit.
 
+#include <cstdint>
+
 #include "engine/behaviour.h"
 #include "engine/reference_visitor.h"
 #include "ui/popup_title.h"
@@ -81,6 +83,7 @@ class PauseController : public engine::Behaviour {
   float countdownLeft_ = 0.0f;
   int shownNumber_ = 0;
   bool subscribed_ = false;
+  uint64_t closedOnFrame_ = 0;
 
   ENGINE_COMPONENT(PauseController)
 };
