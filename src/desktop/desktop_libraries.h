@@ -25,8 +25,8 @@
   X(GetWindowPosition) X(GetWindowSize) X(GL_CreateContext)                                                 \
   X(GL_DeleteContext) X(GL_GetDrawableSize) X(GL_MakeCurrent) X(GL_SetAttribute) X(GL_SetSwapInterval)      \
   X(GL_SwapWindow) X(HapticClose) X(HapticOpen) X(HapticRumbleInit) X(HapticRumblePlay)                     \
-  X(HapticRumbleSupported) X(InitSubSystem) X(IsGameController) X(JoystickGetDeviceInstanceID)              \
-  X(JoystickInstanceID) X(NumHaptics) X(NumJoysticks) X(OpenURL) X(PollEvent) X(QuitSubSystem)             \
+  X(HapticRumbleSupported) X(InitSubSystem) X(IsGameController) X(JoystickAttachVirtual) X(JoystickDetachVirtual) X(JoystickGetDeviceInstanceID)              \
+  X(JoystickFromInstanceID) X(JoystickInstanceID) X(JoystickSetVirtualButton) X(NumHaptics) X(NumJoysticks) X(OpenURL) X(PollEvent) X(PumpEvents) X(QuitSubSystem)             \
   X(RWFromConstMem) X(SetHint) X(SetWindowFullscreen) X(SetWindowMinimumSize) X(SetWindowPosition) X(ShowWindow)        \
   X(SetWindowSize)                                                                                          \
   X(WaitEventTimeout) X(WasInit)
