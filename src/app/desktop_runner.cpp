@@ -20,10 +20,12 @@
 #include "desktop/sdl_audio_backend.h"
 #include "desktop/sdl_input_source.h"
 #include "engine/application.h"
+#include "engine/audio_source.h"
 #include "engine/gui.h"
 #include "engine/preferences.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
+#include "world/sound_manager.h"
 #if __has_include("content/font_data.h")
 #include "content/font_data.h"
 #define CONTRAIL_DESKTOP_BUNDLED_FONT 1
@@ -241,6 +243,9 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
               rt.GetApplication().SetFocused(true);
               pacer.Resume();
               audio->ResumeAll();
+              // What the game holds paused (the engine's hum in a paused game) stays so.
+              if (scene.sound && scene.sound->engineSource && scene.sound->engineSource->IsPaused())
+                audio->Pause(*scene.sound->engineSource);
             }
             break;
           default:

@@ -214,10 +214,11 @@ void Build(BuildContext& ctx, WidgetMakers& w, engine::SceneObject& canvas) {
                Vec2(0.0f, -190.0f), Vec2(560.0f, 130.0f), On<&PauseController::QuitToMenuClicked>(&pause));
 
   engine::SceneObject& quitPanel = w.Popup(canvas, "QuitPopup", "Quit Contrail?", Vec2(860.0f, 560.0f), window);
-  w.MakeButton(*window, "QuitButton", "Quit", w.Picture("button"), w.Accent(), kCentre, Vec2(-200.0f, -60.0f),
-               Vec2(340.0f, 140.0f), On<&PauseController::QuitClicked>(&pause));
+  // Cancel first: it has the focus, so a stray Enter never quits.
   w.MakeButton(*window, "CancelQuitButton", "Cancel", w.Picture("button"), w.Quiet(), kCentre,
                Vec2(200.0f, -60.0f), Vec2(340.0f, 140.0f), On<&PauseController::CancelQuitClicked>(&pause));
+  w.MakeButton(*window, "QuitButton", "Quit", w.Picture("button"), w.Accent(), kCentre, Vec2(-200.0f, -60.0f),
+               Vec2(340.0f, 140.0f), On<&PauseController::QuitClicked>(&pause));
 
   popups.popupsData.push_back({PopupTitle::Pause, &pausePanel});
   popups.popupsData.push_back({PopupTitle::Quit, &quitPanel});

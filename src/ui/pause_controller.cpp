@@ -6,6 +6,7 @@
 #include "core/game_events_system.h"
 #include "core/game_mode_event.h"
 #include "engine/application.h"
+#include "engine/audio_source.h"
 #include "engine/input.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
@@ -14,6 +15,7 @@
 #include "game/game_mode.h"
 #include "ui/popup_controller.h"
 #include "ui/ui_controller.h"
+#include "world/sound_manager.h"
 
 namespace contrail {
 
@@ -142,6 +144,13 @@ void PauseController::CancelQuitClicked() {
 
 void PauseController::ApplyGamePaused() {
   Object().GetScene().SetGamePaused(paused_);
+  // The engine's hum holds while the game does; music and the interface play on.
+  if (SoundManager* sound = SoundManager::instance; sound && sound->engineSource) {
+    if (paused_)
+      sound->engineSource->Pause();
+    else
+      sound->engineSource->UnPause();
+  }
 }
 
 void PauseController::UpdatePauseButton() {

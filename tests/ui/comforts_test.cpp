@@ -183,9 +183,10 @@ TEST(Comforts, BackOnTheBareMenuAsksToQuitOnADesktopAndDoesNothingOnAPhone) {
     EXPECT_EQ(game.IsOpen(PopupTitle::Quit), desktop);
     if (!desktop) continue;
     game.Frames(1);
+    EXPECT_EQ(game.Focused(), "CancelQuitButton");
+    game.Press(engine::Key::Left);
     EXPECT_EQ(game.Focused(), "QuitButton");
     game.Press(engine::Key::Right);
-    EXPECT_EQ(game.Focused(), "CancelQuitButton");
     game.Press(engine::Key::Enter);
     EXPECT_FALSE(game.IsOpen(PopupTitle::Quit));
     EXPECT_FALSE(game.Runtime().GetApplication().QuitRequested());
