@@ -195,6 +195,7 @@ void Build(BuildContext& ctx, WidgetMakers& w, engine::SceneObject& canvas) {
   if (ctx.runtime.GetOptions().presentsMedia) ui.rateWebUrl = ctx.data.rateWebUrl;
   // A phone's Back on the menu does nothing; a desktop asks before quitting.
   pause.asksBeforeQuitting = ctx.runtime.GetOptions().presentsMedia;
+  if (pause.asksBeforeQuitting) pause.gameServices = ctx.out.gameServices;
 
   // Above the steering areas, so a finger that steers never lands on it.
   engine::Button& pauseButton =

@@ -13,6 +13,7 @@
 #include "engine/scene_object.h"
 #include "engine/text.h"
 #include "game/game_mode.h"
+#include "sdk/local_game_services.h"
 #include "ui/popup_controller.h"
 #include "ui/ui_controller.h"
 #include "world/sound_manager.h"
@@ -42,6 +43,10 @@ void PauseController::OnDestroy() {
 }
 
 bool PauseController::GameRuns() const { return gameMode && gameMode->IsGameStarted; }
+
+bool PauseController::ServicesScreenOpen() const {
+  return gameServices && (gameServices->IsLeaderboardOpen() || gameServices->IsAchievementsOpen());
+}
 
 bool PauseController::AnyPopupOpen() const { return popupController && !popupController->activePopups.empty(); }
 
@@ -73,7 +78,7 @@ void PauseController::OnFrame() {
   if (input.GetKeyDown(engine::Key::Pause) || back) {
     if (GameRuns() && !paused_ && !AnyPopupOpen()) {
       Pause();
-    } else if (back && asksBeforeQuitting && !GameRuns() && !paused_ && !AnyPopupOpen() &&
+    } else if (back && asksBeforeQuitting && !GameRuns() && !paused_ && !AnyPopupOpen() && !ServicesScreenOpen() &&
                uIController && uIController->MenuGroup && uIController->MenuGroup->ActiveInHierarchy()) {
       popupController->Open(PopupTitle::Quit);
     }

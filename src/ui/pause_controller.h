@@ -16,6 +16,10 @@ class SceneObject;
 class Text;
 }  // namespace engine
 
+namespace sdk {
+class LocalGameServices;
+}
+
 namespace contrail {
 
 class GameMode;
@@ -38,6 +42,9 @@ class PauseController : public engine::Behaviour {
   /// Back on the bare main menu asks "Quit Contrail?" (a desktop) instead of
   /// doing nothing (a phone).
   bool asksBeforeQuitting = false;
+  /// The game-services screens drawn over the menu: Back closes them (see
+  /// MenuNavigator) and asks nothing.
+  sdk::LocalGameServices* gameServices = nullptr;
 
   /// Pauses a running game and opens the pause popup; nothing otherwise.
   void PauseClicked();
@@ -57,6 +64,7 @@ class PauseController : public engine::Behaviour {
     v(popupController);
     v(pauseButton);
     v(countdownLabel);
+    v(gameServices);
   }
 
   bool RunsWhileGamePaused() const override { return true; }
@@ -71,6 +79,7 @@ class PauseController : public engine::Behaviour {
   void OnGameStarted(bool started);
   bool GameRuns() const;
   bool AnyPopupOpen() const;
+  bool ServicesScreenOpen() const;
   void Pause();
   void StartCountdown();
   void ShowCountdown();

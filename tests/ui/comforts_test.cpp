@@ -27,6 +27,7 @@
 #include "engine/scene.h"
 #include "engine/scene_object.h"
 #include "engine/scroll_snap.h"
+#include "sdk/local_game_services.h"
 #include "sdk/platform.h"
 #include "ui/menu_navigator.h"
 #include "ui/popup_controller.h"
@@ -190,6 +191,12 @@ TEST(Comforts, BackOnTheBareMenuAsksToQuitOnADesktopAndDoesNothingOnAPhone) {
     game.Press(engine::Key::Enter);
     EXPECT_FALSE(game.IsOpen(PopupTitle::Quit));
     EXPECT_FALSE(game.Runtime().GetApplication().QuitRequested());
+    // Back over the achievements screen closes it and asks nothing.
+    game.Click("AchievementsButton");
+    ASSERT_TRUE(game.Scene().gameServices->IsAchievementsOpen());
+    game.Press(engine::Key::Back);
+    EXPECT_FALSE(game.Scene().gameServices->IsAchievementsOpen());
+    EXPECT_FALSE(game.IsOpen(PopupTitle::Quit));
     game.Press(engine::Key::Back);
     game.Click("QuitButton");
     EXPECT_TRUE(game.Runtime().GetApplication().QuitRequested());
