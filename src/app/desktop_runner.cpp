@@ -311,7 +311,8 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
     const double wait = pacer.WaitBeforeNextFrame(Seconds());
     if (wait > 0.0005) desktop::sdl::Delay(static_cast<Uint32>(wait * 1000.0));
   }
-  if (!script) RememberWindow(rt.GetPreferences(), *window);
+  // --window and --fullscreen hold for one run: the remembered window stays.
+  if (!script && cl.windowWidth == 0 && !cl.fullscreen) RememberWindow(rt.GetPreferences(), *window);
   return 0;
 }
 
