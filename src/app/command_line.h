@@ -18,6 +18,10 @@ struct CommandLine {
   bool autopilot = false;
   int games = 10;
   double maxSeconds = -1;  // < 0: no limit
+  // The desktop window for this run, over the remembered one (0: remembered).
+  int windowWidth = 0;
+  int windowHeight = 0;
+  bool fullscreen = false;
 };
 
 /// Parses argv. On a bad command line prints the reason to standard error and

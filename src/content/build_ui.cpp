@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "content/build_comfort_ui.h"
 #include "content/build_context.h"
 #include "content/procedural_sprites.h"
 #include "content/store_cell_action.h"
@@ -374,6 +375,8 @@ void BuildUi(BuildContext& ctx) {
 
   auto& toast = scene.CreateObject("Toast").AddComponent<Toast>();
   toast.duration = d.toastDuration;
+
+  BuildComfortUi(ctx, b, canvasObj);
 }
 
 }  // namespace contrail::content

@@ -231,9 +231,8 @@ void LocalGameServices::ShowLeaderboardUI() {
     RowPart(row, "Time").text = shown ? LocalTimeText(scores[i].reportedAt) : "";
     row.Object().Parent()->Parent()->SetActive(shown || i == 0);
   }
-  achievementsScreen_->SetActive(false);
   overlay::BringToFront(*canvas_);
-  leaderboardScreen_->SetActive(true);
+  ShowOnly(leaderboardScreen_);
 }
 
 void LocalGameServices::ShowAchievementsUI() {
@@ -271,14 +270,25 @@ void LocalGameServices::ShowAchievementsUI() {
         shown && lines[i].unlocked);
     RowPart(row, "Time").text = !shown ? "" : lines[i].unlocked ? lines[i].at : "Locked";
   }
-  leaderboardScreen_->SetActive(false);
   overlay::BringToFront(*canvas_);
-  achievementsScreen_->SetActive(true);
+  ShowOnly(achievementsScreen_);
 }
 
-void LocalGameServices::CloseScreens() {
-  if (leaderboardScreen_) leaderboardScreen_->SetActive(false);
-  if (achievementsScreen_) achievementsScreen_->SetActive(false);
+void LocalGameServices::CloseScreens() { ShowOnly(nullptr); }
+
+void LocalGameServices::ShowOnly(engine::SceneObject* screen) {
+  const std::pair<engine::SceneObject*, const char*> screens[] = {{leaderboardScreen_, "leaderboard"},
+                                                                   {achievementsScreen_, "achievements"}};
+  for (const auto& [obj, name] : screens) {
+    if (!obj || obj == screen || !obj->ActiveSelf()) continue;
+    obj->SetActive(false);
+    onScreenShown.Invoke(name, false);
+  }
+  for (const auto& [obj, name] : screens) {
+    if (!obj || obj != screen || obj->ActiveSelf()) continue;
+    obj->SetActive(true);
+    onScreenShown.Invoke(name, true);
+  }
 }
 
 bool LocalGameServices::IsLeaderboardOpen() const { return leaderboardScreen_ && leaderboardScreen_->ActiveSelf(); }

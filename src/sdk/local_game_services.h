@@ -90,6 +90,9 @@ class LocalGameServices : public engine::Behaviour, public GameServices {
   engine::MulticastDelegate<const std::string&, long long> onScoreReported;
   /// Heard on every progress report, with the achievement and the percentage.
   engine::MulticastDelegate<const std::string&, double> onAchievementReported;
+  /// Heard when a screen opens (true) or closes (false), with its name
+  /// ("leaderboard", "achievements").
+  engine::MulticastDelegate<const char*, bool> onScreenShown;
 
  protected:
   void OnFrame() override;
@@ -105,6 +108,8 @@ class LocalGameServices : public engine::Behaviour, public GameServices {
   void AddRow(engine::SceneObject& window, const std::string& name, int index, std::vector<engine::Text*>& out);
   /// The lead ("Rank") or time ("Time") label of the row of a main label.
   static engine::Text& RowPart(const engine::Text& label, const char* part);
+  /// Shows `screen` alone, announcing what opens and closes.
+  void ShowOnly(engine::SceneObject* screen);
   engine::SceneObject& BuildScreen(const std::string& name, const std::string& title, const std::string& closeName,
                                    int rows, std::vector<engine::Text*>& out);
 
