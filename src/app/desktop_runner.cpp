@@ -9,6 +9,7 @@
 #include "app/game_session.h"
 #include "app/script.h"
 #include "app/script_runner.h"
+#include "content/app_icon.h"
 #include "desktop/desktop_libraries.h"
 #include "desktop/desktop_window.h"
 #include "desktop/frame_pacer.h"
@@ -92,6 +93,9 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
   windowOptions.width = options.width;
   windowOptions.height = options.height;
   windowOptions.hidden = options.hidden;
+  const content::IconPixels icon = content::DrawAppIcon(64);
+  windowOptions.iconRgba = icon.rgba;
+  windowOptions.iconSize = icon.size;
   std::string error;
   std::unique_ptr<desktop::DesktopWindow> window = desktop::DesktopWindow::Open(windowOptions, error);
   if (!window) {
