@@ -52,11 +52,12 @@ set(CPACK_PACKAGE_NAME contrail)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "${CONTRAIL_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "arcade game of a plane and homing missiles")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "arcade game of a plane and homing missiles
- Your plane flies forward without stopping over an endless ground and only
+# CPack puts the summary on the first line, this below it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Your plane flies forward without stopping over an endless ground and only
  turns left or right. Homing missiles of five kinds chase it and explode on
  each other, on clouds and on the plane. The survive time is the score; coins
- picked up in flight buy plane skins in the store.")
+ picked up in flight buy plane skins in the store. It plays in a window with
+ sound, or headless with a built-in autopilot.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)

@@ -56,7 +56,8 @@ const std::vector<Facet>& Facets() {
     };
     const Rgba trail{1.0f, 1.0f, 1.0f, 0.55f};
     for (float side : {-1.0f, 1.0f}) {
-      add({{side * 0.345f, 0.14f}, {side * 0.315f, 0.14f}, {side * 0.30f, 0.75f}, {side * 0.36f, 0.75f}}, trail);
+      add({{side * 0.345f, 0.14f}, {side * 0.315f, 0.14f}, {side * 0.30f, 0.75f}, {side * 0.36f, 0.75f}},
+          trail);
     }
     const Rgba redLit{0.98f, 0.30f, 0.22f, 1}, redShade{0.78f, 0.17f, 0.15f, 1};
     const Rgba wingLit{1.0f, 0.55f, 0.25f, 1}, wingShade{0.86f, 0.36f, 0.16f, 1};
@@ -95,7 +96,8 @@ bool InsideConvex(const std::vector<Point>& c, Point p) {
 }  // namespace
 
 IconPixels DrawAppIcon(int size) {
-  if (size < 16 || size > 1024) throw std::invalid_argument("icon size " + std::to_string(size) + " is not in 16 … 1024");
+  if (size < 16 || size > 1024)
+    throw std::invalid_argument("icon size " + std::to_string(size) + " is not in 16 … 1024");
   constexpr int kSamples = 4;  // per axis, per pixel
   IconPixels icon;
   icon.size = size;
@@ -121,7 +123,9 @@ IconPixels DrawAppIcon(int size) {
         }
       }
       uint8_t* out = &icon.rgba[(static_cast<size_t>(py) * size + px) * 4];
-      const auto byte = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+      const auto byte = [](float v) {
+        return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+      };
       if (a > 0) {
         out[0] = byte(r / a);
         out[1] = byte(g / a);
@@ -140,12 +144,14 @@ std::string AppIconSvg() {
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" viewBox=\"0 0 256 256\">\n"
       "  <title>Contrail</title>\n"
       "  <clipPath id=\"square\"><rect width=\"256\" height=\"256\" rx=\"" +
-      std::to_string(static_cast<int>(kCorner * kUnits)) + "\"/></clipPath>\n  <g clip-path=\"url(#square)\">\n";
+      std::to_string(static_cast<int>(kCorner * kUnits)) +
+      "\"/></clipPath>\n  <g clip-path=\"url(#square)\">\n";
   char buf[64];
   for (const Facet& f : Facets()) {
     svg += "    <polygon points=\"";
     for (size_t i = 0; i < f.corners.size(); ++i) {
-      std::snprintf(buf, sizeof buf, "%s%.2f,%.2f", i ? " " : "", f.corners[i].x * kUnits, f.corners[i].y * kUnits);
+      std::snprintf(buf, sizeof buf, "%s%.2f,%.2f", i ? " " : "", f.corners[i].x * kUnits,
+                    f.corners[i].y * kUnits);
       svg += buf;
     }
     const auto channel = [](float v) { return static_cast<int>(std::lround(v * 255)); };

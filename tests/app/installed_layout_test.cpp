@@ -43,7 +43,8 @@ class InstalledLayoutTest : public ::testing::Test {
     if (withData) {
       for (const char* d : {"assets", "docs"}) {
         fs::create_directories(p / "share" / "contrail" / d);
-        fs::copy(fs::path(CONTRAIL_SOURCE_DIR) / d, p / "share" / "contrail" / d, fs::copy_options::recursive);
+        fs::copy(fs::path(CONTRAIL_SOURCE_DIR) / d, p / "share" / "contrail" / d,
+                 fs::copy_options::recursive);
       }
     }
     return p;
@@ -51,11 +52,12 @@ class InstalledLayoutTest : public ::testing::Test {
 
   /// Runs `env program args` from the folder "elsewhere".
   Result Run(const fs::path& program, const std::string& args, const std::string& env = "") {
-    const std::string cmd = "cd " + (root_ / "elsewhere").string() + " && env -u CONTRAIL_DATA_DIR " + env + " " +
-                            program.string() + " " + args + " >" + (root_ / "out").string() + " 2>" +
+    const std::string cmd = "cd " + (root_ / "elsewhere").string() + " && env -u CONTRAIL_DATA_DIR " + env +
+                            " " + program.string() + " " + args + " >" + (root_ / "out").string() + " 2>" +
                             (root_ / "err").string();
     const int raw = std::system(cmd.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw), Read(root_ / "out"), Read(root_ / "err")};
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw), Read(root_ / "out"),
+            Read(root_ / "err")};
   }
 
   fs::path root_;
@@ -72,9 +74,9 @@ TEST_F(InstalledLayoutTest, VersionComesFromTheProject) {
 TEST_F(InstalledLayoutTest, InstalledGameFindsItsDataAndOpensTheInstalledPages) {
   const fs::path prefix = Install("usr");
   std::ofstream(root_ / "script.txt") << "wait 0.2\nclick PrivacyButton\nclick TermsButton\n";
-  const Result r = Run(prefix / "games" / "contrail",
-                       "--headless --data-dir " + (root_ / "data").string() + " --script " +
-                           (root_ / "script.txt").string() + " --trace " + (root_ / "trace.jsonl").string());
+  const Result r = Run(prefix / "games" / "contrail", "--headless --data-dir " + (root_ / "data").string() +
+                                                          " --script " + (root_ / "script.txt").string() +
+                                                          " --trace " + (root_ / "trace.jsonl").string());
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string trace = Read(root_ / "trace.jsonl");
   const std::string docs = "file://" + fs::canonical(prefix).string() + "/share/contrail/docs/";
@@ -91,12 +93,14 @@ TEST_F(InstalledLayoutTest, MissingDataNamesEveryPlaceLooked) {
     std::vector<std::string> named;
   };
   const fs::path real = fs::canonical(prefix);
-  for (const Case& c : {Case{"", {(real / "games").string(), (real / "share" / "contrail").string(), "CONTRAIL_DATA_DIR"}},
-                        Case{"CONTRAIL_DATA_DIR=" + (root_ / "nowhere").string(), {(root_ / "nowhere").string()}}}) {
+  for (const Case& c :
+       {Case{"", {(real / "games").string(), (real / "share" / "contrail").string(), "CONTRAIL_DATA_DIR"}},
+        Case{"CONTRAIL_DATA_DIR=" + (root_ / "nowhere").string(), {(root_ / "nowhere").string()}}}) {
     const Result r = Run(prefix / "games" / "contrail", headless, c.env);
     EXPECT_EQ(r.status, 2) << c.env;
     EXPECT_NE(r.err.find("cannot find the game's data"), std::string::npos) << r.err;
-    for (const std::string& name : c.named) EXPECT_NE(r.err.find(name), std::string::npos) << name << "\n" << r.err;
+    for (const std::string& name : c.named)
+      EXPECT_NE(r.err.find(name), std::string::npos) << name << "\n" << r.err;
   }
 }
 

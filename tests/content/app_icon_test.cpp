@@ -23,7 +23,8 @@ TEST(AppIcon, EverySizeIsARoundedGreenSquareWithTheRedPlaneInTheMiddle) {
     ASSERT_EQ(icon.size, size);
     ASSERT_EQ(icon.rgba.size(), static_cast<size_t>(size) * size * 4);
     // The corners are cut round, the edges' middles are not.
-    for (auto [x, y] : {std::pair{0.0f, 0.0f}, std::pair{1.0f, 0.0f}, std::pair{0.0f, 1.0f}, std::pair{1.0f, 1.0f}})
+    for (auto [x, y] :
+         {std::pair{0.0f, 0.0f}, std::pair{1.0f, 0.0f}, std::pair{0.0f, 1.0f}, std::pair{1.0f, 1.0f}})
       EXPECT_EQ(At(icon, x, y).a, 0) << size << " at " << x << "," << y;
     for (auto [x, y] : {std::pair{0.5f, 0.01f}, std::pair{0.01f, 0.5f}}) {
       const Pixel p = At(icon, x, y);
@@ -50,7 +51,8 @@ TEST(AppIcon, ScalableIconIsTheSameDrawing) {
   EXPECT_NE(svg.find("viewBox=\"0 0 256 256\""), std::string::npos);
   EXPECT_NE(svg.find("clip-path"), std::string::npos);
   size_t polygons = 0;
-  for (size_t at = svg.find("<polygon"); at != std::string::npos; at = svg.find("<polygon", at + 1)) ++polygons;
+  for (size_t at = svg.find("<polygon"); at != std::string::npos; at = svg.find("<polygon", at + 1))
+    ++polygons;
   EXPECT_GE(polygons, 10u);
   EXPECT_NE(svg.find("</svg>"), std::string::npos);
 }
