@@ -64,11 +64,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${CONTRAIL_HOMEPAGE}")
 set(CPACK_STRIP_FILES ON)
-# The linked libraries come from dpkg-shlibdeps; SDL2, SDL_mixer and libepoxy
-# are opened with dlopen when a window opens, so they are named here, with
-# the OpenGL library they load.
+# The linked libraries come from dpkg-shlibdeps; SDL2 and libepoxy are opened
+# with dlopen when a window opens, so they are named here, with the OpenGL
+# library they load.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0 (>= 2.0.18), libsdl2-mixer-2.0-0 (>= 2.0.4), libepoxy0 (>= 1.5), libgl1")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0 (>= 2.0.18), libepoxy0 (>= 1.5), libgl1")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libgl1-mesa-dri")
 # Folders and files as Debian expects them (0755 / 0644, owned by root).
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
