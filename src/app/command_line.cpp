@@ -67,10 +67,15 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, bool& exitNow
       ->check(CLI::NonNegativeNumber);
   autopilot->excludes(cli.get_option("--script"));
   AddDesktopOptions(cli, c);
+  cli.set_version_flag("--version", "contrail " CONTRAIL_VERSION, "Print the game's version and exit");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
     std::cout << cli.help();
+    exitNow = true;
+    return c;
+  } catch (const CLI::CallForVersion& e) {
+    std::cout << e.what() << "\n";
     exitNow = true;
     return c;
   } catch (const CLI::ParseError& e) {

@@ -26,7 +26,7 @@ struct CommandLine {
 
 /// Parses argv. On a bad command line prints the reason to standard error and
 /// returns nothing (the program then exits with status 2); on --help prints
-/// usage and sets `exitNow`.
+/// usage (on --version, `contrail VERSION`) and sets `exitNow`.
 std::optional<CommandLine> ParseCommandLine(int argc, char** argv, bool& exitNow);
 
 /// The user's data folder for the game ($XDG_DATA_HOME/contrail or ~/.local/share/contrail).

@@ -13,6 +13,7 @@
 #include "app/game_session.h"
 #include "app/script.h"
 #include "app/script_runner.h"
+#include "content/app_icon.h"
 #include "content/procedural_sounds.h"
 #include "desktop/desktop_libraries.h"
 #include "desktop/desktop_window.h"
@@ -170,6 +171,9 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
     windowOptions.fullscreen = false;
   }
   if (cl.fullscreen) windowOptions.fullscreen = true;
+  const content::IconPixels icon = content::DrawAppIcon(64);
+  windowOptions.iconRgba = icon.rgba;
+  windowOptions.iconSize = icon.size;
   std::string error;
   std::unique_ptr<desktop::DesktopWindow> window = desktop::DesktopWindow::Open(windowOptions, error);
   if (!window) {

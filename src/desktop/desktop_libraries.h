@@ -18,7 +18,8 @@
 // clang-format off
 // The SDL functions the desktop code calls, without their SDL_ prefix.
 #define CONTRAIL_SDL_FUNCTIONS(X)                                                                           \
-  X(CreateWindow) X(Delay) X(DestroyWindow) X(GameControllerClose) X(GameControllerFromInstanceID)          \
+  X(CreateRGBSurfaceWithFormatFrom) X(CreateWindow) X(Delay) X(DestroyWindow) X(FreeSurface)              \
+  X(GameControllerClose) X(GameControllerFromInstanceID)                                                    \
   X(GameControllerGetJoystick) X(GameControllerGetStringForButton) X(GameControllerName)                    \
   X(GameControllerOpen) X(GameControllerRumble) X(GetCurrentVideoDriver) X(GetError) X(GetKeyName)          \
   X(GetPerformanceCounter) X(GetPerformanceFrequency) X(GetWindowPosition) X(GetWindowSize)                 \
@@ -28,7 +29,7 @@
   X(JoystickAttachVirtual) X(JoystickDetachVirtual) X(JoystickFromInstanceID)                               \
   X(JoystickGetDeviceInstanceID) X(JoystickInstanceID) X(JoystickSetVirtualButton) X(NumHaptics)            \
   X(NumJoysticks) X(OpenURL) X(PollEvent) X(PumpEvents) X(QuitSubSystem) X(RWFromConstMem) X(SetHint)       \
-  X(SetWindowFullscreen) X(SetWindowMinimumSize) X(SetWindowPosition) X(SetWindowSize)                    \
+  X(SetWindowFullscreen) X(SetWindowIcon) X(SetWindowMinimumSize) X(SetWindowPosition) X(SetWindowSize)     \
   X(WaitEventTimeout) X(WasInit) X(CloseAudioDevice) X(GetAudioDeviceStatus) X(OpenAudioDevice)             \
   X(PauseAudioDevice)
 

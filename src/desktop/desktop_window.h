@@ -4,8 +4,10 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "desktop/game_viewport.h"
 
@@ -25,6 +27,10 @@ class DesktopWindow {
     /// Not shown on screen (tests draw into it and read the pixels back).
     bool hidden = false;
     bool vsync = true;
+    /// The window's icon: iconSize × iconSize RGBA pixels, top row first
+    /// (none when empty).
+    std::vector<uint8_t> iconRgba;
+    int iconSize = 0;
   };
 
   /// Loads the desktop's libraries, initialises SDL's video, events and game

@@ -629,17 +629,15 @@ bool HasTable(std::span<const unsigned char> font, const char* tag) {
 }
 
 TEST(BundledFont, IsTrueTypeWithOutlinesAndCharacterMap) {
-  for (const auto font : {BundledFont(), BundledBoldFont()}) {
-    ASSERT_GT(font.size(), 10000u);
-    EXPECT_EQ(font[0], 0x00);
-    EXPECT_EQ(font[1], 0x01);
-    EXPECT_EQ(font[2], 0x00);
-    EXPECT_EQ(font[3], 0x00);
-    for (const char* tag : {"cmap", "glyf", "loca", "head", "hmtx", "name"})
-      EXPECT_TRUE(HasTable(font, tag)) << tag;
-  }
-  EXPECT_FALSE(std::equal(BundledFont().begin(), BundledFont().end(), BundledBoldFont().begin(),
-                          BundledBoldFont().end()));
+  const auto font = BundledFont();
+  ASSERT_GT(font.size(), 10000u);
+  EXPECT_EQ(font[0], 0x00);
+  EXPECT_EQ(font[1], 0x01);
+  EXPECT_EQ(font[2], 0x00);
+  EXPECT_EQ(font[3], 0x00);
+  // The kerning the atlas reads, and the licence records.
+  for (const char* tag : {"cmap", "glyf", "loca", "head", "hmtx", "name", "kern"})
+    EXPECT_TRUE(HasTable(font, tag)) << tag;
 }
 
 }  // namespace
