@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "engine/application.h"
 #include "engine/button.h"
 #include "engine/input.h"
 #include "engine/joystick.h"

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/gameplay_object_type.h"
+#include "engine/scene.h"
 #include "engine/scene_object.h"
 #include "engine/text.h"
 #include "flight/input_controller.h"

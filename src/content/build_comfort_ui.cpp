@@ -35,7 +35,6 @@ using engine::Vec4;
 
 const Vec2 kCentre{0.5f, 0.5f};
 const Vec2 kTopLeft{0.0f, 1.0f};
-const Vec2 kTopRight{1.0f, 1.0f};
 
 template <auto Method, class T>
 engine::Delegate<> On(T* receiver) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/application.h"
 #include "engine/behaviour.h"
 #include "engine/log.h"
 #include "engine/physics_world.h"
