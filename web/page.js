@@ -1,0 +1,114 @@
+// The page around the game: starts the program either headless, as the
+// command line does (index.html?headless=1&seed=N&script=URL&trace=console),
+// or as the player's game.
+'use strict';
+
+(function () {
+  const params = new URLSearchParams(location.search);
+  const headless = params.get('headless') === '1';
+  const status = document.getElementById('status');
+  const canvas = document.getElementById('canvas');
+
+  function say(text) { if (status) status.textContent = text; }
+  function finish(code) { document.title = 'contrail exit ' + code; }
+
+  // Files in the program's virtual file system live where the program looks.
+  const storeRoot = '/store';
+
+  function mountStore(name) {
+    const dir = storeRoot + '/' + name;
+    FS.mkdirTree(dir);
+    FS.mount(IDBFS, {}, dir);
+    return new Promise((resolve) => FS.syncfs(true, (err) => {
+      if (err) console.error('contrail: the browser store "' + name + '" could not be read: ' + err);
+      resolve(dir);
+    }));
+  }
+
+  function saveStore() {
+    return new Promise((resolve) => FS.syncfs(false, (err) => {
+      if (err) console.error('contrail: the browser store could not be written: ' + err);
+      resolve();
+    }));
+  }
+  // The program asks for this after each save of its preferences or database.
+  window.contrailSaveStore = () => { saveStore(); };
+
+  // Runs main with the given arguments; its exit status, also when the
+  // program ends through exit().
+  function runMain(args) {
+    let exitCode;
+    Module.onExit = (c) => { exitCode = c; };
+    try {
+      const r = Module.callMain(args);
+      if (exitCode === undefined) exitCode = r;
+    } catch (e) {
+      if (e && e.name === 'ExitStatus') exitCode = e.status;
+      else if (exitCode === undefined) { console.error('contrail: ' + e); exitCode = 1; }
+    }
+    return exitCode === undefined ? 1 : exitCode;
+  }
+
+  async function runHeadless() {
+    const args = ['--headless'];
+    const flag = (name, option) => { if (params.has(name)) args.push(option, params.get(name)); };
+    flag('seed', '--seed');
+    flag('games', '--games');
+    flag('max-seconds', '--max-seconds');
+    if (params.get('autopilot') === '1') args.push('--autopilot');
+    if (params.has('trace')) {
+      if (params.get('trace') !== 'console') {
+        console.error('contrail: trace=' + params.get('trace') + ': the page writes traces only to the console (trace=console)');
+        return 2;
+      }
+      args.push('--trace', '-');
+    }
+    if (params.has('script')) {
+      const url = params.get('script');
+      let text;
+      try {
+        const response = await fetch(url, {cache: 'no-store'});
+        if (!response.ok) throw new Error('HTTP ' + response.status);
+        text = await response.text();
+      } catch (e) {
+        console.error('contrail: ' + url + ': cannot read the script (' + e.message + ')');
+        return 2;
+      }
+      const name = url.split('?')[0].split('/').pop() || 'script.txt';
+      FS.mkdirTree('/scripts');
+      FS.writeFile('/scripts/' + name, text);
+      args.push('--script', '/scripts/' + name);
+    }
+    const dir = await mountStore(params.get('data') || 'contrail');
+    args.push('--data-dir', dir);
+    const code = runMain(args);
+    await saveStore();
+    return code;
+  }
+
+  async function runGame() {
+    const dir = await mountStore('contrail');
+    say('');
+    runMain(['--data-dir', dir]);
+  }
+
+  window.Module = {
+    noInitialRun: true,
+    canvas: canvas,
+    print: (text) => console.log(text),
+    printErr: (text) => console.error(text),
+    setStatus: (text) => { if (!headless) say(text); },
+    onRuntimeInitialized: () => {
+      if (headless) {
+        say('');
+        runHeadless().then(finish, (e) => { console.error('contrail: ' + e); finish(1); });
+      } else {
+        runGame().catch((e) => { console.error('contrail: ' + e); say('The game could not start.'); });
+      }
+    },
+  };
+
+  if (!headless && 'serviceWorker' in navigator && location.protocol !== 'file:') {
+    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('contrail: offline play unavailable: ' + e));
+  }
+})();
