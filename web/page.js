@@ -75,13 +75,19 @@
         return 2;
       }
       const name = url.split('?')[0].split('/').pop() || 'script.txt';
+      // The script is read from the working folder under its own name, so
+      // that messages name it as they do for `contrail --script NAME`.
       FS.mkdirTree('/scripts');
       FS.writeFile('/scripts/' + name, text);
-      args.push('--script', '/scripts/' + name);
+      FS.chdir('/scripts');
+      args.push('--script', name);
     }
     const dir = await mountStore(params.get('data') || 'contrail');
     args.push('--data-dir', dir);
+    const started = performance.now();
     const code = runMain(args);
+    // How long the run itself took, without loading the page (for the benchmarks).
+    window.contrailRunSeconds = (performance.now() - started) / 1000;
     await saveStore();
     return code;
   }

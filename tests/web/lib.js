@@ -75,8 +75,9 @@ async function runHeadless(browser, base, query, timeoutMs) {
   await page.waitForFunction(() => document.title.startsWith('contrail exit '), null, { timeout: timeoutMs || 300000, polling: 100 });
   const seconds = (Date.now() - started) / 1000;
   const title = await page.title();
+  const runSeconds = await page.evaluate(() => window.contrailRunSeconds);
   await context.close();
-  return { status: Number(title.replace('contrail exit ', '')), out, err, seconds };
+  return { status: Number(title.replace('contrail exit ', '')), out, err, seconds, runSeconds };
 }
 
 module.exports = { root, serve, launch, runHeadless };
