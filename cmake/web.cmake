@@ -73,6 +73,17 @@ elseif(CONTRAIL_WEB_STAGE STREQUAL "program")
   endforeach()
   target_compile_definitions(contrail_app PUBLIC CONTRAIL_WEB=1)
 
+  # The page's front end, with the desktop's renderer and viewport (WebGL 2
+  # is OpenGL ES 3.0: see src/web/web_gl.h and src/desktop/glsl_dialect.h).
+  file(GLOB web_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/web/*.cpp)
+  add_library(contrail_web STATIC ${web_srcs}
+    ${CMAKE_SOURCE_DIR}/src/desktop/gl_renderer.cpp ${CMAKE_SOURCE_DIR}/src/desktop/font_atlas.cpp
+    ${CMAKE_SOURCE_DIR}/src/desktop/game_viewport.cpp
+    ${CMAKE_SOURCE_DIR}/src/desktop/stb_libraries.cpp)
+  target_include_directories(contrail_web PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(contrail_web PUBLIC contrail_app)
+  target_link_libraries(contrail PRIVATE contrail_web)
+
   set_target_properties(contrail PROPERTIES SUFFIX ".js")
   target_link_options(contrail PRIVATE
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/game/assets"

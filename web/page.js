@@ -94,8 +94,16 @@
 
   async function runGame() {
     const dir = await mountStore('contrail');
-    say('');
-    runMain(['--data-dir', dir]);
+    window.contrailFirstFrame = () => {
+      say('');
+      window.contrailFirstFrameMs = performance.now();
+    };
+    window.contrailNoWebGL = () => say('This browser cannot draw the game (it needs WebGL 2).');
+    window.contrailGameEnded = () => say('Thanks for playing.');
+    // The page hidden or closed: what the game saved reaches the store.
+    addEventListener('pagehide', () => saveStore());
+    const code = runMain(['--data-dir', dir]);
+    if (code !== 0) say('The game could not start.');
   }
 
   window.Module = {
