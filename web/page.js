@@ -102,7 +102,14 @@
     window.contrailGameEnded = () => say('Thanks for playing.');
     // The page hidden or closed: what the game saved reaches the store.
     addEventListener('pagehide', () => saveStore());
-    const code = runMain(['--data-dir', dir]);
+    const args = ['--data-dir', dir];
+    // trace=console also works for the player's game: its trace lines go to
+    // the console, and contrailState() writes a state line.
+    if (params.get('trace') === 'console') {
+      args.push('--trace', '-');
+      window.contrailState = () => Module._contrail_web_state();
+    }
+    const code = runMain(args);
     if (code !== 0) say('The game could not start.');
   }
 

@@ -141,9 +141,13 @@ EM_BOOL OnFocus(int type, const EmscriptenFocusEvent*, void* user) {
   return EM_FALSE;
 }
 
+// The running game, for the page's calls into it.
+WebGame* running = nullptr;
+
 int Start(const contrail::app::CommandLine& cl) {
   // The game lives as long as the page.
   auto* g = new WebGame;
+  running = g;
   g->commandLine = cl;
 
   EmscriptenWebGLContextAttributes attrs;
@@ -187,6 +191,12 @@ int Start(const contrail::app::CommandLine& cl) {
 }
 
 }  // namespace
+
+/// The page asks for a `state` trace line (with trace=console): what the
+/// game shows now, for whoever drives the page.
+extern "C" EMSCRIPTEN_KEEPALIVE void contrail_web_state() {
+  if (running && running->session) running->session->WriteState();
+}
 
 int RunWeb(const contrail::app::CommandLine& commandLine) {
   return contrail::app::ReportingErrors([&] { return Start(commandLine); });

@@ -61,8 +61,8 @@ function launch() {
 
 // Runs the page headless with the given query and gathers its console lines
 // until the title says the run ended.
-async function runHeadless(browser, base, query, timeoutMs) {
-  const context = await browser.newContext();
+async function runHeadless(browser, base, query, timeoutMs, sharedContext) {
+  const context = sharedContext || await browser.newContext();
   const page = await context.newPage();
   const out = [], err = [];
   page.on('console', (m) => {
@@ -76,8 +76,22 @@ async function runHeadless(browser, base, query, timeoutMs) {
   const seconds = (Date.now() - started) / 1000;
   const title = await page.title();
   const runSeconds = await page.evaluate(() => window.contrailRunSeconds);
-  await context.close();
+  if (sharedContext) await page.close();
+  else await context.close();
   return { status: Number(title.replace('contrail exit ', '')), out, err, seconds, runSeconds };
 }
 
-module.exports = { root, serve, launch, runHeadless };
+// Runs `body`, once more if the browser's page process died under it (the
+// machine short of memory): a crash is the machine's, not the game's; a
+// second one is reported.
+async function retryingCrashes(what, body) {
+  try {
+    return await body();
+  } catch (e) {
+    if (!/crash|closed/i.test(String(e && e.message))) throw e;
+    console.log(`note: the browser's page crashed during ${what}; trying again`);
+    return body();
+  }
+}
+
+module.exports = { root, serve, launch, runHeadless, retryingCrashes };

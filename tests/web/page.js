@@ -1,8 +1,168 @@
-// The player's page: loading, drawing, touch, the store kept across reloads.
+// The player's page in a phone-sized touch viewport and on a wide desktop
+// window: it loads and draws, the policy is accepted with a tap, Play is
+// pressed, the plane is steered with one and with two fingers, and the
+// coins a game earned are there after a reload.
 'use strict';
+const fs = require('fs');
+const path = require('path');
+const lib = require('./lib');
+const png = require('./png');
 
-async function run(/* browser, base, report */) {
-  return 0;
+// Where the pictures of the page are left, to be looked at.
+const shots = path.join(lib.root, 'build/web-test');
+
+// The policy popup's Accept and the menu's Play, as fractions of the game's
+// portrait screen (its layout is the scene's, the same on every screen).
+const kAccept = [0.315, 0.734];
+const kPlay = [0.5, 0.54];
+
+function check(failures, ok, what) {
+  console.log((ok ? 'ok   ' : 'FAIL ') + what);
+  if (!ok) failures.push(what);
+}
+
+async function openGame(context, base, query) {
+  const page = await context.newPage();
+  const lines = [];
+  page.on('console', (m) => lines.push(m.text()));
+  page.on('pageerror', (e) => lines.push('page error: ' + e.message));
+  const started = Date.now();
+  await page.goto(base + 'index.html' + (query || ''));
+  await page.waitForFunction(() => window.contrailFirstFrameMs !== undefined, null, { timeout: 30000 });
+  const firstFrameMs = await page.evaluate(() => window.contrailFirstFrameMs);
+  return { page, lines, firstFrameMs, wallMs: Date.now() - started };
+}
+
+function waitForLine(game, test, timeoutMs) {
+  const until = Date.now() + (timeoutMs || 5000);
+  return new Promise((resolve) => {
+    const poll = () => {
+      const hit = game.lines.find(test);
+      if (hit || Date.now() > until) resolve(hit);
+      else setTimeout(poll, 50);
+    };
+    poll();
+  });
+}
+
+async function state(game) {
+  const before = game.lines.length;
+  await game.page.evaluate(() => window.contrailState());
+  const line = await waitForLine({ lines: game.lines.slice(before) }, (l) => l.includes('"ev":"state"'), 100) ||
+               game.lines.slice(before).find((l) => l.includes('"ev":"state"'));
+  return line ? JSON.parse(line) : null;
+}
+
+async function shot(page, name) {
+  fs.mkdirSync(shots, { recursive: true });
+  const file = path.join(shots, name);
+  const buffer = await page.screenshot({ path: file });
+  return png.colourCount(png.decode(buffer));
+}
+
+// Median time between animation frames over about two seconds of play.
+async function frameMedianMs(page) {
+  return page.evaluate(() => new Promise((resolve) => {
+    const times = [];
+    const step = (t) => {
+      times.push(t);
+      if (times.length < 120) requestAnimationFrame(step);
+      else {
+        const d = times.slice(1).map((v, i) => v - times[i]).sort((a, b) => a - b);
+        resolve(d[Math.floor(d.length / 2)]);
+      }
+    };
+    requestAnimationFrame(step);
+  }));
+}
+
+async function touch(cdp, type, points) {
+  await cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points.map(([x, y, id]) => ({ x, y, id })) });
+}
+
+async function phone(browser, base, report, failures) {
+  const W = 540, H = 960;
+  const context = await browser.newContext({ viewport: { width: W, height: H }, hasTouch: true, isMobile: true,
+                                             deviceScaleFactor: 1 });
+  const game = await openGame(context, base, '?trace=console');
+  report.figures['request to first drawn frame (phone, 540x960)'] = `${game.firstFrameMs.toFixed(0)} ms`;
+  check(failures, (await shot(game.page, 'phone-policy.png')) > 8, 'the phone page draws a frame that is not blank');
+  check(failures, !!(await waitForLine(game, (l) => l.includes('"ev":"popup","action":"open","title":"Policy"'))),
+        'the policy is asked on the first visit');
+
+  await game.page.touchscreen.tap(W * kAccept[0], H * kAccept[1]);
+  check(failures, !!(await waitForLine(game, (l) => l.includes('"event":"IsPolicySigned","payload":true'))),
+        'a tap on Accept accepts the policy');
+  await game.page.waitForTimeout(300);
+  await game.page.touchscreen.tap(W * kPlay[0], H * kPlay[1]);
+  check(failures, !!(await waitForLine(game, (l) => l.includes('"event":"GameStarted","payload":true'))),
+        'a tap on Play starts a game');
+
+  const cdp = await context.newCDPSession(game.page);
+  const start = await state(game);
+  // One finger on the left half: the plane turns left.
+  await touch(cdp, 'touchStart', [[W * 0.2, H * 0.6, 1]]);
+  await game.page.waitForTimeout(700);
+  const left = await state(game);
+  // A second finger on the right half while the first stays, then the first lifts.
+  await touch(cdp, 'touchStart', [[W * 0.2, H * 0.6, 1], [W * 0.8, H * 0.6, 2]]);
+  await game.page.waitForTimeout(200);
+  // (The points listed are the fingers still down: finger 1 lifts here.)
+  await touch(cdp, 'touchMove', [[W * 0.8, H * 0.6, 2]]);
+  await game.page.waitForTimeout(700);
+  const right = await state(game);
+  await touch(cdp, 'touchEnd', []);
+  const yaw = (s) => (s ? s.plane.yaw : NaN);
+  const turn = (a, b) => ((yaw(b) - yaw(a) + 540) % 360) - 180;
+  check(failures, start && left && turn(start, left) < -5,
+        `a finger held on the left turns the plane left (yaw ${yaw(start)} -> ${yaw(left)})`);
+  check(failures, left && right && turn(left, right) > 5,
+        `with two fingers down, the one left on the right turns it right (yaw ${yaw(left)} -> ${yaw(right)})`);
+
+  report.figures['frame in play at 540x960 (median animation frame)'] = `${(await frameMedianMs(game.page)).toFixed(1)} ms`;
+  check(failures, (await shot(game.page, 'phone-play.png')) > 8, 'play is drawn');
+  await context.close();
+}
+
+async function desktop(browser, base, failures) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+  const game = await openGame(context, base, '');
+  await game.page.waitForTimeout(500);
+  check(failures, (await shot(game.page, 'desktop-wide.png')) > 8, 'a wide desktop window draws the game letterboxed');
+  await context.close();
+}
+
+async function coinsKept(browser, base, failures) {
+  const context = await browser.newContext({ viewport: { width: 540, height: 960 } });
+  // The autopilot earns coins into the page's store...
+  const run = await lib.runHeadless(context.browser(), base, 'headless=1&autopilot=1&games=2&seed=7', 120000, context);
+  const summary = run.out.find((l) => l.startsWith('summary:')) || '';
+  const earned = Number((summary.match(/coins (\d+)/) || [])[1]);
+  // ...which the player's game finds, and finds again after a reload.
+  const coins = async (page) => page.evaluate(() => JSON.parse(FS.readFile('/store/contrail/prefs.json', { encoding: 'utf8' })).int.Coin);
+  const game = await openGame(context, base, '');
+  const first = await coins(game.page);
+  await game.page.reload();
+  await game.page.waitForFunction(() => window.contrailFirstFrameMs !== undefined, null, { timeout: 30000 });
+  const again = await coins(game.page);
+  check(failures, earned > 0 && first === earned && again === earned,
+        `the coins earned (${earned}) are in the store (${first}) and still there after a reload (${again})`);
+  await context.close();
+}
+
+async function run(browser, base, report) {
+  report.figures = report.figures || {};
+  const failures = [];
+  for (const [what, part] of [['the phone page', () => phone(browser, base, report, failures)],
+                              ['the desktop page', () => desktop(browser, base, failures)],
+                              ['the reload', () => coinsKept(browser, base, failures)]]) {
+    const before = failures.length;
+    await lib.retryingCrashes(what, async () => {
+      failures.length = before;
+      await part();
+    });
+  }
+  return failures.length;
 }
 
 module.exports = { run };

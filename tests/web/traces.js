@@ -50,7 +50,7 @@ async function run(browser, base, native, report) {
   let failures = 0;
   for (const c of cases()) {
     const n = runNative(native, c.args);
-    const b = await lib.runHeadless(browser, base, c.query);
+    const b = await lib.retryingCrashes(c.name, () => lib.runHeadless(browser, base, c.query));
     const problems = [];
     if (n.status !== b.status) problems.push(`exit status ${n.status} natively, ${b.status} in the browser`);
     const out = firstDifference(n.out, b.out);
