@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iostream>
 #include <memory>
@@ -49,6 +50,9 @@ struct WebGame {
   bool drewFirst = false;
   bool ended = false;
   int framesToCheck = kStoreCheckFrames;
+  /// How long the last frames took to tick and draw, in ms (for the benchmarks).
+  std::array<double, 120> frameMs{};
+  size_t frameCount = 0;
   long long storedStamp = 0;
 };
 
@@ -114,6 +118,7 @@ void Frame(void* user) {
   engine::Gui::Clear();
   g.session->Frame(static_cast<float>(seconds));
   g.renderer->Render(rt.GetScene(), g.viewport);
+  g.frameMs[g.frameCount++ % g.frameMs.size()] = emscripten_get_now() - nowMs;
   if (!g.drewFirst) {
     g.drewFirst = true;
     EM_ASM({ if (window.contrailFirstFrame) window.contrailFirstFrame(); });
@@ -196,6 +201,16 @@ int Start(const contrail::app::CommandLine& cl) {
 /// game shows now, for whoever drives the page.
 extern "C" EMSCRIPTEN_KEEPALIVE void contrail_web_state() {
   if (running && running->session) running->session->WriteState();
+}
+
+/// The median time of the last frames' ticks and drawing calls, in ms (the
+/// browser's drawing of them, in its GPU process, comes on top).
+extern "C" EMSCRIPTEN_KEEPALIVE double contrail_web_frame_ms() {
+  if (!running || running->frameCount == 0) return 0.0;
+  const size_t n = std::min(running->frameCount, running->frameMs.size());
+  std::array<double, 120> sorted = running->frameMs;
+  std::sort(sorted.begin(), sorted.begin() + n);
+  return sorted[n / 2];
 }
 
 int RunWeb(const contrail::app::CommandLine& commandLine) {

@@ -120,6 +120,8 @@ async function phone(browser, base, report, failures) {
         `with two fingers down, the one left on the right turns it right (yaw ${yaw(left)} -> ${yaw(right)})`);
 
   report.figures['frame in play at 540x960 (median animation frame)'] = `${(await frameMedianMs(game.page)).toFixed(1)} ms`;
+  report.figures['frame in play at 540x960 (median tick and draw calls)'] =
+    `${(await game.page.evaluate(() => Module._contrail_web_frame_ms())).toFixed(1)} ms`;
   check(failures, (await shot(game.page, 'phone-play.png')) > 8, 'play is drawn');
   await context.close();
 }
