@@ -94,6 +94,7 @@
 
   async function runGame() {
     const dir = await mountStore('contrail');
+    window.contrailAudio = makeAudio();
     window.contrailFirstFrame = () => {
       say('');
       window.contrailFirstFrameMs = performance.now();
@@ -111,6 +112,66 @@
     }
     const code = runMain(args);
     if (code !== 0) say('The game could not start.');
+  }
+
+  // The game's sound: one audio context, started by the first touch, click or
+  // key (browsers allow no sound before); without Web Audio, silence.
+  function makeAudio() {
+    const Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context) return null;
+    let ctx;
+    try { ctx = new Context(); } catch (e) { return null; }
+    const buffers = new Map(), voices = new Map();
+    let played = 0;
+    let hidden = false;
+    const unlock = () => { if (!hidden && ctx.state === 'suspended') ctx.resume().catch(() => {}); };
+    for (const type of ['touchend', 'mousedown', 'keydown', 'pointerdown']) addEventListener(type, unlock, { capture: true });
+    return {
+      clip(id, samples, rate) {
+        const b = ctx.createBuffer(1, samples.length, rate);
+        b.copyToChannel(Float32Array.from(samples), 0);
+        buffers.set(id, b);
+      },
+      play(source, clip, volume, pitch, loop) {
+        if (source) this.stop(source);
+        const b = buffers.get(clip);
+        // A one-shot before the sound is started is dropped; a source's clip
+        // (the music) waits in the suspended context and plays once it starts.
+        if (!b || (!source && ctx.state !== 'running')) return;
+        const node = ctx.createBufferSource(), gain = ctx.createGain();
+        node.buffer = b;
+        node.loop = loop;
+        node.playbackRate.value = pitch;
+        gain.gain.value = volume;
+        node.connect(gain).connect(ctx.destination);
+        node.start();
+        ++played;
+        if (source) {
+          voices.set(source, { node, gain });
+          node.onended = () => { if (voices.get(source) && voices.get(source).node === node) voices.delete(source); };
+        }
+      },
+      set(source, volume, pitch, loop) {
+        const v = voices.get(source);
+        if (!v) return;
+        v.gain.gain.value = volume;
+        v.node.playbackRate.value = pitch;
+        v.node.loop = loop;
+      },
+      stop(source) {
+        const v = voices.get(source);
+        if (!v) return;
+        voices.delete(source);
+        try { v.node.stop(); } catch (e) { /* already ended */ }
+      },
+      state() { return ctx.state; },
+      played() { return played; },
+      suspend(yes) {
+        hidden = yes;
+        if (yes) ctx.suspend().catch(() => {});
+        else unlock();
+      },
+    };
   }
 
   window.Module = {

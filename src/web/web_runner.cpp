@@ -20,6 +20,7 @@
 #include "engine/runtime.h"
 #include "sdk/simulated_ad_network.h"
 #include "web/web_application_backend.h"
+#include "web/web_audio_backend.h"
 #include "web/web_input_source.h"
 
 namespace web {
@@ -45,6 +46,7 @@ struct WebGame {
   std::unique_ptr<contrail::app::GameSession> session;
   WebInputSource* input = nullptr;
   WebApplicationBackend* app = nullptr;
+  WebAudioBackend* audio = nullptr;
   double lastMs = -1.0;
   bool hidden = false;
   bool drewFirst = false;
@@ -132,7 +134,10 @@ void SetHidden(WebGame& g, bool hidden) {
   g.hidden = hidden;
   if (hidden) {
     g.input->ReleaseAll();
+    g.audio->PauseAll();
     CheckStore(g, true);
+  } else {
+    g.audio->ResumeAll();
   }
 }
 
@@ -178,6 +183,9 @@ int Start(const contrail::app::CommandLine& cl) {
     auto source = std::make_unique<WebInputSource>(g->viewport, kCanvas);
     g->input = source.get();
     rt.GetInput().SetSource(std::move(source));
+    auto sound = std::make_unique<WebAudioBackend>();
+    g->audio = sound.get();
+    rt.SetAudioBackend(std::move(sound));
     auto platform = std::make_unique<WebApplicationBackend>();
     g->app = platform.get();
     rt.GetApplication().SetBackend(std::move(platform));

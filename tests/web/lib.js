@@ -55,7 +55,7 @@ function launch() {
     executablePath: chromiumPath(),
     headless: true,
     args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
-           '--disable-dev-shm-usage', '--autoplay-policy=no-user-gesture-required'],
+           '--disable-dev-shm-usage'],
   });
 }
 

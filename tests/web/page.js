@@ -97,6 +97,12 @@ async function phone(browser, base, report, failures) {
   await game.page.touchscreen.tap(W * kPlay[0], H * kPlay[1]);
   check(failures, !!(await waitForLine(game, (l) => l.includes('"event":"GameStarted","payload":true'))),
         'a tap on Play starts a game');
+  // (Headless Chromium lets a page's sound start before any touch, so only
+  // the end of it is seen here: sound running and the game's clips played.)
+  const sound = await game.page.evaluate(() => window.contrailAudio &&
+                                         { state: window.contrailAudio.state(), played: window.contrailAudio.played() });
+  check(failures, sound && sound.state === 'running' && sound.played > 0,
+        `the game is heard through Web Audio (${JSON.stringify(sound)})`);
 
   const cdp = await context.newCDPSession(game.page);
   const start = await state(game);
