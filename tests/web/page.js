@@ -132,11 +132,31 @@ async function phone(browser, base, report, failures) {
   await context.close();
 }
 
-async function desktop(browser, base, failures) {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+// A wide desktop window at twice the density, on a first visit: the game is
+// letterboxed and drawn sharp, the site is cached for offline play, and what
+// the visit downloaded is counted.
+async function desktop(browser, base, stats, report, failures) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 720 }, deviceScaleFactor: 2 });
+  const bytesBefore = stats.bytes;
   const game = await openGame(context, base, '');
   await game.page.waitForTimeout(500);
   check(failures, (await shot(game.page, 'desktop-wide.png')) > 8, 'a wide desktop window draws the game letterboxed');
+  const canvas = await game.page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    return { width: c.width, height: c.height, cssWidth: c.clientWidth, cssHeight: c.clientHeight };
+  });
+  check(failures, canvas.width === canvas.cssWidth * 2 && canvas.height === canvas.cssHeight * 2,
+        `the canvas is drawn at the screen's density (${canvas.width}x${canvas.height} pixels for ` +
+        `${canvas.cssWidth}x${canvas.cssHeight} points at 2x)`);
+  await game.page.evaluate(() => navigator.serviceWorker.ready);
+  await game.page.waitForTimeout(300);
+  report.figures['first visit download, compressed (page and service worker cache)'] =
+    `${((stats.bytes - bytesBefore) / 1e6).toFixed(2)} MB`;
+  // Offline after the first visit: the page and the game come from the cache.
+  await context.setOffline(true);
+  await game.page.reload();
+  await game.page.waitForFunction(() => window.contrailFirstFrameMs !== undefined, null, { timeout: 30000 });
+  check(failures, (await shot(game.page, 'desktop-offline.png')) > 8, 'the game loads and draws offline after a visit');
   await context.close();
 }
 
@@ -158,11 +178,11 @@ async function coinsKept(browser, base, failures) {
   await context.close();
 }
 
-async function run(browser, base, report) {
+async function run(browser, base, stats, report) {
   report.figures = report.figures || {};
   const failures = [];
   for (const [what, part] of [['the phone page', () => phone(browser, base, report, failures)],
-                              ['the desktop page', () => desktop(browser, base, failures)],
+                              ['the desktop page', () => desktop(browser, base, stats, report, failures)],
                               ['the reload', () => coinsKept(browser, base, failures)]]) {
     const before = failures.length;
     await lib.retryingCrashes(what, async () => {

@@ -10,13 +10,13 @@ async function main() {
   const at = argv.indexOf('--native');
   const native = path.resolve(at >= 0 ? argv[at + 1] : path.join(lib.root, 'build/release/contrail'));
   const only = argv.includes('--traces-only');
-  const { server, base } = await lib.serve();
+  const { server, base, stats } = await lib.serve();
   const browser = await lib.launch();
   const report = {};
   let failures = 0;
   try {
     failures += await traces.run(browser, base, native, report);
-    if (!only) failures += await require('./page').run(browser, base, report);
+    if (!only) failures += await require('./page').run(browser, base, stats, report);
   } finally {
     await browser.close();
     server.close();
