@@ -175,6 +175,20 @@ async function coinsKept(browser, base, failures) {
   const again = await coins(game.page);
   check(failures, earned > 0 && first === earned && again === earned,
         `the coins earned (${earned}) are in the store (${first}) and still there after a reload (${again})`);
+
+  // A damaged store: kept aside, and the game starts from fresh preferences.
+  await game.page.evaluate(() => new Promise((resolve) => {
+    FS.writeFile('/store/contrail/prefs.json', '{"int":{"Coin":');
+    FS.syncfs(false, resolve);
+  }));
+  await game.page.reload();
+  await game.page.waitForFunction(() => window.contrailFirstFrameMs !== undefined, null, { timeout: 30000 });
+  await game.page.waitForTimeout(300);
+  const files = await game.page.evaluate(() => FS.readdir('/store/contrail').filter((f) => f.startsWith('prefs')));
+  const kept = await game.page.evaluate((names) => names.map((n) => FS.readFile('/store/contrail/' + n, { encoding: 'utf8' }))
+                                        .some((t) => t === '{"int":{"Coin":'), files);
+  check(failures, kept && (await shot(game.page, 'phone-fresh-store.png')) > 8,
+        `a damaged store is kept aside (${files.join(', ')}) and the game starts afresh`);
   await context.close();
 }
 
