@@ -15,6 +15,7 @@ const shots = path.join(lib.root, 'build/web-test');
 // portrait screen (its layout is the scene's, the same on every screen).
 const kAccept = [0.315, 0.734];
 const kPlay = [0.5, 0.54];
+const kPrivacy = [0.5, 0.547];
 
 function check(failures, ok, what) {
   console.log((ok ? 'ok   ' : 'FAIL ') + what);
@@ -90,6 +91,16 @@ async function phone(browser, base, report, failures) {
   check(failures, !!(await waitForLine(game, (l) => l.includes('"ev":"popup","action":"open","title":"Policy"'))),
         'the policy is asked on the first visit');
 
+  // The policy's own page opens in a new tab, from the site.
+  const opened = context.waitForEvent('page', { timeout: 5000 }).catch(() => null);
+  await game.page.touchscreen.tap(W * kPrivacy[0], H * kPrivacy[1]);
+  const tab = await opened;
+  if (tab) await tab.waitForLoadState().catch(() => {});
+  check(failures, !!tab && tab.url() === base + 'docs/privacy.html' && /privacy/i.test(await tab.title().catch(() => '')),
+        `the privacy policy opens in a new tab (${tab ? tab.url() : 'none'})`);
+  if (tab) await tab.close();
+  await game.page.bringToFront();
+
   await game.page.touchscreen.tap(W * kAccept[0], H * kAccept[1]);
   check(failures, !!(await waitForLine(game, (l) => l.includes('"event":"IsPolicySigned","payload":true'))),
         'a tap on Accept accepts the policy');
@@ -124,6 +135,17 @@ async function phone(browser, base, report, failures) {
         `a finger held on the left turns the plane left (yaw ${yaw(start)} -> ${yaw(left)})`);
   check(failures, left && right && turn(left, right) > 5,
         `with two fingers down, the one left on the right turns it right (yaw ${yaw(left)} -> ${yaw(right)})`);
+
+  // The page losing the focus (hidden, the phone locked) stops the game where it is.
+  await game.page.evaluate(() => window.dispatchEvent(new Event('blur')));
+  const away = await state(game);
+  await game.page.waitForTimeout(600);
+  const stillAway = await state(game);
+  await game.page.evaluate(() => window.dispatchEvent(new Event('focus')));
+  await game.page.waitForTimeout(600);
+  const back = await state(game);
+  check(failures, away && stillAway && back && away.t === stillAway.t && back.t > stillAway.t,
+        `the game stands still while the page is away (t ${away && away.t}, ${stillAway && stillAway.t}, then ${back && back.t})`);
 
   report.figures['frame in play at 540x960 (median animation frame)'] = `${(await frameMedianMs(game.page)).toFixed(1)} ms`;
   report.figures['frame in play at 540x960 (median tick and draw calls)'] =
