@@ -63,36 +63,31 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void* user) {
   return Self(user)->KeyChanged(e->code, type == EMSCRIPTEN_EVENT_KEYDOWN, e->repeat) ? EM_TRUE : EM_FALSE;
 }
 
+// Sets the page's handlers to this source (or, with null, takes them away).
+void Listen(const char* c, WebInputSource* self) {
+  const auto touch = self ? OnTouch : nullptr;
+  const auto mouse = self ? OnMouse : nullptr;
+  const auto key = self ? OnKey : nullptr;
+  emscripten_set_touchstart_callback(c, self, EM_FALSE, touch);
+  emscripten_set_touchmove_callback(c, self, EM_FALSE, touch);
+  emscripten_set_touchend_callback(c, self, EM_FALSE, touch);
+  emscripten_set_touchcancel_callback(c, self, EM_FALSE, touch);
+  emscripten_set_mousedown_callback(c, self, EM_FALSE, mouse);
+  emscripten_set_mousemove_callback(c, self, EM_FALSE, mouse);
+  emscripten_set_mouseup_callback(c, self, EM_FALSE, mouse);
+  emscripten_set_mouseleave_callback(c, self, EM_FALSE, mouse);
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_FALSE, key);
+  emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_FALSE, key);
+}
+
 }  // namespace
 
 WebInputSource::WebInputSource(const desktop::GameViewport& viewport, const char* canvasSelector)
     : viewport_(viewport), canvas_(canvasSelector) {
-  const char* c = canvas_.c_str();
-  emscripten_set_touchstart_callback(c, this, EM_FALSE, OnTouch);
-  emscripten_set_touchmove_callback(c, this, EM_FALSE, OnTouch);
-  emscripten_set_touchend_callback(c, this, EM_FALSE, OnTouch);
-  emscripten_set_touchcancel_callback(c, this, EM_FALSE, OnTouch);
-  emscripten_set_mousedown_callback(c, this, EM_FALSE, OnMouse);
-  emscripten_set_mousemove_callback(c, this, EM_FALSE, OnMouse);
-  emscripten_set_mouseup_callback(c, this, EM_FALSE, OnMouse);
-  emscripten_set_mouseleave_callback(c, this, EM_FALSE, OnMouse);
-  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, OnKey);
-  emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, OnKey);
+  Listen(canvas_.c_str(), this);
 }
 
-WebInputSource::~WebInputSource() {
-  const char* c = canvas_.c_str();
-  emscripten_set_touchstart_callback(c, nullptr, EM_FALSE, nullptr);
-  emscripten_set_touchmove_callback(c, nullptr, EM_FALSE, nullptr);
-  emscripten_set_touchend_callback(c, nullptr, EM_FALSE, nullptr);
-  emscripten_set_touchcancel_callback(c, nullptr, EM_FALSE, nullptr);
-  emscripten_set_mousedown_callback(c, nullptr, EM_FALSE, nullptr);
-  emscripten_set_mousemove_callback(c, nullptr, EM_FALSE, nullptr);
-  emscripten_set_mouseup_callback(c, nullptr, EM_FALSE, nullptr);
-  emscripten_set_mouseleave_callback(c, nullptr, EM_FALSE, nullptr);
-  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
-  emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
-}
+WebInputSource::~WebInputSource() { Listen(canvas_.c_str(), nullptr); }
 
 void WebInputSource::SetSteeringAreas(engine::PressArea* left, engine::PressArea* right) {
   areas_[0] = left;
@@ -110,7 +105,7 @@ void WebInputSource::TouchChanged(long identifier, TouchPhase phase, engine::Vec
     touchFingers_.emplace_back(identifier, id);
   }
   if (id == 0) return;
-  Finger(id, phase, viewport_.WindowToScreen(point));
+  fingers_.Finger(id, phase, viewport_.WindowToScreen(point));
   if (phase == TouchPhase::Ended || phase == TouchPhase::Canceled) {
     touchFingers_.erase(std::remove_if(touchFingers_.begin(), touchFingers_.end(),
                                        [&](const auto& f) { return f.first == identifier; }),
@@ -126,7 +121,7 @@ void WebInputSource::Mouse(TouchPhase phase, engine::Vec2 point) {
   } else if (phase == TouchPhase::Ended) {
     mouseDown_ = false;
   }
-  Finger(0, phase, viewport_.WindowToScreen(point));
+  fingers_.Finger(0, phase, viewport_.WindowToScreen(point));
 }
 
 bool WebInputSource::KeyChanged(const std::string& code, bool down, bool repeat) {
@@ -158,39 +153,8 @@ void WebInputSource::Steer(int s, int key, bool down) {
   }
 }
 
-void WebInputSource::Finger(int id, TouchPhase phase, engine::Vec2 position) {
-  auto held = std::find(down_.begin(), down_.end(), id);
-  if (phase == TouchPhase::Began) {
-    if (held != down_.end()) {
-      // A begin for a finger thought down: its end went missing.
-      pending_.push_back({id, TouchPhase::Canceled, position});
-      down_.erase(held);
-    }
-    down_.push_back(id);
-    pending_.push_back({id, phase, position});
-    return;
-  }
-  if (held == down_.end()) return;
-  if (phase == TouchPhase::Moved) {
-    // Many moves of one finger between two frames arrive as one.
-    for (auto it = pending_.rbegin(); it != pending_.rend(); ++it) {
-      if (it->fingerId != id) continue;
-      if (it->phase == TouchPhase::Moved) {
-        it->position = position;
-        return;
-      }
-      break;
-    }
-    pending_.push_back({id, phase, position});
-    return;
-  }
-  down_.erase(held);
-  pending_.push_back({id, phase, position});
-}
-
 void WebInputSource::ReleaseAll() {
-  for (int id : down_) pending_.push_back({id, TouchPhase::Canceled, engine::Vec2(0.0f)});
-  down_.clear();
+  fingers_.CancelAll();
   touchFingers_.clear();
   mouseDown_ = false;
   for (int s = 0; s < 2; ++s) {
@@ -202,8 +166,7 @@ void WebInputSource::ReleaseAll() {
 }
 
 void WebInputSource::Poll(engine::InputFrame& frame) {
-  for (const engine::Touch& t : pending_) queue_.QueueTouch(t);
-  pending_.clear();
+  fingers_.MoveInto(queue_);
   queue_.Poll(frame);
 }
 

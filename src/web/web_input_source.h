@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/finger_queue.h"
 #include "desktop/game_viewport.h"
 #include "engine/input.h"
 
@@ -37,15 +38,13 @@ class WebInputSource final : public engine::InputSource {
   bool KeyChanged(const std::string& code, bool down, bool repeat);
 
  private:
-  void Finger(int id, engine::TouchPhase phase, engine::Vec2 position);
   /// Several keys steer each way: the area is pressed while any of them is held.
   void Steer(int side, int key, bool down);
 
   const desktop::GameViewport& viewport_;
   std::string canvas_;
   engine::HeadlessInputSource queue_;
-  std::vector<engine::Touch> pending_;
-  std::vector<int> down_;
+  desktop::FingerQueue fingers_;
   std::vector<std::pair<long, int>> touchFingers_;
   int nextFinger_ = 1;
   bool mouseDown_ = false;
