@@ -19,7 +19,10 @@ function runNative(binary, args) {
   const seconds = Number(process.hrtime.bigint() - started) / 1e9;
   fs.rmSync(dir, { recursive: true, force: true });
   const lines = (t) => t.split('\n').filter((l) => l.length > 0);
-  return { status: r.status, out: lines(r.stdout), err: lines(r.stderr), seconds };
+  // A process ended by a signal has the status a shell gives it (128 + the
+  // signal's number: 137 for the `kill` command's SIGKILL).
+  const status = r.status !== null ? r.status : 128 + (os.constants.signals[r.signal] || 0);
+  return { status, out: lines(r.stdout), err: lines(r.stderr), seconds };
 }
 
 function firstDifference(a, b) {
