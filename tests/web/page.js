@@ -160,9 +160,31 @@ async function phone(browser, base, report, failures) {
 async function desktop(browser, base, stats, report, failures) {
   const context = await browser.newContext({ viewport: { width: 1280, height: 720 }, deviceScaleFactor: 2 });
   const bytesBefore = stats.bytes;
-  const game = await openGame(context, base, '');
+  const game = await openGame(context, base, '?trace=console');
   await game.page.waitForTimeout(500);
   check(failures, (await shot(game.page, 'desktop-wide.png')) > 8, 'a wide desktop window draws the game letterboxed');
+
+  // The mouse is a finger, the arrow keys and A / D steer. (The game's
+  // screen is 540 points wide in the middle of the window here.)
+  await game.page.mouse.click(553, 554);
+  check(failures, !!(await waitForLine(game, (l) => l.includes('"event":"IsPolicySigned","payload":true'))),
+        'a click on Accept accepts the policy');
+  await game.page.waitForTimeout(300);
+  await game.page.mouse.click(640, 393);
+  check(failures, !!(await waitForLine(game, (l) => l.includes('"event":"GameStarted","payload":true'))),
+        'a click on Play starts a game');
+  const yaw = async () => { const st = await state(game); return st ? st.plane.yaw : NaN; };
+  const turn = (a, b) => ((b - a + 540) % 360) - 180;
+  const y0 = await yaw();
+  await game.page.keyboard.down('ArrowLeft');
+  await game.page.waitForTimeout(500);
+  await game.page.keyboard.up('ArrowLeft');
+  const y1 = await yaw();
+  await game.page.keyboard.down('d');
+  await game.page.waitForTimeout(500);
+  await game.page.keyboard.up('d');
+  const y2 = await yaw();
+  check(failures, turn(y0, y1) < -5 && turn(y1, y2) > 5, `Left turns the plane left and D right (yaw ${y0} -> ${y1} -> ${y2})`);
   const canvas = await game.page.evaluate(() => {
     const c = document.getElementById('canvas');
     return { width: c.width, height: c.height, cssWidth: c.clientWidth, cssHeight: c.clientHeight };
