@@ -11,13 +11,13 @@ const lib = require('./lib');
 
 const scriptsDir = path.join(__dirname, 'scripts');
 
-function runNative(binary, args) {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'contrail-web-native-'));
+function runNative(binary, args, keptDir) {
+  const dir = keptDir || fs.mkdtempSync(path.join(os.tmpdir(), 'contrail-web-native-'));
   const started = process.hrtime.bigint();
   const r = spawnSync(binary, ['--headless', ...args, '--data-dir', path.join(dir, 'data'), '--trace', '-'],
                       { cwd: scriptsDir, encoding: 'utf8', maxBuffer: 1 << 30 });
   const seconds = Number(process.hrtime.bigint() - started) / 1e9;
-  fs.rmSync(dir, { recursive: true, force: true });
+  if (!keptDir) fs.rmSync(dir, { recursive: true, force: true });
   const lines = (t) => t.split('\n').filter((l) => l.length > 0);
   // A process ended by a signal has the status a shell gives it (128 + the
   // signal's number: 137 for the `kill` command's SIGKILL).
@@ -49,11 +49,44 @@ function cases() {
   return list;
 }
 
+// Runs that follow one another on the same stored data (data=NAME in the
+// page, one --data-dir natively): the second finds what the first saved.
+const kCarried = ['first_flight.txt', 'returning.txt'];
+
+async function runCarried(browser, base, native) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'contrail-web-native-'));
+  const context = await browser.newContext();
+  const n = { status: 0, out: [], err: [] }, b = { status: 0, out: [], err: [] };
+  try {
+    for (const file of kCarried) {
+      const one = runNative(native, ['--seed', '5', '--script', file], dir);
+      const two = await lib.runHeadless(browser, base, `headless=1&seed=5&trace=console&data=carried&script=/test-scripts/${file}`,
+                                        120000, context);
+      for (const [all, r] of [[n, one], [b, two]]) {
+        all.out.push(...r.out);
+        all.err.push(...r.err);
+        all.status = Math.max(all.status, r.status);
+      }
+    }
+  } finally {
+    await context.close();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+  return { n, b };
+}
+
 async function run(browser, base, native, report) {
   let failures = 0;
-  for (const c of cases()) {
-    const n = runNative(native, c.args);
-    const b = await lib.retryingCrashes(c.name, () => lib.runHeadless(browser, base, c.query));
+  const all = cases();
+  all.push({ name: 'scripts one after another on the same stored data', carried: true });
+  for (const c of all) {
+    let n, b;
+    if (c.carried) {
+      ({ n, b } = await lib.retryingCrashes(c.name, () => runCarried(browser, base, native)));
+    } else {
+      n = runNative(native, c.args);
+      b = await lib.retryingCrashes(c.name, () => lib.runHeadless(browser, base, c.query));
+    }
     const problems = [];
     if (n.status !== b.status) problems.push(`exit status ${n.status} natively, ${b.status} in the browser`);
     const out = firstDifference(n.out, b.out);
