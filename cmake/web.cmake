@@ -62,6 +62,8 @@ if(CONTRAIL_WEB_STAGE STREQUAL "packages")
   add_link_options(-fwasm-exceptions)
   # Clang warns that the std::experimental coroutine traits are deprecated.
   add_compile_options(-Wno-deprecated-experimental-coroutine)
+  # GCC's warning options that clang does not know (the unity build's).
+  add_compile_options(-Wno-unknown-warning-option)
 
 elseif(CONTRAIL_WEB_STAGE STREQUAL "program")
   # The page finds the game's data at /game in its virtual file system.

@@ -11,10 +11,10 @@ const lib = require('./lib');
 
 const scriptsDir = path.join(__dirname, 'scripts');
 
-function runNative(binary, args, keptDir) {
+function runNative(binary, args, keptDir, trace = true) {
   const dir = keptDir || fs.mkdtempSync(path.join(os.tmpdir(), 'contrail-web-native-'));
   const started = process.hrtime.bigint();
-  const r = spawnSync(binary, ['--headless', ...args, '--data-dir', path.join(dir, 'data'), '--trace', '-'],
+  const r = spawnSync(binary, ['--headless', ...args, '--data-dir', path.join(dir, 'data'), ...(trace ? ['--trace', '-'] : [])],
                       { cwd: scriptsDir, encoding: 'utf8', maxBuffer: 1 << 30 });
   const seconds = Number(process.hrtime.bigint() - started) / 1e9;
   if (!keptDir) fs.rmSync(dir, { recursive: true, force: true });
@@ -101,10 +101,13 @@ async function run(browser, base, native, report) {
       console.log(`ok   ${c.name} (${n.out.length} lines, exit ${n.status})`);
     }
     if (c.long) {
-      // Both without loading: the program's own run (the native process's
+      // The speed figure: the same run without a trace (whose thousands of
+      // console lines cost the browser's test driver more than the game),
+      // both without loading (the program's own run; the native process's
       // start is a few milliseconds).
-      report.longNativeSeconds = n.seconds;
-      report.longBrowserSeconds = b.runSeconds;
+      const quietQuery = c.query.replace('&trace=console', '');
+      report.longNativeSeconds = runNative(native, c.args, undefined, false).seconds;
+      report.longBrowserSeconds = (await lib.runHeadless(browser, base, quietQuery)).runSeconds;
     }
   }
   return failures;
