@@ -26,7 +26,8 @@ async function openGame(context, base, query) {
   const page = await context.newPage();
   const lines = [];
   page.on('console', (m) => lines.push(m.text()));
-  page.on('pageerror', (e) => lines.push('page error: ' + e.message));
+  page.on('pageerror', (e) => { lines.push('page error: ' + e.message); console.log('  page error: ' + e.message); });
+  page.on('crash', () => console.log('  the page crashed'));
   const started = Date.now();
   await page.goto(base + 'index.html' + (query || ''));
   await page.waitForFunction(() => window.contrailFirstFrameMs !== undefined, null, { timeout: 30000 });

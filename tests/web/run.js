@@ -5,7 +5,15 @@ const path = require('path');
 const lib = require('./lib');
 const traces = require('./traces');
 
+// However the browser misbehaves, the tests end: after this long they are
+// reported as failed.
+const kWatchdogMinutes = 12;
+
 async function main() {
+  setTimeout(() => {
+    console.log(`FAIL the browser tests did not end within ${kWatchdogMinutes} minutes`);
+    process.exit(1);
+  }, kWatchdogMinutes * 60 * 1000).unref();
   const argv = process.argv.slice(2);
   const at = argv.indexOf('--native');
   const native = path.resolve(at >= 0 ? argv[at + 1] : path.join(lib.root, 'build/release/contrail'));
