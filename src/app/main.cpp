@@ -6,6 +6,10 @@
 #include "app/desktop_runner.h"
 #define CONTRAIL_RUN_DESKTOP 1
 #endif
+#if defined(__EMSCRIPTEN__) && __has_include("web/web_runner.h")
+#include "web/web_runner.h"
+#define CONTRAIL_RUN_WEB 1
+#endif
 
 int main(int argc, char** argv) {
   bool exitNow = false;
@@ -15,6 +19,8 @@ int main(int argc, char** argv) {
   if (cl->headless) return contrail::app::RunHeadless(*cl);
 #if CONTRAIL_RUN_DESKTOP
   return contrail::app::RunDesktop(*cl);
+#elif CONTRAIL_RUN_WEB
+  return web::RunWeb(*cl);
 #else
   std::cerr << "contrail: this build has no desktop front end; use --headless\n";
   return 2;

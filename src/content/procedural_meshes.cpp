@@ -107,7 +107,7 @@ class Builder {
     std::vector<Vec2> outline;
     for (int i = 0; i < segments; ++i) {
       const float a = 2.0f * engine::kPi * static_cast<float>(i) / static_cast<float>(segments);
-      outline.emplace_back(center.x + radius * std::cos(a), center.y + radius * std::sin(a));
+      outline.emplace_back(center.x + radius * engine::det::Cos(a), center.y + radius * engine::det::Sin(a));
     }
     Prism(outline, center.z - halfDepth, center.z + halfDepth, faceColor, rimColor);
   }
@@ -125,7 +125,7 @@ class Builder {
   void Loft(const std::vector<Ring>& rings, int sides, float heightScale, BandColor bandColor) {
     const auto corner = [&](const Ring& r, int k) {
       const float a = 2.0f * engine::kPi * (static_cast<float>(k) + 0.5f) / static_cast<float>(sides);
-      return Vec3(r.radius * std::cos(a), r.y + r.radius * heightScale * std::sin(a), r.z);
+      return Vec3(r.radius * engine::det::Cos(a), r.y + r.radius * heightScale * engine::det::Sin(a), r.z);
     };
     for (size_t i = 0; i + 1 < rings.size(); ++i) {
       const Ring& r0 = rings[i];

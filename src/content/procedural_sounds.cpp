@@ -719,9 +719,15 @@ engine::AudioClipPtr MakeClip(const std::string& name) {
     clip->pitchVariation = recipe.pitchVariation;
     return clip;
   };
-  // The other takes are made beside the first, each on a thread of its own.
+  // The other takes are made beside the first, each on a thread of its own
+  // (one after another where there are no threads: the browser build).
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  constexpr std::launch kBeside = std::launch::deferred;
+#else
+  constexpr std::launch kBeside = std::launch::async;
+#endif
   std::vector<std::future<std::shared_ptr<engine::AudioClip>>> others;
-  for (int i = 1; i < recipe.takes; ++i) others.push_back(std::async(std::launch::async, take, i));
+  for (int i = 1; i < recipe.takes; ++i) others.push_back(std::async(kBeside, take, i));
   auto clip = take(0);
   for (auto& other : others) clip->variants.push_back(other.get());
   made.emplace(name, clip);

@@ -10,8 +10,10 @@
 /// a direct call would be; a direct call does not link, since the program is
 /// not linked against the libraries.
 
+#ifndef __EMSCRIPTEN__
 #include <SDL.h>
 #include <epoxy/gl.h>
+#endif
 
 #include <string>
 
@@ -49,6 +51,10 @@
 #define CONTRAIL_EPOXY_FUNCTIONS(X) X(gl_version) X(has_gl_extension)
 // clang-format on
 
+#ifdef __EMSCRIPTEN__
+// In the browser the renderer calls WebGL 2 directly; there is nothing to open.
+#include "web/web_gl.h"
+#else
 namespace desktop {
 
 /// Opens the three libraries and finds every function listed above, once per
@@ -93,3 +99,4 @@ CONTRAIL_EPOXY_FUNCTIONS(CONTRAIL_EPOXY_POINTER)
 }  // namespace epoxy
 
 }  // namespace desktop
+#endif

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "desktop/desktop_libraries.h"
+#include "desktop/glsl_dialect.h"
 #include "desktop/ui_motion.h"
 #include "engine/button.h"
 #include "engine/camera.h"
@@ -245,7 +246,9 @@ int ProceduralMode(const std::string& name) {
 
 unsigned Compile(GLenum type, const char* source) {
   const unsigned s = gl::CreateShader(type);
-  gl::ShaderSource(s, 1, &source, nullptr);
+  const std::string text = ShaderForContext(source);
+  const char* lines = text.c_str();
+  gl::ShaderSource(s, 1, &lines, nullptr);
   gl::CompileShader(s);
   GLint ok = 0;
   gl::GetShaderiv(s, GL_COMPILE_STATUS, &ok);

@@ -60,10 +60,7 @@ constexpr int kButtonSource = 1 << 30;
 
 }  // namespace
 
-SdlInputSource::SdlInputSource(const GameViewport& viewport) : viewport_(viewport) {
-  pending_.reserve(16);
-  down_.reserve(8);
-}
+SdlInputSource::SdlInputSource(const GameViewport& viewport) : viewport_(viewport) {}
 
 SdlInputSource::~SdlInputSource() {
   for (Pad& p : pads_)
@@ -273,35 +270,10 @@ void SdlInputSource::Stick(SDL_JoystickID, int axis, int16_t value) {
 }
 
 void SdlInputSource::Finger(int id, TouchPhase phase, engine::Vec2 position) {
-  auto held = std::find(down_.begin(), down_.end(), id);
-  if (phase == TouchPhase::Began) {
-    if (held != down_.end()) {
-      // A begin for a finger we think is down: the end went missing.
-      QueueTouch({id, TouchPhase::Canceled, position});
-      down_.erase(std::find(down_.begin(), down_.end(), id));
-    }
-    down_.push_back(id);
-    pending_.push_back({id, phase, position});
-    return;
-  }
-  if (held == down_.end()) return;
-  if (phase == TouchPhase::Moved) {
-    for (auto it = pending_.rbegin(); it != pending_.rend(); ++it) {
-      if (it->fingerId != id) continue;
-      if (it->phase == TouchPhase::Moved) {
-        it->position = position;
-        return;
-      }
-      break;
-    }
-    pending_.push_back({id, phase, position});
-    return;
-  }
-  down_.erase(held);
-  pending_.push_back({id, phase, position});
+  fingers_.Finger(id, phase, position);
 }
 
-void SdlInputSource::QueueTouch(const engine::Touch& touch) { pending_.push_back(touch); }
+void SdlInputSource::QueueTouch(const engine::Touch& touch) { fingers_.Queue(touch); }
 
 int SdlInputSource::FingerId(SDL_FingerID sdlFinger, bool create) {
   for (const auto& f : sdlFingers_)
@@ -314,8 +286,7 @@ int SdlInputSource::FingerId(SDL_FingerID sdlFinger, bool create) {
 }
 
 void SdlInputSource::ReleaseAll() {
-  for (int id : down_) pending_.push_back({id, TouchPhase::Canceled, engine::Vec2(0.0f)});
-  down_.clear();
+  fingers_.CancelAll();
   sdlFingers_.clear();
   mouseDown_ = false;
   const auto held = holds_.ReleaseAll();
@@ -330,8 +301,7 @@ void SdlInputSource::ReleaseAll() {
 }
 
 void SdlInputSource::Poll(engine::InputFrame& frame) {
-  for (const engine::Touch& t : pending_) queue_.QueueTouch(t);
-  pending_.clear();
+  fingers_.MoveInto(queue_);
   queue_.Poll(frame);
   frame.rawKeyDown.swap(rawKeyDown_);
   frame.rawButtonDown.swap(rawButtonDown_);

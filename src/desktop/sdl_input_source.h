@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "desktop/desktop_controls.h"
+#include "desktop/finger_queue.h"
 #include "desktop/game_viewport.h"
 #include "engine/input.h"
 
@@ -77,8 +78,7 @@ class SdlInputSource final : public engine::InputSource {
 
   const GameViewport& viewport_;
   engine::HeadlessInputSource queue_;
-  std::vector<engine::Touch> pending_;
-  std::vector<int> down_;  // fingers on the screen, as the game will see them
+  FingerQueue fingers_;
   std::vector<std::pair<SDL_FingerID, int>> sdlFingers_;
   int nextFinger_ = 1;
   bool mouseDown_ = false;

@@ -20,7 +20,15 @@ Mat4 Camera::ViewMatrix() const {
 }
 
 Mat4 Camera::ProjectionMatrix() const {
-  return glm::perspective(fieldOfView * kDeg2Rad, aspect, nearClipPlane, farClipPlane);
+  // glm::perspective's matrix (right-handed, depth -1 … 1), with the engine's own tangent.
+  const float tanHalfFov = det::Tan(fieldOfView * kDeg2Rad / 2.0f);
+  Mat4 m(0.0f);
+  m[0][0] = 1.0f / (aspect * tanHalfFov);
+  m[1][1] = 1.0f / tanHalfFov;
+  m[2][2] = -(farClipPlane + nearClipPlane) / (farClipPlane - nearClipPlane);
+  m[2][3] = -1.0f;
+  m[3][2] = -(2.0f * farClipPlane * nearClipPlane) / (farClipPlane - nearClipPlane);
+  return m;
 }
 
 Vec3 Camera::WorldToScreenPoint(const Vec3& world) const {
@@ -34,7 +42,7 @@ Vec3 Camera::WorldToScreenPoint(const Vec3& world) const {
 
 void Camera::ScreenPointToRay(const Vec2& screen, Vec3& origin, Vec3& direction) const {
   const Transform& t = GetTransform();
-  const float halfHeight = std::tan(0.5f * fieldOfView * kDeg2Rad);
+  const float halfHeight = det::Tan(0.5f * fieldOfView * kDeg2Rad);
   const float x = (2.0f * screen.x / pixelWidth - 1.0f) * halfHeight * aspect;
   const float y = (2.0f * screen.y / pixelHeight - 1.0f) * halfHeight;
   direction = glm::normalize(t.Rotation() * Vec3(x, y, 1.0f));

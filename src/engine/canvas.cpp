@@ -62,9 +62,9 @@ float Canvas::ScaleFactorFor(Vec2 screen) const {
     return 1.0f;
   // Blend in log space, so that matching halfway between width and height is
   // fair to both (a screen twice as wide and half as high keeps scale 1).
-  const float logW = std::log2(screen.x / referenceResolution.x);
-  const float logH = std::log2(screen.y / referenceResolution.y);
-  return std::exp2(LerpUnclamped(logW, logH, Clamp01(matchWidthOrHeight)));
+  const float logW = det::Log2(screen.x / referenceResolution.x);
+  const float logH = det::Log2(screen.y / referenceResolution.y);
+  return det::Exp2(LerpUnclamped(logW, logH, Clamp01(matchWidthOrHeight)));
 }
 
 Rect Canvas::ScreenRect() const {

@@ -12,7 +12,7 @@ float SinPitch(const glm::mat3& m) { return -m[2][1]; }
 // yaw (a broken, NaN rotation is taken for one too).
 bool GimbalLocked(float sinPitch) { return !(std::fabs(sinPitch) < 0.9999f); }
 float YawRadians(const glm::mat3& m, float sinPitch) {
-  return GimbalLocked(sinPitch) ? std::atan2(-m[0][2], m[0][0]) : std::atan2(m[2][0], m[2][2]);
+  return GimbalLocked(sinPitch) ? det::Atan2(-m[0][2], m[0][0]) : det::Atan2(m[2][0], m[2][2]);
 }
 
 }  // namespace
@@ -23,8 +23,8 @@ Vec3 EulerAngles(const Quat& qIn) {
   const float yaw = YawRadians(m, sx);
   float pitch, roll;
   if (!GimbalLocked(sx)) {
-    pitch = std::asin(Clamp(sx, -1.0f, 1.0f));
-    roll = std::atan2(m[0][1], m[1][1]);
+    pitch = det::Asin(Clamp(sx, -1.0f, 1.0f));
+    roll = det::Atan2(m[0][1], m[1][1]);
   } else {
     pitch = sx > 0 ? 1.5707963f : -1.5707963f;
     roll = 0.0f;
@@ -43,7 +43,7 @@ float Angle(const Vec3& from, const Vec3& to) {
   const float denom = std::sqrt(glm::dot(from, from) * glm::dot(to, to));
   if (denom < 1e-15f) return 0.0f;
   const float c = Clamp(glm::dot(from, to) / denom, -1.0f, 1.0f);
-  return std::acos(c) * kRad2Deg;
+  return det::Acos(c) * kRad2Deg;
 }
 
 float SignedAngle(const Vec3& from, const Vec3& to, const Vec3& axis) {

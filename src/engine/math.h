@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/det_math.h"
+
 namespace engine {
 
 using Vec2 = glm::vec2;
@@ -35,8 +37,13 @@ inline Vec2 Lerp(const Vec2& p, const Vec2& q, float t) { return p + (q - p) * C
 /// Unclamped linear interpolation.
 inline float LerpUnclamped(float p, float q, float t) { return p + (q - p) * t; }
 
+/// A turn of `degrees` about `axis`, as glm::angleAxis builds it but with the
+/// engine's own sine and cosine.
 inline Quat AngleAxis(float degrees, const Vec3& axis) {
-  return glm::angleAxis(degrees * kDeg2Rad, glm::normalize(axis));
+  const float halfAngle = degrees * kDeg2Rad * 0.5f;
+  float s, c;
+  det::SinCos(halfAngle, s, c);
+  return Quat(c, glm::normalize(axis) * s);
 }
 
 /// Rotation from Euler angles in degrees: roll (z) first, then pitch (x), then yaw (y).

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <bit>
+#include "engine/std_compat.h"
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -44,7 +44,7 @@ bool SameValue(const std::variant<int32_t, float, std::string>& a,
                const std::variant<int32_t, float, std::string>& b) {
   if (a.index() != b.index()) return false;
   if (const float* fa = std::get_if<float>(&a))
-    return std::bit_cast<uint32_t>(*fa) == std::bit_cast<uint32_t>(std::get<float>(b));
+    return BitCast<uint32_t>(*fa) == BitCast<uint32_t>(std::get<float>(b));
   return a == b;
 }
 

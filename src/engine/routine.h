@@ -5,7 +5,7 @@
 /// frame that started the wait; `co_await NextFrame{}` resumes on the next frame.
 /// Coroutine frames come from a free list, so a steady state allocates nothing.
 
-#include <coroutine>
+#include "engine/coroutine.h"
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -29,16 +29,16 @@ class Routine {
     /// behaviours that run while the game is paused.
     bool loopClock = false;
 
-    Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
-    std::suspend_always initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept { return {}; }
+    Routine get_return_object() { return Routine(CoroutineHandle<promise_type>::from_promise(*this)); }
+    SuspendAlways initial_suspend() noexcept { return {}; }
+    SuspendAlways final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception();
 
     struct Awaiter {
       bool ready;
       bool await_ready() const noexcept { return ready; }
-      void await_suspend(std::coroutine_handle<>) const noexcept {}
+      void await_suspend(CoroutineHandle<>) const noexcept {}
       void await_resume() const noexcept {}
     };
     Awaiter await_transform(WaitSeconds w);
@@ -49,7 +49,7 @@ class Routine {
   };
 
   Routine() = default;
-  explicit Routine(std::coroutine_handle<promise_type> h) : handle_(h) {}
+  explicit Routine(CoroutineHandle<promise_type> h) : handle_(h) {}
   Routine(Routine&& o) noexcept : handle_(o.handle_) { o.handle_ = {}; }
   Routine& operator=(Routine&& o) noexcept;
   Routine(const Routine&) = delete;
@@ -57,14 +57,14 @@ class Routine {
   ~Routine();
 
   /// Hands the coroutine over to the scheduler.
-  std::coroutine_handle<promise_type> Release() {
+  CoroutineHandle<promise_type> Release() {
     auto h = handle_;
     handle_ = {};
     return h;
   }
 
  private:
-  std::coroutine_handle<promise_type> handle_;
+  CoroutineHandle<promise_type> handle_;
 };
 
 }  // namespace engine

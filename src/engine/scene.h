@@ -14,7 +14,7 @@
 ///  5. GUI-draw hooks; then the preferences store saves itself if it changed;
 ///     then objects destroyed during the frame are removed.
 
-#include <coroutine>
+#include "engine/coroutine.h"
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,7 +85,7 @@ class Scene {
   struct RoutineEntry {
     RoutineId id = 0;
     Behaviour* owner = nullptr;
-    std::coroutine_handle<Routine::promise_type> handle;
+    CoroutineHandle<Routine::promise_type> handle;
     bool running = false;  // inside resume right now
     bool dead = false;
   };

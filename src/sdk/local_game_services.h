@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <memory_resource>
+#include "engine/std_compat.h"
 #include <set>
 #include <string>
 #include <string_view>
@@ -124,8 +124,8 @@ class LocalGameServices : public engine::Behaviour, public GameServices {
   /// would otherwise each be allocated when an achievement unlocks in play);
   /// only more unlocks than it holds go to the heap.
   std::array<std::byte, 2048> unlockedRoom_;
-  std::pmr::monotonic_buffer_resource unlockedMemory_{unlockedRoom_.data(), unlockedRoom_.size()};
-  std::pmr::set<std::pmr::string, ByText> unlocked_{&unlockedMemory_};
+  engine::pmr::monotonic_buffer_resource unlockedMemory_{unlockedRoom_.data(), unlockedRoom_.size()};
+  engine::pmr::set<engine::pmr::string, ByText> unlocked_{&unlockedMemory_};
   bool initialized_ = false;
   bool activated_ = false;
   bool authenticated_ = false;

@@ -1,0 +1,96 @@
+# The browser build (WebAssembly + WebGL 2 with Emscripten), configured by
+# scripts/web. Included twice from CMakeLists.txt: before the packages are
+# looked for (CONTRAIL_WEB_STAGE "packages"), where it makes find_package
+# find the libraries built for the web and the header-only ones, and once the
+# targets exist ("program"), where it links the program for the page.
+#
+# Libraries: build/web-deps/ (scripts/web-deps, from Debian's sources) holds
+# Bullet's collision and SQLite; glm, fmt, spdlog, nlohmann-json, CLI11 and
+# stb are Debian's installed headers, seen through a folder of links so that
+# the host's other headers stay out of the browser build.
+
+if(CONTRAIL_WEB_STAGE STREQUAL "packages")
+  set(CONTRAIL_WEB_DEPS "${CMAKE_SOURCE_DIR}/build/web-deps" CACHE PATH "Libraries built for the web")
+  if(NOT EXISTS "${CONTRAIL_WEB_DEPS}/lib/libBulletCollision.a")
+    message(FATAL_ERROR "no web libraries in ${CONTRAIL_WEB_DEPS}: run scripts/web-deps (scripts/web does)")
+  endif()
+  set(CONTRAIL_DESKTOP OFF CACHE BOOL "" FORCE)
+  set(CONTRAIL_TESTS OFF CACHE BOOL "" FORCE)
+  set(CONTRAIL_BENCH OFF CACHE BOOL "" FORCE)
+
+  set(web_include "${CMAKE_BINARY_DIR}/web-include")
+  file(MAKE_DIRECTORY "${web_include}")
+  foreach(dir glm fmt spdlog nlohmann CLI)
+    if(NOT EXISTS "${web_include}/${dir}")
+      file(CREATE_LINK "/usr/include/${dir}" "${web_include}/${dir}" SYMBOLIC)
+    endif()
+  endforeach()
+
+  # One small package file per header-only library.
+  set(web_config "${CMAKE_BINARY_DIR}/web-config")
+  function(contrail_web_package package target definitions)
+    file(WRITE "${web_config}/${package}/${package}Config.cmake"
+      "if(NOT TARGET ${target})\n"
+      "  add_library(${target} INTERFACE IMPORTED)\n"
+      "  set_target_properties(${target} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES \"${web_include}\"\n"
+      "    INTERFACE_COMPILE_DEFINITIONS \"${definitions}\")\n"
+      "endif()\n")
+    set(${package}_DIR "${web_config}/${package}" CACHE PATH "" FORCE)
+  endfunction()
+  contrail_web_package(glm glm::glm "")
+  contrail_web_package(fmt fmt::fmt "FMT_HEADER_ONLY")
+  contrail_web_package(spdlog spdlog::spdlog "FMT_HEADER_ONLY;SPDLOG_FMT_EXTERNAL")
+  contrail_web_package(nlohmann_json nlohmann_json::nlohmann_json "")
+  contrail_web_package(CLI11 CLI11::CLI11 "")
+  set(CMAKE_FIND_PACKAGE_PREFER_CONFIG ON)
+
+  # Bullet and SQLite are found by CMake's own modules from these answers.
+  set(lib "${CONTRAIL_WEB_DEPS}/lib")
+  set(BULLET_INCLUDE_DIR "${CONTRAIL_WEB_DEPS}/include/bullet" CACHE PATH "" FORCE)
+  set(BULLET_COLLISION_LIBRARY "${lib}/libBulletCollision.a" CACHE FILEPATH "" FORCE)
+  set(BULLET_MATH_LIBRARY "${lib}/libLinearMath.a" CACHE FILEPATH "" FORCE)
+  # The game uses neither dynamics nor soft bodies; the module asks for both.
+  set(BULLET_DYNAMICS_LIBRARY "${lib}/libLinearMath.a" CACHE FILEPATH "" FORCE)
+  set(BULLET_SOFTBODY_LIBRARY "${lib}/libLinearMath.a" CACHE FILEPATH "" FORCE)
+  set(SQLite3_INCLUDE_DIR "${CONTRAIL_WEB_DEPS}/include" CACHE PATH "" FORCE)
+  set(SQLite3_LIBRARY "${lib}/libsqlite3.a" CACHE FILEPATH "" FORCE)
+  link_directories("${lib}")
+
+  # C++ exceptions are part of the game's error handling (bad data, bad
+  # scripts): the browser's own exception handling keeps them cheap.
+  add_compile_options(-fwasm-exceptions)
+  add_link_options(-fwasm-exceptions)
+  # Clang warns that the std::experimental coroutine traits are deprecated.
+  add_compile_options(-Wno-deprecated-experimental-coroutine)
+  # GCC's warning options that clang does not know (the unity build's).
+  add_compile_options(-Wno-unknown-warning-option)
+
+elseif(CONTRAIL_WEB_STAGE STREQUAL "program")
+  # The page finds the game's data at /game in its virtual file system.
+  foreach(prop COMPILE_DEFINITIONS INTERFACE_COMPILE_DEFINITIONS)
+    get_target_property(defs contrail_content ${prop})
+    list(FILTER defs EXCLUDE REGEX "^CONTRAIL_ASSETS_DIR=")
+    list(APPEND defs "CONTRAIL_ASSETS_DIR=\"/game/assets\"")
+    set_target_properties(contrail_content PROPERTIES ${prop} "${defs}")
+  endforeach()
+  target_compile_definitions(contrail_app PUBLIC CONTRAIL_WEB=1)
+
+  # The page's front end, with the desktop's renderer and viewport (WebGL 2
+  # is OpenGL ES 3.0: see src/web/web_gl.h and src/desktop/glsl_dialect.h).
+  file(GLOB web_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/web/*.cpp)
+  add_library(contrail_web STATIC ${web_srcs}
+    ${CMAKE_SOURCE_DIR}/src/desktop/gl_renderer.cpp ${CMAKE_SOURCE_DIR}/src/desktop/font_atlas.cpp
+    ${CMAKE_SOURCE_DIR}/src/desktop/game_viewport.cpp ${CMAKE_SOURCE_DIR}/src/desktop/finger_queue.cpp
+    ${CMAKE_SOURCE_DIR}/src/desktop/stb_libraries.cpp)
+  target_include_directories(contrail_web PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(contrail_web PUBLIC contrail_app)
+  target_link_libraries(contrail PRIVATE contrail_web)
+
+  set_target_properties(contrail PROPERTIES SUFFIX ".js")
+  target_link_options(contrail PRIVATE
+    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/game/assets"
+    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/docs@/game/docs"
+    -sENVIRONMENT=web -sINVOKE_RUN=0 -sEXIT_RUNTIME=0 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
+    -sFORCE_FILESYSTEM=1 -lidbfs.js -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2
+    "-sEXPORTED_RUNTIME_METHODS=['callMain','FS','IDBFS']")
+endif()

@@ -1,0 +1,97 @@
+// What the browser tests share: a local server for build/web/ (and the test
+// scripts), and Debian's Chromium driven by playwright-core.
+'use strict';
+const http = require('http');
+const fs = require('fs');
+const path = require('path');
+const zlib = require('zlib');
+const { chromium } = require('playwright-core');
+
+const root = path.resolve(__dirname, '../..');
+const site = path.join(root, 'build/web');
+const scripts = path.join(__dirname, 'scripts');
+
+const types = {
+  '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream',
+  '.json': 'application/json', '.webmanifest': 'application/manifest+json', '.png': 'image/png', '.txt': 'text/plain',
+};
+
+// Serves the site as a static server would, gzip-compressed when asked (as a
+// real host serves it), and counts the bytes sent.
+function serve() {
+  const stats = { bytes: 0 };
+  const server = http.createServer((req, res) => {
+    const url = new URL(req.url, 'http://x');
+    let file;
+    if (url.pathname.startsWith('/test-scripts/')) file = path.join(scripts, path.basename(url.pathname));
+    else file = path.join(site, path.normalize(decodeURIComponent(url.pathname)).replace(/^(\.\.[/\\])+/, ''));
+    if (file.endsWith('/')) file = path.join(file, 'index.html');
+    fs.readFile(file, (err, body) => {
+      if (err) { res.writeHead(404); res.end('not found'); return; }
+      const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-cache' };
+      if (/\bgzip\b/.test(req.headers['accept-encoding'] || '')) {
+        body = zlib.gzipSync(body, { level: 6 });
+        headers['Content-Encoding'] = 'gzip';
+      }
+      stats.bytes += body.length;
+      res.writeHead(200, headers);
+      res.end(body);
+    });
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => {
+    resolve({ server, stats, base: 'http://127.0.0.1:' + server.address().port + '/' });
+  }));
+}
+
+function chromiumPath() {
+  for (const p of [process.env.CONTRAIL_CHROMIUM, '/usr/bin/chromium', '/usr/lib/chromium/chromium']) {
+    if (p && fs.existsSync(p)) return p;
+  }
+  throw new Error("Debian's chromium is not installed (scripts/web-setup installs it)");
+}
+
+function launch() {
+  return chromium.launch({
+    executablePath: chromiumPath(),
+    headless: true,
+    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
+           '--disable-dev-shm-usage'],
+  });
+}
+
+// Runs the page headless with the given query and gathers its console lines
+// until the title says the run ended.
+async function runHeadless(browser, base, query, timeoutMs, sharedContext) {
+  const context = sharedContext || await browser.newContext();
+  const page = await context.newPage();
+  const out = [], err = [];
+  page.on('console', (m) => {
+    if (m.type() === 'log') out.push(m.text());
+    else if (m.type() === 'error') err.push(m.text());
+  });
+  page.on('pageerror', (e) => err.push('page error: ' + e.message));
+  const started = Date.now();
+  await page.goto(base + 'index.html?' + query);
+  await page.waitForFunction(() => document.title.startsWith('contrail exit '), null, { timeout: timeoutMs || 300000, polling: 100 });
+  const seconds = (Date.now() - started) / 1000;
+  const title = await page.title();
+  const runSeconds = await page.evaluate(() => window.contrailRunSeconds);
+  if (sharedContext) await page.close();
+  else await context.close();
+  return { status: Number(title.replace('contrail exit ', '')), out, err, seconds, runSeconds };
+}
+
+// Runs `body`, once more if the browser's page process died under it (the
+// machine short of memory): a crash is the machine's, not the game's; a
+// second one is reported.
+async function retryingCrashes(what, body) {
+  try {
+    return await body();
+  } catch (e) {
+    if (!/crash|closed/i.test(String(e && e.message))) throw e;
+    console.log(`note: the browser's page crashed during ${what}; trying again`);
+    return body();
+  }
+}
+
+module.exports = { root, serve, launch, runHeadless, retryingCrashes };

@@ -1,0 +1,116 @@
+// The same seed and script give the same game natively and in the browser:
+// each scenario script and several autopilot runs go through both, and their
+// standard output (trace lines and the autopilot's lines), error lines and
+// exit status must agree byte for byte.
+'use strict';
+const { spawnSync } = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const lib = require('./lib');
+
+const scriptsDir = path.join(__dirname, 'scripts');
+
+function runNative(binary, args, keptDir, trace = true) {
+  const dir = keptDir || fs.mkdtempSync(path.join(os.tmpdir(), 'contrail-web-native-'));
+  const started = process.hrtime.bigint();
+  const r = spawnSync(binary, ['--headless', ...args, '--data-dir', path.join(dir, 'data'), ...(trace ? ['--trace', '-'] : [])],
+                      { cwd: scriptsDir, encoding: 'utf8', maxBuffer: 1 << 30 });
+  const seconds = Number(process.hrtime.bigint() - started) / 1e9;
+  if (!keptDir) fs.rmSync(dir, { recursive: true, force: true });
+  const lines = (t) => t.split('\n').filter((l) => l.length > 0);
+  // A process ended by a signal has the status a shell gives it (128 + the
+  // signal's number: 137 for the `kill` command's SIGKILL).
+  const status = r.status !== null ? r.status : 128 + (os.constants.signals[r.signal] || 0);
+  return { status, out: lines(r.stdout), err: lines(r.stderr), seconds };
+}
+
+function firstDifference(a, b) {
+  for (let i = 0; i < Math.max(a.length, b.length); ++i) {
+    if (a[i] !== b[i]) return { line: i + 1, native: a[i], browser: b[i] };
+  }
+  return null;
+}
+
+// Each case: the command line's options and the page's query for the same run.
+function cases() {
+  const list = [];
+  for (const file of fs.readdirSync(scriptsDir).filter((f) => f.endsWith('.txt')).sort()) {
+    list.push({ name: 'script ' + file, args: ['--seed', '3', '--script', file],
+                query: 'headless=1&seed=3&trace=console&script=/test-scripts/' + file });
+  }
+  for (const seed of [1, 7, 42]) {
+    list.push({ name: 'autopilot seed ' + seed, args: ['--seed', String(seed), '--autopilot', '--games', '3'],
+                query: `headless=1&seed=${seed}&autopilot=1&games=3&trace=console` });
+  }
+  list.push({ name: 'autopilot 600 s', long: true,
+              args: ['--seed', '1', '--autopilot', '--games', '1000', '--max-seconds', '600'],
+              query: 'headless=1&seed=1&autopilot=1&games=1000&max-seconds=600&trace=console' });
+  return list;
+}
+
+// Runs that follow one another on the same stored data (data=NAME in the
+// page, one --data-dir natively): the second finds what the first saved.
+const kCarried = ['first_flight.txt', 'returning.txt'];
+
+async function runCarried(browser, base, native) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'contrail-web-native-'));
+  const context = await browser.newContext();
+  const n = { status: 0, out: [], err: [] }, b = { status: 0, out: [], err: [] };
+  try {
+    for (const file of kCarried) {
+      const one = runNative(native, ['--seed', '5', '--script', file], dir);
+      const two = await lib.runHeadless(browser, base, `headless=1&seed=5&trace=console&data=carried&script=/test-scripts/${file}`,
+                                        120000, context);
+      for (const [all, r] of [[n, one], [b, two]]) {
+        all.out.push(...r.out);
+        all.err.push(...r.err);
+        all.status = Math.max(all.status, r.status);
+      }
+    }
+  } finally {
+    await context.close();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+  return { n, b };
+}
+
+async function run(browser, base, native, report) {
+  let failures = 0;
+  const all = cases();
+  all.push({ name: 'scripts one after another on the same stored data', carried: true });
+  for (const c of all) {
+    let n, b;
+    if (c.carried) {
+      ({ n, b } = await lib.retryingCrashes(c.name, () => runCarried(browser, base, native)));
+    } else {
+      n = runNative(native, c.args);
+      b = await lib.retryingCrashes(c.name, () => lib.runHeadless(browser, base, c.query));
+    }
+    const problems = [];
+    if (n.status !== b.status) problems.push(`exit status ${n.status} natively, ${b.status} in the browser`);
+    const out = firstDifference(n.out, b.out);
+    if (out) problems.push(`output line ${out.line} differs:\n    native:  ${out.native}\n    browser: ${out.browser}`);
+    const err = firstDifference(n.err, b.err);
+    if (err) problems.push(`error line ${err.line} differs:\n    native:  ${err.native}\n    browser: ${err.browser}`);
+    if (n.out.length === 0) problems.push('the native run wrote nothing');
+    if (problems.length) {
+      ++failures;
+      console.log(`FAIL ${c.name}\n  ${problems.join('\n  ')}`);
+    } else {
+      console.log(`ok   ${c.name} (${n.out.length} lines, exit ${n.status})`);
+    }
+    if (c.long) {
+      // The speed figure: the same run without a trace (whose thousands of
+      // console lines cost the browser's test driver more than the game),
+      // both without loading (the program's own run; the native process's
+      // start is a few milliseconds).
+      const quietQuery = c.query.replace('&trace=console', '');
+      report.longNativeSeconds = runNative(native, c.args, undefined, false).seconds;
+      report.longBrowserSeconds = (await lib.runHeadless(browser, base, quietQuery)).runSeconds;
+    }
+  }
+  return failures;
+}
+
+module.exports = { run };

@@ -1,0 +1,196 @@
+// The page around the game: starts the program either headless, as the
+// command line does (index.html?headless=1&seed=N&script=URL&trace=console),
+// or as the player's game.
+'use strict';
+
+(function () {
+  const params = new URLSearchParams(location.search);
+  const headless = params.get('headless') === '1';
+  const status = document.getElementById('status');
+  const canvas = document.getElementById('canvas');
+
+  function say(text) { if (status) status.textContent = text; }
+  function finish(code) { document.title = 'contrail exit ' + code; }
+
+  // Files in the program's virtual file system live where the program looks.
+  const storeRoot = '/store';
+
+  function mountStore(name) {
+    const dir = storeRoot + '/' + name;
+    FS.mkdirTree(dir);
+    FS.mount(IDBFS, {}, dir);
+    return new Promise((resolve) => FS.syncfs(true, (err) => {
+      if (err) console.error('contrail: the browser store "' + name + '" could not be read: ' + err);
+      resolve(dir);
+    }));
+  }
+
+  function saveStore() {
+    return new Promise((resolve) => FS.syncfs(false, (err) => {
+      if (err) console.error('contrail: the browser store could not be written: ' + err);
+      resolve();
+    }));
+  }
+  // The program asks for this after each save of its preferences or database.
+  window.contrailSaveStore = () => { saveStore(); };
+
+  // Runs main with the given arguments; its exit status, also when the
+  // program ends through exit().
+  function runMain(args) {
+    let exitCode;
+    Module.onExit = (c) => { exitCode = c; };
+    try {
+      const r = Module.callMain(args);
+      if (exitCode === undefined) exitCode = r;
+    } catch (e) {
+      if (e && e.name === 'ExitStatus') exitCode = e.status;
+      else if (exitCode === undefined) { console.error('contrail: ' + e); exitCode = 1; }
+    }
+    return exitCode === undefined ? 1 : exitCode;
+  }
+
+  async function runHeadless() {
+    const args = ['--headless'];
+    const flag = (name, option) => { if (params.has(name)) args.push(option, params.get(name)); };
+    flag('seed', '--seed');
+    flag('games', '--games');
+    flag('max-seconds', '--max-seconds');
+    if (params.get('autopilot') === '1') args.push('--autopilot');
+    if (params.has('trace')) {
+      if (params.get('trace') !== 'console') {
+        console.error('contrail: trace=' + params.get('trace') + ': the page writes traces only to the console (trace=console)');
+        return 2;
+      }
+      args.push('--trace', '-');
+    }
+    if (params.has('script')) {
+      const url = params.get('script');
+      let text;
+      try {
+        const response = await fetch(url, {cache: 'no-store'});
+        if (!response.ok) throw new Error('HTTP ' + response.status);
+        text = await response.text();
+      } catch (e) {
+        console.error('contrail: ' + url + ': cannot read the script (' + e.message + ')');
+        return 2;
+      }
+      const name = url.split('?')[0].split('/').pop() || 'script.txt';
+      // The script is read from the working folder under its own name, so
+      // that messages name it as they do for `contrail --script NAME`.
+      FS.mkdirTree('/scripts');
+      FS.writeFile('/scripts/' + name, text);
+      FS.chdir('/scripts');
+      args.push('--script', name);
+    }
+    const dir = await mountStore(params.get('data') || 'contrail');
+    args.push('--data-dir', dir);
+    const started = performance.now();
+    const code = runMain(args);
+    // How long the run itself took, without loading the page (for the benchmarks).
+    window.contrailRunSeconds = (performance.now() - started) / 1000;
+    await saveStore();
+    return code;
+  }
+
+  async function runGame() {
+    const dir = await mountStore('contrail');
+    window.contrailAudio = makeAudio();
+    window.contrailFirstFrame = () => {
+      say('');
+      window.contrailFirstFrameMs = performance.now();
+    };
+    window.contrailNoWebGL = () => say('This browser cannot draw the game (it needs WebGL 2).');
+    window.contrailGameEnded = () => say('Thanks for playing.');
+    // The page hidden or closed: what the game saved reaches the store.
+    addEventListener('pagehide', () => saveStore());
+    const args = ['--data-dir', dir];
+    // trace=console also works for the player's game: its trace lines go to
+    // the console, and contrailState() writes a state line.
+    if (params.get('trace') === 'console') {
+      args.push('--trace', '-');
+      window.contrailState = () => Module._contrail_web_state();
+    }
+    const code = runMain(args);
+    if (code !== 0) say('The game could not start.');
+  }
+
+  // The game's sound: one audio context, started by the first touch, click or
+  // key (browsers allow no sound before); without Web Audio, silence.
+  function makeAudio() {
+    const Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context) return null;
+    let ctx;
+    try { ctx = new Context(); } catch (e) { return null; }
+    const buffers = new Map(), voices = new Map();
+    let played = 0;
+    let hidden = false;
+    const unlock = () => { if (!hidden && ctx.state === 'suspended') ctx.resume().catch(() => {}); };
+    for (const type of ['touchend', 'mousedown', 'keydown', 'pointerdown']) addEventListener(type, unlock, { capture: true });
+    return {
+      clip(id, samples, rate) {
+        const b = ctx.createBuffer(1, samples.length, rate);
+        b.copyToChannel(Float32Array.from(samples), 0);
+        buffers.set(id, b);
+      },
+      play(source, clip, volume, pitch, loop) {
+        if (source) this.stop(source);
+        const b = buffers.get(clip);
+        // A one-shot before the sound is started is dropped; a source's clip
+        // (the music) waits in the suspended context and plays once it starts.
+        if (!b || (!source && ctx.state !== 'running')) return;
+        const node = ctx.createBufferSource(), gain = ctx.createGain();
+        node.buffer = b;
+        node.loop = loop;
+        node.playbackRate.value = pitch;
+        gain.gain.value = volume;
+        node.connect(gain).connect(ctx.destination);
+        node.start();
+        ++played;
+        if (source) {
+          voices.set(source, { node, gain });
+          node.onended = () => { if (voices.get(source) && voices.get(source).node === node) voices.delete(source); };
+        }
+      },
+      set(source, volume, pitch, loop) {
+        const v = voices.get(source);
+        if (!v) return;
+        v.gain.gain.value = volume;
+        v.node.playbackRate.value = pitch;
+        v.node.loop = loop;
+      },
+      stop(source) {
+        const v = voices.get(source);
+        if (!v) return;
+        voices.delete(source);
+        try { v.node.stop(); } catch (e) { /* already ended */ }
+      },
+      state() { return ctx.state; },
+      played() { return played; },
+      suspend(yes) {
+        hidden = yes;
+        if (yes) ctx.suspend().catch(() => {});
+        else unlock();
+      },
+    };
+  }
+
+  window.Module = {
+    noInitialRun: true,
+    canvas: canvas,
+    print: (text) => console.log(text),
+    printErr: (text) => console.error(text),
+    setStatus: (text) => { if (!headless) say(text); },
+    onRuntimeInitialized: () => {
+      if (headless) {
+        say('');
+        runHeadless().then(finish, (e) => { console.error('contrail: ' + e); finish(1); });
+      } else {
+        runGame().catch((e) => { console.error('contrail: ' + e); say('The game could not start.'); });
+      }
+    },
+  };
+
+  if (!headless && 'serviceWorker' in navigator && location.protocol !== 'file:') {
+    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('contrail: offline play unavailable: ' + e));
+  }
+})();
