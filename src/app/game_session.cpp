@@ -57,6 +57,7 @@ void GameSession::Prepare() {
   options.presentsMedia = !commandLine_.headless;
   options.recordsBackendCalls = false;
   runtime_ = std::make_unique<engine::Runtime>(options);
+  runtime_->GetLog().SetErrorsToStandardError(commandLine_.headless);
   runtime_->GetApplication().SetPersistentDataPath(commandLine_.dataDir);
 }
 
@@ -74,7 +75,16 @@ void GameSession::Build() {
   if (trace_) listeners_ = AttachTraceSources(*trace_, *runtime_, scene_);
 }
 
-void GameSession::Frame(float seconds) { runtime_->GetScene().Tick(seconds); }
+void GameSession::Frame(float seconds) {
+  runtime_->GetScene().Tick(seconds);
+  CheckTrace();
+}
+
+void GameSession::CheckTrace() const {
+  if (trace_ && !trace_->Failure().empty())
+    throw OutputError((commandLine_.trace == "-" ? std::string("standard output") : commandLine_.trace) +
+                      ": cannot write the trace: " + trace_->Failure());
+}
 
 double GameSession::Time() const { return runtime_->GetTime().time; }
 

@@ -20,6 +20,13 @@ class SetupError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+/// An output that cannot be written (the trace, the summary); exit status 1
+/// with the message.
+class OutputError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 class GameSession {
  public:
   /// Loads the designer data, creates the runtime (seed, data folder) and
@@ -40,8 +47,11 @@ class GameSession {
   const content::GameScene& Scene() const { return scene_; }
   TraceWriter* Trace() { return trace_.get(); }
 
-  /// One frame of `seconds` of game-loop time.
+  /// One frame of `seconds` of game-loop time. Throws OutputError when the
+  /// trace could not be written.
   void Frame(float seconds);
+  /// Throws OutputError when a trace line could not be written so far.
+  void CheckTrace() const;
   /// Game-loop time so far.
   double Time() const;
   /// The application asked to quit, or --max-seconds is reached.

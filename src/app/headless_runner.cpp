@@ -1,5 +1,7 @@
 #include "app/headless_runner.h"
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 
 #include "app/autopilot.h"
@@ -21,10 +23,16 @@ int RunHeadless(const CommandLine& cl) {
     } else if (cl.autopilot) {
       Autopilot pilot(session, cl.games);
       pilot.Run();
+      session.CheckTrace();
+      errno = 0;
       pilot.PrintSummary(std::cout);
+      if (!std::cout.flush())
+        throw OutputError(std::string("cannot print the summary: ") +
+                          (errno != 0 ? std::strerror(errno) : "standard output is closed"));
     } else {
       while (!session.ShouldStop()) session.Frame(kHeadlessFrame);
     }
+    session.CheckTrace();
     return 0;
   });
 }

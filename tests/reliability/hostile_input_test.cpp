@@ -219,5 +219,42 @@ TEST(HostileInput, BadDesignerDataIsRefusedWithItsPath) {
   }
 }
 
+// A value equal to the bound that the checker's own message states is
+// accepted: the message says "from 0.1", so 0.1 passes, although the float
+// bound lies a hair above the decimal.
+TEST(HostileInput, DesignerValuesAtTheStatedLowerBoundAreAccepted) {
+  using J = nlohmann::json;
+  const struct {
+    const char* name;
+    std::function<void(J&)> edit;
+  } cases[] = {
+      {"SoundManager.lowPitchRange", [](J& d) { d["SoundManager"]["lowPitchRange"] = 0.1; }},
+      {"Toast.duration", [](J& d) { d["Toast"]["duration"] = 0.1; }},
+      {"FollowTargetTask.updateRate",
+       [](J& d) {
+         for (J& m : d["templates"]["missiles"]) m["FollowTargetTask"]["updateRate"] = 0.001;
+       }},
+      {"ParticleSystem.duration",
+       [](J& d) {
+         for (J& e : d["templates"]["effects"]) e["ParticleSystem"]["duration"] = 0.05;
+       }},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string scene = dir.File("scene.json");
+    TempDir::Write(scene, EditedScene(c.edit));
+    const ProgramResult r = RunProgram(
+        {"--headless", "--data-dir", dir.File("data"), "--scene", scene, "--max-seconds", "1"}, dir.Path());
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+  }
+  // Just below the stated bound is still refused, with the bound as stated.
+  TempDir::Write(dir.File("scene.json"), EditedScene([](J& d) { d["SoundManager"]["lowPitchRange"] = 0.0999; }));
+  const ProgramResult r = RunProgram(
+      {"--headless", "--data-dir", dir.File("data"), "--scene", dir.File("scene.json")}, dir.Path());
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("SoundManager.lowPitchRange: expected a number from 0.1 to 4"), std::string::npos) << r.err;
+}
+
 }  // namespace
 }  // namespace contrail::test
