@@ -1,6 +1,7 @@
 #include "app/game_session.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -28,6 +29,21 @@ void GameSession::Prepare() {
   std::error_code ec;
   std::filesystem::create_directories(commandLine_.dataDir, ec);
   if (ec) throw SetupError(commandLine_.dataDir + ": cannot create the data folder: " + ec.message());
+  // One running copy per data folder: a second one would overwrite the
+  // first one's saves with its own.
+  std::string problem;
+  switch (folderLock_.Acquire(commandLine_.dataDir, problem)) {
+    case engine::FolderLock::Result::Held:
+      break;
+    case engine::FolderLock::Result::InUse:
+      throw SetupError(commandLine_.dataDir +
+                       ": the data folder is in use by another running copy of the game; leaving it to that one");
+    case engine::FolderLock::Result::Failed:
+      // A folder where no lock can be made (a read-only one) is still played
+      // from; the saves then report their own failures.
+      std::fprintf(stderr, "contrail: %s\n", problem.c_str());
+      break;
+  }
 
   const std::string scenePath = commandLine_.scene.empty() ? content::BundledScenePath() : commandLine_.scene;
   nlohmann::json data;
@@ -66,6 +82,8 @@ void GameSession::Build() {
     trace_ = std::make_unique<TraceWriter>(traceFile_);
     trace_->Attach();
   }
+  // A negative balance is no balance the game can have made.
+  runtime_->GetPreferences().SetLowerBound("Coin", 0);
   runtime_->GetPreferences().Open((std::filesystem::path(commandLine_.dataDir) / "prefs.json").string());
   try {
     scene_ = content::BuildGameScene(*runtime_, nlohmann::json::parse(sceneText_));

@@ -10,6 +10,7 @@
 #include "app/trace_sources.h"
 #include "app/trace_writer.h"
 #include "content/game_scene.h"
+#include "engine/folder_lock.h"
 #include "engine/runtime.h"
 
 namespace contrail::app {
@@ -66,6 +67,8 @@ class GameSession {
   void Build();
 
   CommandLine commandLine_;
+  /// Held for the whole session, released last.
+  engine::FolderLock folderLock_;
   std::string sceneText_;
   std::unique_ptr<engine::Runtime> runtime_;
   content::GameScene scene_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +11,8 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <csignal>
+#include <memory>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -271,14 +274,32 @@ TEST_F(PreferencesTest, NonFiniteFloatsAreRefused) {
   EXPECT_EQ(q.GetFloat("F"), 1.5f);
 }
 
+/// While alive, no file of this process may grow past `bytes` (a full disk,
+/// even for root): writes beyond fail with EFBIG instead of a signal.
+struct FileSizeLimit {
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = old;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+  }
+  rlimit old{};
+  void (*previous)(int) = nullptr;
+};
+
 TEST_F(PreferencesTest, AFailedWriteIsLoggedAndRetriedWithTheDataKept) {
   Preferences p;
   p.Open(path);
   p.SetInt("Coin", 1);
   ASSERT_TRUE(p.Save());
-  // A folder where the temporary file goes makes the write fail, even for root.
-  fs::create_directory(path + ".tmp");
+  auto full = std::make_unique<FileSizeLimit>(1000);
   p.SetInt("Coin", 2);
+  p.SetString("Big", std::string(4000, 'b'));
   EXPECT_FALSE(p.Save());
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find(path), std::string::npos);
@@ -289,7 +310,7 @@ TEST_F(PreferencesTest, AFailedWriteIsLoggedAndRetriedWithTheDataKept) {
     disk.Open(path);
     EXPECT_EQ(disk.GetInt("Coin"), 1);  // the old file is whole
   }
-  fs::remove(path + ".tmp");
+  full.reset();
   for (int frame = 0; frame < 1000 && p.IsDirty(); ++frame) p.SaveIfDirty();
   EXPECT_FALSE(p.IsDirty());
   Preferences disk;
