@@ -34,7 +34,13 @@ void DiskWriter::Drain() {
   done_.wait(lock, [&] { return finished_ >= target; });
 }
 
+void DiskWriter::Forget(DiskSink* sink) {
+  std::lock_guard lock(retryMutex_);
+  std::erase(retry_, sink);
+}
+
 void DiskWriter::WantRetry(DiskSink* sink) {
+  std::lock_guard lock(retryMutex_);
   for (DiskSink* s : retry_)
     if (s == sink) return;
   retry_.push_back(sink);
@@ -46,7 +52,12 @@ void DiskWriter::Run() {
   std::unique_lock lock(mutex_);
   for (;;) {
     auto ready = [&] { return count_ > 0 || stopping_; };
-    if (retry_.empty()) {
+    bool retrying = false;
+    {
+      std::lock_guard retryLock(retryMutex_);
+      retrying = !retry_.empty();
+    }
+    if (!retrying) {
       wake_.wait(lock, ready);
     } else {
       wake_.wait_for(lock, std::chrono::duration<double>(kRetrySeconds), ready);
@@ -64,6 +75,7 @@ void DiskWriter::Run() {
       lock.unlock();
     }
     const auto now = std::chrono::steady_clock::now();
+    std::unique_lock retryLock(retryMutex_);
     if (!retry_.empty() && now - lastRetry >= std::chrono::duration<double>(kRetrySeconds)) {
       lastRetry = now;
       for (size_t i = 0; i < retry_.size();) {
@@ -73,6 +85,7 @@ void DiskWriter::Run() {
           retry_.erase(retry_.begin() + static_cast<std::ptrdiff_t>(i));
       }
     }
+    retryLock.unlock();
     lock.lock();
     if (job.sink) {
       job.sink = nullptr;

@@ -71,6 +71,8 @@ class DiskWriter {
   /// RetryDiskWork runs every `kRetrySeconds` or so (after a job, or while
   /// the writer is idle) until it says nothing is left.
   void WantRetry(DiskSink* sink);
+  /// Main thread: `sink` goes away; no retry of it runs after this returns.
+  void Forget(DiskSink* sink);
   static constexpr double kRetrySeconds = 0.25;
   /// True on the writer thread.
   bool OnWriterThread() const { return std::this_thread::get_id() == thread_.get_id(); }
@@ -83,7 +85,8 @@ class DiskWriter {
   std::condition_variable wake_;
   std::condition_variable done_;
   std::vector<DiskJob> ring_;
-  std::vector<DiskSink*> retry_;  // writer thread only
+  std::recursive_mutex retryMutex_;  // held while retries run
+  std::vector<DiskSink*> retry_;    // under retryMutex_
   size_t head_ = 0;
   size_t count_ = 0;
   uint64_t posted_ = 0;
