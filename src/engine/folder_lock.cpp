@@ -13,7 +13,13 @@ FolderLock::Result FolderLock::Acquire(const std::string& folder, std::string& p
   Release();
   const std::string path = folder + "/" + kFileName;
   // Never through a link: the lock file is the game's own.
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0 && errno == ELOOP) {
+    // A link the game did not make stands in its place: it goes, and the
+    // game makes its own file.
+    ::unlink(path.c_str());
+    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  }
   if (fd < 0) {
     problem = path + ": cannot make the lock file: " + std::strerror(errno);
     return Result::Failed;

@@ -101,7 +101,7 @@ void Parse(const std::string& text, Map& out, const std::vector<std::pair<std::s
     if (!it->is_object()) throw std::runtime_error(fmt::format("\"{}\" is not an object", kind));
     for (auto kv = it->begin(); kv != it->end(); ++kv) {
       const std::string& key = kv.key();
-      const std::string shownKey = ShortText(key);
+      const std::string shownKey = key.size() > 40 ? key.substr(0, 40) + "..." : key;
       const nlohmann::json& v = kv.value();
       std::variant<int32_t, float, std::string> value;
       if (kind == "int") {

@@ -94,6 +94,97 @@ TEST(HostileInput, DamagedPreferencesAreKeptAsideAndTheGamePlaysFromEmpty) {
   }
 }
 
+// Damage of any depth or size: a value nested 70,000 arrays deep (which
+// overflowed the stack while its error message was built), a file beyond
+// the size limit, a huge bad value. Each is set aside whole, the game
+// starts fresh and plays, and the message quotes no more than a short part.
+TEST(HostileInput, DeeplyNestedOrOversizedPreferencesAreSetAside) {
+  const auto nested = [](const std::string& open, const std::string& close, const std::string& around) {
+    std::string inner;
+    inner.reserve(70000 * (open.size() + close.size()));
+    for (int i = 0; i < 70000; ++i) inner += open;
+    for (int i = 0; i < 70000; ++i) inner += close;
+    return R"({"int":{"Coin":)" + around + inner + "}}";
+  };
+  const DamagedPrefs cases[] = {
+      {"arrays 70,000 deep as a value", nested("[", "]", "")},
+      {"objects 70,000 deep as a value", [] {
+         std::string s = R"({"int":{"Coin":)";
+         for (int i = 0; i < 70000; ++i) s += R"({"a":)";
+         s += "1";
+         for (int i = 0; i < 70000; ++i) s += "}";
+         return s + "}}";
+       }()},
+      {"arrays 70,000 deep at the top", std::string(70000, '[') + std::string(70000, ']')},
+      {"a value nested a little too deep", R"({"int":{"Coin":[[[[[[[[[[1]]]]]]]]]]}})"},
+      {"over the size limit", R"({"int":{},"float":{},"string":{"S":")" + std::string(17 << 20, 's') + "\"}}"},
+      {"a huge bad value", R"({"int":{"Coin":")" + std::string(8 << 20, '9') + "\"}}"},
+      {"a huge bad key", R"({"int":{")" + std::string(1 << 20, 'k') + R"(":"x"}})"},
+      {"a huge unknown member", "{\"" + std::string(1 << 20, 'm') + "\":{}}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    fs::create_directories(dir.File("data"));
+    TempDir::Write(dir.File("data/prefs.json"), c.bytes);
+    std::vector<std::string> errors;
+    {
+      FreshSession s(dir.File("data"));
+      EXPECT_GE(s.session->Runtime().GetLog().ErrorCount(), 1);
+      EXPECT_FALSE(s.session->Runtime().GetPreferences().HasKey("Coin"));
+      s.PlayAGame();
+    }
+    EXPECT_TRUE(TempDir::Read(dir.File("data/prefs.json.damaged-1")) == c.bytes) << "not kept whole";
+    // The same through the program: the message stays short.
+    TempDir again;
+    fs::create_directories(again.File("data"));
+    TempDir::Write(again.File("data/prefs.json"), c.bytes);
+    const ProgramResult r = RunProgram({"--headless", "--data-dir", again.File("data"), "--max-seconds", "1"},
+                                       again.Path());
+    EXPECT_EQ(r.exitCode, 0) << r.err.substr(0, 400);
+    EXPECT_NE(r.err.find("prefs.json"), std::string::npos);
+    EXPECT_LT(r.err.size(), 800u) << r.err.substr(0, 800);
+  }
+}
+
+// A stored balance below zero is a damaged value: the file is kept aside as
+// it was, the value is dropped and logged, and everything else is kept.
+TEST(HostileInput, ANegativeCoinBalanceIsDroppedAndTheRestKept) {
+  const struct {
+    const char* coin;
+    bool damaged;
+  } cases[] = {{"-1", true}, {"-2147483648", true}, {"-100", true}, {"0", false}, {"1", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.coin);
+    TempDir dir;
+    fs::create_directories(dir.File("data"));
+    const std::string bytes = std::string(R"({"int":{"Coin":)") + c.coin +
+                              R"(,"IsFirstLaunch":1,"IsPolicySigned":1,"PlatformSkin3":1},"float":{},"string":{}})";
+    TempDir::Write(dir.File("data/prefs.json"), bytes);
+    {
+      FreshSession s(dir.File("data"));
+      engine::Preferences& prefs = s.session->Runtime().GetPreferences();
+      EXPECT_EQ(s.session->Runtime().GetLog().ErrorCount(), c.damaged ? 1 : 0);
+      EXPECT_EQ(prefs.GetInt("Coin", -7), c.damaged ? -7 : std::stoi(c.coin));
+      EXPECT_EQ(prefs.GetInt("PlatformSkin3"), 1);
+      EXPECT_EQ(prefs.GetInt("IsPolicySigned"), 1);
+      s.session->Frame(1.0f / 60.0f);
+    }
+    if (c.damaged) {
+      EXPECT_EQ(TempDir::Read(dir.File("data/prefs.json.damaged-1")), bytes);
+    } else {
+      EXPECT_FALSE(fs::exists(dir.File("data/prefs.json.damaged-1")));
+    }
+    engine::Runtime::Options quiet;
+    quiet.consoleLog = false;
+    engine::Runtime checker(quiet);
+    engine::Preferences after;
+    after.Open(dir.File("data/prefs.json"));
+    EXPECT_GE(after.GetInt("Coin", -7), 0) << "a negative balance was kept";
+    EXPECT_EQ(after.GetInt("PlatformSkin3"), 1);
+  }
+}
+
 // Something that is not a file where the preferences live is moved aside
 // too, and the game plays; a special file is never read (a pipe would block).
 TEST(HostileInput, PreferencesThatAreAFolderOrAPipeAreSetAside) {
