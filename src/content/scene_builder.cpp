@@ -181,7 +181,10 @@ nlohmann::json LoadSceneData(const std::string& path) {
     json = nlohmann::json::parse(text);
   } catch (const nlohmann::json::exception& e) {
     // Syntax errors, and numbers too large for a double (out_of_range).
-    throw SceneDataError(path + ": not valid JSON: " + e.what());
+    // The parser quotes what it read last, which may be a whole huge token.
+    std::string what = e.what();
+    if (what.size() > 160) what = what.substr(0, 160) + "...";
+    throw SceneDataError(path + ": not valid JSON: " + what);
   }
   try {
     (void)ReadSceneData(json);

@@ -167,6 +167,7 @@ Preferences::~Preferences() {
   if (dirty_ && writable_ && !path_.empty()) Save();
   // Shutdown waits for the writer: whatever was handed over reaches the disk.
   Flush();
+  if (writer_) writer_->Forget(this);
   ReportBackgroundFailure();
 }
 
@@ -178,6 +179,8 @@ void Preferences::Open(const std::string& filePath) {
   // Changes made before a re-bind belong to the old file.
   if (dirty_ && writable_ && !path_.empty()) Save();
   Flush();
+  // No retry of the old file runs once the store is bound anew.
+  if (writer_) writer_->Forget(this);
   values_.clear();
   dirty_ = false;
   durableRequested_ = false;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/log.h"
+#include "full_disk.h"
 #include "engine/preferences.h"
 #include "engine/runtime.h"
 
@@ -196,23 +197,6 @@ TEST_F(WrittenPreferencesTest, ShutdownWaitsForTheWriter) {
   EXPECT_EQ(StoredCoin(), 3);
 }
 
-/// A full disk, even for root: files of this process stop at `bytes`.
-struct FullDisk {
-  explicit FullDisk(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &old);
-    previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = old;
-    limit.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FullDisk() {
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previous);
-  }
-  rlimit old{};
-  void (*previous)(int) = nullptr;
-};
-
 // A background save that fails is logged at the next point the game waits
 // for the disk anyway (a durable save or the shutdown), never at a moment
 // set by the writer's timing; the data is kept and written once it can be.
@@ -225,7 +209,7 @@ TEST_F(WrittenPreferencesTest, ABackgroundFailureIsReportedAtAFixedPointAndRetri
   prefs->SetInt("Coin", 1);
   ASSERT_TRUE(prefs->Save());
   {
-    FullDisk full(1000);
+    contrail::test::FullDisk full(1000);
     prefs->SetString("Big", std::string(4000, 'b'));
     prefs->SetInt("Coin", 2);
     prefs->SaveIfDirty();

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/log.h"
+#include "full_disk.h"
 #include "engine/runtime.h"
 
 namespace {
@@ -274,30 +275,12 @@ TEST_F(PreferencesTest, NonFiniteFloatsAreRefused) {
   EXPECT_EQ(q.GetFloat("F"), 1.5f);
 }
 
-/// While alive, no file of this process may grow past `bytes` (a full disk,
-/// even for root): writes beyond fail with EFBIG instead of a signal.
-struct FileSizeLimit {
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &old);
-    previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = old;
-    limit.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previous);
-  }
-  rlimit old{};
-  void (*previous)(int) = nullptr;
-};
-
 TEST_F(PreferencesTest, AFailedWriteIsLoggedAndRetriedWithTheDataKept) {
   Preferences p;
   p.Open(path);
   p.SetInt("Coin", 1);
   ASSERT_TRUE(p.Save());
-  auto full = std::make_unique<FileSizeLimit>(1000);
+  auto full = std::make_unique<contrail::test::FullDisk>(1000);
   p.SetInt("Coin", 2);
   p.SetString("Big", std::string(4000, 'b'));
   EXPECT_FALSE(p.Save());

@@ -260,6 +260,15 @@ std::string EditedScene(const std::function<void(nlohmann::json&)>& edit) {
   return data.dump(1);
 }
 
+/// A second of play on the bundled designer data with `edit` applied, from
+/// DIR/scene.json.
+ProgramResult RunEditedScene(const TempDir& dir, const std::function<void(nlohmann::json&)>& edit) {
+  TempDir::Write(dir.File("scene.json"), EditedScene(edit));
+  return RunProgram(
+      {"--headless", "--data-dir", dir.File("data"), "--scene", dir.File("scene.json"), "--max-seconds", "1"},
+      dir.Path());
+}
+
 // Designer data with a bad value of each kind stops the program before it
 // runs, with exit 2 and a message that names the file and where the value is.
 TEST(HostileInput, BadDesignerDataIsRefusedWithItsPath) {
@@ -291,22 +300,22 @@ TEST(HostileInput, BadDesignerDataIsRefusedWithItsPath) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string scene = dir.File("scene.json");
-    TempDir::Write(scene, EditedScene(c.edit));
-    const ProgramResult r = RunProgram(
-        {"--headless", "--data-dir", dir.File("data"), "--scene", scene, "--max-seconds", "1"}, dir.Path());
+    const ProgramResult r = RunEditedScene(dir, c.edit);
     EXPECT_EQ(r.exitCode, 2) << r.err;
     EXPECT_NE(r.err.find(scene), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(c.where), std::string::npos) << r.err;
   }
   // Not designer data at all.
   for (const std::string& bytes : {std::string(), std::string("{\"GameMode\":"), RandomBytes(2000, 9),
-                                   std::string("{\"GameMode\":1e400}")}) {
+                                   std::string("{\"GameMode\":1e400}"),
+                                   "{\"GameMode\":\"" + std::string(1 << 20, 'a')}) {
     const std::string scene = dir.File("scene.json");
     TempDir::Write(scene, bytes);
     const ProgramResult r =
         RunProgram({"--headless", "--data-dir", dir.File("data"), "--scene", scene}, dir.Path());
-    EXPECT_EQ(r.exitCode, 2) << r.err;
-    EXPECT_NE(r.err.find(scene), std::string::npos) << r.err;
+    EXPECT_EQ(r.exitCode, 2) << r.err.substr(0, 400);
+    EXPECT_NE(r.err.find(scene), std::string::npos) << r.err.substr(0, 400);
+    EXPECT_LT(r.err.size(), 600u) << "the message quotes too much of the file";
   }
 }
 
@@ -333,16 +342,11 @@ TEST(HostileInput, DesignerValuesAtTheStatedLowerBoundAreAccepted) {
   TempDir dir;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string scene = dir.File("scene.json");
-    TempDir::Write(scene, EditedScene(c.edit));
-    const ProgramResult r = RunProgram(
-        {"--headless", "--data-dir", dir.File("data"), "--scene", scene, "--max-seconds", "1"}, dir.Path());
+    const ProgramResult r = RunEditedScene(dir, c.edit);
     EXPECT_EQ(r.exitCode, 0) << r.err;
   }
   // Just below the stated bound is still refused, with the bound as stated.
-  TempDir::Write(dir.File("scene.json"), EditedScene([](J& d) { d["SoundManager"]["lowPitchRange"] = 0.0999; }));
-  const ProgramResult r = RunProgram(
-      {"--headless", "--data-dir", dir.File("data"), "--scene", dir.File("scene.json")}, dir.Path());
+  const ProgramResult r = RunEditedScene(dir, [](J& d) { d["SoundManager"]["lowPitchRange"] = 0.0999; });
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_NE(r.err.find("SoundManager.lowPitchRange: expected a number from 0.1 to 4"), std::string::npos) << r.err;
 }
