@@ -447,6 +447,22 @@ void Preferences::HandOver() {
   if (post) writer_->Post(this, 0, [](DiskJob&) {});
 }
 
+void Preferences::SaveInBackground() {
+  if (!writer_) {
+    Save();
+    return;
+  }
+  if (!dirty_) return;
+  if (path_.empty()) {
+    dirty_ = false;
+    return;
+  }
+  if (!writable_) return;
+  BuildText();
+  HandOver();
+  dirty_ = false;
+}
+
 void Preferences::SaveIfDirty() {
   if (durableRequested_) {
     // What the player paid for or chose is on disk before the frame ends.
@@ -462,14 +478,7 @@ void Preferences::SaveIfDirty() {
     if (!Save()) retryCountdown_ = kRetryFrames;
     return;
   }
-  if (path_.empty()) {
-    dirty_ = false;
-    return;
-  }
-  if (!writable_) return;
-  BuildText();
-  HandOver();
-  dirty_ = false;
+  SaveInBackground();
 }
 
 void Preferences::RunDiskJob(DiskJob& job) {

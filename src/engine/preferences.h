@@ -76,6 +76,9 @@ class Preferences final : private DiskSink {
   /// this frame); without, writes them. After a failed write the automatic
   /// retries are spaced out, so a full disk costs no work per frame.
   void SaveIfDirty();
+  /// Starts writing the changes now without waiting for the disk (without a
+  /// writer: Save).
+  void SaveInBackground();
   /// The changes of this frame matter too much to wait for the background
   /// (a purchase, a choice the player made): the end-of-frame save of this
   /// frame is a full Save.

@@ -144,7 +144,8 @@ void GameMode::UpdatedSettings(bool musicEnabled, bool soundsEnabled, bool vibro
     if (sm->musicSource) sm->musicSource->SetVolume(musicEnabled ? 1.0f : 0.0f);
     sm->EnableSounds(soundsEnabled);
   }
-  prefs.Save();
+  // Saved now, in the background: a setting is not worth a frame's wait.
+  prefs.SaveInBackground();
 }
 
 void GameMode::SetPlayerColliderEnabled(bool enabled) {

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -178,9 +179,40 @@ GameServicesStore::Health GameServicesStore::CreateSchema() {
       " reported_at TEXT NOT NULL)",
       "CREATE INDEX IF NOT EXISTS scores_by_board ON scores (board, score DESC)",
   };
+  // One transaction, and not synced: a new database costs no round of syncs
+  // at start-up, and one that a crash cuts short here holds nothing yet (it
+  // is found damaged at the next start and started afresh). Reports are
+  // synced as always.
+  int synchronous = 2;  // FULL, SQLite's own default
+  sqlite3_exec(
+      db_, "PRAGMA synchronous",
+      [](void* out, int, char** values, char**) {
+        if (values[0]) *static_cast<int*>(out) = std::atoi(values[0]);
+        return 0;
+      },
+      &synchronous, nullptr);
+  sqlite3_exec(db_, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+  struct SyncAgain {
+    sqlite3* db;
+    int level;
+    ~SyncAgain() {
+      const std::string sql = "PRAGMA synchronous = " + std::to_string(level);
+      sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    }
+  } syncAgain{db_, synchronous};
+  sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
   for (const char* sql : schema) {
     Statement s(db_, sql);
-    if (!s || !s.Run()) return failure();
+    if (!s || !s.Run()) {
+      const Health h = failure();
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      return h;
+    }
+  }
+  if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    const Health h = failure();
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return h;
   }
   PrepareKept();
   return Health::Sound;
@@ -321,11 +353,7 @@ void GameServicesStore::QueueProgress(const std::string& id, double progress, st
     ReportProgress(id, progress, time);
     return;
   }
-  writer_->Post(this, kProgress, [&](engine::DiskJob& job) {
-    job.text.assign(id);
-    job.text2.assign(time);
-    job.real = progress;
-  });
+  Queue(Report{kProgress, id, std::string(time), 0, progress});
 }
 
 void GameServicesStore::QueueSteps(const std::string& id, int64_t steps) {
@@ -333,10 +361,7 @@ void GameServicesStore::QueueSteps(const std::string& id, int64_t steps) {
     AddSteps(id, steps);
     return;
   }
-  writer_->Post(this, kSteps, [&](engine::DiskJob& job) {
-    job.text.assign(id);
-    job.number = steps;
-  });
+  Queue(Report{kSteps, id, std::string(), steps, 0.0});
 }
 
 void GameServicesStore::QueueScore(const std::string& board, int64_t score, std::string_view time) {
@@ -344,11 +369,19 @@ void GameServicesStore::QueueScore(const std::string& board, int64_t score, std:
     AddScore(board, score, time);
     return;
   }
-  writer_->Post(this, kScore, [&](engine::DiskJob& job) {
-    job.text.assign(board);
-    job.text2.assign(time);
-    job.number = score;
-  });
+  Queue(Report{kScore, board, std::string(time), score, 0.0});
+}
+
+void GameServicesStore::Queue(Report report) {
+  bool post = false;
+  {
+    std::lock_guard lock(pendingMutex_);
+    outbox_.push_back(std::move(report));
+    post = !outboxQueued_;
+    outboxQueued_ = true;
+  }
+  // Reports that come faster than the disk takes them go in one transaction.
+  if (post) writer_->Post(this, kBatch, [](engine::DiskJob&) {});
 }
 
 void GameServicesStore::Flush() {
@@ -421,43 +454,56 @@ GameServicesStore::Outcome GameServicesStore::Apply(const Report& r) {
   }
 }
 
+GameServicesStore::Outcome GameServicesStore::ApplyAll(const std::vector<Report>& reports) {
+  if (!db_) return Outcome::Failed;
+  auto busy = [this] {
+    const int code = sqlite3_errcode(db_) & 0xff;
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+  };
+  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    if (busy()) return Outcome::Busy;
+    KeepError(sqlite3_errmsg(db_));
+    return Outcome::Failed;
+  }
+  for (const Report& r : reports) {
+    if (Apply(r) == Outcome::Busy) {
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      return Outcome::Busy;
+    }
+  }
+  if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    const bool wasBusy = busy();
+    if (!wasBusy) KeepError(sqlite3_errmsg(db_));
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return wasBusy ? Outcome::Busy : Outcome::Failed;
+  }
+  return Outcome::Done;
+}
+
 void GameServicesStore::RunDiskJob(engine::DiskJob& job) {
   if (job.kind == kResume) {
     LoadPendingFile();
     ApplyPending();
     return;
   }
-  Report r;
-  r.kind = job.kind;
-  r.number = job.number;
-  r.progress = job.real;
+  std::vector<Report> batch;
   bool waiting = false;
   {
     std::lock_guard lock(pendingMutex_);
+    batch.swap(outbox_);
+    outboxQueued_ = false;
     waiting = !pending_.empty();
   }
-  if (!waiting) {
-    // The usual case: written at once, with the job's own texts.
-    Report view;
-    view.kind = job.kind;
-    view.number = job.number;
-    view.progress = job.real;
-    std::swap(view.id, job.text);
-    std::swap(view.time, job.text2);
-    const Outcome o = Apply(view);
-    std::swap(view.id, job.text);
-    std::swap(view.time, job.text2);
-    if (o != Outcome::Busy) return;
-  }
+  if (batch.empty()) return;
+  if (!waiting && ApplyAll(batch) != Outcome::Busy) return;
   // Behind the reports already waiting, so the order holds.
-  r.id = job.text;
-  r.time = job.text2;
   {
     std::lock_guard lock(pendingMutex_);
-    pending_.push_back(std::move(r));
+    for (Report& r : batch) pending_.push_back(std::move(r));
   }
-  if (waiting) ApplyPending();
-  else {
+  if (waiting) {
+    ApplyPending();
+  } else {
     WritePendingFile();
     writer_->WantRetry(this);
   }
@@ -470,20 +516,19 @@ bool GameServicesStore::RetryDiskWork() {
 }
 
 void GameServicesStore::ApplyPending() {
-  size_t done = 0;
   std::vector<Report> work;
   {
     std::lock_guard lock(pendingMutex_);
     work = pending_;
   }
   if (work.empty()) return;
-  while (done < work.size() && Apply(work[done]) != Outcome::Busy) ++done;
-  {
+  const bool done = ApplyAll(work) != Outcome::Busy;
+  if (done) {
     std::lock_guard lock(pendingMutex_);
-    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(done));
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(work.size()));
   }
   WritePendingFile();
-  if (writer_ && done < work.size()) writer_->WantRetry(this);
+  if (writer_ && !done) writer_->WantRetry(this);
 }
 
 void GameServicesStore::WritePendingFile() {

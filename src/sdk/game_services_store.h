@@ -93,7 +93,7 @@ class GameServicesStore final : private engine::DiskSink {
  private:
   enum class Health { Sound, Damaged, Unusable };
   enum class Outcome { Done, Busy, Failed };
-  enum JobKind { kScore, kProgress, kSteps, kResume };
+  enum JobKind { kScore, kProgress, kSteps, kResume, kBatch };
   struct Report {
     int kind = kScore;
     std::string id;  // board or achievement
@@ -105,6 +105,10 @@ class GameServicesStore final : private engine::DiskSink {
   bool RetryDiskWork() override;
   /// Writer side: one report, without logging (its error is kept).
   Outcome Apply(const Report& r);
+  /// Writer side: `reports` in one transaction, all or (busy) none.
+  Outcome ApplyAll(const std::vector<Report>& reports);
+  /// Main side: into the outbox, and a job posted to take it.
+  void Queue(Report report);
   /// Writer side: the waiting reports, in order, as far as they go.
   void ApplyPending();
   /// Writer side: the side file now holds exactly the waiting reports.
@@ -130,7 +134,9 @@ class GameServicesStore final : private engine::DiskSink {
   engine::DiskWriter* writer_ = nullptr;
 
   std::mutex pendingMutex_;
-  std::vector<Report> pending_;     // writer thread, and counted under the mutex
+  std::vector<Report> outbox_;      // handed over, not yet taken by the writer
+  bool outboxQueued_ = false;       // a job that takes the outbox is queued
+  std::vector<Report> pending_;     // waiting for a busy database
   std::vector<std::string> errors_;  // failed writes of the writer thread, not logged yet
 };
 
