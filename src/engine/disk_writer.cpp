@@ -5,7 +5,12 @@
 
 namespace engine {
 
-DiskWriter::DiskWriter() : ring_(64) { thread_ = std::thread([this] { Run(); }); }
+DiskWriter::DiskWriter() : ring_(64) {
+  // Room for the texts of play (a preferences file, an analytics line) from
+  // the start, so that handing one over allocates nothing in play.
+  for (DiskJob& job : ring_) job.text.reserve(kTextRoom);
+  thread_ = std::thread([this] { Run(); });
+}
 
 DiskWriter::~DiskWriter() {
   {
@@ -48,6 +53,7 @@ void DiskWriter::WantRetry(DiskSink* sink) {
 
 void DiskWriter::Run() {
   DiskJob job;
+  job.text.reserve(kTextRoom);
   auto lastRetry = std::chrono::steady_clock::now();
   std::unique_lock lock(mutex_);
   for (;;) {

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -190,6 +191,7 @@ void Preferences::Open(const std::string& filePath) {
     failedText_.clear();
     backgroundError_.clear();
     lastWriteFailed_ = false;
+    handedText_.reserve(DiskWriter::kTextRoom);
   }
   path_ = filePath;
   {
@@ -563,10 +565,11 @@ bool Preferences::WriteFile(const std::string& text, std::string& error) {
   // at any moment leaves either the old file or the new one, never a mix.
   // The temporary is this save's own: a new name, created here and now, and
   // never a link that something else left in its place.
-  std::string temp;
+  std::string& temp = tempName_;  // its room is kept, so a save allocates nothing
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = fmt::format("{}.tmp-{}-{}", path_, ::getpid(), ++tempCounter_);
+    temp.assign(path_);
+    fmt::format_to(std::back_inserter(temp), ".tmp-{}-{}", ::getpid(), ++tempCounter_);
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0 && errno != EEXIST) break;
   }

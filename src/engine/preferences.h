@@ -129,6 +129,7 @@ class Preferences final : private DiskSink {
   std::string backgroundError_;  // a background failure not reported yet
   bool lastWriteFailed_ = false;
   std::atomic<uint64_t> tempCounter_{0};  // the last temporary's number
+  std::string tempName_;  // used by one thread at a time: the writer's, or without one the caller's
   /// False while the file on disk must not be replaced (a damaged file that
   /// could not be moved aside).
   bool writable_ = false;
