@@ -9,10 +9,13 @@
 #include "app/game_session.h"
 #include "app/script.h"
 #include "app/script_runner.h"
+#include "content/procedural_sounds.h"
 #include "desktop/desktop_libraries.h"
 #include "desktop/desktop_window.h"
 #include "desktop/frame_pacer.h"
 #include "desktop/gl_renderer.h"
+#include "desktop/interface_sounds.h"
+#include "desktop/missile_hiss.h"
 #include "desktop/sdl_application_backend.h"
 #include "desktop/sdl_audio_backend.h"
 #include "desktop/sdl_input_source.h"
@@ -20,6 +23,8 @@
 #include "engine/gui.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
+#include "missiles/spawn_enemy_controller.h"
+#include "world/sound_manager.h"
 #if __has_include("content/font_data.h")
 #include "content/font_data.h"
 #define CONTRAIL_DESKTOP_BUNDLED_FONT 1
@@ -136,6 +141,9 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
 #endif
   }
 
+  const desktop::InterfaceSounds interfaceSounds(content::MakeClip("click"), content::MakeClip("denied"));
+  const desktop::MissileHiss missileHiss(content::MakeClip("hiss"));
+  const std::vector<engine::SceneObject*> noMissiles;
   desktop::FramePacer pacer(60, rt.GetTime().maximumDeltaTime);
   bool paused = false;
   bool running = true;
@@ -170,6 +178,8 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
           default:
             break;
         }
+      } else if ((e.type == SDL_AUDIODEVICEADDED || e.type == SDL_AUDIODEVICEREMOVED) && e.adevice.iscapture == 0) {
+        audio->DeviceListChanged();
       } else if (e.type == SDL_KEYDOWN && e.key.repeat == 0 &&
                  desktop::ControlForKey(e.key.keysym.sym) == desktop::Control::Fullscreen) {
         window->ToggleFullscreen();
@@ -178,6 +188,7 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
       have = desktop::sdl::PollEvent(&e) != 0;
     }
     if (session.ShouldStop() || app->QuitAsked()) break;
+    audio->Update(Seconds());
     if (paused) {
       // The game stands still; the window still shows it (after a resize or
       // being uncovered).
@@ -198,6 +209,9 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
     } else {
       session.Frame(realSeconds);
     }
+    interfaceSounds.Play(rt.GetInterfaceCues(), rt.GetAudio(), scene.sound ? scene.sound->uiSource : nullptr);
+    missileHiss.Update(scene.spawner ? scene.spawner->spawnedObjects : noMissiles, scene.plane,
+                       scene.sound ? scene.sound->efxSource : nullptr, *audio);
 
     renderer->Render(rt.GetScene(), window->Viewport());
     for (const std::string& path : app->TakeScreenshotRequests()) {

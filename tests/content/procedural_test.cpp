@@ -314,44 +314,76 @@ struct ClipCase {
 
 class ProceduralClip : public testing::TestWithParam<ClipCase> {};
 
+/// The clip and every other take of it.
+std::vector<engine::AudioClipPtr> Takes(const engine::AudioClipPtr& clip) {
+  std::vector<engine::AudioClipPtr> takes{clip};
+  takes.insert(takes.end(), clip->variants.begin(), clip->variants.end());
+  return takes;
+}
+
 TEST_P(ProceduralClip, HasItsLengthStaysInRangeAndIsHeard) {
   const ClipCase c = GetParam();
   const auto clip = MakeClip(c.name);
   EXPECT_EQ(clip->name, c.name);
   EXPECT_EQ(clip->sampleRate, kClipSampleRate);
+  EXPECT_EQ(kClipSampleRate, engine::kAudioSampleRate) << "clips are made at the rate the device plays";
   EXPECT_NEAR(clip->Length(), c.seconds, 0.01f);
-  float peak = 0.0f;
-  double energy = 0.0;
-  for (float v : clip->samples) {
-    ASSERT_TRUE(std::isfinite(v));
-    ASSERT_LE(std::abs(v), 1.0f);
-    peak = std::max(peak, std::abs(v));
-    energy += static_cast<double>(v) * v;
+  for (const auto& take : Takes(clip)) {
+    EXPECT_EQ(take->name, c.name) << "another take is still the same sound";
+    EXPECT_EQ(take->SampleCount(), clip->SampleCount());
+    float peak = 0.0f;
+    double energy = 0.0;
+    for (float v : take->samples) {
+      ASSERT_TRUE(std::isfinite(v));
+      ASSERT_LE(std::abs(v), 1.0f);
+      peak = std::max(peak, std::abs(v));
+      energy += static_cast<double>(v) * v;
+    }
+    EXPECT_GT(peak, 0.05f);
+    EXPECT_GT(std::sqrt(energy / take->samples.size()), 0.005);
   }
-  EXPECT_GT(peak, 0.3f);
-  EXPECT_GT(std::sqrt(energy / clip->samples.size()), 0.01);
 }
 
 TEST_P(ProceduralClip, EndsWithoutAClick) {
   const ClipCase c = GetParam();
-  const auto& s = MakeClip(c.name)->samples;
-  ASSERT_GT(s.size(), 2u);
-  float largestStep = 0.0f;
-  for (size_t i = 1; i < s.size(); ++i) largestStep = std::max(largestStep, std::abs(s[i] - s[i - 1]));
-  if (c.loop) {
-    // Played round, the last sample runs on into the first.
-    const float seam = std::abs(s.front() - s.back());
-    EXPECT_LT(seam, 0.05f);
-    EXPECT_LE(seam, largestStep);
-  } else {
-    EXPECT_LT(std::abs(s.back()), 0.01f);
+  for (const auto& take : Takes(MakeClip(c.name))) {
+    const auto& s = take->samples;
+    ASSERT_GT(s.size(), 2u);
+    float largestStep = 0.0f;
+    for (size_t i = 1; i < s.size(); ++i) largestStep = std::max(largestStep, std::abs(s[i] - s[i - 1]));
+    if (c.loop) {
+      // Played round, the last sample runs on into the first.
+      const float seam = std::abs(s.front() - s.back());
+      EXPECT_LT(seam, 0.05f);
+      EXPECT_LE(seam, largestStep);
+    } else {
+      EXPECT_LT(std::abs(s.back()), 0.01f);
+      EXPECT_LT(std::abs(s.front()), 0.05f);
+    }
+  }
+}
+
+TEST_P(ProceduralClip, IsZeroMeanUnclippedAndAsLoudAsItsRecipeSays) {
+  const ClipCase c = GetParam();
+  const ClipLoudnessTarget target = ClipLoudnessTargetFor(c.name);
+  EXPECT_EQ(target.loop, c.loop);
+  for (const auto& take : Takes(MakeClip(c.name))) {
+    const ClipLevels levels = MeasureClip(take->samples, take->sampleRate, c.loop);
+    EXPECT_LT(levels.peak, 0.97f) << "room is left below full scale";
+    // A DC offset thumps at every start and stop; what is left must be far
+    // below anything heard.
+    EXPECT_LT(std::abs(levels.mean), 2e-4) << "mean " << levels.mean;
+    const double heard = c.loop ? levels.loudness : levels.loudestMoment;
+    EXPECT_NEAR(heard, target.lufs, 1.0) << "integrated " << levels.loudness << ", loudest moment "
+                                         << levels.loudestMoment;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Clips, ProceduralClip,
-                         testing::Values(ClipCase{"explosion", 0.8f, false}, ClipCase{"coin", 0.25f, false},
-                                         ClipCase{"engine", 1.0f, true}, ClipCase{"start", 0.7f, false},
-                                         ClipCase{"music", 16.0f, true}, ClipCase{"click", 0.04f, false}),
+                         testing::Values(ClipCase{"explosion", 1.8f, false}, ClipCase{"coin", 0.45f, false},
+                                         ClipCase{"engine", 2.0f, true}, ClipCase{"start", 0.8f, false},
+                                         ClipCase{"music", 16.0f, true}, ClipCase{"click", 0.05f, false},
+                                         ClipCase{"denied", 0.3f, false}, ClipCase{"hiss", 2.0f, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProceduralSounds, KnownNamesAllMakeClipsAndOthersAreRefused) {
@@ -370,6 +402,128 @@ TEST(ProceduralSounds, MusicLoopIsBetweenEightAndSixteenSeconds) {
   const float length = MakeClip("music")->Length();
   EXPECT_GE(length, 8.0f);
   EXPECT_LE(length, 16.0f);
+}
+
+// --- what a listener hears
+
+std::vector<float> Sine(double hz, double amplitude, double seconds, double offset = 0.0) {
+  std::vector<float> s(static_cast<size_t>(seconds * kClipSampleRate));
+  for (size_t i = 0; i < s.size(); ++i)
+    s[i] = static_cast<float>(offset + amplitude * std::sin(6.283185307179586 * hz * i / kClipSampleRate));
+  return s;
+}
+
+TEST(ClipMeter, ReadsKnownSignalsAsTheLoudnessStandardDoes) {
+  // A 1 kHz tone at full scale on both speakers reads 0 LUFS; every halving
+  // of amplitude takes 6 dB off.
+  EXPECT_NEAR(MeasureClip(Sine(997.0, 1.0, 3.0), kClipSampleRate, true).loudness, 0.0, 0.15);
+  EXPECT_NEAR(MeasureClip(Sine(997.0, 0.1, 3.0), kClipSampleRate, false).loudness, -20.0, 0.15);
+  // The ear's weak bass: the same level at 40 Hz reads several dB quieter.
+  EXPECT_LT(MeasureClip(Sine(40.0, 0.1, 3.0), kClipSampleRate, true).loudness, -22.0);
+  // Quiet stretches do not drag a sound's loudness down (the gates), but its
+  // loudest moment is where it is loud.
+  std::vector<float> burst = Sine(997.0, 0.1, 1.0);
+  burst.resize(burst.size() * 10, 0.0f);
+  const ClipLevels b = MeasureClip(burst, kClipSampleRate, false);
+  EXPECT_NEAR(b.loudness, -20.0, 1.0);
+  EXPECT_NEAR(b.loudestMoment, -20.0, 0.2);
+  // A DC offset and a clipped peak are both reported.
+  const ClipLevels off = MeasureClip(Sine(440.0, 1.0, 1.0, -0.08), kClipSampleRate, true);
+  EXPECT_NEAR(off.mean, -0.08, 1e-3);
+  EXPECT_GT(off.peak, 1.0f);
+  EXPECT_EQ(MeasureClip(std::vector<float>(1000, 0.0f), kClipSampleRate, false).loudness, -200.0);
+}
+
+/// The share of a clip's energy below (or above) `hz`: each sample against
+/// the same samples through a fourth-order low-pass.
+double EnergyBelow(const std::vector<float>& s, double hz) {
+  const double w = 6.283185307179586 * hz / kClipSampleRate, alpha = std::sin(w) / (2.0 * 0.7071);
+  const double c = std::cos(w), a0 = 1.0 + alpha;
+  const double b0 = (1.0 - c) / 2.0 / a0, b1 = (1.0 - c) / a0, a1 = -2.0 * c / a0, a2 = (1.0 - alpha) / a0;
+  double low = 0.0, all = 0.0;
+  double x1[2] = {}, x2[2] = {}, y1[2] = {}, y2[2] = {};
+  for (float v : s) {
+    double x = v;
+    for (int k = 0; k < 2; ++k) {
+      const double y = b0 * x + b1 * x1[k] + b0 * x2[k] - a1 * y1[k] - a2 * y2[k];
+      x2[k] = x1[k], x1[k] = x, y2[k] = y1[k], y1[k] = y;
+      x = y;
+    }
+    low += x * x;
+    all += static_cast<double>(v) * v;
+  }
+  return all > 0.0 ? low / all : 0.0;
+}
+
+/// RMS of the samples from `from` to `to` seconds.
+double RmsBetween(const std::vector<float>& s, double from, double to) {
+  const size_t a = static_cast<size_t>(from * kClipSampleRate), b = std::min(s.size(), size_t(to * kClipSampleRate));
+  double e = 0.0;
+  for (size_t i = a; i < b; ++i) e += static_cast<double>(s[i]) * s[i];
+  return b > a ? std::sqrt(e / static_cast<double>(b - a)) : 0.0;
+}
+
+TEST(ProceduralSounds, EachEffectSoundsLikeWhatItIs) {
+  // The engine is heard on a phone's small speaker: most of it above 250 Hz.
+  const auto& engine = MakeClip("engine")->samples;
+  EXPECT_LT(EnergyBelow(engine, 250.0), 0.25);
+  // ... and steady: no wobble in its level from one twentieth of a second to the next.
+  double quietest = 1.0, loudest = 0.0;
+  for (double t = 0.0; t + 0.05 <= 2.0; t += 0.05) {
+    quietest = std::min(quietest, RmsBetween(engine, t, t + 0.05));
+    loudest = std::max(loudest, RmsBetween(engine, t, t + 0.05));
+  }
+  EXPECT_LT(loudest / quietest, 1.25);
+
+  // An explosion cracks, booms low and is still rumbling after a second.
+  const auto explosion = MakeClip("explosion");
+  ASSERT_GE(explosion->variants.size(), 2u);
+  for (const auto& take : Takes(explosion)) {
+    const auto& s = take->samples;
+    EXPECT_GT(EnergyBelow(s, 150.0), 0.2) << "a low boom";
+    EXPECT_GT(RmsBetween(s, 1.0, 1.3), 0.02 * RmsBetween(s, 0.0, 0.3)) << "a tail past a second";
+    std::vector<float> onset(s.begin(), s.begin() + kClipSampleRate / 40);
+    EXPECT_GT(1.0 - EnergyBelow(onset, 1500.0), 0.15) << "a bright crack at the start";
+  }
+  EXPECT_NE(explosion->samples, explosion->variants[0]->samples);
+
+  // A coin rings above the tune: the melody's top note is D6 (1175 Hz).
+  const auto coin = MakeClip("coin");
+  ASSERT_GE(coin->variants.size(), 2u);
+  for (const auto& take : Takes(coin)) EXPECT_LT(EnergyBelow(take->samples, 1300.0), 0.1);
+}
+
+TEST(ProceduralSounds, AMinuteOfPlayMixesNearMinusSixteenWithEffectsClearOfTheMusic) {
+  // Music and engine all along, a coin every two seconds and an explosion
+  // every five at the volumes the game plays them (a coin near 0.87, a near
+  // explosion at full volume, a far one at half).
+  const auto& music = MakeClip("music")->samples;
+  const auto& engine = MakeClip("engine")->samples;
+  const auto& coin = MakeClip("coin")->samples;
+  const auto& explosion = MakeClip("explosion")->samples;
+  const size_t n = static_cast<size_t>(60 * kClipSampleRate);
+  std::vector<float> mix(n);
+  for (size_t i = 0; i < n; ++i) mix[i] = music[i % music.size()] + engine[i % engine.size()];
+  auto add = [&](const std::vector<float>& clip, double at, float volume) {
+    const size_t first = static_cast<size_t>(at * kClipSampleRate);
+    for (size_t i = 0; i < clip.size() && first + i < n; ++i) mix[first + i] += volume * clip[i];
+  };
+  for (double t = 1.0; t < 59.0; t += 2.0) add(coin, t, 0.87f);
+  for (double t = 3.5; t < 59.0; t += 5.0) add(explosion, t, (static_cast<int>(t) / 5) % 2 ? 1.0f : 0.5f);
+
+  const ClipLevels whole = MeasureClip(mix, kClipSampleRate, false);
+  EXPECT_NEAR(whole.loudness, -16.0, 1.5);
+  EXPECT_LT(whole.peak, 1.0f) << "the sum of the loudest moments stays under full scale";
+
+  const double musicLufs = MeasureClip(music, kClipSampleRate, true).loudness;
+  EXPECT_NEAR(musicLufs, -20.0, 1.0);
+  const double gain087 = 20.0 * std::log10(0.87);
+  const double coinAbove = MeasureClip(coin, kClipSampleRate, false).loudestMoment + gain087 - musicLufs;
+  const double explosionAbove = MeasureClip(explosion, kClipSampleRate, false).loudestMoment - musicLufs;
+  EXPECT_GE(coinAbove, 6.0);
+  EXPECT_LE(coinAbove, 10.0);
+  EXPECT_GE(explosionAbove, 6.0);
+  EXPECT_LE(explosionAbove, 10.0);
 }
 
 // ------------------------------------------------------------------ font
