@@ -3,6 +3,7 @@
 // be written, and error lines that must reach standard error.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -153,7 +154,17 @@ TEST(CommandLineOutput, AnOutputThatCannotBeWrittenEndsWithExit1AndAMessage) {
       command += " " + tail + " 2>'" + dir.File("err") + "'";
     command += "\necho ${PIPESTATUS[0]} > '" + dir.File("rc") + "'\n";
     TempDir::Write(dir.File("run.sh"), command);
-    ASSERT_GE(std::system(("bash '" + dir.File("run.sh") + "'").c_str()), 0);
+    // A plain fork and exec (not system(), whose shared-memory spawn the
+    // thread sanitizer does not follow).
+    const std::string script = dir.File("run.sh");
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::execl("/bin/bash", "bash", script.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     const std::string err = TempDir::Read(dir.File("err"));
     EXPECT_EQ(TempDir::Read(dir.File("rc")), "1\n") << err;
     EXPECT_NE(err.find(c.says), std::string::npos) << err;
