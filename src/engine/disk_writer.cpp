@@ -9,7 +9,6 @@ DiskWriter::DiskWriter() : ring_(64) {
   // Room for the texts of play (a preferences file, an analytics line) from
   // the start, so that handing one over allocates nothing in play.
   for (DiskJob& job : ring_) job.text.reserve(kTextRoom);
-  thread_ = std::thread([this] { Run(); });
 }
 
 DiskWriter::~DiskWriter() {
@@ -18,10 +17,13 @@ DiskWriter::~DiskWriter() {
     stopping_ = true;
     wake_.notify_one();
   }
-  thread_.join();
+  if (thread_.joinable()) thread_.join();
 }
 
 DiskJob& DiskWriter::Slot() {
+  // The thread starts with the first job: a runtime that never saves
+  // anything (most tests) has none.
+  if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
   if (count_ == ring_.size()) {
     // Full: more jobs waiting than ever before. Grow, keeping their order.
     std::vector<DiskJob> bigger(ring_.size() * 2);

@@ -76,8 +76,6 @@ class DiskWriter {
   static constexpr double kRetrySeconds = 0.25;
   /// Room each job's text has from the start.
   static constexpr size_t kTextRoom = 2048;
-  /// True on the writer thread.
-  bool OnWriterThread() const { return std::this_thread::get_id() == thread_.get_id(); }
 
  private:
   DiskJob& Slot();

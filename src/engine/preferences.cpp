@@ -491,14 +491,17 @@ void Preferences::RunDiskJob(DiskJob& job) {
   }
   std::string error;
   const bool ok = WriteFile(job.text, error);
-  std::lock_guard lock(handOffMutex_);
-  lastWriteFailed_ = !ok;
-  if (ok) {
-    failedText_.clear();
-    return;
+  {
+    std::lock_guard lock(handOffMutex_);
+    lastWriteFailed_ = !ok;
+    if (ok) {
+      failedText_.clear();
+      return;
+    }
+    backgroundError_ = error;
+    failedText_ = job.text;
   }
-  backgroundError_ = error;
-  failedText_ = job.text;
+  // Outside the hand-over lock: the writer's retry lock is always taken first.
   writer_->WantRetry(this);
 }
 
