@@ -4,9 +4,9 @@
 
 #include <cerrno>
 #include <cmath>
-#include <limits>
 #include <cstdlib>
 #include <iostream>
+#include <limits>
 
 namespace contrail::app {
 
@@ -19,8 +19,8 @@ std::string Quoted(const std::string& value) {
 }
 
 /// A number option from `lo` to `hi`, said as `range` in its message
-/// ("from 0 up"); NaN, infinities and trailing text are refused. Whole
-/// numbers only when `whole`.
+/// ("from 1 to 2147483647"); NaN, infinities and trailing text are refused.
+/// Whole numbers only when `whole`.
 CLI::Validator NumberIn(double lo, double hi, bool whole, const std::string& range) {
   const std::string expected = std::string(whole ? "expected a whole number " : "expected a number ") + range;
   return CLI::Validator(

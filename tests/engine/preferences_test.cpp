@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <climits>
@@ -378,12 +379,17 @@ TEST_F(PreferencesTest, AKilledWriterAlwaysLeavesAWholeSavedFile) {
       }
     }
     ::close(fds[1]);
+    // On a busy disk a save can take longer than the whole kill window: the
+    // last round waits for a first save, so the test always sees one land.
+    int firstAck = 0;
+    const bool lastRound = round == 11;
+    if (lastRound && lastSeen == 0 && ::read(fds[0], &firstAck, sizeof firstAck) != sizeof firstAck) firstAck = 0;
     ::usleep(1000 + rng() % 30000);
     ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped on its own with " << status;
-    int acked = lastSeen;
+    int acked = std::max(lastSeen, firstAck);
     int v;
     while (::read(fds[0], &v, sizeof v) == sizeof v) acked = v;
     ::close(fds[0]);
