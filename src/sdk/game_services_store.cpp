@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -228,6 +229,15 @@ bool GameServicesStore::Open(const std::string& path) {
   {
     std::lock_guard lock(pendingMutex_);
     pending_.clear();
+    outboxCount_ = 0;
+    // Room for the reports of a few game ends from the start.
+    for (std::vector<Report>* list : {&outbox_, &taken_}) {
+      list->resize(std::max<size_t>(list->size(), 4));
+      for (Report& r : *list) {
+        r.id.reserve(64);
+        r.time.reserve(64);
+      }
+    }
   }
   path_.clear();
   keptAside_.clear();
@@ -353,7 +363,7 @@ void GameServicesStore::QueueProgress(const std::string& id, double progress, st
     ReportProgress(id, progress, time);
     return;
   }
-  Queue(Report{kProgress, id, std::string(time), 0, progress});
+  Queue(kProgress, id, time, 0, progress);
 }
 
 void GameServicesStore::QueueSteps(const std::string& id, int64_t steps) {
@@ -361,7 +371,7 @@ void GameServicesStore::QueueSteps(const std::string& id, int64_t steps) {
     AddSteps(id, steps);
     return;
   }
-  Queue(Report{kSteps, id, std::string(), steps, 0.0});
+  Queue(kSteps, id, {}, steps, 0.0);
 }
 
 void GameServicesStore::QueueScore(const std::string& board, int64_t score, std::string_view time) {
@@ -369,14 +379,23 @@ void GameServicesStore::QueueScore(const std::string& board, int64_t score, std:
     AddScore(board, score, time);
     return;
   }
-  Queue(Report{kScore, board, std::string(time), score, 0.0});
+  Queue(kScore, board, time, score, 0.0);
 }
 
-void GameServicesStore::Queue(Report report) {
+void GameServicesStore::Queue(int kind, std::string_view id, std::string_view time, int64_t number,
+                              double progress) {
   bool post = false;
   {
     std::lock_guard lock(pendingMutex_);
-    outbox_.push_back(std::move(report));
+    // Slots are reused with the room their texts had, so a game's end
+    // allocates nothing.
+    if (outboxCount_ == outbox_.size()) outbox_.emplace_back();
+    Report& r = outbox_[outboxCount_++];
+    r.kind = kind;
+    r.id.assign(id);
+    r.time.assign(time);
+    r.number = number;
+    r.progress = progress;
     post = !outboxQueued_;
     outboxQueued_ = true;
   }
@@ -454,7 +473,7 @@ GameServicesStore::Outcome GameServicesStore::Apply(const Report& r) {
   }
 }
 
-GameServicesStore::Outcome GameServicesStore::ApplyAll(const std::vector<Report>& reports) {
+GameServicesStore::Outcome GameServicesStore::ApplyAll(const std::vector<Report>& reports, size_t count) {
   if (!db_) return Outcome::Failed;
   auto busy = [this] {
     const int code = sqlite3_errcode(db_) & 0xff;
@@ -465,8 +484,8 @@ GameServicesStore::Outcome GameServicesStore::ApplyAll(const std::vector<Report>
     KeepError(sqlite3_errmsg(db_));
     return Outcome::Failed;
   }
-  for (const Report& r : reports) {
-    if (Apply(r) == Outcome::Busy) {
+  for (size_t i = 0; i < count; ++i) {
+    if (Apply(reports[i]) == Outcome::Busy) {
       sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
       return Outcome::Busy;
     }
@@ -486,20 +505,23 @@ void GameServicesStore::RunDiskJob(engine::DiskJob& job) {
     ApplyPending();
     return;
   }
-  std::vector<Report> batch;
+  size_t count = 0;
   bool waiting = false;
   {
     std::lock_guard lock(pendingMutex_);
-    batch.swap(outbox_);
+    // The outbox changes places with the writer's own list: both keep their slots.
+    std::swap(taken_, outbox_);
+    count = outboxCount_;
+    outboxCount_ = 0;
     outboxQueued_ = false;
     waiting = !pending_.empty();
   }
-  if (batch.empty()) return;
-  if (!waiting && ApplyAll(batch) != Outcome::Busy) return;
+  if (count == 0) return;
+  if (!waiting && ApplyAll(taken_, count) != Outcome::Busy) return;
   // Behind the reports already waiting, so the order holds.
   {
     std::lock_guard lock(pendingMutex_);
-    for (Report& r : batch) pending_.push_back(std::move(r));
+    pending_.insert(pending_.end(), taken_.begin(), taken_.begin() + static_cast<std::ptrdiff_t>(count));
   }
   if (waiting) {
     ApplyPending();
@@ -522,7 +544,7 @@ void GameServicesStore::ApplyPending() {
     work = pending_;
   }
   if (work.empty()) return;
-  const bool done = ApplyAll(work) != Outcome::Busy;
+  const bool done = ApplyAll(work, work.size()) != Outcome::Busy;
   if (done) {
     std::lock_guard lock(pendingMutex_);
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(work.size()));

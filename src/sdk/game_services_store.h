@@ -105,10 +105,11 @@ class GameServicesStore final : private engine::DiskSink {
   bool RetryDiskWork() override;
   /// Writer side: one report, without logging (its error is kept).
   Outcome Apply(const Report& r);
-  /// Writer side: `reports` in one transaction, all or (busy) none.
-  Outcome ApplyAll(const std::vector<Report>& reports);
+  /// Writer side: the first `count` of `reports` in one transaction, all or
+  /// (busy) none.
+  Outcome ApplyAll(const std::vector<Report>& reports, size_t count);
   /// Main side: into the outbox, and a job posted to take it.
-  void Queue(Report report);
+  void Queue(int kind, std::string_view id, std::string_view time, int64_t number, double progress);
   /// Writer side: the waiting reports, in order, as far as they go.
   void ApplyPending();
   /// Writer side: the side file now holds exactly the waiting reports.
@@ -134,8 +135,10 @@ class GameServicesStore final : private engine::DiskSink {
   engine::DiskWriter* writer_ = nullptr;
 
   std::mutex pendingMutex_;
-  std::vector<Report> outbox_;      // handed over, not yet taken by the writer
+  std::vector<Report> outbox_;      // handed over, not yet taken by the writer: the first outboxCount_
+  size_t outboxCount_ = 0;
   bool outboxQueued_ = false;       // a job that takes the outbox is queued
+  std::vector<Report> taken_;       // writer side: the outbox last taken
   std::vector<Report> pending_;     // waiting for a busy database
   std::vector<std::string> errors_;  // failed writes of the writer thread, not logged yet
 };
