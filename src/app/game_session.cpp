@@ -45,9 +45,9 @@ void GameSession::Prepare() {
       break;
   }
 
-  const std::string scenePath = commandLine_.scene.empty() ? content::BundledScenePath() : commandLine_.scene;
   nlohmann::json data;
   try {
+    const std::string scenePath = commandLine_.scene.empty() ? content::BundledScenePath() : commandLine_.scene;
     data = content::LoadSceneData(scenePath);
   } catch (const content::SceneDataError& e) {
     throw SetupError(e.what());

@@ -1,8 +1,10 @@
 #include "app/headless_runner.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <iostream>
+#include <thread>
 
 #include "app/autopilot.h"
 #include "app/game_session.h"
@@ -29,8 +31,17 @@ int RunHeadless(const CommandLine& cl) {
       if (!std::cout.flush())
         throw OutputError(std::string("cannot print the summary: ") +
                           (errno != 0 ? std::strerror(errno) : "standard output is closed"));
-    } else {
+    } else if (cl.maxSeconds >= 0) {
       while (!session.ShouldStop()) session.Frame(kHeadlessFrame);
+    } else {
+      // Nothing drives the game and nothing ends it: go at the pace of the
+      // clock instead of spinning a core.
+      auto next = std::chrono::steady_clock::now();
+      while (!session.ShouldStop()) {
+        session.Frame(kHeadlessFrame);
+        next += std::chrono::microseconds(16667);
+        std::this_thread::sleep_until(next);
+      }
     }
     session.CheckTrace();
     return 0;

@@ -18,16 +18,20 @@
 // clang-format off
 // The SDL functions the desktop code calls, without their SDL_ prefix.
 #define CONTRAIL_SDL_FUNCTIONS(X)                                                                           \
-  X(CreateWindow) X(Delay) X(DestroyWindow) X(GameControllerClose) X(GameControllerFromInstanceID)          \
-  X(GameControllerGetJoystick) X(GameControllerName) X(GameControllerOpen) X(GameControllerRumble)          \
-  X(GetError) X(GetPerformanceCounter) X(GetPerformanceFrequency) X(GetWindowSize) X(GL_CreateContext)      \
-  X(GL_DeleteContext) X(GL_GetDrawableSize) X(GL_MakeCurrent) X(GL_SetAttribute) X(GL_SetSwapInterval)      \
-  X(GL_SwapWindow) X(HapticClose) X(HapticOpen) X(HapticRumbleInit) X(HapticRumblePlay)                     \
-  X(HapticRumbleSupported) X(InitSubSystem) X(IsGameController) X(JoystickGetDeviceInstanceID)              \
-  X(JoystickInstanceID) X(NumHaptics) X(NumJoysticks) X(OpenURL) X(PollEvent) X(QuitSubSystem)             \
-  X(RWFromConstMem) X(SetHint) X(SetWindowFullscreen) X(SetWindowMinimumSize) X(SetWindowSize)             \
-  X(WaitEventTimeout) X(WasInit)                                                                           \
-  X(CloseAudioDevice) X(GetAudioDeviceStatus) X(OpenAudioDevice) X(PauseAudioDevice)
+  X(CreateRGBSurfaceWithFormatFrom) X(CreateWindow) X(Delay) X(DestroyWindow) X(FreeSurface)              \
+  X(GameControllerClose) X(GameControllerFromInstanceID)                                                    \
+  X(GameControllerGetJoystick) X(GameControllerGetStringForButton) X(GameControllerName)                    \
+  X(GameControllerOpen) X(GameControllerRumble) X(GetCurrentVideoDriver) X(GetError) X(GetKeyName)          \
+  X(GetPerformanceCounter) X(GetPerformanceFrequency) X(GetWindowPosition) X(GetWindowSize)                 \
+  X(GL_CreateContext) X(GL_DeleteContext) X(GL_GetDrawableSize) X(GL_MakeCurrent) X(GL_SetAttribute)        \
+  X(GL_SetSwapInterval) X(GL_SwapWindow) X(HapticClose) X(HapticOpen) X(HapticRumbleInit)                   \
+  X(HapticRumblePlay) X(HapticRumbleSupported) X(InitSubSystem) X(IsGameController)                         \
+  X(JoystickAttachVirtual) X(JoystickDetachVirtual) X(JoystickFromInstanceID)                               \
+  X(JoystickGetDeviceInstanceID) X(JoystickInstanceID) X(JoystickSetVirtualButton) X(NumHaptics)            \
+  X(NumJoysticks) X(OpenURL) X(PollEvent) X(PumpEvents) X(QuitSubSystem) X(RWFromConstMem) X(SetHint)       \
+  X(SetWindowFullscreen) X(SetWindowIcon) X(SetWindowMinimumSize) X(SetWindowPosition) X(SetWindowSize)     \
+  X(WaitEventTimeout) X(WasInit) X(CloseAudioDevice) X(GetAudioDeviceStatus) X(OpenAudioDevice)             \
+  X(PauseAudioDevice)
 
 // The OpenGL functions, without their gl prefix: libepoxy's dispatch pointers.
 #define CONTRAIL_GL_FUNCTIONS(X)                                                                            \

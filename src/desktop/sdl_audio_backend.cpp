@@ -220,8 +220,13 @@ void SdlAudioBackend::DeviceListChanged() {
   retryDelay_ = 1.0;
 }
 
-float SdlAudioBackend::TargetGain(const engine::AudioSource& source) {
-  return source.Mute() ? 0.0f : source.Volume();
+float SdlAudioBackend::TargetGain(const engine::AudioSource& source) const {
+  return source.Mute() ? 0.0f : source.Volume() * CategoryGain(source.category);
+}
+
+void SdlAudioBackend::CategoryGainChanged() {
+  std::lock_guard lock(mutex_);
+  for (auto& [source, voice] : sources_) voice.target = TargetGain(*source);
 }
 
 SdlAudioBackend::Voice& SdlAudioBackend::SourceVoice(const engine::AudioSource& source) {
@@ -265,7 +270,7 @@ void SdlAudioBackend::UnPause(engine::AudioSource& source) {
 
 void SdlAudioBackend::PlayOneShot(engine::AudioSource& source, const engine::AudioClip& clip, float volumeScale) {
   if (!open_ || source.Mute()) return;
-  const float volume = source.Volume() * volumeScale;
+  const float volume = source.Volume() * volumeScale * CategoryGain(source.category);
   if (!(volume > 0.0f)) return;
   // Another take and a slightly other pitch each time, from the
   // presentation's own generator: the game's draws stay where they are.

@@ -83,6 +83,9 @@ class SdlAudioBackend final : public engine::AudioBackend {
   /// The gain of the whole mix before the limiter.
   static constexpr float kMasterGain = 1.0f;
 
+ protected:
+  void CategoryGainChanged() override;
+
  private:
   struct Voice {
     /// Kept alive here while the device thread reads it.
@@ -100,7 +103,8 @@ class SdlAudioBackend final : public engine::AudioBackend {
   void CloseDevice();
   Voice& SourceVoice(const engine::AudioSource& source);
   void Start(Voice& voice, const engine::AudioSource& source);
-  static float TargetGain(const engine::AudioSource& source);
+  /// The source's volume, times the player's volume of its kind of sound.
+  float TargetGain(const engine::AudioSource& source) const;
   /// One device sample of a voice, or false when it has ended.
   bool Render(Voice& voice, float& out, float fade);
 

@@ -7,6 +7,7 @@
 #include <limits>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "content/font_data.h"
@@ -29,6 +30,7 @@ std::vector<std::shared_ptr<engine::Mesh>> EveryMesh() {
   all.push_back(MakeCoinMesh());
   all.push_back(MakeDefenceMesh());
   for (int v = 0; v < kGroundTileVariantCount; ++v) all.push_back(MakeGroundTile(20.0f, v));
+  for (int look = 0; look < kGroundLookCount; ++look) all.push_back(MakeGroundLook(40.0f, look));
   return all;
 }
 
@@ -49,8 +51,12 @@ TEST(ProceduralMeshes, EveryMeshIsConsistentFlatShadedAndSmall) {
       for (int k = 0; k < 3; ++k) {
         const Vec3& n = mesh->normals[mesh->indices[t + k]];
         ASSERT_NEAR(glm::length(n), 1.0f, 1e-4f) << "triangle " << t / 3;
-        // Flat shading, and the corners listed so that the face's front is the lit side.
-        ASSERT_GT(glm::dot(n, face), 0.999f) << "triangle " << t / 3;
+        // Flat shading, and the corners listed so that the face's front is the lit side;
+        // the clouds' puffs are shaded smoothly, their normals still to the front.
+        if (mesh->name.rfind("Cloud", 0) == 0)
+          ASSERT_GT(glm::dot(n, face), 0.2f) << "triangle " << t / 3;
+        else
+          ASSERT_GT(glm::dot(n, face), 0.999f) << "triangle " << t / 3;
       }
     }
     for (const auto& color : mesh->colors) {
@@ -63,7 +69,7 @@ TEST(ProceduralMeshes, EveryMeshIsConsistentFlatShadedAndSmall) {
 
 TEST(ProceduralMeshes, SolidModelsFaceOutwardAndHaveVolume) {
   for (const auto& mesh : EveryMesh()) {
-    if (mesh->name.rfind("GroundTile", 0) == 0) continue;
+    if (mesh->name.rfind("GroundTile", 0) == 0 || mesh->name.rfind("GroundLook", 0) == 0) continue;
     SCOPED_TRACE(mesh->name);
     // Every piece is closed, so the signed volume is positive only when the faces point out.
     double volume = 0.0;
@@ -79,14 +85,15 @@ TEST(ProceduralMeshes, SolidModelsFaceOutwardAndHaveVolume) {
   }
 }
 
-TEST(ProceduralMeshes, PlaneIsAboutTwoAndAHalfUnitsLongWithItsTailAtTheBack) {
+TEST(ProceduralMeshes, PlaneIsAboutThreeAndAHalfUnitsLongWithItsTailAtTheBack) {
   for (int skin = 0; skin < kPlaneSkinCount; ++skin) {
     SCOPED_TRACE(skin);
     const auto mesh = MakePlaneMesh(skin);
     const Vec3 size = mesh->bounds.Size();
-    EXPECT_GT(size.z, 2.2f);
-    EXPECT_LT(size.z, 2.9f);
-    EXPECT_GT(size.x, 1.5f);  // wings
+    EXPECT_GT(size.z, 2.9f);
+    EXPECT_LT(size.z, 3.95f);
+    // Wings wide enough that, from above, every skin reads as a plane and not a missile.
+    EXPECT_GT(size.x, 0.75f * size.z);
     // The top of the fin is the highest point and it sits behind the middle: the nose is +z.
     const auto top = std::max_element(mesh->positions.begin(), mesh->positions.end(),
                                       [](const Vec3& a, const Vec3& b) { return a.y < b.y; });
@@ -115,18 +122,21 @@ TEST(ProceduralMeshes, MissilesGrowFromKindOneToFive) {
   float previous = 0.0f;
   for (int kind = 1; kind <= kMissileKindCount; ++kind) {
     const float length = MakeMissileMesh(kind)->bounds.Size().z;
-    EXPECT_GE(length, 1.15f) << kind;
-    EXPECT_LE(length, 2.1f) << kind;
+    EXPECT_GE(length, 1.25f) << kind;
+    EXPECT_LE(length, 2.5f) << kind;
     EXPECT_GT(length, previous) << kind;
     previous = length;
   }
 }
 
-TEST(ProceduralMeshes, CoinStandsUprightAndCloudsAreSeveralUnitsAcross) {
-  const Vec3 coin = MakeCoinMesh()->bounds.Size();
+TEST(ProceduralMeshes, CoinIsOneUnitAcrossTippedBackAndCloudsAreSeveralUnitsAcross) {
+  const auto coinMesh = MakeCoinMesh();
+  const Vec3 coin = coinMesh->bounds.Size();
   EXPECT_NEAR(coin.x, 1.0f, 0.05f);
-  EXPECT_NEAR(coin.y, 1.0f, 0.05f);
-  EXPECT_LT(coin.z, 0.3f);
+  // Tipped back by 30°: taller than deep, but deep enough that its face shows from above.
+  EXPECT_GT(coin.y, 0.9f);
+  EXPECT_GT(coin.z, 0.5f);
+  EXPECT_LT(coin.z, 0.8f);
   for (int v = 0; v < kCloudVariantCount; ++v) {
     const Vec3 cloud = MakeCloudMesh(v)->bounds.Size();
     EXPECT_GE(std::max(cloud.x, cloud.y), 3.5f) << v;
@@ -152,6 +162,86 @@ TEST(ProceduralMeshes, GroundTileIsAFlatSquareOfTheGivenSizeInTwoTones) {
   EXPECT_NE(MakeGroundTile(10.0f, 0)->colors, MakeGroundTile(10.0f, 2)->colors);
 }
 
+TEST(ProceduralMeshes, GroundLooksAreTilesOfTheGivenSizeWithLowFeatures) {
+  for (float size : {40.0f, 12.0f}) {
+    for (int look = 0; look < kGroundLookCount; ++look) {
+      SCOPED_TRACE(testing::Message() << "size " << size << " look " << look);
+      const auto tile = MakeGroundLook(size, look);
+      EXPECT_NEAR(tile->bounds.Size().x, size, size * 1e-4f);
+      EXPECT_NEAR(tile->bounds.Size().z, size, size * 1e-4f);
+      EXPECT_NEAR(tile->bounds.center.x, 0.0f, size * 1e-4f);
+      EXPECT_NEAR(tile->bounds.center.z, 0.0f, size * 1e-4f);
+      // Nothing below the surface, and trees and roofs stay well below the flying height.
+      EXPECT_GE(tile->bounds.Min().y, 0.0f);
+      EXPECT_LT(tile->bounds.Max().y, -kGroundDrawnAt * 0.9f);
+      std::set<std::tuple<float, float, float>> tones;
+      for (const auto& c : tile->colors) tones.emplace(c.x, c.y, c.z);
+      EXPECT_GE(tones.size(), 8u) << "a patchwork has many tones";
+      // The lane's paving (#7D7871) shows only where a lane runs.
+      bool paved = false;
+      for (const auto& c : tile->colors)
+        paved |= std::abs(c.x - 0x7D / 255.0f) < 0.004f && std::abs(c.y - 0x78 / 255.0f) < 0.004f &&
+                 std::abs(c.z - 0x71 / 255.0f) < 0.004f;
+      EXPECT_EQ(paved, look >= kGroundPatchworkCount);
+    }
+  }
+  EXPECT_NE(MakeGroundLook(40.0f, 0)->positions, MakeGroundLook(40.0f, 1)->positions);
+}
+
+TEST(ProceduralMeshes, EachCellAlwaysShowsTheSameLookAndLanesJoinUp) {
+  const auto lanes = [](GroundLookChoice c) {
+    const int layout = c.look / kGroundPatchworkCount;
+    const bool turned = c.quarterTurns % 2 == 1;
+    return std::pair<bool, bool>{layout == 2 || (layout == 1 && !turned), layout == 2 || (layout == 1 && turned)};
+  };
+  std::set<std::pair<int, int>> seen;
+  std::set<int> layouts;
+  for (int row = -12; row <= 12; ++row) {
+    for (int column = -12; column <= 12; ++column) {
+      const GroundLookChoice c = GroundLookForCell(row, column);
+      ASSERT_GE(c.look, 0);
+      ASSERT_LT(c.look, kGroundLookCount);
+      ASSERT_GE(c.quarterTurns, 0);
+      ASSERT_LT(c.quarterTurns, 4);
+      const GroundLookChoice again = GroundLookForCell(row, column);
+      EXPECT_EQ(again.look, c.look);
+      EXPECT_EQ(again.quarterTurns, c.quarterTurns);
+      // A lane along z runs through every tile of its row of x, one along x through its column.
+      EXPECT_EQ(lanes(c).first, lanes(GroundLookForCell(row, column + 1)).first) << row << ", " << column;
+      EXPECT_EQ(lanes(c).second, lanes(GroundLookForCell(row + 1, column)).second) << row << ", " << column;
+      seen.emplace(c.look, c.quarterTurns);
+      layouts.insert(c.look / kGroundPatchworkCount);
+    }
+  }
+  EXPECT_EQ(layouts.size(), 3u);
+  EXPECT_GE(seen.size(), 24u) << "the landscape repeats too much";
+}
+
+TEST(ProceduralMeshes, EveryMissileKindHasAPointerOfItsOwn) {
+  std::vector<std::shared_ptr<engine::Mesh>> pointers;
+  for (int kind = 1; kind <= kMissileKindCount; ++kind) {
+    SCOPED_TRACE(kind);
+    const auto p = MakeMissilePointer(kind);
+    EXPECT_EQ(p->Validate(), "");
+    // Flat in the ground plane, tip toward +z, about two units long.
+    EXPECT_LT(p->bounds.Size().y, 0.05f);
+    EXPECT_GT(p->bounds.Max().z, 1.0f);
+    EXPECT_GT(p->bounds.Size().z, 2.0f);
+    EXPECT_LT(p->bounds.Size().z, 3.0f);
+    // One face, lit from above: its front must face up, or the light turns it dark.
+    for (size_t t = 0; t < p->indices.size(); t += 3) {
+      const Vec3& a = p->positions[p->indices[t]];
+      const Vec3 face = glm::cross(p->positions[p->indices[t + 1]] - a, p->positions[p->indices[t + 2]] - a);
+      ASSERT_GT(face.y, 0.0f) << "triangle " << t / 3;
+      ASSERT_GT(p->normals[p->indices[t]].y, 0.999f);
+    }
+    for (const auto& q : pointers) EXPECT_NE(q->positions, p->positions) << "the mark is the same";
+    pointers.push_back(p);
+  }
+  EXPECT_THROW(MakeMissilePointer(0), std::out_of_range);
+  EXPECT_THROW(MakeMissilePointer(kMissileKindCount + 1), std::out_of_range);
+}
+
 TEST(ProceduralMeshes, OutOfRangeRequestsAreRefusedByName) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
@@ -170,6 +260,9 @@ TEST(ProceduralMeshes, OutOfRangeRequestsAreRefusedByName) {
       {[] { MakeGroundTile(-4.0f, 0); }, "size"},
       {[=] { MakeGroundTile(nan, 0); }, "size"},
       {[=] { MakeGroundTile(inf, 0); }, "size"},
+      {[] { MakeGroundLook(40.0f, kGroundLookCount); }, "Ground look 12"},
+      {[] { MakeGroundLook(0.0f, 0); }, "size"},
+      {[=] { MakeGroundLook(nan, 0); }, "size"},
   };
   for (const Case& c : cases) {
     try {
@@ -206,7 +299,7 @@ TEST(ProceduralSprites, EveryPictureHasTheRequestedSizeAndSomethingToSee) {
           partial += a > 0 && a < 255;
         }
       EXPECT_GT(solid, static_cast<size_t>(size));
-      if (name != "white") {
+      if (name != "white" && name != "backdrop") {
         EXPECT_GT(partial, 0u);
         EXPECT_EQ(Alpha(*sprite, 0, 0), 0) << "a corner should be see-through";
       }
@@ -536,17 +629,15 @@ bool HasTable(std::span<const unsigned char> font, const char* tag) {
 }
 
 TEST(BundledFont, IsTrueTypeWithOutlinesAndCharacterMap) {
-  for (const auto font : {BundledFont(), BundledBoldFont()}) {
-    ASSERT_GT(font.size(), 10000u);
-    EXPECT_EQ(font[0], 0x00);
-    EXPECT_EQ(font[1], 0x01);
-    EXPECT_EQ(font[2], 0x00);
-    EXPECT_EQ(font[3], 0x00);
-    for (const char* tag : {"cmap", "glyf", "loca", "head", "hmtx", "name"})
-      EXPECT_TRUE(HasTable(font, tag)) << tag;
-  }
-  EXPECT_FALSE(std::equal(BundledFont().begin(), BundledFont().end(), BundledBoldFont().begin(),
-                          BundledBoldFont().end()));
+  const auto font = BundledFont();
+  ASSERT_GT(font.size(), 10000u);
+  EXPECT_EQ(font[0], 0x00);
+  EXPECT_EQ(font[1], 0x01);
+  EXPECT_EQ(font[2], 0x00);
+  EXPECT_EQ(font[3], 0x00);
+  // The kerning the atlas reads, and the licence records.
+  for (const char* tag : {"cmap", "glyf", "loca", "head", "hmtx", "name", "kern"})
+    EXPECT_TRUE(HasTable(font, tag)) << tag;
 }
 
 }  // namespace
