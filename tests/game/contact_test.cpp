@@ -282,7 +282,7 @@ class ProtectedCloudTest : public ContactTest, public ::testing::WithParamInterf
 
 TEST_P(ProtectedCloudTest, NoHurtNoBuzzNoRestart) {
   const ProtectedCloudCase& c = GetParam();
-  Setup(c.health);
+  BuildAndPlay(c.health);
   ui->VibroEnabled = true;
   if (c.protectedByContinue) {
     gameMode->StartRoutine(gameMode->Immortality(planeCharacter, 3.0f));
