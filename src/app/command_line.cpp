@@ -2,9 +2,12 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <limits>
 #include <string>
 
 #include "engine/control_bindings.h"
@@ -12,6 +15,32 @@
 namespace contrail::app {
 
 namespace {
+
+/// The value as a message quotes it: a long one is cut short.
+std::string Quoted(const std::string& value) {
+  constexpr size_t kShown = 24;
+  return "'" + (value.size() > kShown ? value.substr(0, kShown) + "..." : value) + "'";
+}
+
+/// A number option from `lo` to `hi`, said as `range` in its message
+/// ("from 1 to 2147483647"); NaN, infinities and trailing text are refused.
+/// Whole numbers only when `whole`.
+CLI::Validator NumberIn(double lo, double hi, bool whole, const std::string& range) {
+  const std::string expected = std::string(whole ? "expected a whole number " : "expected a number ") + range;
+  return CLI::Validator(
+      [=](std::string& text) -> std::string {
+        const char* begin = text.c_str();
+        char* end = nullptr;
+        errno = 0;
+        const double v = std::strtod(begin, &end);
+        const bool parsed = end != begin && *end == '\0' && errno != ERANGE;
+        if (!parsed || !std::isfinite(v) || v < lo || v > hi || (whole && std::floor(v) != v) ||
+            (whole && text.find_first_of(".eExXpP") != std::string::npos))
+          return expected + ", not " + Quoted(text);
+        return {};
+      },
+      range);
+}
 
 /// The default controls, from the game's one table of them.
 std::string ControlsHelp() {
@@ -39,7 +68,7 @@ void AddDesktopOptions(CLI::App& cli, CommandLine& c) {
            char x = 0, rest = 0;
            if (std::sscanf(size.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') || w < 180 ||
                h < 320 || w > 16384 || h > 16384)
-             throw CLI::ValidationError("--window", "expected WIDTHxHEIGHT in pixels, at least 180x320, got " + size);
+             throw CLI::ValidationError("--window", "expected WIDTHxHEIGHT in pixels, at least 180x320, got " + Quoted(size));
            c.windowWidth = w;
            c.windowHeight = h;
          },
@@ -57,14 +86,16 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, bool& exitNow
   CLI::App cli{"Contrail: a plane, homing missiles, and how long you last."};
   cli.add_flag("--headless", c.headless, "No window, no audio device, no GPU");
   cli.add_option("--data-dir", c.dataDir, "Folder of the preferences, game-services database and analytics log");
-  cli.add_option("--seed", c.seed, "Seed of the shared random generator")->check(CLI::NonNegativeNumber);
+  cli.add_option("--seed", c.seed, "Seed of the shared random generator")
+      ->check(NumberIn(0, 18446744073709551615.0, true, "from 0 to 18446744073709551615"));
   cli.add_option("--scene", c.scene, "Designer data to use instead of the bundled scene");
   cli.add_option("--script", c.script, "Run this scenario script, then exit ('-' reads standard input)");
   cli.add_option("--trace", c.trace, "Write trace lines to this file ('-' is standard output)");
   auto* autopilot = cli.add_flag("--autopilot", c.autopilot, "Let the built-in pilot play");
-  cli.add_option("--games", c.games, "Games the autopilot plays")->check(CLI::PositiveNumber);
+  cli.add_option("--games", c.games, "Games the autopilot plays")
+      ->check(NumberIn(1, 2147483647.0, true, "from 1 to 2147483647"));
   cli.add_option("--max-seconds", c.maxSeconds, "Stop after this much game-loop time")
-      ->check(CLI::NonNegativeNumber);
+      ->check(NumberIn(0, std::numeric_limits<double>::max(), false, "of seconds, 0 or more"));
   autopilot->excludes(cli.get_option("--script"));
   AddDesktopOptions(cli, c);
   cli.set_version_flag("--version", "contrail " CONTRAIL_VERSION, "Print the game's version and exit");

@@ -1,6 +1,7 @@
 #include "app/game_session.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -28,6 +29,21 @@ void GameSession::Prepare() {
   std::error_code ec;
   std::filesystem::create_directories(commandLine_.dataDir, ec);
   if (ec) throw SetupError(commandLine_.dataDir + ": cannot create the data folder: " + ec.message());
+  // One running copy per data folder: a second one would overwrite the
+  // first one's saves with its own.
+  std::string problem;
+  switch (folderLock_.Acquire(commandLine_.dataDir, problem)) {
+    case engine::FolderLock::Result::Held:
+      break;
+    case engine::FolderLock::Result::InUse:
+      throw SetupError(commandLine_.dataDir +
+                       ": the data folder is in use by another running copy of the game; leaving it to that one");
+    case engine::FolderLock::Result::Failed:
+      // A folder where no lock can be made (a read-only one) is still played
+      // from; the saves then report their own failures.
+      std::fprintf(stderr, "contrail: %s\n", problem.c_str());
+      break;
+  }
 
   nlohmann::json data;
   try {
@@ -57,6 +73,7 @@ void GameSession::Prepare() {
   options.presentsMedia = !commandLine_.headless;
   options.recordsBackendCalls = false;
   runtime_ = std::make_unique<engine::Runtime>(options);
+  runtime_->GetLog().SetErrorsToStandardError(commandLine_.headless);
   runtime_->GetApplication().SetPersistentDataPath(commandLine_.dataDir);
 }
 
@@ -65,6 +82,8 @@ void GameSession::Build() {
     trace_ = std::make_unique<TraceWriter>(traceFile_);
     trace_->Attach();
   }
+  // A negative balance is no balance the game can have made.
+  runtime_->GetPreferences().SetLowerBound("Coin", 0);
   runtime_->GetPreferences().Open((std::filesystem::path(commandLine_.dataDir) / "prefs.json").string());
   try {
     scene_ = content::BuildGameScene(*runtime_, nlohmann::json::parse(sceneText_));
@@ -74,7 +93,16 @@ void GameSession::Build() {
   if (trace_) listeners_ = AttachTraceSources(*trace_, *runtime_, scene_);
 }
 
-void GameSession::Frame(float seconds) { runtime_->GetScene().Tick(seconds); }
+void GameSession::Frame(float seconds) {
+  runtime_->GetScene().Tick(seconds);
+  CheckTrace();
+}
+
+void GameSession::CheckTrace() const {
+  if (trace_ && !trace_->Failure().empty())
+    throw OutputError((commandLine_.trace == "-" ? std::string("standard output") : commandLine_.trace) +
+                      ": cannot write the trace: " + trace_->Failure());
+}
 
 double GameSession::Time() const { return runtime_->GetTime().time; }
 

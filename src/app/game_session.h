@@ -10,12 +10,20 @@
 #include "app/trace_sources.h"
 #include "app/trace_writer.h"
 #include "content/game_scene.h"
+#include "engine/folder_lock.h"
 #include "engine/runtime.h"
 
 namespace contrail::app {
 
 /// What went wrong before the game could run (bad files); exit status 2.
 class SetupError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+/// An output that cannot be written (the trace, the summary); exit status 1
+/// with the message.
+class OutputError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
@@ -40,8 +48,11 @@ class GameSession {
   const content::GameScene& Scene() const { return scene_; }
   TraceWriter* Trace() { return trace_.get(); }
 
-  /// One frame of `seconds` of game-loop time.
+  /// One frame of `seconds` of game-loop time. Throws OutputError when the
+  /// trace could not be written.
   void Frame(float seconds);
+  /// Throws OutputError when a trace line could not be written so far.
+  void CheckTrace() const;
   /// Game-loop time so far.
   double Time() const;
   /// The application asked to quit, or --max-seconds is reached.
@@ -56,6 +67,8 @@ class GameSession {
   void Build();
 
   CommandLine commandLine_;
+  /// Held for the whole session, released last.
+  engine::FolderLock folderLock_;
   std::string sceneText_;
   std::unique_ptr<engine::Runtime> runtime_;
   content::GameScene scene_;

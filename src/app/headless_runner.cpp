@@ -1,6 +1,8 @@
 #include "app/headless_runner.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <iostream>
 #include <thread>
 
@@ -23,7 +25,12 @@ int RunHeadless(const CommandLine& cl) {
     } else if (cl.autopilot) {
       Autopilot pilot(session, cl.games);
       pilot.Run();
+      session.CheckTrace();
+      errno = 0;
       pilot.PrintSummary(std::cout);
+      if (!std::cout.flush())
+        throw OutputError(std::string("cannot print the summary: ") +
+                          (errno != 0 ? std::strerror(errno) : "standard output is closed"));
     } else if (cl.maxSeconds >= 0) {
       while (!session.ShouldStop()) session.Frame(kHeadlessFrame);
     } else {
@@ -36,6 +43,7 @@ int RunHeadless(const CommandLine& cl) {
         std::this_thread::sleep_until(next);
       }
     }
+    session.CheckTrace();
     return 0;
   });
 }

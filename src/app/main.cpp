@@ -1,3 +1,4 @@
+#include <csignal>
 #include <iostream>
 
 #include "app/command_line.h"
@@ -12,6 +13,9 @@
 #endif
 
 int main(int argc, char** argv) {
+  // A reader that goes away (a closed pipe) makes writes fail with EPIPE,
+  // which the program reports, instead of ending it without a word.
+  std::signal(SIGPIPE, SIG_IGN);
   bool exitNow = false;
   auto cl = contrail::app::ParseCommandLine(argc, argv, exitNow);
   if (!cl) return 2;

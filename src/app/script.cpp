@@ -38,6 +38,11 @@ bool ParseCount(const std::string& s, long long& out) {
 
 }  // namespace
 
+std::string QuotedWord(const std::string& word) {
+  constexpr size_t kShown = 40;
+  return "'" + (word.size() > kShown ? word.substr(0, kShown) + "..." : word) + "'";
+}
+
 std::vector<ScriptCommand> ParseScript(const std::string& text, const std::string& fileName) {
   std::vector<ScriptCommand> out;
   std::istringstream in(text);
@@ -45,6 +50,9 @@ std::vector<ScriptCommand> ParseScript(const std::string& text, const std::strin
   int lineNo = 0;
   while (std::getline(in, raw)) {
     ++lineNo;
+    if (raw.size() > kMaxScriptLine)
+      throw ScriptError(fileName, lineNo,
+                        "the line is longer than " + std::to_string(kMaxScriptLine) + " characters, the most a line may hold");
     if (auto hash = raw.find('#'); hash != std::string::npos) raw.resize(hash);
     std::istringstream words(raw);
     std::vector<std::string> w;
@@ -61,12 +69,12 @@ std::vector<ScriptCommand> ParseScript(const std::string& text, const std::strin
     if (cmd == "wait") {
       expectArgs(1, "wait SECONDS");
       c.kind = CommandKind::Wait;
-      if (!ParseDecimal(w[1], c.number) || c.number < 0) fail("wait needs a number of seconds >= 0, got '" + w[1] + "'");
+      if (!ParseDecimal(w[1], c.number) || c.number < 0) fail("wait needs a number of seconds >= 0, got " + QuotedWord(w[1]));
     } else if (cmd == "frames") {
       expectArgs(1, "frames N");
       c.kind = CommandKind::Frames;
       long long n = 0;
-      if (!ParseCount(w[1], n)) fail("frames needs a whole number >= 0, got '" + w[1] + "'");
+      if (!ParseCount(w[1], n)) fail("frames needs a whole number >= 0, got " + QuotedWord(w[1]));
       c.number = static_cast<double>(n);
     } else if (cmd == "click") {
       expectArgs(1, "click NAME");
@@ -75,7 +83,7 @@ std::vector<ScriptCommand> ParseScript(const std::string& text, const std::strin
     } else if (cmd == "hold" || cmd == "release") {
       expectArgs(1, cmd == "hold" ? "hold left|right" : "release left|right");
       c.kind = cmd == "hold" ? CommandKind::Hold : CommandKind::Release;
-      if (w[1] != "left" && w[1] != "right") fail(cmd + " needs left or right, got '" + w[1] + "'");
+      if (w[1] != "left" && w[1] != "right") fail(cmd + " needs left or right, got " + QuotedWord(w[1]));
       c.word = w[1];
     } else if (cmd == "joystick") {
       expectArgs(2, "joystick X Y");
@@ -87,17 +95,17 @@ std::vector<ScriptCommand> ParseScript(const std::string& text, const std::strin
       static const char* phases[] = {"began", "moved", "stationary", "ended", "canceled"};
       bool known = false;
       for (const char* p : phases) known |= w[1] == p;
-      if (!known) fail("unknown touch phase '" + w[1] + "' (began, moved, stationary, ended, canceled)");
+      if (!known) fail("unknown touch phase " + QuotedWord(w[1]) + " (began, moved, stationary, ended, canceled)");
       c.word = w[1];
       long long finger = 0;
-      if (!ParseCount(w[2], finger) || finger > 1000) fail("touch needs a finger id from 0 to 1000, got '" + w[2] + "'");
+      if (!ParseCount(w[2], finger) || finger > 1000) fail("touch needs a finger id from 0 to 1000, got " + QuotedWord(w[2]));
       c.finger = static_cast<int>(finger);
       if (!ParseCoordinate(w[3], c.x) || !ParseCoordinate(w[4], c.y))
         fail("touch needs X and Y in screen pixels");
     } else if (cmd == "key") {
       expectArgs(1, "key back|s|pause");
       c.kind = CommandKind::Key;
-      if (w[1] != "back" && w[1] != "s" && w[1] != "pause") fail("unknown key '" + w[1] + "' (back, s, pause)");
+      if (w[1] != "back" && w[1] != "s" && w[1] != "pause") fail("unknown key " + QuotedWord(w[1]) + " (back, s, pause)");
       c.word = w[1];
     } else if (cmd == "focus") {
       expectArgs(1, "focus on|off");
@@ -109,15 +117,15 @@ std::vector<ScriptCommand> ParseScript(const std::string& text, const std::strin
         if (w.size() != 4) fail("expected: ads ready PLACEMENT on|off");
         c.kind = CommandKind::AdsReady;
         if (w[2] != "rewarded" && w[2] != "interstitial" && w[2] != "banner")
-          fail("unknown placement '" + w[2] + "' (rewarded, interstitial, banner)");
-        if (w[3] != "on" && w[3] != "off") fail("ads ready needs on or off, got '" + w[3] + "'");
+          fail("unknown placement " + QuotedWord(w[2]) + " (rewarded, interstitial, banner)");
+        if (w[3] != "on" && w[3] != "off") fail("ads ready needs on or off, got " + QuotedWord(w[3]));
         c.word = w[2];
         c.number = w[3] == "on" ? 1 : 0;
       } else if (w.size() >= 2 && w[1] == "next") {
         if (w.size() != 4 || w[2] != "rewarded") fail("expected: ads next rewarded finished|skipped|failed");
         c.kind = CommandKind::AdsNext;
         if (w[3] != "finished" && w[3] != "skipped" && w[3] != "failed")
-          fail("unknown result '" + w[3] + "' (finished, skipped, failed)");
+          fail("unknown result " + QuotedWord(w[3]) + " (finished, skipped, failed)");
         c.word = w[3];
       } else {
         fail("expected: ads ready PLACEMENT on|off, or ads next rewarded RESULT");
@@ -129,7 +137,7 @@ std::vector<ScriptCommand> ParseScript(const std::string& text, const std::strin
       expectArgs(0, "kill");
       c.kind = CommandKind::Kill;
     } else {
-      fail("unknown command '" + cmd + "'");
+      fail("unknown command " + QuotedWord(cmd));
     }
     out.push_back(c);
   }

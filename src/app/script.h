@@ -45,6 +45,12 @@ class ScriptError : public std::runtime_error {
 };
 
 /// Parses a whole script; throws ScriptError at the first bad line.
+/// The longest script line read (real lines hold a few words).
+inline constexpr size_t kMaxScriptLine = 4096;
+
+/// A word of a script as a message quotes it: a long one is cut short.
+std::string QuotedWord(const std::string& word);
+
 std::vector<ScriptCommand> ParseScript(const std::string& text, const std::string& fileName);
 
 }  // namespace contrail::app

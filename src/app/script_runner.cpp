@@ -1,5 +1,7 @@
 #include "app/script_runner.h"
 
+#include "engine/bounded_file.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -45,19 +47,16 @@ HeadlessScriptInput g_headlessInput;
 }  // namespace
 
 std::string ReadScriptText(const std::string& path) {
+  std::string text;
+  std::string problem;
   if (path == "-") {
-    std::ostringstream s;
-    s << std::cin.rdbuf();
-    return s.str();
+    if (!engine::ReadBoundedStream(0, kMaxScriptBytes, text, problem))
+      throw SetupError("<stdin>: cannot read the script: standard input " + problem);
+    return text;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw SetupError(path + ": cannot read the script: " + std::strerror(errno));
-  // A folder opens like a file and only fails on the first read.
-  try {
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  } catch (const std::exception&) {
-    throw SetupError(path + ": cannot read the script: " + std::strerror(errno));
-  }
+  if (!engine::ReadBoundedFile(path, kMaxScriptBytes, text, problem))
+    throw SetupError(path + ": cannot read the script: the file " + problem);
+  return text;
 }
 
 ScriptRunner::ScriptRunner(GameSession& session, std::vector<ScriptCommand> commands, std::string fileName,
@@ -108,13 +107,13 @@ void ScriptRunner::Execute(const ScriptCommand& c) {
         case engine::ClickResult::Clicked:
           break;
         case engine::ClickResult::NoSuchButton:
-          fail("no button named '" + c.word + "'");
+          fail("no button named " + QuotedWord(c.word));
           break;
         case engine::ClickResult::NotVisible:
-          fail("button '" + c.word + "' is not visible");
+          fail("button " + QuotedWord(c.word) + " is not visible");
           break;
         case engine::ClickResult::NotInteractable:
-          fail("button '" + c.word + "' is not interactable");
+          fail("button " + QuotedWord(c.word) + " is not interactable");
           break;
       }
       break;

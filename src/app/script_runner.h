@@ -35,11 +35,17 @@ int ReportingErrors(Body&& body) {
   } catch (const SetupError& e) {
     std::cerr << "contrail: " << e.what() << "\n";
     return 2;
+  } catch (const OutputError& e) {
+    std::cerr << "contrail: " << e.what() << "\n";
+    return 1;
   } catch (const std::exception& e) {
     std::cerr << "contrail: internal error: " << e.what() << "\n";
     return 1;
   }
 }
+
+/// The largest script read, file or standard input.
+inline constexpr size_t kMaxScriptBytes = 16u << 20;
 
 /// Reads a script file ("-" is standard input); throws SetupError naming it.
 std::string ReadScriptText(const std::string& path);

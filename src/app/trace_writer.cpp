@@ -1,5 +1,6 @@
 #include "app/trace_writer.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "engine/runtime.h"
@@ -18,10 +19,12 @@ JsonLine TraceWriter::Begin(const char* ev) const {
 }
 
 void TraceWriter::Write(const JsonLine& line) {
+  if (!failure_.empty()) return;
   const std::string text = line.Done();
-  std::fwrite(text.data(), 1, text.size(), out_);
-  std::fputc('\n', out_);
-  std::fflush(out_);
+  errno = 0;
+  const bool ok = std::fwrite(text.data(), 1, text.size(), out_) == text.size() && std::fputc('\n', out_) != EOF &&
+                  std::fflush(out_) == 0;
+  if (!ok) failure_ = errno != 0 ? std::strerror(errno) : "write error";
 }
 
 void TraceWriter::Attach() {

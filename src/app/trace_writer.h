@@ -29,8 +29,13 @@ class TraceWriter final : public BusObserver {
                const std::string& payloadText) override;
   void OnLog(engine::LogLevel level, const std::string& text);
 
+  /// A line could not be written (a full disk, a closed pipe): what went
+  /// wrong, or empty. After a failure no further line is written.
+  const std::string& Failure() const { return failure_; }
+
  private:
   std::FILE* out_;
+  std::string failure_;
   bool attached_ = false;
   bool haveScore_ = false;
   std::string lastScore_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include <fmt/format.h>
@@ -17,6 +18,12 @@ std::string Short(double v) {
 }
 
 bool IsNumber(const nlohmann::json& j) { return j.is_number() && !j.is_boolean(); }
+
+/// The bound as the message shows it: a float bound of 0.1 is 0.1 in the
+/// message, so a designer's 0.1 must pass although the float lies just above.
+double Shown(double bound) { return std::strtod(Short(bound).c_str(), nullptr); }
+
+bool InRange(double v, double lo, double hi) { return std::isfinite(v) && v >= Shown(lo) && v <= Shown(hi); }
 
 }  // namespace
 
@@ -52,7 +59,7 @@ float DataReader::Number(const char* key, float lo, float hi) {
   const std::string expected = "expected a number " + RangeText(lo, hi);
   if (!IsNumber(j)) Fail(key, expected);
   const double v = j.get<double>();
-  if (!std::isfinite(v) || v < lo || v > hi) Fail(key, expected);
+  if (!InRange(v, lo, hi)) Fail(key, expected);
   return static_cast<float>(v);
 }
 
@@ -69,7 +76,7 @@ int32_t DataReader::Integer(const char* key, int32_t lo, int32_t hi) {
   const std::string expected = "expected a whole number " + RangeText(lo, hi);
   if (!IsNumber(j)) Fail(key, expected);
   const double v = j.get<double>();
-  if (!std::isfinite(v) || std::floor(v) != v || v < lo || v > hi) Fail(key, expected);
+  if (!InRange(v, lo, hi) || std::floor(v) != v) Fail(key, expected);
   return static_cast<int32_t>(v);
 }
 
@@ -103,7 +110,7 @@ std::array<float, N> ReadNumbers(DataReader& r, const nlohmann::json& j, const c
     const nlohmann::json& e = j[i];
     if (!IsNumber(e)) r.Fail(key, expected);
     const double v = e.get<double>();
-    if (!std::isfinite(v) || v < lo || v > hi) r.Fail(key, expected);
+    if (!InRange(v, lo, hi)) r.Fail(key, expected);
     out[i] = static_cast<float>(v);
   }
   return out;
@@ -186,7 +193,7 @@ std::vector<int32_t> DataReader::Integers(const char* key, size_t minCount, size
     const std::string each = "expected a whole number " + RangeText(lo, hi);
     if (!IsNumber(j[i])) FailAt(path, each);
     const double v = j[i].get<double>();
-    if (!std::isfinite(v) || std::floor(v) != v || v < lo || v > hi) FailAt(path, each);
+    if (!InRange(v, lo, hi) || std::floor(v) != v) FailAt(path, each);
     out.push_back(static_cast<int32_t>(v));
   }
   return out;

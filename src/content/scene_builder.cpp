@@ -1,5 +1,7 @@
 #include "content/scene_builder.h"
 
+#include "engine/bounded_file.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -171,14 +173,19 @@ std::string ResolveLink(const std::string& link) {
 std::string BundledScenePath() { return (DataFolder() / "assets" / "scene.json").string(); }
 
 nlohmann::json LoadSceneData(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) throw SceneDataError(path + ": cannot read the designer data");
+  std::string text;
+  std::string problem;
+  if (!engine::ReadBoundedFile(path, kMaxSceneDataBytes, text, problem))
+    throw SceneDataError(path + ": cannot read the designer data: the file " + problem);
   nlohmann::json json;
   try {
-    json = nlohmann::json::parse(in);
+    json = nlohmann::json::parse(text);
   } catch (const nlohmann::json::exception& e) {
     // Syntax errors, and numbers too large for a double (out_of_range).
-    throw SceneDataError(path + ": not valid JSON: " + e.what());
+    // The parser quotes what it read last, which may be a whole huge token.
+    std::string what = e.what();
+    if (what.size() > 160) what = what.substr(0, 160) + "...";
+    throw SceneDataError(path + ": not valid JSON: " + what);
   }
   try {
     (void)ReadSceneData(json);

@@ -22,6 +22,8 @@ class SceneDataError : public std::runtime_error {
 std::string BundledScenePath();
 
 /// Reads and checks a designer-data file; throws SceneDataError.
+/// The largest designer data file read (the bundled one is some 20 kB).
+inline constexpr size_t kMaxSceneDataBytes = 16u << 20;
 nlohmann::json LoadSceneData(const std::string& path);
 
 /// Builds every scene object, template and widget into the runtime's scene and

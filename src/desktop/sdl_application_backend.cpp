@@ -1,5 +1,10 @@
 #include "desktop/sdl_application_backend.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <stb_image_write.h>
 
 #include <algorithm>
@@ -68,8 +73,27 @@ bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int wid
   for (int y = 0; y < height; ++y)
     std::copy_n(rgba.data() + static_cast<size_t>(height - 1 - y) * stride, stride,
                 flipped.data() + y * stride);
-  if (!stbi_write_png(path.c_str(), width, height, 4, flipped.data(), static_cast<int>(stride))) {
+  std::vector<uint8_t> png;
+  const auto append = [](void* context, void* data, int size) {
+    auto* out = static_cast<std::vector<uint8_t>*>(context);
+    out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+  };
+  if (!stbi_write_png_to_func(append, &png, width, height, 4, flipped.data(), static_cast<int>(stride))) {
     engine::LogError("Screenshot {} could not be written", path);
+    return false;
+  }
+  // Into the data folder, never through a link left where the file goes.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  bool ok = fd >= 0;
+  for (size_t done = 0; ok && done < png.size();) {
+    const ssize_t n = ::write(fd, png.data() + done, png.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
+  }
+  if (fd >= 0 && ::close(fd) != 0) ok = false;
+  if (!ok) {
+    engine::LogError("Screenshot {} could not be written: {}", path, std::strerror(errno));
     return false;
   }
   return true;

@@ -2,6 +2,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include <cstdio>
+
 #include "engine/runtime.h"
 
 namespace engine {
@@ -16,6 +18,8 @@ void Log::Write(LogLevel level, const std::string& text) {
       spdlog::error("{}", text);
     else
       spdlog::info("{}", text);
+  } else if (errorsToStderr_ && level == LogLevel::Error) {
+    std::fprintf(stderr, "contrail: error: %s\n", text.c_str());
   }
   listeners.Invoke(level, text);
 }

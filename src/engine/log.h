@@ -19,6 +19,9 @@ class Log {
   void Write(LogLevel level, const std::string& text);
   /// Console output on or off (listeners hear every line either way).
   void SetConsole(bool on) { console_ = on; }
+  /// With the console off, error lines still go to standard error (headless
+  /// runs, whose standard output may be the trace).
+  void SetErrorsToStandardError(bool on) { errorsToStderr_ = on; }
   /// Heard for every line, after it is written.
   MulticastDelegate<LogLevel, const std::string&> listeners;
 
@@ -27,6 +30,7 @@ class Log {
 
  private:
   bool console_ = true;
+  bool errorsToStderr_ = false;
   int errors_ = 0;
 };
 

@@ -13,11 +13,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
 
+#include "engine/bounded_file.h"
 #include "engine/json_text.h"
 #include "engine/log.h"
 #include "engine/utf8.h"
@@ -48,25 +50,59 @@ bool SameValue(const std::variant<int32_t, float, std::string>& a,
   return a == b;
 }
 
+/// A value as an error message quotes it: at most a short prefix, and a
+/// nested value only by its kind (its depth is bounded, its size is not).
+std::string Shown(const nlohmann::json& v) {
+  constexpr size_t kShown = 40;
+  if (v.is_array()) return "an array";
+  if (v.is_object()) return "an object";
+  std::string text = v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  if (text.size() > kShown) text = text.substr(0, kShown) + "...";
+  return text;
+}
+
+std::string ShortText(std::string text) {
+  constexpr size_t kShown = 160;
+  if (text.size() > kShown) text = text.substr(0, kShown) + "...";
+  return text;
+}
+
+struct BelowBound {
+  std::string key;
+  int32_t value;
+  int32_t min;
+};
+
 /// Reads `text` as a preferences file into `out`; throws std::runtime_error
-/// saying what is wrong.
+/// saying what is wrong. Integers below their bound are left out and listed
+/// in `below`.
 template <class Map>
-void Parse(const std::string& text, Map& out) {
+void Parse(const std::string& text, Map& out, const std::vector<std::pair<std::string, int32_t>>& bounds,
+           std::vector<BelowBound>& below) {
   nlohmann::json doc;
   try {
-    doc = nlohmann::json::parse(text);
+    // Nothing deeper than a preferences file can be is built at all, so a
+    // value nested thousands deep costs neither stack nor memory.
+    doc = nlohmann::json::parse(text, [](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
+      if ((event == nlohmann::json::parse_event_t::object_start ||
+           event == nlohmann::json::parse_event_t::array_start) &&
+          depth >= Preferences::kMaxDepth)
+        throw std::runtime_error(fmt::format("values nested more than {} deep", Preferences::kMaxDepth));
+      return true;
+    });
   } catch (const nlohmann::json::exception& e) {
-    throw std::runtime_error(fmt::format("not valid JSON: {}", e.what()));
+    throw std::runtime_error(ShortText(fmt::format("not valid JSON: {}", e.what())));
   }
   if (!doc.is_object()) throw std::runtime_error("the top level is not a JSON object");
   for (auto it = doc.begin(); it != doc.end(); ++it) {
     const std::string& kind = it.key();
     if (kind != "int" && kind != "float" && kind != "string")
       throw std::runtime_error(
-          fmt::format("unexpected member \"{}\" (expected int, float and string)", kind));
+          ShortText(fmt::format("unexpected member \"{}\" (expected int, float and string)", kind)));
     if (!it->is_object()) throw std::runtime_error(fmt::format("\"{}\" is not an object", kind));
     for (auto kv = it->begin(); kv != it->end(); ++kv) {
       const std::string& key = kv.key();
+      const std::string shownKey = key.size() > 40 ? key.substr(0, 40) + "..." : key;
       const nlohmann::json& v = kv.value();
       std::variant<int32_t, float, std::string> value;
       if (kind == "int") {
@@ -81,7 +117,15 @@ void Parse(const std::string& text, Map& out) {
           if (ok) value = static_cast<int32_t>(s);
         }
         if (!ok)
-          throw std::runtime_error(fmt::format("int.{}: expected a 32-bit integer, found {}", key, v.dump()));
+          throw std::runtime_error(fmt::format("int.{}: expected a 32-bit integer, found {}", shownKey, Shown(v)));
+        const int32_t i = std::get<int32_t>(value);
+        bool low = false;
+        for (const auto& [boundKey, min] : bounds)
+          if (boundKey == key && i < min) {
+            below.push_back({key, i, min});
+            low = true;
+          }
+        if (low) continue;
       } else if (kind == "float") {
         bool ok = false;
         if (v.is_number()) {
@@ -93,14 +137,14 @@ void Parse(const std::string& text, Map& out) {
           if (ok) value = static_cast<float>(std::clamp(d, -kMax, kMax));
         }
         if (!ok)
-          throw std::runtime_error(fmt::format("float.{}: expected a finite float, found {}", key, v.dump()));
+          throw std::runtime_error(fmt::format("float.{}: expected a finite float, found {}", shownKey, Shown(v)));
       } else {
         if (!v.is_string())
-          throw std::runtime_error(fmt::format("string.{}: expected a text, found {}", key, v.dump()));
+          throw std::runtime_error(fmt::format("string.{}: expected a text, found {}", shownKey, Shown(v)));
         value = v.get<std::string>();
       }
       if (!out.emplace(key, std::move(value)).second)
-        throw std::runtime_error(fmt::format("key \"{}\" is stored under two kinds", key));
+        throw std::runtime_error(fmt::format("key \"{}\" is stored under two kinds", shownKey));
     }
   }
 }
@@ -122,16 +166,34 @@ bool WriteAll(int fd, const char* data, size_t size) {
 
 Preferences::~Preferences() {
   if (dirty_ && writable_ && !path_.empty()) Save();
+  // Shutdown waits for the writer: whatever was handed over reaches the disk.
+  Flush();
+  if (writer_) writer_->Forget(this);
+  ReportBackgroundFailure();
+}
+
+void Preferences::Flush() {
+  if (writer_) writer_->Drain();
 }
 
 void Preferences::Open(const std::string& filePath) {
   // Changes made before a re-bind belong to the old file.
   if (dirty_ && writable_ && !path_.empty()) Save();
+  Flush();
+  // No retry of the old file runs once the store is bound anew.
+  if (writer_) writer_->Forget(this);
   values_.clear();
   dirty_ = false;
+  durableRequested_ = false;
   retryCountdown_ = 0;
+  {
+    std::lock_guard lock(handOffMutex_);
+    failedText_.clear();
+    backgroundError_.clear();
+    lastWriteFailed_ = false;
+    handedText_.reserve(DiskWriter::kTextRoom);
+  }
   path_ = filePath;
-  tempPath_ = path_ + ".tmp";
   {
     const fs::path parent = fs::path(path_).parent_path();
     folderPath_ = parent.empty() ? "." : parent.string();
@@ -145,6 +207,7 @@ void Preferences::Open(const std::string& filePath) {
     if (ec)
       LogError("Preferences: cannot create the folder {}: {}", path.parent_path().string(), ec.message());
   }
+  RemoveStaleTemporaries();
 
   const fs::file_status st = fs::status(path, ec);
   if (st.type() == fs::file_type::not_found) return;
@@ -155,27 +218,62 @@ void Preferences::Open(const std::string& filePath) {
     problem = fmt::format("cannot be read: {}", ec.message());
   } else if (st.type() != fs::file_type::regular) {
     problem = "is not a regular file";
-  } else {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream buf;
-    if (in) buf << in.rdbuf();
-    if (!in || in.bad()) {
-      problem = fmt::format("cannot be read: {}", std::strerror(errno));
-    } else {
-      text = std::move(buf).str();
-    }
+  } else if (!ReadBoundedFile(filePath, kMaxFileBytes, text, problem)) {
+    text.clear();
   }
   if (problem.empty()) {
     Map loaded;
+    std::vector<BelowBound> below;
     try {
-      Parse(text, loaded);
+      Parse(text, loaded, lowerBounds_, below);
       values_ = std::move(loaded);
+      if (!below.empty()) {
+        std::string what;
+        for (const BelowBound& b : below)
+          what += fmt::format("{}int.{} is {}, below {}", what.empty() ? "" : ", ", ShortText(b.key), b.value, b.min);
+        KeepCopyAside(text, what);
+        // The file without the damaged values replaces it at the next save.
+        dirty_ = true;
+      }
       return;
     } catch (const std::exception& e) {
       problem = fmt::format("is not a preferences file ({})", e.what());
     }
   }
+  text.clear();
+  text.shrink_to_fit();
   SetAside(problem);
+}
+
+void Preferences::RemoveStaleTemporaries() {
+  // Temporaries of a save that a crash cut short: only this copy of the game
+  // uses the folder (it holds the folder's lock), so none is in use.
+  const std::string prefix = fs::path(path_).filename().string() + ".tmp-";
+  std::error_code ec;
+  for (fs::directory_iterator it(folderPath_, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind(prefix, 0) == 0) ::unlink(it->path().c_str());
+  }
+}
+
+void Preferences::KeepCopyAside(const std::string& text, const std::string& what) {
+  for (int n = 1; n < 100000; ++n) {
+    const std::string aside = fmt::format("{}.damaged-{}", path_, n);
+    const int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      break;
+    }
+    const bool ok = WriteAll(fd, text.data(), text.size()) && ::fsync(fd) == 0;
+    ::close(fd);
+    if (ok) {
+      LogError("Preferences: {}: {}; kept the file as {} and dropped the damaged values", path_, what, aside);
+      return;
+    }
+    ::unlink(aside.c_str());
+    break;
+  }
+  LogError("Preferences: {}: {}; dropped the damaged values (the file could not be copied aside)", path_, what);
 }
 
 void Preferences::SetAside(const std::string& what) {
@@ -267,42 +365,167 @@ void Preferences::DeleteAll() {
   dirty_ = true;
 }
 
+void Preferences::BuildText() {
+  if (WriteSimpleDocument()) return;
+  nlohmann::ordered_json ints = nlohmann::ordered_json::object();
+  nlohmann::ordered_json floats = nlohmann::ordered_json::object();
+  nlohmann::ordered_json texts = nlohmann::ordered_json::object();
+  for (const auto& [key, value] : values_) {
+    if (const int32_t* i = std::get_if<int32_t>(&value))
+      ints[key] = *i;
+    else if (const float* f = std::get_if<float>(&value))
+      floats[key] = FloatForJson(*f);
+    else
+      texts[key] = std::get<std::string>(value);
+  }
+  nlohmann::ordered_json doc = nlohmann::ordered_json::object();
+  doc["int"] = std::move(ints);
+  doc["float"] = std::move(floats);
+  doc["string"] = std::move(texts);
+  saveText_ = doc.dump() + "\n";
+}
+
 bool Preferences::Save() {
-  if (!dirty_) return true;
+  durableRequested_ = false;
+  if (!dirty_) {
+    ReportBackgroundFailure();
+    return true;
+  }
   if (path_.empty()) {
     dirty_ = false;
     return true;
   }
   if (!writable_) return false;
 
-  if (!WriteSimpleDocument()) {
-    nlohmann::ordered_json ints = nlohmann::ordered_json::object();
-    nlohmann::ordered_json floats = nlohmann::ordered_json::object();
-    nlohmann::ordered_json texts = nlohmann::ordered_json::object();
-    for (const auto& [key, value] : values_) {
-      if (const int32_t* i = std::get_if<int32_t>(&value))
-        ints[key] = *i;
-      else if (const float* f = std::get_if<float>(&value))
-        floats[key] = FloatForJson(*f);
-      else
-        texts[key] = std::get<std::string>(value);
-    }
-    nlohmann::ordered_json doc = nlohmann::ordered_json::object();
-    doc["int"] = std::move(ints);
-    doc["float"] = std::move(floats);
-    doc["string"] = std::move(texts);
-    saveText_ = doc.dump() + "\n";
-  }
-
+  BuildText();
   std::string error;
-  if (!WriteFile(saveText_, error)) {
-    LogError("Preferences: could not save {}: {}; the changes are kept and will be saved later", path_,
-             error);
-    return false;
+  bool ok = false;
+  if (writer_) {
+    // Written by the writer like every other save, so that no older text
+    // can land after this one; the frame waits for it here.
+    HandOver();
+    writer_->Drain();
+    std::lock_guard lock(handOffMutex_);
+    ok = !lastWriteFailed_;
+    if (!ok) std::swap(error, backgroundError_);
+    backgroundError_.clear();
+  } else {
+    ok = WriteFile(saveText_, error);
   }
-  dirty_ = false;
+  if (!ok) {
+    LogError("Preferences: could not save {}: {}; the changes are kept and will be saved later", path_,
+             ShortText(error));
+    if (!writer_) return false;
+  }
+  dirty_ = false;  // with a writer, a failed text stays with it and is tried again
   retryCountdown_ = 0;
-  return true;
+  return ok;
+}
+
+void Preferences::ReportBackgroundFailure() {
+  if (!writer_) return;
+  std::string error;
+  {
+    std::lock_guard lock(handOffMutex_);
+    // A failure that a later write made good lost nothing.
+    if (lastWriteFailed_) std::swap(error, backgroundError_);
+    backgroundError_.clear();
+  }
+  if (!error.empty())
+    LogError("Preferences: could not save {}: {}; the changes are kept and will be saved later", path_,
+             ShortText(error));
+}
+
+void Preferences::HandOver() {
+  bool post = false;
+  {
+    std::lock_guard lock(handOffMutex_);
+    // The text changes places with the one not taken yet, if any: the
+    // latest wins, and both buffers keep their room.
+    std::swap(handedText_, saveText_);
+    post = !handedQueued_;
+    handedQueued_ = true;
+  }
+  if (post) writer_->Post(this, 0, [](DiskJob&) {});
+}
+
+void Preferences::SaveInBackground() {
+  if (!writer_) {
+    Save();
+    return;
+  }
+  if (!dirty_) return;
+  if (path_.empty()) {
+    dirty_ = false;
+    return;
+  }
+  if (!writable_) return;
+  BuildText();
+  HandOver();
+  dirty_ = false;
+}
+
+void Preferences::SaveIfDirty() {
+  if (durableRequested_) {
+    // What the player paid for or chose is on disk before the frame ends.
+    if (!Save()) retryCountdown_ = kRetryFrames;
+    return;
+  }
+  if (!dirty_) return;
+  if (!writer_) {
+    if (retryCountdown_ > 0) {
+      --retryCountdown_;
+      return;
+    }
+    if (!Save()) retryCountdown_ = kRetryFrames;
+    return;
+  }
+  SaveInBackground();
+}
+
+void Preferences::RunDiskJob(DiskJob& job) {
+  {
+    std::lock_guard lock(handOffMutex_);
+    std::swap(job.text, handedText_);
+    handedQueued_ = false;
+  }
+  std::string error;
+  const bool ok = WriteFile(job.text, error);
+  {
+    std::lock_guard lock(handOffMutex_);
+    lastWriteFailed_ = !ok;
+    if (ok) {
+      failedText_.clear();
+      return;
+    }
+    backgroundError_ = error;
+    failedText_ = job.text;
+  }
+  // Outside the hand-over lock: the writer's retry lock is always taken first.
+  writer_->WantRetry(this);
+}
+
+bool Preferences::RetryDiskWork() {
+  std::string text;
+  {
+    std::lock_guard lock(handOffMutex_);
+    // A newer text is on its way: it replaces the failed one.
+    if (handedQueued_ || !lastWriteFailed_) return false;
+    text = failedText_;
+  }
+  std::string error;
+  const bool ok = WriteFile(text, error);
+  std::lock_guard lock(handOffMutex_);
+  if (!ok) {
+    backgroundError_ = error;
+    return !handedQueued_;
+  }
+  // The retried text may have been superseded meanwhile; a newer one is queued then.
+  if (failedText_ == text) {
+    failedText_.clear();
+    lastWriteFailed_ = false;
+  }
+  return false;
 }
 
 bool Preferences::WriteSimpleDocument() {
@@ -340,11 +563,19 @@ bool Preferences::WriteSimpleDocument() {
   return true;
 }
 
-bool Preferences::WriteFile(const std::string& text, std::string& error) const {
+bool Preferences::WriteFile(const std::string& text, std::string& error) {
   // Write a whole new file beside the old one and rename it over, so a crash
   // at any moment leaves either the old file or the new one, never a mix.
-  const std::string& temp = tempPath_;
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // The temporary is this save's own: a new name, created here and now, and
+  // never a link that something else left in its place.
+  std::string& temp = tempName_;  // its room is kept, so a save allocates nothing
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp.assign(path_);
+    fmt::format_to(std::back_inserter(temp), ".tmp-{}-{}", ::getpid(), ++tempCounter_);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0 && errno != EEXIST) break;
+  }
   if (fd < 0) {
     error = fmt::format("cannot create {}: {}", temp, std::strerror(errno));
     return false;
@@ -375,15 +606,6 @@ bool Preferences::WriteFile(const std::string& text, std::string& error) const {
     ::close(dfd);
   }
   return true;
-}
-
-void Preferences::SaveIfDirty() {
-  if (!dirty_) return;
-  if (retryCountdown_ > 0) {
-    --retryCountdown_;
-    return;
-  }
-  if (!Save()) retryCountdown_ = kRetryFrames;
 }
 
 }  // namespace engine

@@ -3,23 +3,45 @@
 /// JSON file that is replaced atomically on every save.
 ///
 /// A key lives in exactly one kind; setting it under another kind moves it.
-/// Without Open the store lives in memory only (tests). Main thread only.
+/// Without Open the store lives in memory only (tests). Main thread only,
+/// except the writing itself when a DiskWriter is attached: the main thread
+/// then hands a finished text over (the latest one wins when saves come
+/// faster than the disk takes them) and the writer thread writes it.
 
+#include <atomic>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
+
+#include "engine/disk_writer.h"
 
 namespace engine {
 
-class Preferences {
+class Preferences final : private DiskSink {
  public:
+  /// The largest preferences file read: a real one holds a few hundred bytes.
+  static constexpr size_t kMaxFileBytes = 16u << 20;
+  /// Deeper than this a value is damaged without further reading (a real
+  /// file nests two objects deep).
+  static constexpr int kMaxDepth = 8;
+
   Preferences() = default;
   /// Saves what is still unsaved, so a normal shutdown keeps the last changes.
   ~Preferences();
   Preferences(const Preferences&) = delete;
   Preferences& operator=(const Preferences&) = delete;
+
+  /// Hands the writing to `writer` (null: every save writes at once, on the
+  /// caller's thread). Call before Open.
+  void SetWriter(DiskWriter* writer) { writer_ = writer; }
+  /// An integer below `min` under `key` is a damaged value: on Open the file
+  /// is kept aside as it is, the value is dropped and an error is logged.
+  /// Call before Open.
+  void SetLowerBound(std::string key, int32_t min) { lowerBounds_.emplace_back(std::move(key), min); }
 
   /// Binds the store to `filePath` and loads it. A missing file gives an empty
   /// store (its folder is created); a file that is not a preferences file is
@@ -43,22 +65,47 @@ class Preferences {
   void DeleteKey(std::string_view key);
   void DeleteAll();
 
-  /// Writes the store now if anything changed. Returns false when the write
-  /// failed (the error is logged; the data stays in memory and a later save
-  /// tries again).
+  /// Writes the store now if anything changed and waits until it is on disk
+  /// (with a writer, behind everything handed to it before). Returns false
+  /// when the write failed (the error is logged; the data stays in memory
+  /// and a later save tries again). Also reports a failure of the background
+  /// saves since the last report.
   bool Save();
-  /// Called by the scene at the end of every frame. After a failed write the
-  /// automatic retries are spaced out, so a full disk costs no work per frame.
+  /// Called by the scene at the end of every frame. With a writer, hands the
+  /// changes over and returns at once (unless a durable save was asked for
+  /// this frame); without, writes them. After a failed write the automatic
+  /// retries are spaced out, so a full disk costs no work per frame.
   void SaveIfDirty();
-  /// Changes not yet on disk.
+  /// Starts writing the changes now without waiting for the disk (without a
+  /// writer: Save).
+  void SaveInBackground();
+  /// The changes of this frame matter too much to wait for the background
+  /// (a purchase, a choice the player made): the end-of-frame save of this
+  /// frame is a full Save.
+  void RequestDurableSave() { durableRequested_ = true; }
+  /// Changes not yet handed over or written.
   bool IsDirty() const { return dirty_; }
+  /// Waits until everything handed to the writer is on disk (or failed).
+  void Flush();
 
  private:
   using Value = std::variant<int32_t, float, std::string>;
   using Map = std::map<std::string, Value, std::less<>>;
 
   void Put(std::string_view key, Value value);
-  bool WriteFile(const std::string& text, std::string& error) const;
+  /// Builds saveText_ from the values.
+  void BuildText();
+  /// Writes `text` to a new file of its own beside the bound one and renames
+  /// it over (any thread: uses no member the main thread changes).
+  bool WriteFile(const std::string& text, std::string& error);
+  void RunDiskJob(DiskJob& job) override;
+  bool RetryDiskWork() override;
+  /// Logs a failure of the background saves not reported yet.
+  void ReportBackgroundFailure();
+  /// Gives saveText_ to the writer (main thread).
+  void HandOver();
+  void RemoveStaleTemporaries();
+  void KeepCopyAside(const std::string& text, const std::string& what);
   /// Writes the document into saveText_ without building a JSON tree, the
   /// same text the tree would give. False (nothing written) for values it
   /// leaves to the tree: floats, and text beyond ASCII.
@@ -67,10 +114,22 @@ class Preferences {
 
   Map values_;
   std::string path_;
-  std::string tempPath_;    // path_ + ".tmp", written then renamed over path_
   std::string folderPath_;  // synced after the rename
   std::string saveText_;    // kept between saves, so a save allocates nothing
   bool dirty_ = false;
+  bool durableRequested_ = false;
+  DiskWriter* writer_ = nullptr;
+  std::vector<std::pair<std::string, int32_t>> lowerBounds_;
+
+  /// Shared with the writer thread, under handOffMutex_.
+  std::mutex handOffMutex_;
+  std::string handedText_;       // the latest text handed over, not yet taken
+  bool handedQueued_ = false;    // a job is queued that will take handedText_
+  std::string failedText_;       // the last text whose write failed (writer thread)
+  std::string backgroundError_;  // a background failure not reported yet
+  bool lastWriteFailed_ = false;
+  std::atomic<uint64_t> tempCounter_{0};  // the last temporary's number
+  std::string tempName_;  // used by one thread at a time: the writer's, or without one the caller's
   /// False while the file on disk must not be replaced (a damaged file that
   /// could not be moved aside).
   bool writable_ = false;

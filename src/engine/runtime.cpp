@@ -5,6 +5,7 @@
 
 #include "engine/application.h"
 #include "engine/audio.h"
+#include "engine/disk_writer.h"
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/physics_world.h"
@@ -28,11 +29,13 @@ Runtime::Runtime(const Options& options) : options_(options) {
   g_current = this;
   log_ = std::make_unique<Log>();
   log_->SetConsole(options.consoleLog);
+  diskWriter_ = std::make_unique<DiskWriter>();
   random_ = std::make_unique<Random>(options.seed);
   // A different stream from the same seed: the constant only keeps it apart
   // from the game's (seeding it with the seed itself would repeat its draws).
   presentationRandom_ = std::make_unique<Random>(options.seed ^ 0x9E3779B97F4A7C15ull);
   preferences_ = std::make_unique<Preferences>();
+  preferences_->SetWriter(diskWriter_.get());
   if (!options.dataDir.empty()) preferences_->Open(options.dataDir + "/prefs.json");
   input_ = std::make_unique<Input>();
   application_ = std::make_unique<Application>();
@@ -52,6 +55,7 @@ Runtime::~Runtime() {
   application_.reset();
   input_.reset();
   preferences_.reset();
+  diskWriter_.reset();
   presentationRandom_.reset();
   random_.reset();
   log_.reset();

@@ -21,6 +21,7 @@ class Application;
 class AudioBackend;
 class PhysicsWorld;
 class Scene;
+class DiskWriter;
 
 class Runtime {
  public:
@@ -59,6 +60,8 @@ class Runtime {
   /// many particles an effect emits never moves a missile or a coin.
   Random& GetPresentationRandom() { return *presentationRandom_; }
   Preferences& GetPreferences() { return *preferences_; }
+  /// The thread that writes saved data (see disk_writer.h).
+  DiskWriter& GetDiskWriter() { return *diskWriter_; }
   Input& GetInput() { return *input_; }
   Application& GetApplication() { return *application_; }
   AudioBackend& GetAudio() { return *audio_; }
@@ -74,6 +77,8 @@ class Runtime {
   Time time_;
   InterfaceCues interfaceCues_;
   std::unique_ptr<Log> log_;
+  /// Made before and ended after everything that hands it work.
+  std::unique_ptr<DiskWriter> diskWriter_;
   std::unique_ptr<Random> random_;
   std::unique_ptr<Random> presentationRandom_;
   std::unique_ptr<Preferences> preferences_;

@@ -144,7 +144,8 @@ void GameMode::UpdatedSettings(bool musicEnabled, bool soundsEnabled, bool vibro
     if (sm->musicSource) sm->musicSource->SetVolume(musicEnabled ? 1.0f : 0.0f);
     sm->EnableSounds(soundsEnabled);
   }
-  prefs.Save();
+  // Saved now, in the background: a setting is not worth a frame's wait.
+  prefs.SaveInBackground();
 }
 
 void GameMode::SetPlayerColliderEnabled(bool enabled) {
@@ -425,11 +426,16 @@ void GameMode::OnInteraction(engine::SceneObject* interactableObject, engine::Sc
       if (sm) sm->PlaySingle(sm->explosion, volume);
       if (auto* character = interactor->GetComponent<Character>()) {
         const bool isPlane = character == PlayerCharacter;
+        // A protected plane takes no damage, so nothing that follows from a
+        // hit happens either: no buzz, and the protection runs out as planned
+        // instead of starting again at every cloud.
+        const bool takesHit = character->IsCollisionEnabled;
         // May kill the plane, and end the game, inside the call.
         character->DealDamage(1);
-        if (isPlane && uIController && uIController->VibroEnabled)
+        if (takesHit && isPlane && uIController && uIController->VibroEnabled)
           engine::Runtime::Get().GetApplication().Vibrate();
-        if (isPlane && character->currentHealth > 0) StartRoutine(Immortality(character, kProtectionSeconds));
+        if (takesHit && isPlane && character->currentHealth > 0)
+          StartRoutine(Immortality(character, kProtectionSeconds));
         if (visualEffectsController)
           visualEffectsController->Explode(GameplayObjectType::ExplosionEffect, character->ObjectPtr());
       }

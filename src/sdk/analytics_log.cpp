@@ -1,5 +1,8 @@
 #include "sdk/analytics_log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -11,6 +14,7 @@
 
 #include "engine/json_text.h"
 #include "engine/log.h"
+#include "engine/runtime.h"
 #include "sdk/platform.h"
 
 namespace sdk {
@@ -23,8 +27,17 @@ AnalyticsLog::~AnalyticsLog() {
 }
 
 void AnalyticsLog::CloseFile() {
-  if (file_) std::fclose(file_);
-  file_ = nullptr;
+  if (writer_) writer_->Drain();
+  writer_ = nullptr;
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  std::string error;
+  {
+    std::lock_guard lock(writeMutex_);
+    std::swap(error, writeError_);
+  }
+  if (!error.empty() && engine::Runtime::Exists())
+    engine::LogError("Analytics: cannot write to '{}': {}", path_, error);
 }
 
 void AnalyticsLog::SetPath(std::string path) {
@@ -34,10 +47,29 @@ void AnalyticsLog::SetPath(std::string path) {
 }
 
 bool AnalyticsLog::EnsureOpen() {
-  if (file_) return true;
+  if (fd_ >= 0) return true;
   if (path_.empty()) return false;
-  file_ = std::fopen(path_.c_str(), "ab");
-  return file_ != nullptr;
+  // Appended to, never replaced: a link in its place is not followed.
+  fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd_ < 0) return false;
+  writer_ = &engine::Runtime::Get().GetDiskWriter();
+  return true;
+}
+
+void AnalyticsLog::RunDiskJob(engine::DiskJob& job) {
+  const char* data = job.text.data();
+  size_t size = job.text.size();
+  while (size > 0) {
+    const ssize_t n = ::write(fd_, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      std::lock_guard lock(writeMutex_);
+      if (writeError_.empty()) writeError_ = std::strerror(errno);
+      return;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
 }
 
 std::string AnalyticsLog::Line(const std::string& name, const std::vector<AnalyticsParameter>& parameters,
@@ -95,22 +127,16 @@ void AnalyticsLog::LogEvent(const std::string& name, const std::vector<Analytics
   line.clear();
   if (!AppendPlainLine(line, name, parameters, now)) line = Line(name, parameters, now);
   line += '\n';
-  bool ok = EnsureOpen();
-  int error = ok ? 0 : errno;
-  if (ok) {
-    // Flushed at once: a crash loses no event that was logged.
-    ok = std::fwrite(line.data(), 1, line.size(), file_) == line.size() && std::fflush(file_) == 0;
-    if (!ok) {
-      error = errno;
-      CloseFile();
-    }
-  }
+  const bool ok = EnsureOpen();
   if (!ok && !failing_) {
-    engine::LogError("Analytics: cannot write to '{}': {}", path_, std::strerror(error));
+    engine::LogError("Analytics: cannot write to '{}': {}", path_, std::strerror(errno));
   } else if (ok && failing_) {
     engine::LogInfo("Analytics: writing to '{}' again", path_);
   }
   failing_ = !ok;
+  // Written by the disk writer, in the order logged; the line changes
+  // places with the job's text, so both keep their room.
+  if (ok) writer_->Post(this, 0, [&](engine::DiskJob& job) { std::swap(job.text, line); });
 }
 
 }  // namespace sdk

@@ -44,6 +44,8 @@ std::string_view LocalGameServices::Now(std::array<char, 32>& text) {
 }
 
 void LocalGameServices::OpenStore(const std::string& path) {
+  // The reports of play are written off the frame.
+  if (!path.empty()) store_->SetWriter(&engine::Runtime::Get().GetDiskWriter());
   store_->Open(path);
   unlocked_.clear();
   unlockedMemory_.release();
@@ -101,22 +103,25 @@ void LocalGameServices::ReportProgress(const std::string& achievementId, double 
     return;
   }
   std::array<char, 32> now;
-  const bool wasNew = store_->ReportProgress(achievementId, progress, Now(now));
-  // Even when the write failed, the same report is not retried every frame.
+  // Queued: a busy database keeps it for later rather than losing it, so
+  // the same report is not queued again every frame.
+  store_->QueueProgress(achievementId, progress, Now(now));
   if (unlocks) unlocked_.emplace(achievementId);
-  if (callback) callback(wasNew || !unlocks);
+  if (callback) callback(true);
 }
 
 void LocalGameServices::IncrementAchievement(const std::string& achievementId, int32_t steps,
                                              const Callback& callback) {
-  const bool ok = !achievementId.empty() && store_->AddSteps(achievementId, steps);
+  const bool ok = !achievementId.empty();
+  if (ok) store_->QueueSteps(achievementId, steps);
   if (callback) callback(ok);
 }
 
 void LocalGameServices::ReportScore(int64_t score, const std::string& leaderboardId, const Callback& callback) {
   onScoreReported.Invoke(leaderboardId, static_cast<long long>(score));
   std::array<char, 32> now;
-  const bool ok = !leaderboardId.empty() && store_->AddScore(leaderboardId, score, Now(now));
+  const bool ok = !leaderboardId.empty();
+  if (ok) store_->QueueScore(leaderboardId, score, Now(now));
   if (leaderboardId.empty()) engine::LogError("Game services: score reported without a leaderboard id");
   if (callback) callback(ok);
 }
@@ -218,6 +223,8 @@ std::vector<GameServicesStore::Score> LocalGameServices::TopScores(int count) co
 
 void LocalGameServices::ShowLeaderboardUI() {
   BuildScreens();
+  // The screen shows every report handed over so far.
+  store_->Flush();
   const std::string board = Board();
   leaderboardTitle_->text = leaderboards.empty() || leaderboards.front().title.empty() ? std::string("Best players")
                                                                                        : leaderboards.front().title;
@@ -237,6 +244,7 @@ void LocalGameServices::ShowLeaderboardUI() {
 
 void LocalGameServices::ShowAchievementsUI() {
   BuildScreens();
+  store_->Flush();
   std::vector<GameServicesStore::Achievement> stored = store_->Achievements();
   struct Line {
     std::string title;

@@ -19,8 +19,22 @@ engine::BlockFreeLists& StoreBlocks() {
   return *lists;
 }
 
-void* StoreMalloc(int n) { return n > 0 ? StoreBlocks().Allocate(static_cast<size_t>(n)) : nullptr; }
-void StoreFree(void* memory) { StoreBlocks().Release(memory); }
+// SQLite runs on the main thread and on the disk writer's: its blocks are
+// handed out under a lock of their own.
+std::mutex& StoreBlocksMutex() {
+  static std::mutex* mutex = new std::mutex();
+  return *mutex;
+}
+
+void* StoreMalloc(int n) {
+  if (n <= 0) return nullptr;
+  std::lock_guard lock(StoreBlocksMutex());
+  return StoreBlocks().Allocate(static_cast<size_t>(n));
+}
+void StoreFree(void* memory) {
+  std::lock_guard lock(StoreBlocksMutex());
+  StoreBlocks().Release(memory);
+}
 int StoreSize(void* memory) { return static_cast<int>(engine::BlockFreeLists::UsableSize(memory)); }
 
 void* StoreRealloc(void* memory, int n) {

@@ -3,6 +3,8 @@
 #include "core/game_data_repository.h"
 #include "core/game_events_system.h"
 #include "engine/log.h"
+#include "engine/preferences.h"
+#include "engine/runtime.h"
 #include "engine/scene_object.h"
 #include "store/skin_data.h"
 #include "store/skin_holder.h"
@@ -69,6 +71,8 @@ void PlatformSkinController::OnPlatformSkinSelected(int32_t selected) {
   skinHolder->SetCurrentSkinData(skin);
   // The position, not the key: the store highlights by position.
   Repository::SaveInt(GameDataKeys::CurrentSkin, selected);
+  // The player's choice: on disk before this frame ends.
+  engine::Runtime::Get().GetPreferences().RequestDurableSave();
 }
 
 }  // namespace contrail

@@ -6,6 +6,8 @@
 #include "core/game_data_repository.h"
 #include "core/game_events_system.h"
 #include "engine/log.h"
+#include "engine/preferences.h"
+#include "engine/runtime.h"
 #include "store/billing_info.h"
 
 namespace contrail {
@@ -32,6 +34,8 @@ bool StoreRepository::BuyItemWithInfo(const BillingInfo& info, int32_t storePosi
   Repository::SaveInt(GameDataKeys::PurchasedItemInStorePosition, storePosition);
   Repository::SaveInt(GameDataKeys::Coin, balance);
   Repository::SaveBool(key, true);
+  // Paid for: on disk before this frame ends, not in the background.
+  engine::Runtime::Get().GetPreferences().RequestDurableSave();
   // The plane's skin controller puts the skin on and stores the choice.
   GameEventsSystem<GameDataKeys, int32_t>::Instance().Raise(key, storePosition);
   GameEventsSystem<GameModeEvent, int32_t>::Instance().Raise(GameModeEvent::CoinsCountChanged, balance);

@@ -8,6 +8,8 @@
 #include "core/game_events_system.h"
 #include "engine/button.h"
 #include "engine/log.h"
+#include "engine/preferences.h"
+#include "engine/runtime.h"
 #include "engine/scene.h"
 #include "engine/scene_object.h"
 #include "engine/scroll_snap.h"
@@ -199,6 +201,7 @@ void StroreController::OnFreeSkinGiven(SkinData* skin) {
   }
   const GameDataKeys key = skin->MeshData.dataKey;
   Repository::SaveBool(key, true);
+  engine::Runtime::Get().GetPreferences().RequestDurableSave();
   for (StoreItem* item : _storeItems) {
     const SkinData* sold = item->BillingInfo.SkinData;
     if (sold != nullptr && sold->MeshData.dataKey == key) {

@@ -35,12 +35,15 @@ void SoundManager::OnDestroy() {
 
 void SoundManager::EnableSounds(bool soundsEnabled) {
   const bool mute = !soundsEnabled;
-  if (engineSource) engineSource->SetMute(mute);
+  // The engine drones only while a plane flies: switching sounds on in the
+  // menu leaves it silent until the next game starts it.
+  if (engineSource) engineSource->SetMute(mute || !engineStarted_);
   if (uiSource) uiSource->SetMute(mute);
   if (efxSource) efxSource->SetMute(mute);
 }
 
 void SoundManager::StartEngineSound(bool v) {
+  engineStarted_ = v;
   if (uiSource && uiSource->Mute()) return;
   if (engineSource) engineSource->SetMute(!v);
 }

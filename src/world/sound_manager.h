@@ -44,9 +44,11 @@ class SoundManager : public engine::Behaviour {
   static SoundManager* instance;
 
   /// Mutes (false) or unmutes (true) the engine, interface and effect sources;
-  /// the music is not touched.
+  /// the music is not touched. The engine source is unmuted only while the
+  /// engine sound is started (see StartEngineSound).
   void EnableSounds(bool soundsEnabled);
-  /// Switches the engine sound on or off; with sounds off it stays silent.
+  /// Switches the engine sound on or off; with sounds off it stays silent
+  /// (and sounds switched on later unmute it while it is started).
   void StartEngineSound(bool v);
   /// Plays `clip` once on the effect source, over whatever it is playing.
   void PlaySingle(const engine::AudioClipPtr& clip, float volumeScale);
@@ -62,6 +64,10 @@ class SoundManager : public engine::Behaviour {
  protected:
   void OnCreate() override;
   void OnDestroy() override;
+
+ private:
+  /// Between StartEngineSound(true) and StartEngineSound(false).
+  bool engineStarted_ = false;
 
   ENGINE_COMPONENT(SoundManager)
 };

@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <csignal>
+#include <memory>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -19,6 +23,7 @@
 #include <vector>
 
 #include "engine/log.h"
+#include "full_disk.h"
 #include "engine/runtime.h"
 
 namespace {
@@ -276,9 +281,9 @@ TEST_F(PreferencesTest, AFailedWriteIsLoggedAndRetriedWithTheDataKept) {
   p.Open(path);
   p.SetInt("Coin", 1);
   ASSERT_TRUE(p.Save());
-  // A folder where the temporary file goes makes the write fail, even for root.
-  fs::create_directory(path + ".tmp");
+  auto full = std::make_unique<contrail::test::FullDisk>(1000);
   p.SetInt("Coin", 2);
+  p.SetString("Big", std::string(4000, 'b'));
   EXPECT_FALSE(p.Save());
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find(path), std::string::npos);
@@ -289,7 +294,7 @@ TEST_F(PreferencesTest, AFailedWriteIsLoggedAndRetriedWithTheDataKept) {
     disk.Open(path);
     EXPECT_EQ(disk.GetInt("Coin"), 1);  // the old file is whole
   }
-  fs::remove(path + ".tmp");
+  full.reset();
   for (int frame = 0; frame < 1000 && p.IsDirty(); ++frame) p.SaveIfDirty();
   EXPECT_FALSE(p.IsDirty());
   Preferences disk;
@@ -374,12 +379,17 @@ TEST_F(PreferencesTest, AKilledWriterAlwaysLeavesAWholeSavedFile) {
       }
     }
     ::close(fds[1]);
+    // On a busy disk a save can take longer than the whole kill window: the
+    // last round waits for a first save, so the test always sees one land.
+    int firstAck = 0;
+    const bool lastRound = round == 11;
+    if (lastRound && lastSeen == 0 && ::read(fds[0], &firstAck, sizeof firstAck) != sizeof firstAck) firstAck = 0;
     ::usleep(1000 + rng() % 30000);
     ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped on its own with " << status;
-    int acked = lastSeen;
+    int acked = std::max(lastSeen, firstAck);
     int v;
     while (::read(fds[0], &v, sizeof v) == sizeof v) acked = v;
     ::close(fds[0]);

@@ -268,6 +268,53 @@ TEST_F(ContactTest, ProtectionAfterACloudHitEnds) {
   EXPECT_FALSE(planeCharacter->IsAlive());
 }
 
+/// Clouds met while the plane is protected (after a cloud hit or a
+/// continue): no damage, no buzz, and the protection ends when it was going
+/// to; the cloud itself still plays its effect and goes back.
+struct ProtectedCloudCase {
+  const char* name;
+  int32_t health;
+  bool protectedByContinue;  // else by a first cloud
+  int clouds;                // met while protected, 0.5 s apart
+};
+
+class ProtectedCloudTest : public ContactTest, public ::testing::WithParamInterface<ProtectedCloudCase> {};
+
+TEST_P(ProtectedCloudTest, NoHurtNoBuzzNoRestart) {
+  const ProtectedCloudCase& c = GetParam();
+  BuildAndPlay(c.health);
+  ui->VibroEnabled = true;
+  if (c.protectedByContinue) {
+    gameMode->StartRoutine(gameMode->Immortality(planeCharacter, 3.0f));
+  } else {
+    auto* first = Spawn(GameplayObjectType::Cloud_1, engine::Vec3(2, 0, 0));
+    gameMode->OnInteraction(first, plane, GameplayObjectType::ExplosionEffect);
+  }
+  const int32_t health = planeCharacter->currentHealth;
+  const size_t vibrations = Vibrations();
+  ASSERT_FALSE(planeCharacter->IsCollisionEnabled);
+  for (int i = 0; i < c.clouds; ++i) {
+    Advance(0.5f);
+    auto* cloud = Spawn(GameplayObjectType::Cloud_1, engine::Vec3(2, 0, 0));
+    const size_t cloudEffects = effects.kinds.size();
+    gameMode->OnInteraction(cloud, plane, GameplayObjectType::ExplosionEffect);
+    EXPECT_GT(effects.kinds.size(), cloudEffects);            // the cloud still plays its effect
+    EXPECT_FALSE(IsOut(cloud, GameplayObjectType::Cloud_1));  // and goes back
+  }
+  EXPECT_EQ(planeCharacter->currentHealth, health);
+  EXPECT_EQ(Vibrations(), vibrations);
+  // The protection ends 3 s after it began, not 3 s after the last cloud.
+  Advance(3.1f - 0.5f * static_cast<float>(c.clouds) );
+  EXPECT_TRUE(planeCharacter->IsCollisionEnabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(Protected, ProtectedCloudTest,
+                         ::testing::Values(ProtectedCloudCase{"OneCloudAfterACloudHit", 3, false, 1},
+                                           ProtectedCloudCase{"ARunOfCloudsAfterACloudHit", 3, false, 5},
+                                           ProtectedCloudCase{"OneCloudAfterAContinue", 1, true, 1},
+                                           ProtectedCloudCase{"ARunOfCloudsAfterAContinue", 2, true, 5}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct VolumeCase {
   engine::Vec3 at;
   float volume;

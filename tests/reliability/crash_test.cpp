@@ -84,6 +84,9 @@ std::vector<std::string> SkinKeysByCell() {
 /// What the trace heard last: the announced balance and every purchase.
 struct Heard {
   int lastBalance = -1;
+  /// The balance once the last purchase was paid (or the first one heard).
+  int balanceAtLastPurchase = -1;
+  std::vector<int> balances;
   std::vector<int> purchased;
   int coinsGained = 0;
 };
@@ -92,6 +95,7 @@ Heard ReadTrace(const std::string& path) {
   Heard heard;
   std::ifstream in(path);
   std::string line;
+  bool payingFor = false;  // the next balance is the one after a purchase
   while (std::getline(in, line)) {
     const auto j = nlohmann::json::parse(line, nullptr, false);
     // The process may die in the middle of a line; a whole line is what counts.
@@ -102,8 +106,12 @@ Heard ReadTrace(const std::string& path) {
       if (heard.lastBalance >= 0 && balance > heard.lastBalance)
         heard.coinsGained += balance - heard.lastBalance;
       heard.lastBalance = balance;
+      heard.balances.push_back(balance);
+      if (heard.balanceAtLastPurchase < 0 || payingFor) heard.balanceAtLastPurchase = balance;
+      payingFor = false;
     } else if (event == "ItemPurchased") {
       heard.purchased.push_back(j.at("payload").get<int>());
+      payingFor = true;
     }
   }
   return heard;
@@ -111,7 +119,10 @@ Heard ReadTrace(const std::string& path) {
 
 // The process dies at many different frames of a session of purchases and coin
 // pickups, as a crash would. Each time the preferences file must be whole,
-// and hold everything the game had saved by the end of the last frame.
+// hold every purchase the game made (paid for: on disk before its frame
+// ended), and a balance the game really had, no older than the last
+// purchase (coins picked up since are saved in the background, so the
+// newest may not have reached the disk yet).
 TEST(CrashSafety, AKillAtAnyFrameLeavesWholePreferencesWithNothingSavedLost) {
   const std::vector<Step> steps = CrashSteps();
   const int total = TotalFrames(steps);
@@ -152,7 +163,12 @@ TEST(CrashSafety, AKillAtAnyFrameLeavesWholePreferencesWithNothingSavedLost) {
 
     const Heard heard = ReadTrace(dir.File("trace.jsonl"));
     ASSERT_GE(heard.lastBalance, 0) << "the game never announced its balance";
-    EXPECT_EQ(saved.GetInt("Coin", -1), heard.lastBalance);
+    const int savedBalance = saved.GetInt("Coin", -1);
+    EXPECT_NE(std::find(heard.balances.begin(), heard.balances.end(), savedBalance), heard.balances.end())
+        << savedBalance << " is no balance the game had";
+    EXPECT_LE(savedBalance, heard.lastBalance);
+    // Coins only add after the last purchase, so an older balance is smaller.
+    EXPECT_GE(savedBalance, heard.balanceAtLastPurchase);
     for (int cell : heard.purchased) {
       ASSERT_LT(static_cast<size_t>(cell), skins.size());
       EXPECT_EQ(saved.GetInt(skins[static_cast<size_t>(cell)]), 1)

@@ -94,6 +94,97 @@ TEST(HostileInput, DamagedPreferencesAreKeptAsideAndTheGamePlaysFromEmpty) {
   }
 }
 
+// Damage of any depth or size: a value nested 70,000 arrays deep (which
+// overflowed the stack while its error message was built), a file beyond
+// the size limit, a huge bad value. Each is set aside whole, the game
+// starts fresh and plays, and the message quotes no more than a short part.
+TEST(HostileInput, DeeplyNestedOrOversizedPreferencesAreSetAside) {
+  const auto nested = [](const std::string& open, const std::string& close, const std::string& around) {
+    std::string inner;
+    inner.reserve(70000 * (open.size() + close.size()));
+    for (int i = 0; i < 70000; ++i) inner += open;
+    for (int i = 0; i < 70000; ++i) inner += close;
+    return R"({"int":{"Coin":)" + around + inner + "}}";
+  };
+  const DamagedPrefs cases[] = {
+      {"arrays 70,000 deep as a value", nested("[", "]", "")},
+      {"objects 70,000 deep as a value", [] {
+         std::string s = R"({"int":{"Coin":)";
+         for (int i = 0; i < 70000; ++i) s += R"({"a":)";
+         s += "1";
+         for (int i = 0; i < 70000; ++i) s += "}";
+         return s + "}}";
+       }()},
+      {"arrays 70,000 deep at the top", std::string(70000, '[') + std::string(70000, ']')},
+      {"a value nested a little too deep", R"({"int":{"Coin":[[[[[[[[[[1]]]]]]]]]]}})"},
+      {"over the size limit", R"({"int":{},"float":{},"string":{"S":")" + std::string(17 << 20, 's') + "\"}}"},
+      {"a huge bad value", R"({"int":{"Coin":")" + std::string(8 << 20, '9') + "\"}}"},
+      {"a huge bad key", R"({"int":{")" + std::string(1 << 20, 'k') + R"(":"x"}})"},
+      {"a huge unknown member", "{\"" + std::string(1 << 20, 'm') + "\":{}}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    fs::create_directories(dir.File("data"));
+    TempDir::Write(dir.File("data/prefs.json"), c.bytes);
+    std::vector<std::string> errors;
+    {
+      FreshSession s(dir.File("data"));
+      EXPECT_GE(s.session->Runtime().GetLog().ErrorCount(), 1);
+      EXPECT_FALSE(s.session->Runtime().GetPreferences().HasKey("Coin"));
+      s.PlayAGame();
+    }
+    EXPECT_TRUE(TempDir::Read(dir.File("data/prefs.json.damaged-1")) == c.bytes) << "not kept whole";
+    // The same through the program: the message stays short.
+    TempDir again;
+    fs::create_directories(again.File("data"));
+    TempDir::Write(again.File("data/prefs.json"), c.bytes);
+    const ProgramResult r = RunProgram({"--headless", "--data-dir", again.File("data"), "--max-seconds", "1"},
+                                       again.Path());
+    EXPECT_EQ(r.exitCode, 0) << r.err.substr(0, 400);
+    EXPECT_NE(r.err.find("prefs.json"), std::string::npos);
+    EXPECT_LT(r.err.size(), 800u) << r.err.substr(0, 800);
+  }
+}
+
+// A stored balance below zero is a damaged value: the file is kept aside as
+// it was, the value is dropped and logged, and everything else is kept.
+TEST(HostileInput, ANegativeCoinBalanceIsDroppedAndTheRestKept) {
+  const struct {
+    const char* coin;
+    bool damaged;
+  } cases[] = {{"-1", true}, {"-2147483648", true}, {"-100", true}, {"0", false}, {"1", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.coin);
+    TempDir dir;
+    fs::create_directories(dir.File("data"));
+    const std::string bytes = std::string(R"({"int":{"Coin":)") + c.coin +
+                              R"(,"IsFirstLaunch":1,"IsPolicySigned":1,"PlatformSkin3":1},"float":{},"string":{}})";
+    TempDir::Write(dir.File("data/prefs.json"), bytes);
+    {
+      FreshSession s(dir.File("data"));
+      engine::Preferences& prefs = s.session->Runtime().GetPreferences();
+      EXPECT_EQ(s.session->Runtime().GetLog().ErrorCount(), c.damaged ? 1 : 0);
+      EXPECT_EQ(prefs.GetInt("Coin", -7), c.damaged ? -7 : std::stoi(c.coin));
+      EXPECT_EQ(prefs.GetInt("PlatformSkin3"), 1);
+      EXPECT_EQ(prefs.GetInt("IsPolicySigned"), 1);
+      s.session->Frame(1.0f / 60.0f);
+    }
+    if (c.damaged) {
+      EXPECT_EQ(TempDir::Read(dir.File("data/prefs.json.damaged-1")), bytes);
+    } else {
+      EXPECT_FALSE(fs::exists(dir.File("data/prefs.json.damaged-1")));
+    }
+    engine::Runtime::Options quiet;
+    quiet.consoleLog = false;
+    engine::Runtime checker(quiet);
+    engine::Preferences after;
+    after.Open(dir.File("data/prefs.json"));
+    EXPECT_GE(after.GetInt("Coin", -7), 0) << "a negative balance was kept";
+    EXPECT_EQ(after.GetInt("PlatformSkin3"), 1);
+  }
+}
+
 // Something that is not a file where the preferences live is moved aside
 // too, and the game plays; a special file is never read (a pipe would block).
 TEST(HostileInput, PreferencesThatAreAFolderOrAPipeAreSetAside) {
@@ -169,6 +260,15 @@ std::string EditedScene(const std::function<void(nlohmann::json&)>& edit) {
   return data.dump(1);
 }
 
+/// A second of play on the bundled designer data with `edit` applied, from
+/// DIR/scene.json.
+ProgramResult RunEditedScene(const TempDir& dir, const std::function<void(nlohmann::json&)>& edit) {
+  TempDir::Write(dir.File("scene.json"), EditedScene(edit));
+  return RunProgram(
+      {"--headless", "--data-dir", dir.File("data"), "--scene", dir.File("scene.json"), "--max-seconds", "1"},
+      dir.Path());
+}
+
 // Designer data with a bad value of each kind stops the program before it
 // runs, with exit 2 and a message that names the file and where the value is.
 TEST(HostileInput, BadDesignerDataIsRefusedWithItsPath) {
@@ -200,23 +300,55 @@ TEST(HostileInput, BadDesignerDataIsRefusedWithItsPath) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string scene = dir.File("scene.json");
-    TempDir::Write(scene, EditedScene(c.edit));
-    const ProgramResult r = RunProgram(
-        {"--headless", "--data-dir", dir.File("data"), "--scene", scene, "--max-seconds", "1"}, dir.Path());
+    const ProgramResult r = RunEditedScene(dir, c.edit);
     EXPECT_EQ(r.exitCode, 2) << r.err;
     EXPECT_NE(r.err.find(scene), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(c.where), std::string::npos) << r.err;
   }
   // Not designer data at all.
   for (const std::string& bytes : {std::string(), std::string("{\"GameMode\":"), RandomBytes(2000, 9),
-                                   std::string("{\"GameMode\":1e400}")}) {
+                                   std::string("{\"GameMode\":1e400}"),
+                                   "{\"GameMode\":\"" + std::string(1 << 20, 'a')}) {
     const std::string scene = dir.File("scene.json");
     TempDir::Write(scene, bytes);
     const ProgramResult r =
         RunProgram({"--headless", "--data-dir", dir.File("data"), "--scene", scene}, dir.Path());
-    EXPECT_EQ(r.exitCode, 2) << r.err;
-    EXPECT_NE(r.err.find(scene), std::string::npos) << r.err;
+    EXPECT_EQ(r.exitCode, 2) << r.err.substr(0, 400);
+    EXPECT_NE(r.err.find(scene), std::string::npos) << r.err.substr(0, 400);
+    EXPECT_LT(r.err.size(), 600u) << "the message quotes too much of the file";
   }
+}
+
+// A value equal to the bound that the checker's own message states is
+// accepted: the message says "from 0.1", so 0.1 passes, although the float
+// bound lies a hair above the decimal.
+TEST(HostileInput, DesignerValuesAtTheStatedLowerBoundAreAccepted) {
+  using J = nlohmann::json;
+  const struct {
+    const char* name;
+    std::function<void(J&)> edit;
+  } cases[] = {
+      {"SoundManager.lowPitchRange", [](J& d) { d["SoundManager"]["lowPitchRange"] = 0.1; }},
+      {"Toast.duration", [](J& d) { d["Toast"]["duration"] = 0.1; }},
+      {"FollowTargetTask.updateRate",
+       [](J& d) {
+         for (J& m : d["templates"]["missiles"]) m["FollowTargetTask"]["updateRate"] = 0.001;
+       }},
+      {"ParticleSystem.duration",
+       [](J& d) {
+         for (J& e : d["templates"]["effects"]) e["ParticleSystem"]["duration"] = 0.05;
+       }},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProgramResult r = RunEditedScene(dir, c.edit);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+  }
+  // Just below the stated bound is still refused, with the bound as stated.
+  const ProgramResult r = RunEditedScene(dir, [](J& d) { d["SoundManager"]["lowPitchRange"] = 0.0999; });
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("SoundManager.lowPitchRange: expected a number from 0.1 to 4"), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ class AnalyticsLogTest : public SceneFixture {
     heard.push_back(name + " " + param + " " + std::to_string(value));
   }
   std::vector<nlohmann::json> Lines(const std::string& path) {
+    log->Flush();
     std::vector<nlohmann::json> out;
     std::istringstream in(TempFolder::Read(path));
     for (std::string line; std::getline(in, line);) out.push_back(nlohmann::json::parse(line));
@@ -89,6 +90,7 @@ TEST_F(AnalyticsLogTest, EveryLineIsTheTextOfItsJsonObject) {
   log->SetPath(path);
   for (const Case& c : cases) log->LogEvent(c.name, c.parameters);
 
+  log->Flush();
   std::istringstream in(TempFolder::Read(path));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -2,7 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "engine/disk_writer.h"
 #include "engine/log.h"
+#include "engine/runtime.h"
 #include "sdk/temp_folder.h"
 #include "support/scene_fixture.h"
 
@@ -176,6 +184,103 @@ TEST_F(GameServicesStoreTest, AnUnusablePlaceKeepsProgressInMemory) {
   EXPECT_TRUE(store.ReportProgress("pilot", 100.0, "now"));
   EXPECT_EQ(store.TopScores("best", 10).size(), 0u);
   EXPECT_EQ(TempFolder::Read(folder.File("blocker")), "x");
+}
+
+/// An outside reader that holds the database (as a backup tool or a viewer
+/// would) until it lets go.
+class OutsideHolder {
+ public:
+  explicit OutsideHolder(const std::string& path) {
+    sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+    // A read transaction kept open: no writer can commit meanwhile.
+    sqlite3_exec(db_, "BEGIN; SELECT count(*) FROM scores;", nullptr, nullptr, nullptr);
+  }
+  ~OutsideHolder() { LetGo(); }
+  void LetGo() {
+    if (!db_) return;
+    sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db_);
+    db_ = nullptr;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+size_t ScoresOn(const std::string& path, const std::string& board) {
+  sdk::GameServicesStore check;
+  check.Open(path);
+  return check.TopScores(board, 100).size();
+}
+
+// Reports of play made while an outside reader holds the database are
+// neither waited for by the caller nor dropped: they wait, in order and in a
+// side file, and reach the database once it is free, in this run or, when
+// the run ends first, at the next start.
+TEST_F(GameServicesStoreTest, ReportsMadeWhileTheDatabaseIsBusyWaitAndAreWritten) {
+  for (const bool endsFirst : {false, true}) {
+    SCOPED_TRACE(endsFirst ? "the run ends while busy" : "freed during the run");
+    TempFolder here;
+    const std::string path = here.File("games.db");
+    {
+      sdk::GameServicesStore first;
+      ASSERT_TRUE(first.Open(path));
+    }
+    auto holder = std::make_unique<OutsideHolder>(path);
+    {
+      engine::DiskWriter& writer = Runtime().GetDiskWriter();
+      sdk::GameServicesStore store;
+      store.SetWriter(&writer);
+      ASSERT_TRUE(store.Open(path));
+      store.QueueScore("best", 11, "one");
+      store.QueueProgress("pilot", 100.0, "one");
+      store.QueueScore("best", 12, "two");
+      writer.Drain();
+      EXPECT_EQ(store.PendingCount(), 3u);
+      EXPECT_TRUE(std::filesystem::exists(store.PendingPath()));
+      if (!endsFirst) {
+        holder->LetGo();
+        for (int i = 0; i < 400 && store.PendingCount() > 0; ++i)
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(store.PendingCount(), 0u);
+        EXPECT_FALSE(std::filesystem::exists(store.PendingPath()));
+        const auto top = store.TopScores("best", 10);
+        ASSERT_EQ(top.size(), 2u);
+        EXPECT_EQ(top[0].score, 12);
+        EXPECT_TRUE(store.FindAchievement("pilot").has_value());
+      }
+    }
+    holder.reset();
+    if (endsFirst) {
+      EXPECT_TRUE(std::filesystem::exists(path + ".pending")) << "the waiting reports were not kept";
+      // The next start writes them.
+      sdk::GameServicesStore next;
+      ASSERT_TRUE(next.Open(path));
+      EXPECT_EQ(next.TopScores("best", 10).size(), 2u);
+      EXPECT_TRUE(next.FindAchievement("pilot").has_value());
+      EXPECT_FALSE(std::filesystem::exists(path + ".pending"));
+    }
+    EXPECT_EQ(ScoresOn(path, "best"), 2u);
+    EXPECT_EQ(Errors(), 0);
+  }
+}
+
+// The database is never opened through a link: the store stays in memory
+// for the run and the file the link points to is left as it was.
+TEST_F(GameServicesStoreTest, ALinkInTheDatabasesPlaceIsNotFollowed) {
+  const std::string target = folder.File("elsewhere.db");
+  {
+    sdk::GameServicesStore real;
+    ASSERT_TRUE(real.Open(target));
+    real.AddScore("best", 5, "then");
+  }
+  std::filesystem::create_symlink(target, folder.File("games.db"));
+  sdk::GameServicesStore store;
+  EXPECT_FALSE(store.Open(folder.File("games.db")));
+  EXPECT_TRUE(store.IsOpen());  // in memory
+  store.AddScore("best", 99, "now");
+  EXPECT_EQ(ScoresOn(target, "best"), 1u);
+  EXPECT_TRUE(std::filesystem::is_symlink(folder.File("games.db")));
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ TEST_F(SoundManagerTest, WithSoundsOffTheEngineStaysSilentUntilSoundsComeBack) {
   EXPECT_TRUE(sounds->efxSource->Mute());
   EXPECT_TRUE(sounds->uiSource->Mute());
 
-  // Switching sounds on unmutes the engine even with no game running.
+  // Sounds switched on during a game bring the started engine back.
   SoundManager::instance->EnableSounds(true);
   EXPECT_FALSE(sounds->engineSource->Mute());
   EXPECT_FALSE(sounds->efxSource->Mute());
@@ -79,6 +79,45 @@ TEST_F(SoundManagerTest, WithSoundsOffTheEngineStaysSilentUntilSoundsComeBack) {
   EXPECT_TRUE(sounds->engineSource->Mute());
   SoundManager::instance->StartEngineSound(true);
   EXPECT_FALSE(sounds->engineSource->Mute());
+}
+
+/// A sequence of calls, then whether the engine source is muted. A setting
+/// switched in the menu (EnableSounds(true) with no game) must not start the
+/// engine's drone.
+struct EngineCase {
+  const char* name;
+  std::vector<std::pair<char, bool>> calls;  // 'E' EnableSounds, 'S' StartEngineSound
+  bool engineMuted;
+  bool effectsMuted;
+};
+
+TEST_F(SoundManagerTest, TheEngineDronesOnlyWhileItsSoundIsStarted) {
+  const std::vector<EngineCase> cases = {
+      {"menu: a setting switched before any game", {{'S', false}, {'E', true}}, true, false},
+      {"menu: sounds off and on again", {{'S', false}, {'E', false}, {'E', true}}, true, false},
+      {"menu after a game ended", {{'S', true}, {'S', false}, {'E', true}}, true, false},
+      {"never started at all", {{'E', true}}, true, false},
+      {"in play: a setting switched", {{'S', true}, {'E', true}}, false, false},
+      {"in play: sounds off then on", {{'S', true}, {'E', false}, {'E', true}}, false, false},
+      {"started with sounds off, then on", {{'E', false}, {'S', true}, {'E', true}}, false, false},
+      {"sounds off in play", {{'S', true}, {'E', false}}, true, true},
+      {"restart after a game over", {{'S', true}, {'S', false}, {'E', true}, {'S', true}}, false, false},
+  };
+  for (const EngineCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Each case starts from the state before the first frame: sounds on, engine stopped.
+    sounds->EnableSounds(true);
+    sounds->StartEngineSound(false);
+    for (const auto& [call, value] : c.calls) {
+      if (call == 'E')
+        sounds->EnableSounds(value);
+      else
+        sounds->StartEngineSound(value);
+    }
+    EXPECT_EQ(sounds->engineSource->Mute(), c.engineMuted);
+    EXPECT_EQ(sounds->efxSource->Mute(), c.effectsMuted);
+    EXPECT_EQ(sounds->uiSource->Mute(), c.effectsMuted);
+  }
 }
 
 TEST_F(SoundManagerTest, TheSoundSwitchLeavesTheMusicAlone) {

@@ -1,0 +1,188 @@
+// One data folder, two copies of the game, and links left in the folder:
+// the second copy leaves the folder to the first, and no file of the folder
+// is written through a link the game did not make.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/game_session.h"
+#include "engine/folder_lock.h"
+#include "engine/preferences.h"
+#include "engine/runtime.h"
+#include "reliability/fresh_headless.h"
+#include "reliability/program_run.h"
+#include "reliability/temp_dir.h"
+
+namespace contrail::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string> kPlayOne = {"--autopilot", "--games", "1"};
+
+std::vector<std::string> Args(const TempDir& dir, std::vector<std::string> extra) {
+  std::vector<std::string> args = {"--headless", "--data-dir", dir.File("data")};
+  args.insert(args.end(), extra.begin(), extra.end());
+  return args;
+}
+
+// While one copy holds the folder (another process, or a session of this
+// one), a second copy says so on standard error, naming the folder, and
+// exits 2 without touching it; once the holder is gone, even killed, the
+// folder is free again.
+TEST(SharedFolder, ASecondCopyLeavesTheFolderToTheFirst) {
+  TempDir dir;
+  fs::create_directories(dir.File("data"));
+  const std::string prefs = R"({"int":{"Coin":9,"IsPolicySigned":1,"IsFirstLaunch":1},"float":{},"string":{}})";
+  TempDir::Write(dir.File("data/prefs.json"), prefs);
+
+  // Held by another process, which is then killed.
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t holder = ::fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    engine::FolderLock lock;
+    std::string problem;
+    const bool held = lock.Acquire(dir.File("data"), problem) == engine::FolderLock::Result::Held;
+    const char c = held ? 'y' : 'n';
+    if (::write(ready[1], &c, 1) != 1) ::_exit(3);
+    for (;;) ::pause();
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ASSERT_EQ(c, 'y');
+  for (const auto& extra : {kPlayOne, std::vector<std::string>{"--max-seconds", "1"},
+                            std::vector<std::string>{"--script", "-"}}) {
+    const ProgramResult r = RunProgram(Args(dir, extra), dir.Path(), "frames 5\n");
+    EXPECT_EQ(r.exitCode, 2) << r.err;
+    EXPECT_NE(r.err.find(dir.File("data")), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("in use by another running copy"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(TempDir::Read(dir.File("data/prefs.json")), prefs) << "the second copy wrote the first one's folder";
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  const ProgramResult after = RunProgram(Args(dir, kPlayOne), dir.Path());
+  EXPECT_EQ(after.exitCode, 0) << "a killed holder left the folder locked: " << after.err;
+
+  // Held by a session in this process: a second session is refused too.
+  FreshHeadless fresh;
+  fresh.cl.dataDir = dir.File("data");
+  auto first = std::make_unique<app::GameSession>(fresh.cl);
+  const ProgramResult second = RunProgram(Args(dir, kPlayOne), dir.Path());
+  EXPECT_EQ(second.exitCode, 2) << second.err;
+  first.reset();
+  EXPECT_EQ(RunProgram(Args(dir, kPlayOne), dir.Path()).exitCode, 0);
+}
+
+// The measured fault: copies started in pairs on one folder. Each pair now
+// has one copy that plays and one that leaves at once, and the folder keeps
+// every coin of the copies that played.
+TEST(SharedFolder, CopiesStartedTogetherNeverLoseCoins) {
+  TempDir dir;
+  int coinsPlayed = 0;
+  int refused = 0;
+  fs::create_directories(dir.File("a"));
+  fs::create_directories(dir.File("b"));
+  for (int pair = 0; pair < 4; ++pair) {
+    ProgramResult results[2];
+    std::thread a([&] {
+      results[0] = RunProgram(Args(dir, {"--autopilot", "--games", "2", "--seed", std::to_string(pair)}),
+                              dir.File("a"));
+    });
+    std::thread b([&] {
+      results[1] = RunProgram(Args(dir, {"--autopilot", "--games", "2", "--seed", std::to_string(pair + 10)}),
+                              dir.File("b"));
+    });
+    a.join();
+    b.join();
+    for (const ProgramResult& r : results) {
+      if (r.exitCode == 2) {
+        ++refused;
+        EXPECT_NE(r.err.find("in use by another running copy"), std::string::npos) << r.err;
+        continue;
+      }
+      ASSERT_EQ(r.exitCode, 0) << r.err;
+      const size_t at = r.out.find("summary:");
+      ASSERT_NE(at, std::string::npos) << r.out;
+      const size_t coins = r.out.find("coins ", at);
+      coinsPlayed += std::stoi(r.out.substr(coins + 6));
+    }
+  }
+  engine::Runtime::Options quiet;
+  quiet.consoleLog = false;
+  engine::Runtime checker(quiet);
+  engine::Preferences prefs;
+  prefs.Open(dir.File("data/prefs.json"));
+  EXPECT_EQ(checker.GetLog().ErrorCount(), 0);
+  EXPECT_EQ(prefs.GetInt("Coin"), coinsPlayed) << refused << " copies were refused";
+  for (const auto& entry : fs::directory_iterator(dir.File("data")))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
+/// A file outside the data folder that a link in the folder points to.
+struct Outside {
+  std::string path;
+  std::string bytes;
+};
+
+// Links left where the game's files go (its temporary files, the analytics
+// log, the database, its journal, the lock file) never make the game write
+// outside its folder; the game still plays, and what it saves lands in
+// files of its own.
+TEST(SharedFolder, NoFileIsWrittenThroughALinkTheGameDidNotMake) {
+  const char* names[] = {
+      "analytics.jsonl", "game_services.db", "game_services.db-journal", "game_services.db.pending",
+      "contrail.lock",   "prefs.json.tmp",
+  };
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    fs::create_directories(dir.File("data"));
+    const Outside outside{dir.File("outside.txt"), "precious\n"};
+    TempDir::Write(outside.path, outside.bytes);
+    fs::create_symlink(outside.path, dir.File(std::string("data/") + name));
+    const ProgramResult r = RunProgram(Args(dir, {"--autopilot", "--games", "2"}), dir.Path());
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(TempDir::Read(outside.path), outside.bytes) << "written through the link";
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir.File("data/prefs.json"))));
+  }
+}
+
+// A save's temporary file is its own even when one with its name is there:
+// a link placed where the next temporary goes, after the store opened,
+// is passed over, and the save still lands.
+TEST(SharedFolder, ASaveNeverWritesThroughALinkAtItsTemporaryName) {
+  TempDir dir;
+  fs::create_directories(dir.File("data"));
+  TempDir::Write(dir.File("outside.txt"), "precious");
+  engine::Runtime::Options quiet;
+  quiet.consoleLog = false;
+  engine::Runtime runtime(quiet);
+  engine::Preferences prefs;
+  prefs.Open(dir.File("data/prefs.json"));
+  for (int n = 1; n <= 20; ++n)
+    fs::create_symlink(dir.File("outside.txt"),
+                       dir.File("data/prefs.json.tmp-" + std::to_string(::getpid()) + "-" + std::to_string(n)));
+  fs::create_symlink(dir.File("outside.txt"), dir.File("data/prefs.json.tmp"));
+  prefs.SetInt("Coin", 4);
+  EXPECT_TRUE(prefs.Save());
+  EXPECT_EQ(TempDir::Read(dir.File("outside.txt")), "precious");
+  engine::Preferences check;
+  check.Open(dir.File("data/prefs.json"));
+  EXPECT_EQ(check.GetInt("Coin"), 4);
+  EXPECT_EQ(runtime.GetLog().ErrorCount(), 0);
+}
+
+}  // namespace
+}  // namespace contrail::test
