@@ -66,13 +66,8 @@ if(CONTRAIL_WEB_STAGE STREQUAL "packages")
   add_compile_options(-Wno-unknown-warning-option)
 
 elseif(CONTRAIL_WEB_STAGE STREQUAL "program")
-  # The page finds the game's data at /game in its virtual file system.
-  foreach(prop COMPILE_DEFINITIONS INTERFACE_COMPILE_DEFINITIONS)
-    get_target_property(defs contrail_content ${prop})
-    list(FILTER defs EXCLUDE REGEX "^CONTRAIL_ASSETS_DIR=")
-    list(APPEND defs "CONTRAIL_ASSETS_DIR=\"/game/assets\"")
-    set_target_properties(contrail_content PROPERTIES ${prop} "${defs}")
-  endforeach()
+  # The page finds the game's data at /game in its virtual file system
+  # (src/content/data_folder.cpp).
   target_compile_definitions(contrail_app PUBLIC CONTRAIL_WEB=1)
 
   # The page's front end, with the desktop's renderer and viewport (WebGL 2

@@ -36,10 +36,17 @@ std::filesystem::path FindDataFolder(const std::vector<std::filesystem::path>& c
 const std::filesystem::path& DataFolder() {
   // A failed search throws out of the initialiser, so the next call searches again.
   static const std::filesystem::path found = [] {
+#ifdef __EMSCRIPTEN__
+    // The page loads the game's data into its virtual file system at /game.
+    const char* fallback = "/game";
+#else
+    const char* fallback = nullptr;
+#endif
     std::error_code ec;
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) self.clear();
-    return FindDataFolder(DataFolderCandidates(std::getenv("CONTRAIL_DATA_DIR"), self));
+    const char* env = std::getenv("CONTRAIL_DATA_DIR");
+    return FindDataFolder(DataFolderCandidates(env && *env ? env : fallback, self));
   }();
   return found;
 }

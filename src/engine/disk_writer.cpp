@@ -35,6 +35,18 @@ DiskJob& DiskWriter::Slot() {
   return ring_[(head_ + count_++) % ring_.size()];
 }
 
+void DiskWriter::RunInline() {
+  inline_.sink->RunDiskJob(inline_);
+  inline_.sink = nullptr;
+  std::lock_guard retryLock(retryMutex_);
+  for (size_t i = 0; i < retry_.size();) {
+    if (retry_[i]->RetryDiskWork())
+      ++i;
+    else
+      retry_.erase(retry_.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+}
+
 void DiskWriter::Drain() {
   std::unique_lock lock(mutex_);
   const uint64_t target = posted_;

@@ -20,6 +20,14 @@
 #include <thread>
 #include <vector>
 
+// A browser page without threads writes into its in-memory file system,
+// which never waits on a disk: there the jobs run at once, in the same order.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+#define CONTRAIL_DISK_WRITER_INLINE 1
+#else
+#define CONTRAIL_DISK_WRITER_INLINE 0
+#endif
+
 namespace engine {
 
 class DiskSink;
@@ -58,12 +66,19 @@ class DiskWriter {
   /// Queues a job (main thread). `fill` sets the job's fields in its slot.
   template <class Fill>
   void Post(DiskSink* sink, int kind, Fill&& fill) {
+#if CONTRAIL_DISK_WRITER_INLINE
+    inline_.sink = sink;
+    inline_.kind = kind;
+    fill(inline_);
+    RunInline();
+#else
     std::lock_guard lock(mutex_);
     DiskJob& job = Slot();
     job.sink = sink;
     job.kind = kind;
     fill(job);
     wake_.notify_one();
+#endif
   }
   /// Waits until every job posted so far has run.
   void Drain();
@@ -80,6 +95,9 @@ class DiskWriter {
  private:
   DiskJob& Slot();
   void Run();
+  /// Runs the job in `inline_` and any retries due, on the caller's thread.
+  void RunInline();
+  DiskJob inline_;
 
   std::mutex mutex_;
   std::condition_variable wake_;
