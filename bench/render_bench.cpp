@@ -38,9 +38,11 @@ std::vector<uint8_t> ReadFont() {
   return {};
 }
 
+// The argument is the samples a pixel asked of the window (0: no multisampling).
 void BM_RenderFrameInPlay(benchmark::State& state) {
   desktop::DesktopWindow::Options options;
   options.vsync = false;
+  options.samples = static_cast<int>(state.range(0));
   std::string error;
   auto window = desktop::DesktopWindow::Open(options, error);
   if (!window) {
@@ -90,11 +92,12 @@ void BM_RenderFrameInPlay(benchmark::State& state) {
     state.counters["render_p90_ms"] = at(0.9);
     state.counters["render_p99_ms"] = at(0.99);
     state.counters["render_max_ms"] = frameMs.empty() ? 0 : frameMs.back();
+    state.counters["samples"] = window->Samples();
   }
   contrail::ResetAllChannelsForTests();
   contrail::SoundManager::ResetForTests();
   fs::remove_all(dataDir);
 }
-BENCHMARK(BM_RenderFrameInPlay)->Iterations(1800)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderFrameInPlay)->Arg(4)->Arg(0)->Iterations(1800)->Unit(benchmark::kMillisecond);
 
 }  // namespace

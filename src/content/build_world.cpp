@@ -2,6 +2,7 @@
 // sound manager and the camera rig.
 
 #include "content/build_context.h"
+#include "content/effect_looks.h"
 #include "content/procedural_meshes.h"
 #include "content/procedural_sounds.h"
 #include "core/spawnable_object.h"
@@ -37,6 +38,9 @@
 namespace contrail::content {
 
 namespace {
+
+/// How far below the flying height the ground is drawn, world units.
+constexpr float kGroundDepth = 3.0f;
 
 engine::SceneObject& Child(engine::Scene& scene, const std::string& name, engine::SceneObject& parent) {
   return scene.CreateObject(name, &parent);
@@ -91,6 +95,7 @@ void BuildMissile(BuildContext& ctx, const MissileTemplate& t) {
   auto& model = obj.AddComponent<ActiveModel>();
   model.Actived = &body;
   model.Deactivated = &wreck;
+  AddMissileSmoke(ctx.scene, body);
 
   auto& character = obj.AddComponent<EnemyCharacter>();
   character.defaultHealth = t.defaultHealth;
@@ -147,6 +152,7 @@ void BuildEffect(BuildContext& ctx, const EffectTemplate& t) {
   ps.maxParticles = t.maxParticles;
   // The effects controller rewinds and plays each effect when it shows it.
   ps.playOnAwake = false;
+  DressEffect(ctx.scene, obj, ps, t.type);
 }
 
 /// A flat arrow in the ground plane, its tip toward +z, clear of the plane's body.
@@ -206,6 +212,7 @@ void BuildPlane(BuildContext& ctx) {
                                        engine::Vec4(1.0f), 1.0f);
   auto& holder = body.AddComponent<SkinHolder>();
   holder.MainMesh = body.GetComponent<engine::MeshFilter>();
+  AddContrails(ctx.scene, body);
 
   plane.AddComponent<Character>().defaultHealth = d.playerHealth;
   auto& eng = plane.AddComponent<Engine>();
@@ -247,12 +254,20 @@ void BuildTemplates(BuildContext& ctx) {
   auto mesh = MakeGroundTile(d.tileSize.x, d.groundVariant);
   engine::SceneObject& tile = AddModel(ctx.scene, ground, "Surface", std::move(mesh), engine::Vec4(1.0f), 1.0f);
   tile.GetTransform().SetLocalScale(engine::Vec3(1.0f, 1.0f, d.tileSize.y / d.tileSize.x));
+  // The ground is drawn below the plane's height, so everything in the air
+  // shows its height by the gap to its shadow (the tiles have no collider).
+  tile.GetTransform().SetLocalPosition(engine::Vec3(0.0f, -kGroundDepth, 0.0f));
+  auto& surface = *tile.GetComponent<engine::MeshRenderer>();
+  surface.castShadows = false;
+  surface.receivesShadows = true;
   ctx.templates[d.groundName] = &ground;
 
   engine::SceneObject& pointer = ctx.scene.CreateTemplate(d.pointerName);
   // The pointer's own position is its offset from the plane (taken by its follow at start).
   pointer.GetTransform().SetPosition(d.pointerOffset);
-  AddModel(ctx.scene, pointer, "Arrow", MakePointerArrow(d.pointerColor), engine::Vec4(1.0f), d.pointerScale);
+  AddModel(ctx.scene, pointer, "Arrow", MakePointerArrow(d.pointerColor), engine::Vec4(1.0f), d.pointerScale)
+      .GetComponent<engine::MeshRenderer>()
+      ->castShadows = false;  // a marker on the screen, not a thing in the air
   pointer.AddComponent<LookAtTarget>();
   auto& follow = pointer.AddComponent<FollowTransform>();
   follow.isAttached = true;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "desktop/desktop_libraries.h"
+#include "desktop/scene_geometry.h"
 #include "engine/button.h"
 #include "engine/camera.h"
 #include "engine/gui.h"
@@ -21,6 +22,7 @@
 #include "engine/scroll_snap.h"
 #include "engine/sprite.h"
 #include "engine/text.h"
+#include "engine/trail_renderer.h"
 #include "engine/transform.h"
 #include "engine/ui_event_system.h"
 
@@ -72,17 +74,24 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
 uniform vec3 uLightDir;
-uniform float uAmbient;
+uniform vec3 uSun;
+uniform vec3 uSky;
+uniform vec3 uBounce;
+uniform float uRim;
 uniform vec3 uEye;
 uniform vec4 uFogColor;
 uniform vec2 uFog;
 out vec4 fragColor;
 void main() {
+  // Each facet is one colour: its normal is the face's.
   vec3 n = normalize(vNormal);
+  vec3 toEye = normalize(uEye - vWorld);
+  if (dot(n, toEye) < 0.0) n = -n;  // a face seen from behind is lit as its front
   float sun = max(dot(n, -uLightDir), 0.0);
-  // Light from the sky above is brighter than light bounced off the ground.
-  float sky = 0.75 + 0.25 * n.y;
-  vec3 c = vColor.rgb * (uAmbient * sky + (1.0 - uAmbient) * sun);
+  // Cool sky light from above, warm green bounce from below.
+  vec3 ambient = mix(uBounce, uSky, 0.5 + 0.5 * n.y);
+  float rim = uRim * pow(1.0 - max(dot(n, toEye), 0.0), 3.0) * (0.5 + 0.5 * n.y);
+  vec3 c = vColor.rgb * (ambient + uSun * sun) + uSky * rim;
   float f = uFog.y > uFog.x ? smoothstep(uFog.x, uFog.y, distance(vWorld, uEye)) : 0.0;
   fragColor = vec4(mix(c, uFogColor.rgb, f), vColor.w);
 }
@@ -93,7 +102,7 @@ out vec2 vNdc;
 void main() {
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
   vNdc = p;
-  gl_Position = vec4(p, 0.999, 1.0);
+  gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
@@ -112,6 +121,7 @@ void main() {
 }
 )";
 
+// A particle's size is negative when it is not lit (fire, sparks).
 constexpr const char* kParticleVs = R"(#version 330 core
 layout(location = 0) in vec3 aCenter;
 layout(location = 1) in vec3 aCornerSize;
@@ -119,20 +129,107 @@ layout(location = 2) in vec4 aColor;
 uniform mat4 uViewProj;
 uniform vec3 uRight;
 uniform vec3 uUp;
+uniform float uGroundY;
 out vec2 vCorner;
 out vec4 vColor;
 out vec3 vWorld;
+flat out float vLit;
 void main() {
-  vec3 w = aCenter + (uRight * aCornerSize.x + uUp * aCornerSize.y) * (0.5 * aCornerSize.z);
+  float size = abs(aCornerSize.z);
+  // Kept above the ground by its own radius, so the ground never cuts a puff.
+  vec3 c = vec3(aCenter.x, max(aCenter.y, uGroundY + 0.5 * size), aCenter.z);
+  vec3 w = c + (uRight * aCornerSize.x + uUp * aCornerSize.y) * (0.5 * size);
   vCorner = aCornerSize.xy;
   vColor = aColor;
   vWorld = w;
+  vLit = aCornerSize.z > 0.0 ? 1.0 : 0.0;
   gl_Position = uViewProj * vec4(w, 1.0);
 }
 )";
 
+// Soft round sprites: lit balls of smoke, or glowing fire with a hot core.
 constexpr const char* kParticleFs = R"(#version 330 core
 in vec2 vCorner;
+in vec4 vColor;
+in vec3 vWorld;
+flat in float vLit;
+uniform vec3 uEye;
+uniform vec4 uFogColor;
+uniform vec2 uFog;
+uniform vec3 uRight;
+uniform vec3 uUp;
+uniform vec3 uLightDir;
+uniform vec3 uSun;
+uniform vec3 uSky;
+uniform vec3 uBounce;
+uniform float uAdditive;
+out vec4 fragColor;
+void main() {
+  float r = length(vCorner);
+  if (r >= 1.0) discard;
+  vec3 rgb = vColor.rgb;
+  float a;
+  if (vLit > 0.5) {
+    // A ball: its normal from where on the sprite the fragment is.
+    vec3 toward = normalize(cross(uRight, uUp));
+    vec3 n = normalize(uRight * vCorner.x + uUp * vCorner.y + toward * sqrt(1.0 - r * r));
+    if (dot(n, uEye - vWorld) < 0.0) n = -n;
+    vec3 ambient = mix(uBounce, uSky, 0.5 + 0.5 * n.y);
+    rgb *= ambient + uSun * max(dot(n, -uLightDir), 0.0);
+    a = vColor.w * (1.0 - smoothstep(0.55, 1.0, r));
+  } else {
+    // Deeper red at the edge, white-hot in the middle while it is young.
+    float fall = 1.0 - r;
+    a = vColor.w * smoothstep(0.0, 0.45, fall);
+    rgb = mix(rgb * vec3(0.92, 0.62, 0.45), rgb, smoothstep(0.0, 0.6, fall));
+    rgb = mix(rgb, vec3(1.0, 0.98, 0.9), 0.7 * fall * fall * vColor.w * vColor.w);
+  }
+  if (a <= 0.003) discard;
+  float f = uFog.y > uFog.x ? smoothstep(uFog.x, uFog.y, distance(vWorld, uEye)) : 0.0;
+  rgb = mix(rgb, uFogColor.rgb, f);
+  // Added light fades with the fog instead of taking its colour.
+  fragColor = uAdditive > 0.5 ? vec4(rgb * a * (1.0 - f), 1.0) : vec4(rgb, a);
+}
+)";
+
+// Blob shadows and trail ribbons: a position, a local coordinate and a colour.
+constexpr const char* kSoftVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aLocal;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vLocal;
+out vec4 vColor;
+out vec3 vWorld;
+void main() {
+  vLocal = aLocal.xy;
+  vColor = aColor;
+  vWorld = aPos;
+  gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+// A soft ellipse, darkest in the middle.
+constexpr const char* kShadowFs = R"(#version 330 core
+in vec2 vLocal;
+in vec4 vColor;
+in vec3 vWorld;
+uniform vec3 uEye;
+uniform vec2 uFog;
+out vec4 fragColor;
+void main() {
+  float r = length(vLocal);
+  float a = vColor.w * (1.0 - smoothstep(0.25, 1.0, r));
+  float f = uFog.y > uFog.x ? smoothstep(uFog.x, uFog.y, distance(vWorld, uEye)) : 0.0;
+  a *= 1.0 - f;
+  if (a <= 0.003) discard;
+  fragColor = vec4(vColor.rgb, a);
+}
+)";
+
+// A ribbon, soft at its two edges; local x runs across it from -1 to 1.
+constexpr const char* kTrailFs = R"(#version 330 core
+in vec2 vLocal;
 in vec4 vColor;
 in vec3 vWorld;
 uniform vec3 uEye;
@@ -140,11 +237,11 @@ uniform vec4 uFogColor;
 uniform vec2 uFog;
 out vec4 fragColor;
 void main() {
-  float r = length(vCorner);
-  float a = vColor.w * (1.0 - smoothstep(0.45, 1.0, r));
+  float edge = 1.0 - abs(vLocal.x);
+  float a = vColor.w * smoothstep(0.0, 0.7, edge);
   if (a <= 0.003) discard;
   float f = uFog.y > uFog.x ? smoothstep(uFog.x, uFog.y, distance(vWorld, uEye)) : 0.0;
-  fragColor = vec4(mix(vColor.rgb, uFogColor.rgb, f), a);
+  fragColor = vec4(mix(vColor.rgb, uFogColor.rgb, f), a * (1.0 - 0.5 * f));
 }
 )";
 
@@ -304,6 +401,8 @@ GlRenderer::GlRenderer(const uint8_t* fontData, size_t fontSize) {
   meshProgram_ = std::make_unique<Program>(kMeshVs, kMeshFs);
   skyProgram_ = std::make_unique<Program>(kSkyVs, kSkyFs);
   particleProgram_ = std::make_unique<Program>(kParticleVs, kParticleFs);
+  shadowProgram_ = std::make_unique<Program>(kSoftVs, kShadowFs);
+  trailProgram_ = std::make_unique<Program>(kSoftVs, kTrailFs);
   uiProgram_ = std::make_unique<Program>(kUiVs, kUiFs);
   // Every program is built: the driver may let its compiler go (Mesa drops
   // its library of built-in functions, several megabytes), and the game's
@@ -357,6 +456,10 @@ GlRenderer::GlRenderer(const uint8_t* fontData, size_t fontSize) {
   uiVertices_.reserve(4096);
   glyphs_.reserve(512);
   particleData_.reserve(60 * 1000);
+  shadowData_.reserve(60 * 256);
+  trailData_.reserve(60 * 64 * engine::TrailRenderer::kCapacity);
+  casters_.reserve(256);
+  trailPoints_.reserve(engine::TrailRenderer::kCapacity);
 }
 
 GlRenderer::~GlRenderer() {
@@ -390,11 +493,9 @@ void GlRenderer::Render(const engine::Scene& scene, const GameViewport& viewport
 
   const engine::Camera* camera = engine::Camera::Main();
   if (camera) {
-    const Vec4 bg = camera->backgroundColor;
-    gl::ClearColor(bg.x, bg.y, bg.z, 1.0f);
-    gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    DrawSky(*camera);
+    // The whole window was cleared above; the sky fills what the meshes leave.
     DrawMeshes(scene, *camera);
+    DrawTrails(scene, *camera);
     DrawParticles(scene, *camera);
   } else {
     gl::ClearColor(0.1f, 0.1f, 0.12f, 1.0f);
@@ -414,16 +515,20 @@ void GlRenderer::Render(const engine::Scene& scene, const GameViewport& viewport
 }
 
 void GlRenderer::DrawSky(const engine::Camera& camera) {
-  gl::Disable(GL_DEPTH_TEST);
+  // On the far plane, drawn where the depth buffer is still clear.
+  gl::Enable(GL_DEPTH_TEST);
+  gl::DepthFunc(GL_LEQUAL);
   gl::DepthMask(GL_FALSE);
   gl::Disable(GL_BLEND);
   gl::UseProgram(skyProgram_->id);
   const Mat4 inv = glm::inverse(camera.ViewProjectionMatrix());
   gl::UniformMatrix4fv((*skyProgram_)["uInvViewProj"], 1, GL_FALSE, &inv[0][0]);
-  gl::Uniform4fv((*skyProgram_)["uHorizon"], 1, &camera.backgroundColor[0]);
+  gl::Uniform4fv((*skyProgram_)["uHorizon"], 1, &settings.horizonColor[0]);
   gl::Uniform4fv((*skyProgram_)["uZenith"], 1, &settings.zenithColor[0]);
   gl::BindVertexArray(emptyVao_);
   gl::DrawArrays(GL_TRIANGLES, 0, 3);
+  gl::DepthFunc(GL_LESS);
+  gl::DepthMask(GL_TRUE);
 }
 
 void GlRenderer::SetMeshUniforms(const Program& p, const Mat4& viewProj, Vec3 eye, Vec4 fog, Vec2 fogRange) {
@@ -431,7 +536,12 @@ void GlRenderer::SetMeshUniforms(const Program& p, const Mat4& viewProj, Vec3 ey
   gl::UniformMatrix4fv(p["uViewProj"], 1, GL_FALSE, &viewProj[0][0]);
   const Vec3 light = glm::normalize(settings.lightDirection);
   gl::Uniform3fv(p["uLightDir"], 1, &light[0]);
-  gl::Uniform1f(p["uAmbient"], engine::Clamp01(settings.ambient));
+  const Vec3 sun = settings.sunColor * settings.sunStrength;
+  const Vec3 sky = settings.skyLight * settings.ambient, bounce = settings.groundLight * settings.ambient;
+  gl::Uniform3fv(p["uSun"], 1, &sun[0]);
+  gl::Uniform3fv(p["uSky"], 1, &sky[0]);
+  gl::Uniform3fv(p["uBounce"], 1, &bounce[0]);
+  gl::Uniform1f(p["uRim"], settings.rim);
   gl::Uniform3fv(p["uEye"], 1, &eye[0]);
   gl::Uniform4fv(p["uFogColor"], 1, &fog[0]);
   gl::Uniform2f(p["uFog"], fogRange.x, fogRange.y);
@@ -495,11 +605,17 @@ void GlRenderer::DrawMeshes(const engine::Scene& scene, const engine::Camera& ca
   const Vec3 eye = camera.GetTransform().Position();
   opaque_.clear();
   transparent_.clear();
+  casters_.clear();
+  float ground = 1e30f;
   for (engine::Behaviour* b : scene.Behaviours()) {
     auto* mr = dynamic_cast<const engine::MeshRenderer*>(b);
     if (!mr || !mr->IsActiveAndEnabled() || mr->Object().IsDestroyed() || !mr->GetMesh()) continue;
     if (UnderCanvas(mr->Object())) continue;  // a preview inside a widget; the interface draws it
-    if (!engine::Camera::TestPlanesAABB(planes, mr->WorldBounds())) continue;
+    const engine::Bounds box = mr->WorldBounds();
+    // A shadow may lie in view when what casts it does not.
+    if (mr->castShadows) casters_.emplace_back(mr->GetMesh(), mr->GetTransform().LocalToWorld());
+    if (!engine::Camera::TestPlanesAABB(planes, box)) continue;
+    if (mr->receivesShadows) ground = std::min(ground, box.center.y - box.extents.y);
     if (mr->color.w < 0.999f)
       transparent_.emplace_back(glm::distance(eye, mr->GetTransform().Position()), mr);
     else
@@ -516,11 +632,17 @@ void GlRenderer::DrawMeshes(const engine::Scene& scene, const engine::Camera& ca
   gl::DepthMask(GL_TRUE);
   gl::Disable(GL_CULL_FACE);
   gl::Disable(GL_BLEND);
-  SetMeshUniforms(*meshProgram_, camera.ViewProjectionMatrix(), eye, camera.backgroundColor,
+  SetMeshUniforms(*meshProgram_, camera.ViewProjectionMatrix(), eye, settings.horizonColor,
                   {fogStart, fogEnd});
   for (const engine::MeshRenderer* mr : opaque_)
     DrawMesh(*mr->Filter(), mr->color, mr->GetTransform().LocalToWorld());
+  groundY_ = ground < 1e29f ? ground : settings.groundHeight;
+  // The sky only where nothing stands in front of it.
+  DrawSky(camera);
+  DrawShadows(camera);
   if (!transparent_.empty()) {
+    SetMeshUniforms(*meshProgram_, camera.ViewProjectionMatrix(), eye, settings.horizonColor,
+                    {fogStart, fogEnd});
     gl::Enable(GL_BLEND);
     gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     gl::DepthMask(GL_FALSE);
@@ -531,39 +653,112 @@ void GlRenderer::DrawMeshes(const engine::Scene& scene, const engine::Camera& ca
   gl::BindVertexArray(0);
 }
 
-void GlRenderer::DrawParticles(const engine::Scene& scene, const engine::Camera& camera) {
-  particleData_.clear();
-  static constexpr float kCorners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
-  for (engine::Behaviour* b : scene.Behaviours()) {
-    auto* ps = dynamic_cast<const engine::ParticleSystem*>(b);
-    if (!ps || !ps->IsActiveAndEnabled() || ps->Particles().empty()) continue;
-    for (const auto& p : ps->Particles()) {
-      for (const auto& c : kCorners)
-        particleData_.insert(particleData_.end(), {p.position.x, p.position.y, p.position.z, c[0], c[1],
-                                                   p.size, p.color.x, p.color.y, p.color.z, p.color.w});
-    }
-  }
-  if (particleData_.empty()) return;
+void GlRenderer::DrawShadows(const engine::Camera& camera) {
+  shadowData_.clear();
+  const BlobShadowLook look{settings.shadowColor, settings.shadowOpacity};
+  for (const auto& [mesh, model] : casters_)
+    AppendBlobShadow(mesh->bounds, model, groundY_ + 0.04f, settings.lightDirection, look, shadowData_);
+  if (shadowData_.empty()) return;
+  const Program& p = *shadowProgram_;
+  gl::UseProgram(p.id);
+  const Mat4 viewProj = camera.ViewProjectionMatrix();
+  gl::UniformMatrix4fv(p["uViewProj"], 1, GL_FALSE, &viewProj[0][0]);
   const Vec3 eye = camera.GetTransform().Position();
-  const Program& p = *particleProgram_;
+  gl::Uniform3fv(p["uEye"], 1, &eye[0]);
   const float fogEnd = std::min(settings.fogEnd, camera.farClipPlane);
-  SetMeshUniforms(p, camera.ViewProjectionMatrix(), eye, camera.backgroundColor,
-                  {std::min(settings.fogStart, fogEnd * 0.9f), fogEnd});
-  const Vec3 right = camera.GetTransform().Right();
-  const Vec3 up = camera.GetTransform().Up();
-  gl::Uniform3fv(p["uRight"], 1, &right[0]);
-  gl::Uniform3fv(p["uUp"], 1, &up[0]);
+  gl::Uniform2f(p["uFog"], std::min(settings.fogStart, fogEnd * 0.9f), fogEnd);
+  gl::Enable(GL_DEPTH_TEST);
+  gl::DepthFunc(GL_LEQUAL);
+  gl::DepthMask(GL_FALSE);
+  gl::Enable(GL_BLEND);
+  gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+  DrawSoftBatch(shadowData_);
+  gl::DepthMask(GL_TRUE);
+  gl::DepthFunc(GL_LESS);
+  gl::Disable(GL_BLEND);
+}
+
+void GlRenderer::DrawTrails(const engine::Scene& scene, const engine::Camera& camera) {
+  trailData_.clear();
+  const Vec3 eye = camera.GetTransform().Position();
+  const double now = scene.GetRuntime().GetTime().time;
+  for (engine::Behaviour* b : scene.Behaviours()) {
+    auto* trail = dynamic_cast<const engine::TrailRenderer*>(b);
+    if (!trail || !trail->IsActiveAndEnabled() || trail->PointCount() == 0) continue;
+    trail->CollectPoints(now, trailPoints_);
+    AppendTrailRibbon(*trail, trail->GetTransform().Position(), trailPoints_, now, eye, trailData_);
+  }
+  if (trailData_.empty()) return;
+  const Program& p = *trailProgram_;
+  gl::UseProgram(p.id);
+  const Mat4 viewProj = camera.ViewProjectionMatrix();
+  gl::UniformMatrix4fv(p["uViewProj"], 1, GL_FALSE, &viewProj[0][0]);
+  gl::Uniform3fv(p["uEye"], 1, &eye[0]);
+  gl::Uniform4fv(p["uFogColor"], 1, &settings.horizonColor[0]);
+  const float fogEnd = std::min(settings.fogEnd, camera.farClipPlane);
+  gl::Uniform2f(p["uFog"], std::min(settings.fogStart, fogEnd * 0.9f), fogEnd);
   gl::Enable(GL_DEPTH_TEST);
   gl::DepthMask(GL_FALSE);
   gl::Enable(GL_BLEND);
   gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  DrawSoftBatch(trailData_);
+  gl::DepthMask(GL_TRUE);
+}
+
+void GlRenderer::DrawSoftBatch(const std::vector<float>& data) {
   gl::BindVertexArray(particleVao_);
   gl::BindBuffer(GL_ARRAY_BUFFER, particleVbo_);
-  gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleData_.size() * sizeof(float)),
-                 particleData_.data(), GL_STREAM_DRAW);
-  gl::DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(particleData_.size() / 10));
+  gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
+                 GL_STREAM_DRAW);
+  gl::DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(data.size() / 10));
   gl::BindVertexArray(0);
-  gl::DepthMask(GL_TRUE);
+}
+
+void GlRenderer::DrawParticles(const engine::Scene& scene, const engine::Camera& camera) {
+  const Vec3 eye = camera.GetTransform().Position();
+  const Program& p = *particleProgram_;
+  bool ready = false;
+  static constexpr float kCorners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+  using Blend = engine::ParticleSystem::Blend;
+  // Smoke and debris first, fire over them, then the added light of flashes and sparks.
+  for (const int pass : {0, 1, 2}) {
+    particleData_.clear();
+    for (engine::Behaviour* b : scene.Behaviours()) {
+      auto* ps = dynamic_cast<const engine::ParticleSystem*>(b);
+      if (!ps || !ps->IsActiveAndEnabled() || ps->Particles().empty()) continue;
+      const int its = ps->blend == Blend::Additive ? 2 : ps->lit ? 0 : 1;
+      if (its != pass) continue;
+      const float sign = pass == 0 ? 1.0f : -1.0f;
+      for (const auto& q : ps->Particles()) {
+        const float size = sign * std::max(q.size, 1e-3f);
+        for (const auto& c : kCorners)
+          particleData_.insert(particleData_.end(), {q.position.x, q.position.y, q.position.z, c[0], c[1], size,
+                                                     q.color.x, q.color.y, q.color.z, q.color.w});
+      }
+    }
+    if (particleData_.empty()) continue;
+    if (!ready) {
+      ready = true;
+      const float fogEnd = std::min(settings.fogEnd, camera.farClipPlane);
+      SetMeshUniforms(p, camera.ViewProjectionMatrix(), eye, settings.horizonColor,
+                      {std::min(settings.fogStart, fogEnd * 0.9f), fogEnd});
+      const Vec3 right = camera.GetTransform().Right();
+      const Vec3 up = camera.GetTransform().Up();
+      gl::Uniform3fv(p["uRight"], 1, &right[0]);
+      gl::Uniform3fv(p["uUp"], 1, &up[0]);
+      gl::Uniform1f(p["uGroundY"], groundY_);
+      gl::Enable(GL_DEPTH_TEST);
+      gl::DepthMask(GL_FALSE);
+      gl::Enable(GL_BLEND);
+    }
+    gl::Uniform1f(p["uAdditive"], pass == 2 ? 1.0f : 0.0f);
+    if (pass == 2)
+      gl::BlendFuncSeparate(GL_ONE, GL_ONE, GL_ZERO, GL_ONE);
+    else
+      gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    DrawSoftBatch(particleData_);
+  }
+  if (ready) gl::DepthMask(GL_TRUE);
 }
 
 unsigned GlRenderer::SpriteTexture(const engine::Sprite& sprite) {
