@@ -47,8 +47,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no window or no font: %s\n", error.c_str());
     return 1;
   }
-  std::printf("samples per pixel: %d\n", window->Samples());
   auto renderer = std::make_unique<desktop::GlRenderer>(font.data(), font.size());
+  if (const char* aa = std::getenv("CONTRAIL_LOOK_AA"))
+    renderer->settings.antialiasing = static_cast<desktop::RenderSettings::Antialiasing>(std::atoi(aa));
 
   const fs::path dataDir = out / "data";
   fs::remove_all(dataDir);

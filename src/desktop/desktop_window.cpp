@@ -19,30 +19,21 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const Options& options, std::
   sdl::InitSubSystem(SDL_INIT_GAMECONTROLLER);
 
   std::unique_ptr<DesktopWindow> w(new DesktopWindow());
+  sdl::GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  sdl::GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  sdl::GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  sdl::GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  sdl::GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-  // Four samples a pixel smooth the edges of the low-poly facets; a driver
-  // without multisampling gets the window without it.
-  for (const int samples : {options.samples, 0}) {
-    sdl::GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    sdl::GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    sdl::GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    sdl::GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    sdl::GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    sdl::GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
-    sdl::GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 0 ? samples : 0);
-    w->window_ = sdl::CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   options.width, options.height, flags);
-    if (w->window_) w->context_ = sdl::GL_CreateContext(w->window_);
-    if (w->context_ || samples == 0) break;
-    if (w->window_) sdl::DestroyWindow(w->window_);
-    w->window_ = nullptr;
-  }
+  w->window_ = sdl::CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                 options.width, options.height, flags);
   if (!w->window_) {
     error = std::string("no window: ") + sdl::GetError();
     return nullptr;
   }
   sdl::SetWindowMinimumSize(w->window_, 180, 320);
+  w->context_ = sdl::GL_CreateContext(w->window_);
   if (!w->context_) {
     error = std::string("no OpenGL 3.3 core context: ") + sdl::GetError();
     return nullptr;
@@ -59,9 +50,6 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const Options& options, std::
   } else {
     sdl::GL_SetSwapInterval(0);
   }
-  GLint samples = 0;
-  gl::GetIntegerv(GL_SAMPLES, &samples);
-  w->samples_ = samples;
   w->Refresh();
   return w;
 }

@@ -20,9 +20,6 @@ class DesktopWindow {
     /// Not shown on screen (tests draw into it and read the pixels back).
     bool hidden = false;
     bool vsync = true;
-    /// Samples a pixel asked for (0: no multisampling); a driver that has
-    /// none gives a window without.
-    int samples = 4;
   };
 
   /// Loads the desktop's libraries, initialises SDL's video, events and game
@@ -43,8 +40,6 @@ class DesktopWindow {
   bool Fullscreen() const { return fullscreen_; }
   /// Whether the buffer swap waits for the display.
   bool VsyncOn() const { return vsync_; }
-  /// Samples a pixel the window's framebuffer has (0 when it is not multisampled).
-  int Samples() const { return samples_; }
   void Swap();
 
  private:
@@ -55,7 +50,6 @@ class DesktopWindow {
   GameViewport viewport_;
   bool fullscreen_ = false;
   bool vsync_ = false;
-  int samples_ = 0;
 };
 
 }  // namespace desktop

@@ -245,6 +245,46 @@ void main() {
 }
 )";
 
+// The world's picture onto the screen, smoothed where edges show when
+// uSmooth is set (as FXAA does: a pixel that stands out in lightness from its
+// neighbours is blended with the one across the edge), else copied.
+constexpr const char* kCompositeVs = R"(#version 330 core
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kCompositeFs = R"(#version 330 core
+uniform sampler2D uScene;
+uniform ivec2 uOrigin;
+uniform float uSmooth;
+out vec4 fragColor;
+// Whole texels only: filtered reads cost a software rasteriser far more.
+vec3 At(ivec2 p) { return texelFetch(uScene, clamp(p, ivec2(0), textureSize(uScene, 0) - 1), 0).rgb; }
+float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+void main() {
+  ivec2 p = ivec2(gl_FragCoord.xy) - uOrigin;
+  vec3 m = At(p);
+  if (uSmooth < 0.5) { fragColor = vec4(m, 1.0); return; }
+  float lN = Luma(At(p + ivec2(0, 1))), lS = Luma(At(p - ivec2(0, 1)));
+  float lE = Luma(At(p + ivec2(1, 0))), lW = Luma(At(p - ivec2(1, 0)));
+  float lM = Luma(m);
+  float lo = min(lM, min(min(lN, lS), min(lE, lW)));
+  float hi = max(lM, max(max(lN, lS), max(lE, lW)));
+  if (hi - lo < max(0.05, hi * 0.125)) { fragColor = vec4(m, 1.0); return; }
+  // Blend across the edge with the neighbour on its other side, by how much
+  // the pixel stands out from its four neighbours.
+  bool horizontal = abs(lN + lS - 2.0 * lM) >= abs(lE + lW - 2.0 * lM);
+  ivec2 step = horizontal ? ivec2(0, 1) : ivec2(1, 0);
+  float g1 = horizontal ? lS : lW, g2 = horizontal ? lN : lE;
+  ivec2 across = abs(g1 - lM) >= abs(g2 - lM) ? -step : step;
+  float average = (lN + lS + lE + lW) * 0.25;
+  float blend = smoothstep(0.0, 1.0, clamp(abs(average - lM) / (hi - lo), 0.0, 1.0));
+  fragColor = vec4(mix(m, At(p + across), 0.5 * blend * blend), 1.0);
+}
+)";
+
 constexpr const char* kUiVs = R"(#version 330 core
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
@@ -403,6 +443,14 @@ GlRenderer::GlRenderer(const uint8_t* fontData, size_t fontSize) {
   particleProgram_ = std::make_unique<Program>(kParticleVs, kParticleFs);
   shadowProgram_ = std::make_unique<Program>(kSoftVs, kShadowFs);
   trailProgram_ = std::make_unique<Program>(kSoftVs, kTrailFs);
+  compositeProgram_ = std::make_unique<Program>(kCompositeVs, kCompositeFs);
+  // A software rasteriser keeps its buffers in the game's memory and shades
+  // every sample on the processor.
+  if (const auto* name = reinterpret_cast<const char*>(gl::GetString(GL_RENDERER))) {
+    const std::string renderer(name);
+    for (const char* software : {"llvmpipe", "softpipe", "swrast", "SwiftShader", "Software"})
+      if (renderer.find(software) != std::string::npos) softwareRasteriser_ = true;
+  }
   uiProgram_ = std::make_unique<Program>(kUiVs, kUiFs);
   // Every program is built: the driver may let its compiler go (Mesa drops
   // its library of built-in functions, several megabytes), and the game's
@@ -463,6 +511,7 @@ GlRenderer::GlRenderer(const uint8_t* fontData, size_t fontSize) {
 }
 
 GlRenderer::~GlRenderer() {
+  FreeSceneTargets();
   meshes_.clear();
   textures_.clear();
   gl::DeleteTextures(1, &fontTexture_);
@@ -494,9 +543,11 @@ void GlRenderer::Render(const engine::Scene& scene, const GameViewport& viewport
   const engine::Camera* camera = engine::Camera::Main();
   if (camera) {
     // The whole window was cleared above; the sky fills what the meshes leave.
+    const bool offscreen = BeginScene();
     DrawMeshes(scene, *camera);
     DrawTrails(scene, *camera);
     DrawParticles(scene, *camera);
+    if (offscreen) EndScene();
   } else {
     gl::ClearColor(0.1f, 0.1f, 0.12f, 1.0f);
     gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -512,6 +563,110 @@ void GlRenderer::Render(const engine::Scene& scene, const GameViewport& viewport
     for (auto it = textures_.begin(); it != textures_.end();)
       it = frame_ - it->second->lastUsed > 3600 ? textures_.erase(it) : ++it;
   }
+}
+
+void GlRenderer::FreeSceneTargets() {
+  gl::DeleteFramebuffers(1, &sceneFbo_);
+  gl::DeleteTextures(1, &sceneTexture_);
+  gl::DeleteRenderbuffers(1, &sceneDepth_);
+  gl::DeleteFramebuffers(1, &msFbo_);
+  gl::DeleteRenderbuffers(1, &msColor_);
+  gl::DeleteRenderbuffers(1, &msDepth_);
+  sceneFbo_ = sceneTexture_ = sceneDepth_ = msFbo_ = msColor_ = msDepth_ = 0;
+  sceneWidth_ = sceneHeight_ = 0;
+}
+
+bool GlRenderer::BeginScene() {
+  using AA = RenderSettings::Antialiasing;
+  AA mode = settings.antialiasing;
+  if (mode == AA::Automatic) mode = softwareRasteriser_ ? AA::PostProcess : AA::Multisample;
+  if (sceneFailed_ || screen_.width <= 0 || screen_.height <= 0) mode = AA::Off;
+  activeAntialiasing_ = mode;
+  if (mode == AA::Off) return false;
+
+  const bool multisample = mode == AA::Multisample;
+  if (screen_.width != sceneWidth_ || screen_.height != sceneHeight_ || multisample != sceneMultisampled_) {
+    FreeSceneTargets();
+    sceneWidth_ = screen_.width;
+    sceneHeight_ = screen_.height;
+    sceneMultisampled_ = multisample;
+    gl::GenTextures(1, &sceneTexture_);
+    gl::BindTexture(GL_TEXTURE_2D, sceneTexture_);
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, sceneWidth_, sceneHeight_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl::GenFramebuffers(1, &sceneFbo_);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneTexture_, 0);
+    bool complete = true;
+    if (multisample) {
+      // Drawn with four samples, resolved into the texture.
+      complete = gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+      GLint maxSamples = 0;
+      gl::GetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+      const int samples = std::min(4, static_cast<int>(maxSamples));
+      gl::GenRenderbuffers(1, &msColor_);
+      gl::BindRenderbuffer(GL_RENDERBUFFER, msColor_);
+      gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, sceneWidth_, sceneHeight_);
+      gl::GenRenderbuffers(1, &msDepth_);
+      gl::BindRenderbuffer(GL_RENDERBUFFER, msDepth_);
+      gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, sceneWidth_, sceneHeight_);
+      gl::GenFramebuffers(1, &msFbo_);
+      gl::BindFramebuffer(GL_FRAMEBUFFER, msFbo_);
+      gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColor_);
+      gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msDepth_);
+    } else {
+      gl::GenRenderbuffers(1, &sceneDepth_);
+      gl::BindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
+      gl::RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, sceneWidth_, sceneHeight_);
+      gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
+    }
+    complete = complete && gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    gl::BindRenderbuffer(GL_RENDERBUFFER, 0);
+    if (!complete) {
+      // Drawn straight to the screen from now on, unsmoothed.
+      gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+      FreeSceneTargets();
+      sceneFailed_ = true;
+      activeAntialiasing_ = AA::Off;
+      return false;
+    }
+  }
+  gl::BindFramebuffer(GL_FRAMEBUFFER, multisample ? msFbo_ : sceneFbo_);
+  gl::Viewport(0, 0, sceneWidth_, sceneHeight_);
+  gl::Disable(GL_SCISSOR_TEST);
+  gl::ClearColor(settings.horizonColor.x, settings.horizonColor.y, settings.horizonColor.z, 1.0f);
+  gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  return true;
+}
+
+void GlRenderer::EndScene() {
+  if (sceneMultisampled_) {
+    gl::BindFramebuffer(GL_READ_FRAMEBUFFER, msFbo_);
+    gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, sceneFbo_);
+    gl::BlitFramebuffer(0, 0, sceneWidth_, sceneHeight_, 0, 0, sceneWidth_, sceneHeight_, GL_COLOR_BUFFER_BIT,
+                        GL_NEAREST);
+  }
+  gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+  gl::Viewport(screen_.x, screen_.y, screen_.width, screen_.height);
+  gl::Enable(GL_SCISSOR_TEST);
+  gl::Scissor(screen_.x, screen_.y, screen_.width, screen_.height);
+  gl::Disable(GL_DEPTH_TEST);
+  gl::DepthMask(GL_FALSE);
+  gl::Disable(GL_BLEND);
+  const Program& p = *compositeProgram_;
+  gl::UseProgram(p.id);
+  gl::ActiveTexture(GL_TEXTURE0);
+  gl::BindTexture(GL_TEXTURE_2D, sceneTexture_);
+  gl::Uniform1i(p["uScene"], 0);
+  gl::Uniform2i(p["uOrigin"], screen_.x, screen_.y);
+  gl::Uniform1f(p["uSmooth"], sceneMultisampled_ ? 0.0f : 1.0f);
+  gl::BindVertexArray(emptyVao_);
+  gl::DrawArrays(GL_TRIANGLES, 0, 3);
+  gl::BindVertexArray(0);
+  gl::DepthMask(GL_TRUE);
 }
 
 void GlRenderer::DrawSky(const engine::Camera& camera) {

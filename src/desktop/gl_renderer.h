@@ -57,6 +57,12 @@ struct RenderSettings {
   float shadowOpacity = 0.42f;
   /// Where the shadows fall when no ground surface is in view.
   float groundHeight = 0.0f;
+  /// How edges are smoothed: four samples a pixel on a graphics card; a
+  /// light post-process pass over the picture on a software rasteriser,
+  /// whose multisampled buffers would cost some 30 MB of the game's own
+  /// memory and four times the shading.
+  enum class Antialiasing { Automatic, Multisample, PostProcess, Off };
+  Antialiasing antialiasing = Antialiasing::Automatic;
   /// Colour of the bars beside a game screen narrower than the window.
   engine::Vec4 barColor{0.05f, 0.05f, 0.07f, 1.0f};
 };
@@ -85,6 +91,9 @@ class GlRenderer {
 
   RenderSettings settings;
 
+  /// How this frame's edges were smoothed (never Automatic once drawn).
+  RenderSettings::Antialiasing ActiveAntialiasing() const { return activeAntialiasing_; }
+
  private:
   struct GpuMesh;
   struct Texture;
@@ -98,6 +107,10 @@ class GlRenderer {
   void DrawTrails(const engine::Scene& scene, const engine::Camera& camera);
   void DrawParticles(const engine::Scene& scene, const engine::Camera& camera);
   void DrawSoftBatch(const std::vector<float>& data);
+  // The world is drawn into an offscreen picture, then smoothed onto the screen.
+  bool BeginScene();
+  void EndScene();
+  void FreeSceneTargets();
   void DrawInterface(const engine::Scene& scene);
   void DrawPreviews(const engine::SceneObject& host, const engine::Rect& rect, const PixelRect* clip);
   void DrawGui();
@@ -115,7 +128,16 @@ class GlRenderer {
   void UiFlush();
 
   std::unique_ptr<Program> meshProgram_, skyProgram_, particleProgram_, uiProgram_;
-  std::unique_ptr<Program> shadowProgram_, trailProgram_;
+  std::unique_ptr<Program> shadowProgram_, trailProgram_, compositeProgram_;
+  bool softwareRasteriser_ = false;
+  RenderSettings::Antialiasing activeAntialiasing_ = RenderSettings::Antialiasing::Off;
+  // The picture the world is drawn into (single-sampled, sampled by the
+  // composite), and the multisampled one resolved into it.
+  unsigned sceneFbo_ = 0, sceneTexture_ = 0, sceneDepth_ = 0;
+  unsigned msFbo_ = 0, msColor_ = 0, msDepth_ = 0;
+  int sceneWidth_ = 0, sceneHeight_ = 0;
+  bool sceneMultisampled_ = false;
+  bool sceneFailed_ = false;
   std::unique_ptr<FontAtlas> font_;
   unsigned fontTexture_ = 0;
   unsigned whiteTexture_ = 0;
