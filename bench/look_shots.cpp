@@ -25,6 +25,7 @@
 #include "engine/scene.h"
 #include "engine/scene_object.h"
 #include "engine/transform.h"
+#include "game/game_mode.h"
 #include "world/sound_manager.h"
 #include "world/visual_effects_controller.h"
 
@@ -80,6 +81,9 @@ int main(int argc, char** argv) {
   };
 
   fly(60 * 10);
+  // A cloud ahead of the plane, to see it and its shadow beside the plane's.
+  if (engine::SceneObject* cloud = session.Scene().gameMode->ObtainSpawnable(contrail::GameplayObjectType::Cloud_2))
+    cloud->GetTransform().SetPosition(session.Scene().plane->GetTransform().Position() + engine::Vec3(5.0f, 0, 9.0f));
   shoot("play");
   contrail::VisualEffectsController* effects = nullptr;
   for (engine::Behaviour* b : session.Runtime().GetScene().Behaviours())

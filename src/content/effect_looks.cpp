@@ -65,11 +65,23 @@ void AddLayer(engine::Scene& scene, engine::SceneObject& effect, const Layer& l,
   ApplyLayer(ps, l, within);
 }
 
-engine::TrailRenderer& AddTrail(engine::Scene& scene, engine::SceneObject& parent, const std::string& name,
-                                Vec3 at) {
+/// How a trail looks: seconds a point lives, width and colour at the object and at the end.
+struct TrailLook {
+  float lifetime, startWidth, endWidth;
+  Vec4 startColor, endColor;
+};
+
+void AddTrail(engine::Scene& scene, engine::SceneObject& parent, const std::string& name, Vec3 at,
+              const TrailLook& look) {
   engine::SceneObject& tip = scene.CreateObject(name, &parent);
   tip.GetTransform().SetLocalPosition(at);
-  return tip.AddComponent<engine::TrailRenderer>();
+  auto& trail = tip.AddComponent<engine::TrailRenderer>();
+  trail.lifetime = look.lifetime;
+  trail.minVertexDistance = 0.3f;
+  trail.startWidth = look.startWidth;
+  trail.endWidth = look.endWidth;
+  trail.startColor = look.startColor;
+  trail.endColor = look.endColor;
 }
 
 /// The model's mesh box in its own space (a unit box when it has none).
@@ -87,7 +99,7 @@ void DressEffect(engine::Scene& scene, engine::SceneObject& effect, ParticleSyst
   if (type == GameplayObjectType::ExplosionEffect) {
     // The fireball: the designer's burst, hot yellow cooling to red as it swells and slows.
     ApplyLayer(main,
-               Layer{"Fireball", Blend::Alpha, false, std::clamp(main.burstCount / 2, 1, 16), 0.5f, 6.5f, 2.1f, 2.0f, 3.5f,
+               Layer{"Fireball", Blend::Alpha, false, std::clamp(main.burstCount / 2, 1, 16), 0.5f, 6.5f, 2.5f, 2.0f, 3.5f,
                      Hex(0xFFC23D, 1.0f), Hex(0xE0561A, 0.0f), Vec3(0, 2.5f, 0)},
                within);
     const Layer layers[] = {
@@ -111,7 +123,7 @@ void DressEffect(engine::Scene& scene, engine::SceneObject& effect, ParticleSyst
                      Hex(0xFFDD6E, 1.0f), Hex(0xFFC83D, 0.0f), Vec3(0, -2.0f, 0)},
                within);
     const Layer layers[] = {
-        {"Flash", Blend::Alpha, false, 1, 0.2f, 0.0f, 3.2f, 1.8f, 0.0f, Hex(0xFFF4B8, 0.8f),
+        {"Flash", Blend::Alpha, false, 1, 0.15f, 0.0f, 2.4f, 1.8f, 0.0f, Hex(0xFFF4B8, 0.8f),
          Hex(0xFFC83D, 0.0f), Vec3(0.0f)},
         {"Glints", Blend::Additive, false, 8, 0.35f, 8.0f, 0.28f, 0.4f, 2.5f, Hex(0xFFFFFF, 1.0f),
          Hex(0xFFF4B8, 0.0f), Vec3(0.0f)},
@@ -125,27 +137,15 @@ void AddContrails(engine::Scene& scene, engine::SceneObject& body) {
   // A little in from the tips and behind the wing's middle, where the vortex leaves.
   const float x = b.extents.x * 0.94f;
   const float z = b.center.z - b.extents.z * 0.1f;
-  for (const float side : {-1.0f, 1.0f}) {
-    auto& trail = AddTrail(scene, body, side < 0 ? "ContrailLeft" : "ContrailRight",
-                           Vec3(b.center.x + side * x, b.center.y, z));
-    trail.lifetime = 0.9f;
-    trail.minVertexDistance = 0.3f;
-    trail.startWidth = 0.16f;
-    trail.endWidth = 0.34f;
-    trail.startColor = Hex(0xFFFFFF, 0.85f);
-    trail.endColor = Hex(0xFFFFFF, 0.0f);
-  }
+  const TrailLook contrail{0.9f, 0.16f, 0.34f, Hex(0xFFFFFF, 0.85f), Hex(0xFFFFFF, 0.0f)};
+  AddTrail(scene, body, "ContrailLeft", Vec3(b.center.x - x, b.center.y, z), contrail);
+  AddTrail(scene, body, "ContrailRight", Vec3(b.center.x + x, b.center.y, z), contrail);
 }
 
 void AddMissileSmoke(engine::Scene& scene, engine::SceneObject& body) {
   const engine::Bounds b = ModelBounds(body);
-  auto& trail = AddTrail(scene, body, "Smoke", Vec3(b.center.x, b.center.y, b.center.z - b.extents.z));
-  trail.lifetime = 0.75f;
-  trail.minVertexDistance = 0.3f;
-  trail.startWidth = 0.3f;
-  trail.endWidth = 0.95f;
-  trail.startColor = Hex(0xE8E8E8, 0.75f);
-  trail.endColor = Hex(0x9A9A9A, 0.0f);
+  AddTrail(scene, body, "Smoke", Vec3(b.center.x, b.center.y, b.center.z - b.extents.z),
+           TrailLook{0.75f, 0.3f, 0.95f, Hex(0xE8E8E8, 0.75f), Hex(0x9A9A9A, 0.0f)});
 }
 
 }  // namespace contrail::content

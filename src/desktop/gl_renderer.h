@@ -36,9 +36,10 @@ struct RenderSettings {
   float fogStart = 90.0f;
   float fogEnd = 260.0f;
   /// Direction the sunlight travels, world space (screen up is +z): from
-  /// high on the left and a little from the player's side, so the tops, the
-  /// left sides and the faces toward the camera are the lit ones.
-  engine::Vec3 lightDirection{0.45f, -0.8f, 0.35f};
+  /// high on the left, so the tops and the left sides are the lit ones and
+  /// every shadow falls to the right of what casts it, a little toward the
+  /// player, where the camera sees it beside the object instead of under it.
+  engine::Vec3 lightDirection{0.5f, -0.8f, -0.15f};
   engine::Vec3 sunColor{1.0f, 0.945f, 0.84f};
   /// Strength of the sun and of the ambient light (sky from above, the
   /// ground's bounce from below) on a face turned toward each.
