@@ -90,7 +90,8 @@ void main() {
   float sun = max(dot(n, -uLightDir), 0.0);
   // Cool sky light from above, warm green bounce from below.
   vec3 ambient = mix(uBounce, uSky, 0.5 + 0.5 * n.y);
-  float rim = uRim * pow(1.0 - max(dot(n, toEye), 0.0), 3.0) * (0.5 + 0.5 * n.y);
+  float edge = 1.0 - max(dot(n, toEye), 0.0);
+  float rim = uRim * edge * edge * edge * (0.5 + 0.5 * n.y);
   vec3 c = vColor.rgb * (ambient + uSun * sun) + uSky * rim;
   float f = uFog.y > uFog.x ? smoothstep(uFog.x, uFog.y, distance(vWorld, uEye)) : 0.0;
   fragColor = vec4(mix(c, uFogColor.rgb, f), vColor.w);
@@ -507,6 +508,8 @@ GlRenderer::GlRenderer(const uint8_t* fontData, size_t fontSize) {
   shadowData_.reserve(60 * 256);
   trailData_.reserve(60 * 64 * engine::TrailRenderer::kCapacity);
   casters_.reserve(256);
+  trails_.reserve(64);
+  particleSystems_.reserve(64);
   trailPoints_.reserve(engine::TrailRenderer::kCapacity);
 }
 
@@ -546,7 +549,7 @@ void GlRenderer::Render(const engine::Scene& scene, const GameViewport& viewport
     const bool offscreen = BeginScene();
     DrawMeshes(scene, *camera);
     DrawTrails(scene, *camera);
-    DrawParticles(scene, *camera);
+    DrawParticles(*camera);
     if (offscreen) EndScene();
   } else {
     gl::ClearColor(0.1f, 0.1f, 0.12f, 1.0f);
@@ -761,10 +764,21 @@ void GlRenderer::DrawMeshes(const engine::Scene& scene, const engine::Camera& ca
   opaque_.clear();
   transparent_.clear();
   casters_.clear();
+  trails_.clear();
+  particleSystems_.clear();
   float ground = 1e30f;
+  // One walk over the scene finds the trails and the particle systems too.
   for (engine::Behaviour* b : scene.Behaviours()) {
     auto* mr = dynamic_cast<const engine::MeshRenderer*>(b);
-    if (!mr || !mr->IsActiveAndEnabled() || mr->Object().IsDestroyed() || !mr->GetMesh()) continue;
+    if (!mr) {
+      if (auto* ps = dynamic_cast<const engine::ParticleSystem*>(b)) {
+        if (ps->IsActiveAndEnabled() && !ps->Particles().empty()) particleSystems_.push_back(ps);
+      } else if (auto* trail = dynamic_cast<const engine::TrailRenderer*>(b)) {
+        if (trail->IsActiveAndEnabled() && trail->PointCount() > 0) trails_.push_back(trail);
+      }
+      continue;
+    }
+    if (!mr->IsActiveAndEnabled() || mr->Object().IsDestroyed() || !mr->GetMesh()) continue;
     if (UnderCanvas(mr->Object())) continue;  // a preview inside a widget; the interface draws it
     const engine::Bounds box = mr->WorldBounds();
     // A shadow may lie in view when what casts it does not.
@@ -837,9 +851,7 @@ void GlRenderer::DrawTrails(const engine::Scene& scene, const engine::Camera& ca
   trailData_.clear();
   const Vec3 eye = camera.GetTransform().Position();
   const double now = scene.GetRuntime().GetTime().time;
-  for (engine::Behaviour* b : scene.Behaviours()) {
-    auto* trail = dynamic_cast<const engine::TrailRenderer*>(b);
-    if (!trail || !trail->IsActiveAndEnabled() || trail->PointCount() == 0) continue;
+  for (const engine::TrailRenderer* trail : trails_) {
     trail->CollectPoints(now, trailPoints_);
     AppendTrailRibbon(*trail, trail->GetTransform().Position(), trailPoints_, now, eye, trailData_);
   }
@@ -869,7 +881,7 @@ void GlRenderer::DrawSoftBatch(const std::vector<float>& data) {
   gl::BindVertexArray(0);
 }
 
-void GlRenderer::DrawParticles(const engine::Scene& scene, const engine::Camera& camera) {
+void GlRenderer::DrawParticles(const engine::Camera& camera) {
   const Vec3 eye = camera.GetTransform().Position();
   const Program& p = *particleProgram_;
   bool ready = false;
@@ -878,9 +890,7 @@ void GlRenderer::DrawParticles(const engine::Scene& scene, const engine::Camera&
   // Smoke and debris first, fire over them, then the added light of flashes and sparks.
   for (const int pass : {0, 1, 2}) {
     particleData_.clear();
-    for (engine::Behaviour* b : scene.Behaviours()) {
-      auto* ps = dynamic_cast<const engine::ParticleSystem*>(b);
-      if (!ps || !ps->IsActiveAndEnabled() || ps->Particles().empty()) continue;
+    for (const engine::ParticleSystem* ps : particleSystems_) {
       const int its = ps->blend == Blend::Additive ? 2 : ps->lit ? 0 : 1;
       if (its != pass) continue;
       const float sign = pass == 0 ? 1.0f : -1.0f;

@@ -21,6 +21,7 @@ class Mesh;
 class MeshRenderer;
 class MeshFilter;
 class Camera;
+class ParticleSystem;
 struct Sprite;
 class SceneObject;
 }  // namespace engine
@@ -106,7 +107,7 @@ class GlRenderer {
   void DrawMeshes(const engine::Scene& scene, const engine::Camera& camera);
   void DrawShadows(const engine::Camera& camera);
   void DrawTrails(const engine::Scene& scene, const engine::Camera& camera);
-  void DrawParticles(const engine::Scene& scene, const engine::Camera& camera);
+  void DrawParticles(const engine::Camera& camera);
   void DrawSoftBatch(const std::vector<float>& data);
   // The world is drawn into an offscreen picture, then smoothed onto the screen.
   bool BeginScene();
@@ -157,6 +158,8 @@ class GlRenderer {
   std::vector<float> shadowData_, trailData_;
   std::vector<std::pair<const engine::Mesh*, engine::Mat4>> casters_;
   std::vector<engine::TrailRenderer::Point> trailPoints_;
+  std::vector<const engine::TrailRenderer*> trails_;
+  std::vector<const engine::ParticleSystem*> particleSystems_;
   float groundY_ = 0.0f;
   std::vector<engine::UiGraphic> graphics_;
   std::vector<UiVertex> uiVertices_;
