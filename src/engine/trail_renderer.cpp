@@ -34,7 +34,10 @@ void TrailRenderer::OnEnable() { Clear(); }
 void TrailRenderer::OnDisable() { Clear(); }
 
 void TrailRenderer::OnFrame() {
-  Record(GetTransform().Position(), Object().GetScene().GetRuntime().GetTime().time);
+  Runtime& runtime = Object().GetScene().GetRuntime();
+  // A headless run draws nothing: nothing to remember.
+  if (!runtime.GetOptions().presentsMedia) return;
+  Record(GetTransform().Position(), runtime.GetTime().time);
 }
 
 }  // namespace engine

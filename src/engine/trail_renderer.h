@@ -47,7 +47,7 @@ class TrailRenderer : public Behaviour {
   /// Forgets every point.
   void Clear() { count_ = 0; }
   /// Records the object's position now if it has moved far enough (the frame
-  /// hook does this each frame).
+  /// hook does this each frame, when something shows the pictures).
   void Record(Vec3 position, double now);
 
   ENGINE_COMPONENT(TrailRenderer)
