@@ -2,10 +2,54 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <string>
+
+#include "engine/control_bindings.h"
 
 namespace contrail::app {
+
+namespace {
+
+/// The default controls, from the game's one table of them.
+std::string ControlsHelp() {
+  const engine::ControlBindings defaults;
+  std::string text = "Controls on a desktop (Settings > Controls changes them):\n";
+  for (size_t i = 0; i < engine::kControlActionCount; ++i) {
+    const auto action = static_cast<engine::ControlAction>(i);
+    const auto& b = defaults.Get(action);
+    std::string keys;
+    for (const std::string& k : b.keys)
+      if (!k.empty()) keys += (keys.empty() ? "" : " / ") + k;
+    if (!b.button.empty()) keys += ", controller " + b.button;
+    text += "  " + std::string(engine::ControlBindings::Label(action)) + ": " + keys + "\n";
+  }
+  text += "  Menus: arrows, Enter / Space, Escape (controller: d-pad or left stick, A, B; Start plays)";
+  return text;
+}
+
+/// The window's options and the controls, listed in the help (desktop only).
+void AddDesktopOptions(CLI::App& cli, CommandLine& c) {
+  cli.add_option_function<std::string>(
+         "--window",
+         [&c](const std::string& size) {
+           int w = 0, h = 0;
+           char x = 0, rest = 0;
+           if (std::sscanf(size.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') || w < 180 ||
+               h < 320 || w > 16384 || h > 16384)
+             throw CLI::ValidationError("--window", "expected WIDTHxHEIGHT in pixels, at least 180x320, got " + size);
+           c.windowWidth = w;
+           c.windowHeight = h;
+         },
+         "Desktop: the window's size for this run, WIDTHxHEIGHT (otherwise the remembered one)")
+      ->type_name("WxH");
+  cli.add_flag("--fullscreen", c.fullscreen, "Desktop: start fullscreen");
+  cli.footer(ControlsHelp());
+}
+
+}  // namespace
 
 std::optional<CommandLine> ParseCommandLine(int argc, char** argv, bool& exitNow) {
   exitNow = false;
@@ -22,10 +66,16 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, bool& exitNow
   cli.add_option("--max-seconds", c.maxSeconds, "Stop after this much game-loop time")
       ->check(CLI::NonNegativeNumber);
   autopilot->excludes(cli.get_option("--script"));
+  AddDesktopOptions(cli, c);
+  cli.set_version_flag("--version", "contrail " CONTRAIL_VERSION, "Print the game's version and exit");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
     std::cout << cli.help();
+    exitNow = true;
+    return c;
+  } catch (const CLI::CallForVersion& e) {
+    std::cout << e.what() << "\n";
     exitNow = true;
     return c;
   } catch (const CLI::ParseError& e) {

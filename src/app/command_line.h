@@ -18,11 +18,15 @@ struct CommandLine {
   bool autopilot = false;
   int games = 10;
   double maxSeconds = -1;  // < 0: no limit
+  // The desktop window for this run, over the remembered one (0: remembered).
+  int windowWidth = 0;
+  int windowHeight = 0;
+  bool fullscreen = false;
 };
 
 /// Parses argv. On a bad command line prints the reason to standard error and
 /// returns nothing (the program then exits with status 2); on --help prints
-/// usage and sets `exitNow`.
+/// usage (on --version, `contrail VERSION`) and sets `exitNow`.
 std::optional<CommandLine> ParseCommandLine(int argc, char** argv, bool& exitNow);
 
 /// The user's data folder for the game ($XDG_DATA_HOME/contrail or ~/.local/share/contrail).

@@ -29,9 +29,9 @@ void GameSession::Prepare() {
   std::filesystem::create_directories(commandLine_.dataDir, ec);
   if (ec) throw SetupError(commandLine_.dataDir + ": cannot create the data folder: " + ec.message());
 
-  const std::string scenePath = commandLine_.scene.empty() ? content::BundledScenePath() : commandLine_.scene;
   nlohmann::json data;
   try {
+    const std::string scenePath = commandLine_.scene.empty() ? content::BundledScenePath() : commandLine_.scene;
     data = content::LoadSceneData(scenePath);
   } catch (const content::SceneDataError& e) {
     throw SetupError(e.what());

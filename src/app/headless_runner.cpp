@@ -1,6 +1,8 @@
 #include "app/headless_runner.h"
 
+#include <chrono>
 #include <iostream>
+#include <thread>
 
 #include "app/autopilot.h"
 #include "app/game_session.h"
@@ -22,8 +24,17 @@ int RunHeadless(const CommandLine& cl) {
       Autopilot pilot(session, cl.games);
       pilot.Run();
       pilot.PrintSummary(std::cout);
-    } else {
+    } else if (cl.maxSeconds >= 0) {
       while (!session.ShouldStop()) session.Frame(kHeadlessFrame);
+    } else {
+      // Nothing drives the game and nothing ends it: go at the pace of the
+      // clock instead of spinning a core.
+      auto next = std::chrono::steady_clock::now();
+      while (!session.ShouldStop()) {
+        session.Frame(kHeadlessFrame);
+        next += std::chrono::microseconds(16667);
+        std::this_thread::sleep_until(next);
+      }
     }
     return 0;
   });

@@ -95,10 +95,15 @@ std::vector<ScriptCommand> ParseScript(const std::string& text, const std::strin
       if (!ParseCoordinate(w[3], c.x) || !ParseCoordinate(w[4], c.y))
         fail("touch needs X and Y in screen pixels");
     } else if (cmd == "key") {
-      expectArgs(1, "key back|s");
+      expectArgs(1, "key back|s|pause");
       c.kind = CommandKind::Key;
-      if (w[1] != "back" && w[1] != "s") fail("unknown key '" + w[1] + "' (back, s)");
+      if (w[1] != "back" && w[1] != "s" && w[1] != "pause") fail("unknown key '" + w[1] + "' (back, s, pause)");
       c.word = w[1];
+    } else if (cmd == "focus") {
+      expectArgs(1, "focus on|off");
+      c.kind = CommandKind::Focus;
+      if (w[1] != "on" && w[1] != "off") fail("focus needs on or off, got '" + w[1] + "'");
+      c.number = w[1] == "on" ? 1 : 0;
     } else if (cmd == "ads") {
       if (w.size() >= 2 && w[1] == "ready") {
         if (w.size() != 4) fail("expected: ads ready PLACEMENT on|off");

@@ -21,13 +21,14 @@ enum class CommandKind {
   AdsNext,
   State,
   Kill,
+  Focus,
 };
 
 struct ScriptCommand {
   CommandKind kind;
   int line = 0;
   std::string word;   // button name, side, key, touch phase, placement or result
-  double number = 0;  // seconds of wait, frames, or the ready flag (1/0)
+  double number = 0;  // seconds of wait, frames, or the ready or focus flag (1/0)
   float x = 0, y = 0;
   int finger = 0;
 };

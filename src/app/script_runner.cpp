@@ -143,7 +143,10 @@ void ScriptRunner::Execute(const ScriptCommand& c) {
       break;
     }
     case CommandKind::Key:
-      input_->PressKey(c.word == "back" ? engine::Key::Back : engine::Key::S);
+      input_->PressKey(c.word == "back" ? engine::Key::Back : c.word == "pause" ? engine::Key::Pause : engine::Key::S);
+      break;
+    case CommandKind::Focus:
+      rt.GetApplication().SetFocused(c.number != 0);
       break;
     case CommandKind::AdsReady:
       if (!scene.adNetwork) fail("the scene has no simulated ad network");

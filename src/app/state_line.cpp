@@ -36,7 +36,7 @@ constexpr GameplayObjectType kField[] = {GameplayObjectType::Cloud_1, GameplayOb
 
 }  // namespace
 
-void AppendState(JsonLine& line, engine::Runtime&, const content::GameScene& s) {
+void AppendState(JsonLine& line, engine::Runtime& rt, const content::GameScene& s) {
   line.Str("score_label", s.scoreLabel ? s.scoreLabel->text : "");
   line.Str("coins_label", s.coinsLabel ? s.coinsLabel->text : "");
   GameMode* mode = s.gameMode;
@@ -121,6 +121,7 @@ void AppendState(JsonLine& line, engine::Runtime&, const content::GameScene& s) 
   line.Int("pointers", pointers);
   line.Int("tiles", s.tiles ? static_cast<long long>(s.tiles->Tiles().size()) : 0);
   line.Raw("camera", Position3(s.cameraRig ? s.cameraRig->GetTransform().Position() : engine::Vec3(0)));
+  line.Bool("paused", rt.GetScene().GamePaused());
 }
 
 }  // namespace contrail::app

@@ -53,6 +53,13 @@ struct TraceSources::Impl {
     trace.Write(line);
   }
 
+  void OnScreen(const char* name, bool opened) {
+    JsonLine line = trace.Begin("screen");
+    line.Str("name", name);
+    line.Str("action", opened ? "open" : "close");
+    trace.Write(line);
+  }
+
   void Ad(const char* action, const std::string& placement) {
     JsonLine line = trace.Begin("ad");
     line.Str("action", action);
@@ -91,6 +98,7 @@ struct TraceSources::Impl {
   using TextHandler = engine::Delegate<const std::string&>;
   using ScoreHandler = engine::Delegate<const std::string&, long long>;
   using ProgressHandler = engine::Delegate<const std::string&, double>;
+  using ScreenHandler = engine::Delegate<const char*, bool>;
   using AnalyticsHandler = engine::Delegate<const std::string&, const std::string&, long long>;
 
   template <class List, class Handler>
@@ -113,6 +121,7 @@ struct TraceSources::Impl {
     if (scene.gameServices) {
       Connect(scene.gameServices->onScoreReported, ScoreHandler::From<&Impl::OnScore>(this), on);
       Connect(scene.gameServices->onAchievementReported, ProgressHandler::From<&Impl::OnAchievement>(this), on);
+      Connect(scene.gameServices->onScreenShown, ScreenHandler::From<&Impl::OnScreen>(this), on);
     }
     if (scene.analytics) Connect(scene.analytics->onEvent, AnalyticsHandler::From<&Impl::OnAnalytics>(this), on);
   }

@@ -3,6 +3,7 @@
 
 #include "content/build_context.h"
 #include "content/effect_looks.h"
+#include "content/model_looks.h"
 #include "content/procedural_meshes.h"
 #include "content/procedural_sounds.h"
 #include "core/spawnable_object.h"
@@ -38,9 +39,6 @@
 namespace contrail::content {
 
 namespace {
-
-/// How far below the flying height the ground is drawn, world units.
-constexpr float kGroundDepth = 3.0f;
 
 engine::SceneObject& Child(engine::Scene& scene, const std::string& name, engine::SceneObject& parent) {
   return scene.CreateObject(name, &parent);
@@ -89,6 +87,7 @@ void BuildMissile(BuildContext& ctx, const MissileTemplate& t) {
   AddSphere(obj, t.collider);
   engine::SceneObject& body = AddModel(ctx.scene, obj, "Body", MakeMissileMesh(t.model.mesh), t.model.color,
                                        t.model.scale);
+  obj.AddComponent<content::MissileLook>().kind = t.model.mesh;
   // What is left of a missile after its explosion: nothing to draw.
   engine::SceneObject& wreck = Child(ctx.scene, "Wreck", obj);
   wreck.SetActive(false);
@@ -127,6 +126,8 @@ void BuildFieldObject(BuildContext& ctx, const FieldTemplate& t) {
   AddSphere(obj, t.collider);
   engine::SceneObject& shown = AddModel(ctx.scene, obj, "Model", FieldMesh(t), t.model.color, t.model.scale);
   if (t.RotationSpeed != 0.0f) shown.AddComponent<Rotator>().RotationSpeed = t.RotationSpeed;
+  // Coins and pickups bob gently over the fields; clouds hold still.
+  if (t.family != FieldModel::Cloud && ctx.runtime.GetOptions().presentsMedia) shown.AddComponent<FloatLook>();
   engine::SceneObject& gone = Child(ctx.scene, "Consumed", obj);
   gone.SetActive(false);
   auto& model = obj.AddComponent<ActiveModel>();
@@ -254,21 +255,43 @@ void BuildTemplates(BuildContext& ctx) {
   auto mesh = MakeGroundTile(d.tileSize.x, d.groundVariant);
   engine::SceneObject& tile = AddModel(ctx.scene, ground, "Surface", std::move(mesh), engine::Vec4(1.0f), 1.0f);
   tile.GetTransform().SetLocalScale(engine::Vec3(1.0f, 1.0f, d.tileSize.y / d.tileSize.x));
-  // The ground is drawn below the plane's height, so everything in the air
-  // shows its height by the gap to its shadow (the tiles have no collider).
-  tile.GetTransform().SetLocalPosition(engine::Vec3(0.0f, -kGroundDepth, 0.0f));
+  // The fields lie below the flying height, so that what flies floats clear of them.
+  tile.GetTransform().SetLocalPosition(engine::Vec3(0.0f, kGroundDrawnAt, 0.0f));
+  // The ground takes the shadows of what flies; it casts none.
   auto& surface = *tile.GetComponent<engine::MeshRenderer>();
   surface.castShadows = false;
   surface.receivesShadows = true;
+  const bool shown = ctx.runtime.GetOptions().presentsMedia;
+  if (shown) {
+    auto looks = std::make_shared<std::vector<std::shared_ptr<engine::Mesh>>>();
+    for (int i = 0; i < kGroundLookCount; ++i) looks->push_back(MakeGroundLook(d.tileSize.x, i));
+    auto& look = ground.AddComponent<GroundTileLook>();
+    look.surface = &tile.GetTransform();
+    look.surfaceMesh = tile.GetComponent<engine::MeshFilter>();
+    look.looks = std::move(looks);
+    look.tileSize = d.tileSize;
+  }
   ctx.templates[d.groundName] = &ground;
 
   engine::SceneObject& pointer = ctx.scene.CreateTemplate(d.pointerName);
   // The pointer's own position is its offset from the plane (taken by its follow at start).
   pointer.GetTransform().SetPosition(d.pointerOffset);
-  AddModel(ctx.scene, pointer, "Arrow", MakePointerArrow(d.pointerColor), engine::Vec4(1.0f), d.pointerScale)
-      .GetComponent<engine::MeshRenderer>()
-      ->castShadows = false;  // a marker on the screen, not a thing in the air
-  pointer.AddComponent<LookAtTarget>();
+  engine::SceneObject& badge =
+      AddModel(ctx.scene, pointer, "Arrow", MakePointerArrow(d.pointerColor), engine::Vec4(1.0f), d.pointerScale);
+  badge.GetComponent<engine::MeshRenderer>()->castShadows = false;  // a marker on the screen, not a thing in the air
+  if (shown) {
+    auto kinds = std::make_shared<std::vector<std::shared_ptr<engine::Mesh>>>();
+    for (int kind = 1; kind <= kMissileKindCount; ++kind) kinds->push_back(MakeMissilePointer(kind));
+    auto& look = pointer.AddComponent<MissilePointerLook>();
+    look.badge = &badge.GetTransform();
+    look.badgeMesh = badge.GetComponent<engine::MeshFilter>();
+    look.kinds = std::move(kinds);
+    look.scale = d.pointerScale;
+    look.nearDistance = d.minDrawableDistanceForPointer;
+    look.farDistance = d.detectorRadius;
+  }
+  auto& aim = pointer.AddComponent<LookAtTarget>();
+  if (auto* look = pointer.GetComponent<MissilePointerLook>()) look->look = &aim;
   auto& follow = pointer.AddComponent<FollowTransform>();
   follow.isAttached = true;
   ctx.templates[d.pointerName] = &pointer;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "content/ui_style.h"
 #include "engine/mesh.h"
 #include "engine/mesh_filter.h"
 #include "engine/particle_system.h"
@@ -19,11 +20,6 @@ using engine::ParticleSystem;
 using engine::Vec3;
 using engine::Vec4;
 using Blend = engine::ParticleSystem::Blend;
-
-constexpr Vec4 Hex(unsigned rgb, float alpha) {
-  return Vec4(static_cast<float>((rgb >> 16) & 0xFF) / 255.0f, static_cast<float>((rgb >> 8) & 0xFF) / 255.0f,
-              static_cast<float>(rgb & 0xFF) / 255.0f, alpha);
-}
 
 /// One burst of particles that all die within `within` seconds.
 struct Layer {

@@ -1,6 +1,7 @@
 #pragma once
-/// The interface font carried inside the program: DejaVu Sans, regular and
-/// bold, as TrueType bytes (Latin letters and common punctuation only).
+/// The interface font carried inside the program: DejaVu Sans as TrueType
+/// bytes, cut down to the characters the atlas draws (desktop/font_ranges.h).
+/// The build makes its source from the installed font (scripts/embed-font).
 
 #include <span>
 
@@ -8,6 +9,5 @@ namespace contrail::content {
 
 /// TrueType data that lives as long as the program; never empty.
 std::span<const unsigned char> BundledFont();
-std::span<const unsigned char> BundledBoldFont();
 
 }  // namespace contrail::content

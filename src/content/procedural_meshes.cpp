@@ -146,8 +146,10 @@ class Builder {
     cap(rings.back(), -0.05f, static_cast<int>(rings.size()) - 1);
   }
 
-  /// A low-poly ball (an icosahedron split once) stretched by `radii`, its
-  /// surface roughened a little; faces facing down are greyer, as under a cloud.
+  /// A soft low-poly ball (an icosahedron split once) stretched by `radii`,
+  /// its surface roughened a little. Unlike the other pieces it is shaded
+  /// smoothly: each corner has the ball's own normal and a colour from `bottom`
+  /// (facing down, as under a cloud) to `top`, so the light rolls over it.
   void Puff(const Vec3& center, const Vec3& radii, const Vec4& top, const Vec4& bottom) {
     const float t = (1.0f + std::sqrt(5.0f)) / 2.0f;
     std::vector<Vec3> v = {{-1, t, 0},  {1, t, 0},  {-1, -t, 0}, {1, -t, 0}, {0, -1, t},  {0, 1, t},
@@ -175,12 +177,18 @@ class Builder {
       split.push_back({f[2], ca, bc});
       split.push_back({ab, bc, ca});
     }
-    const auto place = [&](int i) { return center + v[i] * radii * (0.92f + 0.16f * Hash(v[i])); };
+    const auto place = [&](int i) { return center + v[i] * radii * (0.94f + 0.1f * Hash(v[i])); };
+    // Smooth, so the corners are shared: one vertex for each of the ball's points.
+    const uint32_t first = static_cast<uint32_t>(positions_.size());
+    for (size_t i = 0; i < v.size(); ++i) {
+      positions_.push_back(place(static_cast<int>(i)));
+      normals_.push_back(glm::normalize(v[i] / radii));
+      colors_.push_back(glm::mix(bottom, top, glm::clamp(v[i].y * 0.6f + 0.5f, 0.0f, 1.0f)));
+    }
     for (const auto& f : split) {
-      const Vec3 dir = glm::normalize(v[f[0]] + v[f[1]] + v[f[2]]);
-      const float up = dir.y * 0.5f + 0.5f;
-      const Vec4 color = glm::mix(bottom, top, up) * Vec4(Vec3(0.97f + 0.03f * Hash(dir * 7.0f)), 1.0f);
-      Triangle(place(f[0]), place(f[1]), place(f[2]), color, center);
+      const Vec3 a = place(f[0]), b = place(f[1]), c = place(f[2]);
+      const bool outward = glm::dot(glm::cross(b - a, c - a), (a + b + c) / 3.0f - center) >= 0.0f;
+      for (int i : outward ? f : std::array<int, 3>{f[0], f[2], f[1]}) indices_.push_back(first + static_cast<uint32_t>(i));
     }
   }
 
@@ -192,6 +200,11 @@ class Builder {
       positions_[i] = rotation * positions_[i] + offset;
       normals_[i] = glm::normalize(rotation * normals_[i]);
     }
+  }
+
+  /// Grows what was added since `mark` by `factor` about the origin.
+  void ScaleSince(size_t mark, float factor) {
+    for (size_t i = mark; i < positions_.size(); ++i) positions_[i] *= factor;
   }
 
   /// Copies what was added since `mark` mirrored across x = 0.
@@ -263,15 +276,15 @@ constexpr PlaneShape kPlaneShapes[] = {
     // classic trainer: straight mid wings, propeller
     {0.20f, 2.5f, 8, 2.6f, 0.55f, 0.38f, 0.05f, 0.0f, 0.25f, 0.06f, false, true, false, 0.42f, 1.0f, 0.25f},
     // jet: swept low wings, twin fins, pointed nose
-    {0.18f, 2.6f, 8, 2.0f, 0.85f, 0.28f, 0.55f, -0.4f, 0.05f, 0.0f, false, false, true, 0.40f, 0.9f, 0.38f},
+    {0.2f, 2.6f, 8, 2.5f, 1.0f, 0.32f, 0.5f, -0.4f, 0.1f, 0.0f, false, false, true, 0.40f, 1.25f, 0.34f},
     // biplane: two short wings, propeller, stubby body
     {0.22f, 2.3f, 6, 2.2f, 0.48f, 0.44f, 0.0f, -0.6f, 0.35f, 0.04f, true, true, false, 0.45f, 0.95f, 0.2f},
     // delta: one big triangular wing, no tailplane
-    {0.19f, 2.5f, 6, 1.9f, 1.45f, 0.12f, 0.95f, -0.2f, -0.2f, 0.0f, false, false, false, 0.55f, 0.0f, 0.4f},
+    {0.19f, 2.5f, 6, 2.3f, 1.45f, 0.12f, 0.95f, -0.2f, -0.2f, 0.0f, false, false, false, 0.55f, 0.0f, 0.4f},
     // high wing: long wings on top with a clear rise, propeller
     {0.21f, 2.5f, 8, 3.0f, 0.5f, 0.32f, 0.02f, 1.0f, 0.3f, 0.14f, false, true, false, 0.5f, 1.1f, 0.22f},
     // racer: slim long body, short low wings, long nose
-    {0.15f, 2.6f, 8, 1.7f, 0.5f, 0.26f, 0.18f, -0.7f, -0.05f, 0.03f, false, true, false, 0.36f, 0.8f, 0.45f},
+    {0.15f, 2.6f, 8, 2.5f, 0.5f, 0.26f, 0.18f, -0.7f, -0.05f, 0.03f, false, true, false, 0.36f, 0.9f, 0.45f},
     // heavy: fat body, stubby wings, twin fins, wide tailplane
     {0.28f, 2.4f, 6, 2.3f, 0.7f, 0.5f, 0.12f, 0.2f, 0.15f, 0.02f, false, false, true, 0.45f, 1.3f, 0.2f},
 };
@@ -392,43 +405,60 @@ std::shared_ptr<engine::Mesh> BuildPlane(int skinIndex) {
     // Exhaust glow at the back of a jet.
     b.Disc(Vec3(0.0f, r * 0.55f, -half - 0.01f), r * 0.2f, 0.02f, 6, Rgb(0xFF9A3C), Rgb(0x444444));
   }
+  // Built at a trainer's proportions, shown a third larger so that it reads on a phone.
+  b.ScaleSince(0, kPlaneModelScale);
   return b.Build();
 }
 
 // ---------------------------------------------------------------- missiles
 
+// Each kind differs from the others in its outline from above (length,
+// thickness, fins, nose) and in its brightness, so the kinds tell apart also
+// in grey; the colours are from a colour-blind-safe set.
 struct MissileShape {
   float length;
   float radius;
   int sides;
   float noseFraction;
+  float noseTip;  // radius left at the nose's end, as a share of the body's (0 for a point)
   int finCount;
   float finSpan;
   float finChord;
-  bool canards;
+  float finSweep;  // how far back the fin's tip sits, as a share of its chord
+  int midFins;     // a second row of fins (or wings) halfway along, 0 for none
+  float midSpan;
+  float midChord;
   int body, nose, fin, band;
 };
 
 constexpr MissileShape kMissileShapes[] = {
-    {1.2f, 0.08f, 6, 0.22f, 4, 0.14f, 0.22f, false, 0xD9352B, 0x2B2B2B, 0x8A8F96, 0xF2F2F2},  // red dart
-    {1.4f, 0.09f, 8, 0.2f, 4, 0.18f, 0.28f, false, 0xF2F2F2, 0xD9352B, 0xD9352B,
-     0xD9352B},  // white, red nose
-    {1.6f, 0.10f, 6, 0.25f, 3, 0.26f, 0.34f, false, 0x5B6B3A, 0x1E1E1E, 0x3D4728,
-     0xF5D142},  // olive, three fins
-    {1.8f, 0.11f, 8, 0.18f, 4, 0.22f, 0.3f, true, 0xF5D142, 0x1E1E1E, 0x1E1E1E,
-     0x1E1E1E},                                                                           // yellow and black
-    {2.0f, 0.12f, 8, 0.2f, 4, 0.3f, 0.4f, true, 0x5A5F66, 0xF28C28, 0x3A3D42, 0xF28C28},  // heavy grey
+    // yellow: a short fat dart with a blunt round nose and three small fins
+    {1.3f, 0.2f, 8, 0.28f, 0.35f, 3, 0.22f, 0.32f, 0.6f, 0, 0.0f, 0.0f, 0xF0E442, 0xF8F2A0, 0xE4D63C, 0xFFFFFF},
+    // sky blue: a slim needle with a long sharp nose and four long narrow fins
+    {1.6f, 0.08f, 6, 0.4f, 0.0f, 4, 0.26f, 0.55f, 0.8f, 0, 0.0f, 0.0f, 0x56B4E9, 0xF2F2F2, 0x3E90C0, 0x2A5F80},
+    // vermillion: a cone nose and big delta wings halfway along, small tail fins
+    {1.8f, 0.11f, 8, 0.22f, 0.0f, 4, 0.14f, 0.22f, 0.5f, 2, 0.4f, 0.7f, 0xD55E00, 0x7A3600, 0x9E4400, 0xF2F2F2},
+    // blue: a long body with an ogive nose, a ring of six tail fins and canards
+    {2.1f, 0.12f, 8, 0.26f, 0.0f, 6, 0.24f, 0.36f, 0.55f, 4, 0.12f, 0.18f, 0x0072B2, 0xDDEBF5, 0x004C78, 0xDDEBF5},
+    // near black: long and thick with a flat nose, a white band and two rows of big fins
+    {2.4f, 0.18f, 8, 0.12f, 0.55f, 4, 0.34f, 0.5f, 0.4f, 4, 0.26f, 0.4f, 0x2A2A2E, 0x3A3A40, 0x1A1A1E, 0xF2F2F2},
 };
 
-void AddFins(Builder& b, int count, float radius, float span, float chord, float z, const Vec4& color) {
+/// `count` fins around the body, one lying flat to each side when the count
+/// is even (so the outline from above shows them), the first on top when odd.
+void AddFins(Builder& b, int count, float radius, float span, float chord, float sweep, float z,
+             const Vec4& color) {
   for (int i = 0; i < count; ++i) {
     const size_t mark = b.Mark();
     const float x0 = radius * 0.7f, x1 = radius + span;
-    b.Hexahedron({Vec3(x0, -0.012f, z), Vec3(x1, -0.008f, z), Vec3(x0, 0.012f, z), Vec3(x1, 0.008f, z),
-                  Vec3(x0, -0.012f, z + chord), Vec3(x1, -0.008f, z + chord * 0.35f),
-                  Vec3(x0, 0.012f, z + chord), Vec3(x1, 0.008f, z + chord * 0.35f)},
+    const float t = 0.018f;
+    b.Hexahedron({Vec3(x0, -t, z), Vec3(x1, -t * 0.6f, z + chord * (sweep - 0.35f)), Vec3(x0, t, z),
+                  Vec3(x1, t * 0.6f, z + chord * (sweep - 0.35f)), Vec3(x0, -t, z + chord),
+                  Vec3(x1, -t * 0.6f, z + chord * sweep), Vec3(x0, t, z + chord),
+                  Vec3(x1, t * 0.6f, z + chord * sweep)},
                  color);
-    const float angle = 360.0f * static_cast<float>(i) / static_cast<float>(count) + 45.0f;
+    const float first = count % 2 == 0 ? 0.0f : 90.0f;
+    const float angle = 360.0f * static_cast<float>(i) / static_cast<float>(count) + first;
     b.TransformSince(mark, engine::AngleAxis(angle, Vec3(0, 0, 1)));
   }
 }
@@ -437,26 +467,36 @@ std::shared_ptr<engine::Mesh> BuildMissile(int kind) {
   const MissileShape& s = kMissileShapes[kind - 1];
   Builder b(fmt::format("Missile{}", kind));
   const float half = s.length * 0.5f;
-  const float noseStart = half - s.length * s.noseFraction;
+  const float noseLength = s.length * s.noseFraction;
+  const float noseStart = half - noseLength;
+  const float r = s.radius;
+  const float tip = r * s.noseTip;
+  // A blunt nose rounds off over two rings; a sharp one bulges a little (an ogive).
   const std::vector<Builder::Ring> rings = {
-      {-half, s.radius * 0.8f},
-      {-half + 0.08f, s.radius},
-      {-half * 0.2f, s.radius},
-      {-half * 0.2f + 0.1f, s.radius},
-      {noseStart, s.radius},
-      {half - s.length * s.noseFraction * 0.4f, s.radius * 0.55f},
-      {half, 0.0f},
+      {-half, r * 0.7f},
+      {-half + 0.06f, r},
+      {-half * 0.15f, r},
+      {-half * 0.15f + s.length * 0.08f, r},
+      {noseStart, r},
+      {noseStart + noseLength * 0.55f, tip > 0.0f ? r * 0.85f : r * 0.62f},
+      {half - (tip > 0.0f ? noseLength * 0.1f : 0.0f), tip > 0.0f ? glm::mix(tip, r, 0.45f) : 0.0f},
+      {half, tip},
   };
   const Vec4 body = Rgb(s.body), nose = Rgb(s.nose), band = Rgb(s.band);
-  b.Loft(rings, s.sides, 1.0f, [&](int i) {
-    if (i == -1) return Rgb(0x333333);
-    if (i == 2) return band;
-    if (i >= 4) return nose;
-    return body;
-  });
-  AddFins(b, s.finCount, s.radius, s.finSpan, s.finChord, -half + 0.02f, Rgb(s.fin));
-  if (s.canards)
-    AddFins(b, 4, s.radius, s.finSpan * 0.45f, s.finChord * 0.5f, noseStart - s.finChord * 0.6f, Rgb(s.fin));
+  b.Loft(tip > 0.0f ? rings : std::vector<Builder::Ring>(rings.begin(), rings.end() - 1), s.sides, 1.0f,
+         [&](int i) {
+           if (i == -1) return Rgb(0x3A3A3A);  // the nozzle
+           if (i == 2) return band;
+           if (i >= 4) return nose;
+           return body;
+         });
+  const Vec4 fin = Rgb(s.fin);
+  AddFins(b, s.finCount, r, s.finSpan, s.finChord, s.finSweep, -half + 0.02f, fin);
+  if (s.midFins > 0) {
+    // Delta wings sit behind the middle; canards and a second row sit ahead of it.
+    const float z = s.midSpan > s.finSpan ? -half * 0.6f : noseStart - s.midChord * 1.3f;
+    AddFins(b, s.midFins, r, s.midSpan, s.midChord, s.finSweep, z, s.midSpan > s.finSpan ? body : fin);
+  }
   return b.Build();
 }
 
@@ -468,29 +508,47 @@ struct PuffSpec {
 };
 
 std::shared_ptr<engine::Mesh> BuildCloud(int variant) {
+  // Puffs around the collider's middle (y = 0): a wide flat-bottomed base,
+  // rounder heaps on top, small puffs at the edges to soften the outline.
   static const std::vector<PuffSpec> kClouds[] = {
       // a round heap, about 5 across
-      {{{0.0f, 0.4f, 0.0f}, {1.5f, 1.3f, 1.4f}},
-       {{-1.4f, 0.0f, 0.2f}, {1.1f, 0.9f, 1.0f}},
-       {{1.4f, 0.0f, -0.1f}, {1.2f, 0.95f, 1.1f}},
-       {{0.4f, 1.3f, 0.3f}, {0.9f, 0.8f, 0.9f}},
-       {{-0.3f, -0.1f, 1.0f}, {1.0f, 0.8f, 0.9f}}},
+      {{{0.0f, 0.3f, 0.0f}, {1.5f, 1.2f, 1.4f}},
+       {{-1.4f, -0.1f, 0.2f}, {1.1f, 0.8f, 1.0f}},
+       {{1.4f, -0.1f, -0.1f}, {1.2f, 0.85f, 1.1f}},
+       {{0.4f, 1.2f, 0.3f}, {0.95f, 0.85f, 0.9f}},
+       {{-0.3f, -0.2f, 1.0f}, {1.0f, 0.7f, 0.9f}},
+       {{0.5f, -0.2f, -1.0f}, {0.9f, 0.65f, 0.8f}},
+       {{-0.6f, 1.0f, -0.4f}, {0.7f, 0.6f, 0.7f}},
+       {{-2.2f, -0.3f, -0.3f}, {0.55f, 0.45f, 0.55f}},
+       {{2.3f, -0.3f, 0.4f}, {0.6f, 0.45f, 0.55f}},
+       {{0.9f, -0.3f, 1.3f}, {0.6f, 0.45f, 0.55f}},
+       {{-1.0f, -0.3f, -1.2f}, {0.55f, 0.4f, 0.5f}}},
       // a long bank, about 8 across
-      {{{-3.0f, 0.0f, 0.0f}, {1.0f, 0.8f, 1.0f}},
-       {{-1.6f, 0.3f, 0.3f}, {1.3f, 1.1f, 1.2f}},
-       {{0.0f, 0.5f, 0.0f}, {1.5f, 1.3f, 1.3f}},
-       {{1.6f, 0.25f, -0.3f}, {1.3f, 1.0f, 1.2f}},
-       {{3.0f, 0.0f, 0.1f}, {1.0f, 0.8f, 0.9f}},
-       {{-0.7f, 1.4f, 0.0f}, {0.9f, 0.8f, 0.9f}},
-       {{0.9f, 1.3f, 0.2f}, {0.8f, 0.7f, 0.8f}}},
+      {{{-3.0f, -0.1f, 0.0f}, {1.0f, 0.7f, 1.0f}},
+       {{-1.6f, 0.2f, 0.3f}, {1.3f, 1.0f, 1.2f}},
+       {{0.0f, 0.4f, 0.0f}, {1.5f, 1.2f, 1.3f}},
+       {{1.6f, 0.15f, -0.3f}, {1.3f, 0.95f, 1.2f}},
+       {{3.0f, -0.1f, 0.1f}, {1.0f, 0.7f, 0.9f}},
+       {{-0.7f, 1.3f, 0.0f}, {0.9f, 0.8f, 0.9f}},
+       {{0.9f, 1.2f, 0.2f}, {0.8f, 0.7f, 0.8f}},
+       {{-3.9f, -0.3f, -0.4f}, {0.5f, 0.4f, 0.5f}},
+       {{3.9f, -0.3f, 0.5f}, {0.5f, 0.4f, 0.5f}},
+       {{-0.8f, -0.2f, 1.3f}, {0.8f, 0.55f, 0.6f}},
+       {{0.8f, -0.2f, -1.3f}, {0.8f, 0.55f, 0.6f}},
+       {{2.2f, 0.8f, 0.4f}, {0.6f, 0.55f, 0.6f}}},
       // a tall tower, about 4 across
-      {{{0.0f, 0.0f, 0.0f}, {1.6f, 1.1f, 1.5f}},
-       {{0.2f, 1.4f, 0.1f}, {1.3f, 1.1f, 1.2f}},
-       {{-0.2f, 2.6f, -0.1f}, {1.0f, 0.9f, 1.0f}},
-       {{1.1f, 0.6f, 0.5f}, {0.8f, 0.7f, 0.8f}}},
+      {{{0.0f, -0.1f, 0.0f}, {1.6f, 1.0f, 1.5f}},
+       {{0.2f, 1.2f, 0.1f}, {1.3f, 1.1f, 1.2f}},
+       {{-0.2f, 2.4f, -0.1f}, {1.0f, 0.9f, 1.0f}},
+       {{1.1f, 0.5f, 0.5f}, {0.8f, 0.7f, 0.8f}},
+       {{-1.1f, 0.3f, -0.5f}, {0.85f, 0.7f, 0.8f}},
+       {{0.6f, 3.1f, 0.3f}, {0.6f, 0.55f, 0.6f}},
+       {{-0.9f, 1.7f, 0.5f}, {0.6f, 0.55f, 0.6f}},
+       {{1.9f, -0.3f, -0.3f}, {0.55f, 0.4f, 0.5f}},
+       {{-0.4f, -0.3f, 1.6f}, {0.6f, 0.45f, 0.5f}}},
   };
   Builder b(fmt::format("Cloud{}", variant + 1));
-  const Vec4 top = Rgb(0xFFFFFF), bottom = Rgb(0xB9C2CC);
+  const Vec4 top = Rgb(0xFFFFFF), bottom = Rgb(0xDCE5EF);
   for (const PuffSpec& puff : kClouds[variant]) b.Puff(puff.center, puff.radii, top, bottom);
   return b.Build();
 }
@@ -514,25 +572,56 @@ std::shared_ptr<engine::Mesh> MakeCloudMesh(int variant) {
 
 std::shared_ptr<engine::Mesh> MakeCoinMesh() {
   Builder b("Coin");
-  const Vec4 gold = Rgb(0xF2B827), rim = Rgb(0xC98A12), face = Rgb(0xFFD54A);
-  b.Disc(Vec3(0.0f), 0.5f, 0.06f, 16, gold, rim);
-  // The raised middle catches the light differently from the ring around it.
-  b.Disc(Vec3(0.0f), 0.32f, 0.085f, 16, face, rim);
+  const Vec4 rim = Rgb(0xE09A1C), gold = Rgb(0xFFC21A), face = Rgb(0xFFD23F), shine = Rgb(0xFFEB8A);
+  constexpr int kSegments = 18;
+  const float outer = 0.5f, inner = 0.36f, depth = 0.07f, raised = 0.095f;
+  const auto at = [](float radius, int i, float z) {
+    const float a = 2.0f * engine::kPi * static_cast<float>(i) / static_cast<float>(kSegments);
+    return Vec3(radius * std::cos(a), radius * std::sin(a), z);
+  };
+  // Facets toward the upper left catch the sun: the shine is painted into them.
+  const auto lit = [](int i) {
+    const float a = 2.0f * engine::kPi * (static_cast<float>(i) + 0.5f) / static_cast<float>(kSegments);
+    return 0.5f + 0.5f * std::cos(a - 2.4f);
+  };
+  const Vec3 middle(0.0f);
+  for (int i = 0; i < kSegments; ++i) {
+    const float l = lit(i);
+    for (float side : {-1.0f, 1.0f}) {
+      // The flat ring, a bevel up to the raised middle, and the middle.
+      b.Quad(at(outer, i, side * depth), at(outer, i + 1, side * depth), at(inner, i + 1, side * depth),
+             at(inner, i, side * depth), glm::mix(gold, shine, l * l * 0.7f), middle);
+      b.Quad(at(inner, i, side * depth), at(inner, i + 1, side * depth), at(inner * 0.88f, i + 1, side * raised),
+             at(inner * 0.88f, i, side * raised), glm::mix(rim, shine, l), middle);
+      b.Triangle(Vec3(0.0f, 0.0f, side * raised), at(inner * 0.88f, i, side * raised),
+                 at(inner * 0.88f, i + 1, side * raised), glm::mix(face, shine, l * 0.5f), middle);
+    }
+    b.Quad(at(outer, i, -depth), at(outer, i + 1, -depth), at(outer, i + 1, depth), at(outer, i, depth),
+           glm::mix(rim, gold, l), middle);
+  }
+  // Tipped back toward the sky, so that seen from above its face shows as it spins.
+  b.TransformSince(0, engine::AngleAxis(30.0f, Vec3(1, 0, 0)));
   return b.Build();
 }
 
 std::shared_ptr<engine::Mesh> MakeDefenceMesh() {
   Builder b("Defence");
-  const std::vector<Vec2> outline = {{0.0f, -0.62f}, {0.28f, -0.42f}, {0.45f, -0.1f},
-                                     {0.52f, 0.3f},  {0.46f, 0.55f},  {-0.46f, 0.55f},
-                                     {-0.52f, 0.3f}, {-0.45f, -0.1f}, {-0.28f, -0.42f}};
-  b.Prism(outline, -0.08f, 0.08f, Rgb(0x2F6FE0), Rgb(0x7FB2FF));
-  std::vector<Vec2> inner;
-  for (const Vec2& v : outline) inner.push_back(v * 0.7f + Vec2(0.0f, 0.02f));
-  b.Prism(inner, -0.1f, 0.1f, Rgb(0x4C8DF5), Rgb(0x7FB2FF));
-  // A white cross standing out on both faces.
-  b.Box(Vec3(0.0f, 0.04f, 0.0f), Vec3(0.06f, 0.26f, 0.125f), Rgb(0xF4F8FF));
-  b.Box(Vec3(0.0f, 0.1f, 0.0f), Vec3(0.22f, 0.06f, 0.125f), Rgb(0xF4F8FF));
+  const std::vector<Vec2> outline = {{0.0f, -0.66f}, {0.3f, -0.45f}, {0.48f, -0.12f},
+                                     {0.54f, 0.3f},  {0.5f, 0.56f},  {0.0f, 0.64f},
+                                     {-0.5f, 0.56f}, {-0.54f, 0.3f}, {-0.48f, -0.12f},
+                                     {-0.3f, -0.45f}};
+  // A white-rimmed shield: the rim, a blue field, a cyan boss standing out of it.
+  b.Prism(outline, -0.08f, 0.08f, Rgb(0xE8F8FF), Rgb(0xB9E6F7));
+  std::vector<Vec2> field, boss;
+  for (const Vec2& v : outline) field.push_back(v * 0.82f + Vec2(0.0f, 0.01f));
+  for (const Vec2& v : outline) boss.push_back(v * 0.5f + Vec2(0.0f, 0.03f));
+  b.Prism(field, -0.11f, 0.11f, Rgb(0x1F78E0), Rgb(0x1A63BA));
+  b.Prism(boss, -0.15f, 0.15f, Rgb(0x3FD6F5), Rgb(0x2BB3D6));
+  // A white chevron on the boss, both faces.
+  b.Box(Vec3(0.0f, 0.06f, 0.0f), Vec3(0.05f, 0.2f, 0.17f), Rgb(0xFFFFFF));
+  b.Box(Vec3(0.0f, 0.12f, 0.0f), Vec3(0.17f, 0.05f, 0.17f), Rgb(0xFFFFFF));
+  // Leaning back like the coin, so its face shows from above.
+  b.TransformSince(0, engine::AngleAxis(30.0f, Vec3(1, 0, 0)));
   return b.Build();
 }
 
@@ -563,6 +652,350 @@ std::shared_ptr<engine::Mesh> MakeGroundTile(float size, int variant) {
     }
   }
   return b.Build();
+}
+
+// ---------------------------------------------------------------- the landscape
+
+namespace {
+
+uint32_t MixBits(uint32_t h) {
+  h ^= h >> 16;
+  h *= 0x7feb352du;
+  h ^= h >> 15;
+  h *= 0x846ca68bu;
+  h ^= h >> 16;
+  return h;
+}
+
+/// 0 … 1, the same for the same four numbers.
+float Pick(int a, int b, int c, int d) {
+  const uint32_t h = MixBits(static_cast<uint32_t>(a) * 0x9E3779B1u ^ MixBits(static_cast<uint32_t>(b) + 0x68E31DA4u) ^
+                     MixBits(static_cast<uint32_t>(c) * 0x1B56C4E9u + static_cast<uint32_t>(d)));
+  return static_cast<float>(h & 0xFFFFFFu) / static_cast<float>(0xFFFFFF);
+}
+
+// What lies flat on the fields is layered a few hundredths above them, all
+// below the renderer's shadows, which are drawn 0.04 above the ground.
+constexpr float kGroundPatch = 0.005f;   // grass patches, yards, shores
+constexpr float kGroundShade = 0.01f;    // painted shadows of trees and houses, water
+constexpr float kGroundVerge = 0.015f;   // verges, ripples
+constexpr float kGroundPaving = 0.02f;
+constexpr float kGroundMarking = 0.025f;
+
+enum class Parcel { Meadow, Crop, Wood, Farm, Pond };
+
+struct CropTones {
+  int a, b;
+};
+constexpr CropTones kCrops[] = {
+    {0xA9CF60, 0x97C055},  // young crop
+    {0xE8C45C, 0xD9B24A},  // wheat
+    {0xEED95A, 0xE0C945},  // rapeseed
+    {0xB9875A, 0xA7774D},  // ploughed soil
+    {0x8DC25A, 0x7FB44F},  // grass ley
+};
+
+class LandscapeBuilder {
+ public:
+  LandscapeBuilder(Builder& b, int look, float half) : b_(b), look_(look), half_(half) {}
+
+  void FlatQuad(float x0, float z0, float x1, float z1, float y, const Vec4& color) {
+    b_.Quad(Vec3(x0, y, z0), Vec3(x1, y, z0), Vec3(x1, y, z1), Vec3(x0, y, z1), color,
+            Vec3((x0 + x1) * 0.5f, y - 1.0f, (z0 + z1) * 0.5f));
+  }
+
+  /// A flat polygon of `sides` corners around (x, z), its radius varying by `rough`.
+  void FlatBlob(float x, float z, float radius, int sides, float rough, float y, const Vec4& color, int seed) {
+    const Vec3 c(x, y, z);
+    for (int i = 0; i < sides; ++i) {
+      const auto corner = [&](int k) {
+        const float a = 2.0f * engine::kPi * static_cast<float>(k) / static_cast<float>(sides);
+        const float r = radius * (1.0f - rough + 2.0f * rough * Pick(seed, k % sides, 7, look_));
+        return Vec3(x + r * std::cos(a), y, z + r * std::sin(a));
+      };
+      b_.Triangle(c, corner(i), corner(i + 1), color, c - Vec3(0.0f, 1.0f, 0.0f));
+    }
+  }
+
+  /// A low-poly tree: a six-sided cone of foliage with its shadow on the grass.
+  void Tree(float x, float z, float radius, int seed) {
+    // Kept inside the tile with its shadow, so that nothing hangs over a neighbour.
+    const float room = half_ - radius * 1.5f;
+    x = glm::clamp(x, -room, room);
+    z = glm::clamp(z, -room, room);
+    const Vec4 leaves = Rgb(Pick(seed, 1, 2, look_) < 0.5f ? 0x3F8F45 : 0x56A84C);
+    FlatBlob(x + radius * 0.45f, z - radius * 0.35f, radius * 0.95f, 5, 0.1f, kGroundShade, Rgb(0x4E8A3A), seed);
+    const float base = 0.35f, height = radius * 1.3f;
+    const Vec3 top(x, base + height, z);
+    const Vec3 inside(x, base + height * 0.3f, z);
+    for (int i = 0; i < 6; ++i) {
+      const auto corner = [&](int k) {
+        const float a = 2.0f * engine::kPi * (static_cast<float>(k) + 0.5f * Pick(seed, 3, 0, 0)) / 6.0f;
+        return Vec3(x + radius * std::cos(a), base, z + radius * std::sin(a));
+      };
+      b_.Triangle(top, corner(i), corner(i + 1), leaves, inside);
+    }
+  }
+
+  /// A house or barn: four walls and a pitched roof, ridge along x.
+  void Building(float x, float z, float w, float d, float h, const Vec4& wall, const Vec4& roof) {
+    FlatQuad(x - w * 0.3f, z - d * 0.78f, x + w * 0.73f, z + d * 0.28f, kGroundShade, Rgb(0x5E8F45));
+    const Vec3 inside(x, h * 0.5f, z);
+    const float x0 = x - w * 0.5f, x1 = x + w * 0.5f, z0 = z - d * 0.5f, z1 = z + d * 0.5f;
+    b_.Quad(Vec3(x0, 0, z0), Vec3(x1, 0, z0), Vec3(x1, h, z0), Vec3(x0, h, z0), wall, inside);
+    b_.Quad(Vec3(x0, 0, z1), Vec3(x1, 0, z1), Vec3(x1, h, z1), Vec3(x0, h, z1), wall, inside);
+    b_.Quad(Vec3(x0, 0, z0), Vec3(x0, 0, z1), Vec3(x0, h, z1), Vec3(x0, h, z0), Shade(wall, 0.9f), inside);
+    b_.Quad(Vec3(x1, 0, z0), Vec3(x1, 0, z1), Vec3(x1, h, z1), Vec3(x1, h, z0), Shade(wall, 0.9f), inside);
+    // The roof overhangs a little; its two slopes and the gable ends.
+    const float o = w * 0.06f, ridge = h + d * 0.45f;
+    const Vec3 r0(x0 - o, ridge, z), r1(x1 + o, ridge, z);
+    const Vec3 roofInside(x, h, z);
+    b_.Quad(Vec3(x0 - o, h, z0 - o), Vec3(x1 + o, h, z0 - o), r1, r0, Shade(roof, 0.88f), roofInside);
+    b_.Quad(Vec3(x0 - o, h, z1 + o), Vec3(x1 + o, h, z1 + o), r1, r0, roof, roofInside);
+    b_.Triangle(Vec3(x0, h, z0), Vec3(x0, h, z1), Vec3(x0, ridge, z), Shade(wall, 0.9f), roofInside);
+    b_.Triangle(Vec3(x1, h, z0), Vec3(x1, h, z1), Vec3(x1, ridge, z), Shade(wall, 0.9f), roofInside);
+  }
+
+ private:
+  Builder& b_;
+  int look_;
+  float half_;
+};
+
+}  // namespace
+
+std::shared_ptr<engine::Mesh> MakeGroundLook(float size, int look) {
+  if (!(size > 0.0f) || !std::isfinite(size))
+    throw std::invalid_argument(
+        fmt::format("Ground tile size must be a positive number of units, got {}", size));
+  CheckRange("Ground look", look, 0, kGroundLookCount - 1);
+  const int roads = look / kGroundPatchworkCount;  // 0 none, 1 one along z, 2 a crossing
+  const int seed = look % kGroundPatchworkCount;
+  Builder b(fmt::format("GroundLook{}", look + 1));
+  LandscapeBuilder land(b, look, size * 0.5f);
+  constexpr int kParcels = 4;
+  const float half = size * 0.5f;
+  const float cell = size / kParcels;
+  const float hedge = size * 0.008f;  // half the width of a hedgerow
+  const float u = size / 40.0f;       // the features are sized for a 40-unit tile
+  const Vec4 hedgeColor = Rgb(0x5E9A3E);
+
+  // Hedgerows along the parcels' edges (the tile's own edge gets half of one,
+  // its neighbour the other half), drawn once each so nothing lies on top.
+  for (int k = 0; k <= kParcels; ++k) {
+    const float x = -half + cell * static_cast<float>(k);
+    land.FlatQuad(std::max(-half, x - hedge), -half, std::min(half, x + hedge), half, 0.0f, hedgeColor);
+  }
+  for (int k = 0; k <= kParcels; ++k) {
+    const float z = -half + cell * static_cast<float>(k);
+    for (int i = 0; i < kParcels; ++i) {
+      const float x0 = -half + cell * static_cast<float>(i) + hedge, x1 = x0 + cell - 2.0f * hedge;
+      land.FlatQuad(x0, std::max(-half, z - hedge), x1, std::min(half, z + hedge), 0.0f, hedgeColor);
+    }
+  }
+
+  int woods = 0, farms = 0, ponds = 0;
+  for (int i = 0; i < kParcels; ++i) {
+    for (int j = 0; j < kParcels; ++j) {
+      const float x0 = -half + cell * static_cast<float>(i) + hedge, z0 = -half + cell * static_cast<float>(j) + hedge;
+      const float x1 = x0 + cell - 2.0f * hedge, z1 = z0 + cell - 2.0f * hedge;
+      const float cx = (x0 + x1) * 0.5f, cz = (z0 + z1) * 0.5f;
+      // Which parcels a road runs beside: their features keep clear of it.
+      const bool byRoad = (roads >= 1 && (i == 1 || i == 2)) || (roads == 2 && (j == 1 || j == 2));
+      const float roll = Pick(seed, i, j, 11);
+      Parcel kind = roll < 0.34f ? Parcel::Meadow : roll < 0.78f ? Parcel::Crop : roll < 0.88f ? Parcel::Wood
+                                                                 : roll < 0.95f ? Parcel::Farm : Parcel::Pond;
+      if (kind == Parcel::Wood && (woods >= 2 || byRoad)) kind = Parcel::Meadow;
+      if (kind == Parcel::Farm && farms >= 1) kind = Parcel::Crop;
+      if (kind == Parcel::Pond && (ponds >= 1 || byRoad)) kind = Parcel::Meadow;
+      // Each patchwork has one farm and one pond of its own somewhere.
+      if (!byRoad && farms == 0 && i == (seed + 1) % kParcels && j == (seed * 3) % kParcels) kind = Parcel::Farm;
+      if (!byRoad && ponds == 0 && roads == 0 && i == (seed + 3) % kParcels && j == (seed + 2) % kParcels)
+        kind = Parcel::Pond;
+      const float tone = 0.96f + 0.07f * Pick(seed, i, j, 5);
+
+      if (kind == Parcel::Crop) {
+        const CropTones& crop = kCrops[static_cast<int>(Pick(seed, i, j, 3) * 4.999f)];
+        const bool alongX = Pick(seed, i, j, 4) < 0.5f;
+        constexpr int kRows = 7;
+        for (int r = 0; r < kRows; ++r) {
+          const float t0 = static_cast<float>(r) / kRows, t1 = static_cast<float>(r + 1) / kRows;
+          const Vec4 c = Shade(Rgb(r % 2 ? crop.a : crop.b), tone);
+          if (alongX)
+            land.FlatQuad(x0, glm::mix(z0, z1, t0), x1, glm::mix(z0, z1, t1), 0.0f, c);
+          else
+            land.FlatQuad(glm::mix(x0, x1, t0), z0, glm::mix(x0, x1, t1), z1, 0.0f, c);
+        }
+        continue;
+      }
+      land.FlatQuad(x0, z0, x1, z1, 0.0f, Shade(Rgb(kind == Parcel::Wood ? 0x7AB24C : 0x8DC25A), tone));
+      const int s = seed * 97 + i * 13 + j;
+      switch (kind) {
+        case Parcel::Meadow: {
+          // A lone tree or two, and a darker patch of grass.
+          land.FlatBlob(glm::mix(x0, x1, 0.3f + 0.4f * Pick(s, 1, 0, 0)), glm::mix(z0, z1, 0.3f + 0.4f * Pick(s, 2, 0, 0)),
+                        cell * 0.22f, 7, 0.3f, kGroundPatch, Shade(Rgb(0x84BA53), tone), s);
+          if (byRoad) break;
+          const int trees = static_cast<int>(Pick(s, 3, 0, 0) * 2.99f);
+          for (int t = 0; t < trees; ++t)
+            land.Tree(glm::mix(x0, x1, 0.15f + 0.7f * Pick(s, t, 4, 0)), glm::mix(z0, z1, 0.15f + 0.7f * Pick(s, t, 5, 0)),
+                      u * (0.9f + 0.4f * Pick(s, t, 6, 0)), s + t);
+          break;
+        }
+        case Parcel::Wood: {
+          ++woods;
+          for (int a = 0; a < 3; ++a)
+            for (int c = 0; c < 3; ++c) {
+              const int t = a * 3 + c;
+              land.Tree(glm::mix(x0, x1, (static_cast<float>(a) + 0.25f + 0.5f * Pick(s, t, 1, 1)) / 3.0f),
+                        glm::mix(z0, z1, (static_cast<float>(c) + 0.25f + 0.5f * Pick(s, t, 2, 1)) / 3.0f),
+                        u * (1.1f + 0.5f * Pick(s, t, 3, 1)), s + t);
+            }
+          break;
+        }
+        case Parcel::Farm: {
+          ++farms;
+          land.FlatQuad(cx - cell * 0.3f, cz - cell * 0.3f, cx + cell * 0.3f, cz + cell * 0.15f, kGroundPatch,
+                        Rgb(0xD3BC8E));  // the yard
+          land.Building(cx - cell * 0.12f, cz + cell * 0.05f, 2.6f * u, 1.8f * u, 1.2f * u, Rgb(0xF1E6CF),
+                        Rgb(0xC8553D));
+          land.Building(cx + cell * 0.15f, cz - cell * 0.16f, 3.4f * u, 2.4f * u, 1.6f * u, Rgb(0xB23A2E),
+                        Rgb(0x8A9096));
+          land.Tree(cx - cell * 0.35f, cz + cell * 0.32f, u * 1.2f, s);
+          land.Tree(cx + cell * 0.33f, cz + cell * 0.3f, u * 1.0f, s + 1);
+          break;
+        }
+        case Parcel::Pond: {
+          ++ponds;
+          land.FlatBlob(cx, cz, cell * 0.42f, 11, 0.12f, kGroundPatch, Rgb(0xE6D7A3), s);
+          land.FlatBlob(cx, cz, cell * 0.36f, 11, 0.12f, kGroundShade, Rgb(0x4FA9DA), s);
+          land.FlatBlob(cx - cell * 0.05f, cz + cell * 0.04f, cell * 0.18f, 7, 0.2f, kGroundVerge, Rgb(0x6BBCE6), s + 1);
+          break;
+        }
+        case Parcel::Crop:
+          break;
+      }
+    }
+  }
+
+  // Paved lanes through the middle with a dashed centre line, which shows
+  // the speed as it runs by.
+  const float road = 1.2f * u, verge = 1.5f * u;
+  const auto lane = [&](bool alongZ) {
+    const auto quad = [&](float a0, float a1, float w, float y, const Vec4& c) {
+      if (alongZ)
+        land.FlatQuad(-w, a0, w, a1, y, c);
+      else
+        land.FlatQuad(a0, -w, a1, w, y, c);
+    };
+    const bool crossing = roads == 2;
+    // A crossing road stops short of the first one's verges.
+    const auto span = [&](float a0, float a1, float w, float y, const Vec4& c) {
+      if (crossing && !alongZ) {
+        quad(a0, -verge, w, y, c);
+        quad(verge, a1, w, y, c);
+      } else {
+        quad(a0, a1, w, y, c);
+      }
+    };
+    span(-half, half, verge, kGroundVerge, Rgb(0xD3BC8E));
+    span(-half, half, road, kGroundPaving, Rgb(0x7D7871));
+    constexpr int kDashes = 10;
+    for (int k = 0; k < kDashes; ++k) {
+      const float a0 = -half + size * (static_cast<float>(k) + 0.25f) / kDashes;
+      const float a1 = a0 + size * 0.5f / kDashes;
+      if (crossing && a1 > -verge && a0 < verge) continue;
+      quad(a0, a1, 0.1f * u, kGroundMarking, Rgb(0xEDE6D6));
+    }
+  };
+  if (roads >= 1) lane(true);
+  if (roads == 2) lane(false);
+  return b.Build();
+}
+
+GroundLookChoice GroundLookForCell(int32_t row, int32_t column) {
+  // Lanes run the whole way along a line of tiles: along z through some rows
+  // of x, along x through some columns of z (a turn of a quarter makes one
+  // into the other), so they join up from tile to tile.
+  const bool alongZ = Pick(row, 0, 17, 3) < 0.3f;
+  const bool alongX = Pick(0, column, 19, 5) < 0.25f;
+  const int patchwork = static_cast<int>(Pick(row, column, 23, 7) * (kGroundPatchworkCount - 0.001f));
+  const int turn = static_cast<int>(Pick(row, column, 29, 11) * 3.999f);
+  if (alongZ && alongX) return {2 * kGroundPatchworkCount + patchwork, turn};
+  if (alongZ) return {kGroundPatchworkCount + patchwork, (turn & 1) * 2};
+  if (alongX) return {kGroundPatchworkCount + patchwork, 1 + (turn & 1) * 2};
+  return {patchwork, turn};
+}
+
+std::shared_ptr<engine::Mesh> MakeMissilePointer(int kind) {
+  CheckRange("Missile kind", kind, 1, kMissileKindCount);
+  const MissileShape& s = kMissileShapes[kind - 1];
+  // A flat badge in the ground plane, facing up (the camera only ever looks
+  // down on it): an arrow head toward +z over a square that carries the
+  // kind's mark, inside a white outline.
+  std::vector<Vec3> p, n;
+  std::vector<Vec4> c;
+  std::vector<uint32_t> idx;
+  const auto tri = [&](Vec2 a, Vec2 b2, Vec2 d, float y, const Vec4& color) {
+    // Listed so that the front faces up.
+    const bool up = (b2.x - a.x) * (d.y - a.y) - (b2.y - a.y) * (d.x - a.x) < 0.0f;
+    for (const Vec2& v : {a, up ? b2 : d, up ? d : b2}) {
+      idx.push_back(static_cast<uint32_t>(p.size()));
+      p.emplace_back(v.x, y, v.y);
+      n.emplace_back(0.0f, 1.0f, 0.0f);
+      c.push_back(color);
+    }
+  };
+  const auto shape = [&](float grow, float y, const Vec4& color) {
+    const Vec2 tip(0.0f, 1.0f + grow * 1.4f), l(-0.85f - grow, 0.05f - grow * 0.3f), r(0.85f + grow, 0.05f - grow * 0.3f);
+    tri(tip, l, r, y, color);
+    const Vec2 a(-0.6f - grow, 0.1f), b2(0.6f + grow, 0.1f), d(0.6f + grow, -1.15f - grow), e(-0.6f - grow, -1.15f - grow);
+    tri(a, b2, d, y, color);
+    tri(a, d, e, y, color);
+  };
+  shape(0.16f, 0.0f, Rgb(0xFFFFFF));
+  const Vec4 body = Rgb(s.body);
+  shape(0.0f, 0.01f, body);
+  // Dark marks on the light colours, white on the dark ones.
+  const float luma = 0.299f * body.x + 0.587f * body.y + 0.114f * body.z;
+  const Vec4 mark = Rgb(luma > 0.5f ? 0x2B2A33 : 0xFFFFFF);
+  const Vec2 m(0.0f, -0.55f);
+  const float y = 0.02f;
+  const auto ring = [&](float r0, float r1, int sides) {
+    for (int i = 0; i < sides; ++i) {
+      const auto at = [&](float r, int k) {
+        const float a = 2.0f * engine::kPi * static_cast<float>(k) / static_cast<float>(sides);
+        return m + Vec2(r * std::cos(a), r * std::sin(a));
+      };
+      if (r0 <= 0.0f) {
+        tri(m, at(r1, i), at(r1, i + 1), y, mark);
+      } else {
+        tri(at(r0, i), at(r1, i), at(r1, i + 1), y, mark);
+        tri(at(r0, i), at(r1, i + 1), at(r0, i + 1), y, mark);
+      }
+    }
+  };
+  switch (kind) {
+    case 1:  // a dot
+      ring(0.0f, 0.3f, 10);
+      break;
+    case 2:  // a thin bar along the arrow, like the needle
+      tri(m + Vec2(-0.09f, -0.4f), m + Vec2(0.09f, -0.4f), m + Vec2(0.09f, 0.4f), y, mark);
+      tri(m + Vec2(-0.09f, -0.4f), m + Vec2(0.09f, 0.4f), m + Vec2(-0.09f, 0.4f), y, mark);
+      break;
+    case 3:  // a triangle, like the delta wings
+      tri(m + Vec2(0.0f, 0.34f), m + Vec2(-0.38f, -0.3f), m + Vec2(0.38f, -0.3f), y, mark);
+      break;
+    case 4:  // a ring
+      ring(0.18f, 0.34f, 12);
+      break;
+    default:  // a square
+      tri(m + Vec2(-0.3f, -0.3f), m + Vec2(0.3f, -0.3f), m + Vec2(0.3f, 0.3f), y, mark);
+      tri(m + Vec2(-0.3f, -0.3f), m + Vec2(0.3f, 0.3f), m + Vec2(-0.3f, 0.3f), y, mark);
+      break;
+  }
+  return engine::Mesh::Create(fmt::format("MissilePointer{}", kind), std::move(p), std::move(idx), std::move(n),
+                              std::move(c));
 }
 
 }  // namespace contrail::content

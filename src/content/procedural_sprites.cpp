@@ -207,6 +207,37 @@ float VideoGlyph(Vec2 p) {
   return Subtract(screen, play);
 }
 
+float CheckGlyph(Vec2 p) {
+  return Union(Segment(p, Vec2(-0.5f, 0.02f), Vec2(-0.15f, -0.36f), 0.11f),
+               Segment(p, Vec2(-0.15f, -0.36f), Vec2(0.52f, 0.4f), 0.11f));
+}
+
+/// A chevron pointing left (side -1) or right (side 1), for a steering half.
+float ChevronGlyph(Vec2 p, float side) {
+  const Vec2 q(p.x * side, p.y);
+  return Union(Segment(q, Vec2(-0.05f, 0.42f), Vec2(0.32f, 0.0f), 0.1f),
+               Segment(q, Vec2(0.32f, 0.0f), Vec2(-0.05f, -0.42f), 0.1f));
+}
+
+/// A steering hint: a soft dark disc with a light rim and the chevron.
+void SteerHint(Painter& g, Vec2 p, float side) {
+  g.Fill(Circle(p, Vec2(0.0f), 0.94f), Vec4(0.17f, 0.17f, 0.2f, 0.38f));
+  g.Fill(Ring(p, Vec2(0.0f), 0.88f, 0.05f), Vec4(1.0f, 1.0f, 1.0f, 0.85f));
+  g.Fill(ChevronGlyph(p - Vec2(side * -0.06f, 0.0f), side), kInk);
+}
+
+float PauseGlyph(Vec2 p) {
+  return Union(Box(p, Vec2(-0.26f, 0.0f), Vec2(0.14f, 0.55f), 0.05f), Box(p, Vec2(0.26f, 0.0f), Vec2(0.14f, 0.55f), 0.05f));
+}
+
+float MedalGlyph(Vec2 p) {
+  // A round medal hanging from a two-tailed ribbon, a star cut into it.
+  const float ribbon = Union(Polygon(p, {{-0.42f, 0.85f}, {-0.14f, 0.85f}, {0.12f, 0.2f}, {-0.14f, 0.12f}}),
+                             Polygon(p, {{0.42f, 0.85f}, {0.14f, 0.85f}, {-0.12f, 0.2f}, {0.14f, 0.12f}}));
+  const float disc = Circle(p, Vec2(0.0f, -0.22f), 0.5f);
+  return Union(Subtract(disc, StarGlyph((p - Vec2(0.0f, -0.2f)) * 2.6f) / 2.6f), Subtract(ribbon, Circle(p, Vec2(0.0f, -0.22f), 0.56f)));
+}
+
 float PointerGlyph(Vec2 p) {
   // An arrowhead with a notch at its back, pointing up.
   return Polygon(p, {{0.0f, 0.9f}, {0.7f, -0.75f}, {0.0f, -0.35f}, {-0.7f, -0.75f}}) - 0.03f;
@@ -226,6 +257,24 @@ using Draw = void (*)(Painter&, Vec2);
 const std::vector<std::pair<std::string, Draw>>& Pictures() {
   static const std::vector<std::pair<std::string, Draw>> pictures = {
       {"white", [](Painter& g, Vec2) { g.Fill(-1.0f, kInk); }},
+      // Behind a popup; the renderer eases in whatever lies under it.
+      {"backdrop", [](Painter& g, Vec2) { g.Fill(-1.0f, kInk); }},
+      {"card",
+       [](Painter& g, Vec2 p) {
+         g.Fill(Box(p, Vec2(0.0f), Vec2(0.98f), 0.2f), Vec4(0.89f, 0.81f, 0.66f, 1.0f));
+         g.Fill(Box(p, Vec2(0.0f, 0.02f), Vec2(0.94f), 0.17f), kInk);
+       }},
+      {"disc", [](Painter& g, Vec2 p) { g.Fill(Circle(p, Vec2(0.0f), 0.96f), kInk); }},
+      {"check", [](Painter& g, Vec2 p) { g.Fill(CheckGlyph(p), kInk); }},
+      {"check_badge",
+       [](Painter& g, Vec2 p) {
+         // In its own colours, as the coin: a white check on green, ringed in white.
+         g.Fill(Circle(p, Vec2(0.0f), 0.96f), Vec4(1.0f));
+         g.Fill(Circle(p, Vec2(0.0f), 0.8f), Vec4(0.247f, 0.639f, 0.302f, 1.0f));
+         g.Fill(CheckGlyph(p * 1.3f) / 1.3f, Vec4(1.0f));
+       }},
+      {"steer_left", [](Painter& g, Vec2 p) { SteerHint(g, p, -1.0f); }},
+      {"steer_right", [](Painter& g, Vec2 p) { SteerHint(g, p, 1.0f); }},
       {"panel",
        [](Painter& g, Vec2 p) {
          g.Fill(Box(p, Vec2(0.0f), Vec2(0.98f), 0.25f), Vec4(0.86f, 0.88f, 0.9f, 1.0f));
@@ -256,6 +305,8 @@ const std::vector<std::pair<std::string, Draw>>& Pictures() {
       {"steering_area", [](Painter& g, Vec2 p) { g.Fill(AreaGlyph(p), kInk); }},
       {"steering_joystick", [](Painter& g, Vec2 p) { g.Fill(JoystickGlyph(p), kInk); }},
       {"close", [](Painter& g, Vec2 p) { g.Fill(CloseGlyph(p), kInk); }},
+      {"pause", [](Painter& g, Vec2 p) { g.Fill(PauseGlyph(p), kInk); }},
+      {"medal", [](Painter& g, Vec2 p) { g.Fill(MedalGlyph(p), kInk); }},
       {"restart", [](Painter& g, Vec2 p) { g.Fill(RestartGlyph(p), kInk); }},
       {"video", [](Painter& g, Vec2 p) { g.Fill(VideoGlyph(p), kInk); }},
       {"coin",
@@ -271,14 +322,22 @@ const std::vector<std::pair<std::string, Draw>>& Pictures() {
       {"pointer", [](Painter& g, Vec2 p) { g.Fill(PointerGlyph(p), kInk); }},
       {"joystick_base",
        [](Painter& g, Vec2 p) {
-         g.Fill(Circle(p, Vec2(0.0f), 0.96f), Vec4(1.0f, 1.0f, 1.0f, 0.25f));
-         g.Fill(Ring(p, Vec2(0.0f), 0.92f, 0.04f), Vec4(1.0f, 1.0f, 1.0f, 0.8f));
+         // A dark glassy well with a light rim and four faint direction marks.
+         g.Fill(Circle(p, Vec2(0.0f), 0.96f), Vec4(0.17f, 0.17f, 0.2f, 0.34f));
+         g.Fill(Ring(p, Vec2(0.0f), 0.9f, 0.045f), Vec4(1.0f, 1.0f, 1.0f, 0.9f));
+         for (int i = 0; i < 4; ++i) {
+           const Vec2 q = Rotate(p, -static_cast<float>(i) * engine::kPi / 2.0f);
+           g.Fill(Polygon(q, {{0.0f, 0.78f}, {0.1f, 0.64f}, {-0.1f, 0.64f}}) - 0.02f, Vec4(1.0f, 1.0f, 1.0f, 0.7f));
+         }
        }},
       {"joystick_handle",
        [](Painter& g, Vec2 p) {
          // Lighter toward the top left, like a rounded knob.
-         const float shade = 1.0f - 0.12f * std::clamp(glm::length(p - Vec2(-0.3f, 0.3f)), 0.0f, 1.5f);
-         g.Fill(Circle(p, Vec2(0.0f), 0.95f), Vec4(Vec3(shade), 0.92f));
+         // A cream knob, lit from the upper left, on a soft shadow.
+         g.Fill(Circle(p, Vec2(0.04f, -0.06f), 0.95f), Vec4(0.1f, 0.1f, 0.12f, 0.3f));
+         const float shade = 1.0f - 0.14f * std::clamp(glm::length(p - Vec2(-0.3f, 0.3f)), 0.0f, 1.5f);
+         g.Fill(Circle(p, Vec2(0.0f), 0.86f), Vec4(Vec3(1.0f, 0.957f, 0.871f) * shade, 1.0f));
+         g.Fill(Ring(p, Vec2(0.0f), 0.84f, 0.03f), Vec4(0.89f, 0.81f, 0.66f, 1.0f));
        }},
   };
   return pictures;

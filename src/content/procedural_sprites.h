@@ -14,8 +14,9 @@ inline constexpr int kSpriteSize = 128;
 
 /// Every name MakeSprite knows, in a stable order. Glyphs ("play", "settings",
 /// "music_off", …) are white on transparent so a widget's colour tints them;
-/// "coin" is drawn in its own gold. "pointer" is an arrow pointing up (+y).
-/// "*_off" icons are their "*_on" glyph struck through.
+/// "pointer" is an arrow pointing up (+y).
+/// "*_off" icons are their "*_on" glyph struck through. "coin", "check_badge"
+/// and the steering hints are drawn in colours of their own.
 const std::vector<std::string>& KnownSpriteNames();
 
 /// The named picture as size × size RGBA pixels (rows bottom first), its edges

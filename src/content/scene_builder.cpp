@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "content/build_context.h"
+#include "content/data_folder.h"
 #include "content/procedural_meshes.h"
 #include "content/scene_data.h"
 #include "core/spawnable_object.h"
@@ -36,9 +37,6 @@
 namespace contrail::content {
 
 namespace {
-
-// The folder the game ships in: the bundled scene lives in its assets/.
-std::filesystem::path GameFolder() { return std::filesystem::path(CONTRAIL_ASSETS_DIR).parent_path(); }
 
 void ApplyLayers(engine::PhysicsWorld& physics, const SceneData& d) {
   for (const LayerRule& rule : d.layerRules) {
@@ -163,11 +161,14 @@ void BuildControllers(BuildContext& ctx) {
 
 std::string ResolveLink(const std::string& link) {
   if (link.find("://") != std::string::npos) return link;
-  const std::filesystem::path file = (GameFolder() / link).lexically_normal();
+  // Through the links of a build tree to the pages themselves.
+  std::error_code ec;
+  std::filesystem::path file = std::filesystem::weakly_canonical(DataFolder() / link, ec);
+  if (ec) file = (DataFolder() / link).lexically_normal();
   return "file://" + file.generic_string();
 }
 
-std::string BundledScenePath() { return std::string(CONTRAIL_ASSETS_DIR) + "/scene.json"; }
+std::string BundledScenePath() { return (DataFolder() / "assets" / "scene.json").string(); }
 
 nlohmann::json LoadSceneData(const std::string& path) {
   std::ifstream in(path);

@@ -17,7 +17,8 @@ class SceneDataError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-/// The bundled designer data (assets/scene.json).
+/// The bundled designer data (assets/scene.json of the game's data folder);
+/// throws SceneDataError naming the places looked when there is none.
 std::string BundledScenePath();
 
 /// Reads and checks a designer-data file; throws SceneDataError.

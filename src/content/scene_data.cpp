@@ -516,6 +516,16 @@ SceneData ReadSceneData(const nlohmann::json& json) {
     pc.Finish();
   }
 
+  if (top.Has("Urls")) {
+    DataReader urls = top.Object("Urls");
+    d.rateWebUrl = urls.Text("RateWebUrl", false, 500);
+    const bool web = d.rateWebUrl.rfind("https://", 0) == 0 || d.rateWebUrl.rfind("http://", 0) == 0;
+    const bool printable = std::all_of(d.rateWebUrl.begin(), d.rateWebUrl.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) > 0x20 && c != 0x7f; });
+    if (!web || !printable) urls.Fail("RateWebUrl", "expected an http(s) link without blanks");
+    urls.Finish();
+  }
+
   {
     DataReader toast = top.Object("Toast");
     d.toastDuration = toast.Number("duration", 0.1f, kSeconds);

@@ -211,6 +211,9 @@ struct SceneData {
   // PolicyController.
   std::string privacyPolicyUrl;
   std::string termsAndConditionsUrl;
+  /// The game's web page, which the Rate button opens on a desktop (phones
+  /// open the store's rating link instead); empty when the data has none.
+  std::string rateWebUrl;
 
   // Toast.
   float toastDuration = 2.5f;

@@ -5,6 +5,7 @@
 /// The pool does not own its objects (the scene does); it never destroys one
 /// except through Clear. It allocates only when it grows past what it has held.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -2,44 +2,68 @@
 
 #include <algorithm>
 
+#include "desktop/desktop_libraries.h"
+
 namespace desktop {
 
-Control ControlForKey(SDL_Keycode key) {
-  switch (key) {
-    case SDLK_LEFT:
-    case SDLK_a:
+namespace {
+
+Control ForAction(engine::ControlAction action) {
+  switch (action) {
+    case engine::ControlAction::SteerLeft:
       return Control::SteerLeft;
-    case SDLK_RIGHT:
-    case SDLK_d:
+    case engine::ControlAction::SteerRight:
       return Control::SteerRight;
-    case SDLK_ESCAPE:
-    case SDLK_AC_BACK:
+    case engine::ControlAction::Pause:
+      return Control::Pause;
+    case engine::ControlAction::Back:
       return Control::Back;
-    case SDLK_s:
+    case engine::ControlAction::Screenshot:
       return Control::Screenshot;
-    case SDLK_F11:
+    case engine::ControlAction::Fullscreen:
       return Control::Fullscreen;
-    default:
-      return Control::None;
+    case engine::ControlAction::Count:
+      break;
   }
+  return Control::None;
 }
 
-Control ControlForButton(SDL_GameControllerButton button) {
-  switch (button) {
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
-      return Control::SteerLeft;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
-      return Control::SteerRight;
-    case SDL_CONTROLLER_BUTTON_B:
-      return Control::Back;
-    case SDL_CONTROLLER_BUTTON_START:
-      return Control::Play;
-    default:
-      return Control::None;
-  }
+const engine::ControlBindings& Defaults() {
+  static const engine::ControlBindings defaults;
+  return defaults;
 }
+
+}  // namespace
+
+std::string KeyName(SDL_Keycode key) {
+  std::string error;
+  if (!LoadDesktopLibraries(error)) return {};
+  const char* name = sdl::GetKeyName(key);
+  return name ? name : "";
+}
+
+std::string ButtonName(SDL_GameControllerButton button) {
+  std::string error;
+  if (!LoadDesktopLibraries(error)) return {};
+  const char* name = sdl::GameControllerGetStringForButton(button);
+  return name ? name : "";
+}
+
+Control ControlForKey(SDL_Keycode key, const engine::ControlBindings& bindings) {
+  engine::ControlAction action;
+  return bindings.ActionForKey(KeyName(key), action) ? ForAction(action) : Control::None;
+}
+
+Control ControlForKey(SDL_Keycode key) { return ControlForKey(key, Defaults()); }
+
+Control ControlForButton(SDL_GameControllerButton button, const engine::ControlBindings& bindings) {
+  if (button == SDL_CONTROLLER_BUTTON_DPAD_LEFT) return Control::SteerLeft;
+  if (button == SDL_CONTROLLER_BUTTON_DPAD_RIGHT) return Control::SteerRight;
+  engine::ControlAction action;
+  return bindings.ActionForButton(ButtonName(button), action) ? ForAction(action) : Control::None;
+}
+
+Control ControlForButton(SDL_GameControllerButton button) { return ControlForButton(button, Defaults()); }
 
 SteeringHolds::Change SteeringHolds::Down(Side side, int source) {
   const int s = static_cast<int>(side);

@@ -5,16 +5,30 @@
 #include <SDL.h>
 
 #include <array>
+#include <string>
+
+#include "engine/control_bindings.h"
 
 namespace desktop {
 
-enum class Control { None, SteerLeft, SteerRight, Back, Screenshot, Fullscreen, Play };
+/// `Pause` is also the play button on the menu (a controller's Start).
+enum class Control { None, SteerLeft, SteerRight, Back, Screenshot, Fullscreen, Pause };
 
-/// Left / A steer left, Right / D steer right, Escape and the phone's Back
-/// key (AC Back) are Back, S takes a screenshot, F11 toggles fullscreen.
+/// What the key does under `bindings` (the game's table of controls; by
+/// default Left / A steer left, Right / D steer right, P pauses, Escape and
+/// the phone's Back key (AC Back) are Back, S takes a screenshot, F11 toggles
+/// fullscreen).
+Control ControlForKey(SDL_Keycode key, const engine::ControlBindings& bindings);
 Control ControlForKey(SDL_Keycode key);
-/// The d-pad and shoulder buttons steer, B is Back, Start is the play button.
+/// The d-pad steers whatever the table says (it also moves through menus);
+/// the other buttons as the table binds them (shoulders steer, B is Back,
+/// Start pauses, or plays on the menu).
+Control ControlForButton(SDL_GameControllerButton button, const engine::ControlBindings& bindings);
 Control ControlForButton(SDL_GameControllerButton button);
+
+/// The platform's names of keys and buttons, as the table keeps them.
+std::string KeyName(SDL_Keycode key);
+std::string ButtonName(SDL_GameControllerButton button);
 
 /// Several keys and buttons steer the same way; the steering area is pressed
 /// when the first of them goes down and released when the last comes up, so

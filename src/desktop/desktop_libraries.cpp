@@ -9,7 +9,6 @@ namespace {
 // The libraries by their ABI names (what a program linked against them would
 // ask the loader for), so any build of the same major version serves.
 constexpr const char* kSdlFile = "libSDL2-2.0.so.0";
-constexpr const char* kMixerFile = "libSDL2_mixer-2.0.so.0";
 constexpr const char* kEpoxyFile = "libepoxy.so.0";
 
 std::string LoaderMessage() {
@@ -43,12 +42,6 @@ std::string OpenAll() {
 #define CONTRAIL_FIND_SDL(name) sdl::name = reinterpret_cast<decltype(sdl::name)>(lookup("SDL_" #name));
     CONTRAIL_SDL_FUNCTIONS(CONTRAIL_FIND_SDL)
 #undef CONTRAIL_FIND_SDL
-  });
-  if (!failure.empty()) return failure;
-  failure = OpenLibrary(kMixerFile, [](auto lookup) {
-#define CONTRAIL_FIND_MIXER(name) mix::name = reinterpret_cast<decltype(mix::name)>(lookup("Mix_" #name));
-    CONTRAIL_MIXER_FUNCTIONS(CONTRAIL_FIND_MIXER)
-#undef CONTRAIL_FIND_MIXER
   });
   if (!failure.empty()) return failure;
   return OpenLibrary(kEpoxyFile, [](auto lookup) {

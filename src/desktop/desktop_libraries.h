@@ -1,9 +1,9 @@
 #pragma once
-/// SDL2, SDL_mixer and libepoxy, opened at run time when the game first opens
+/// SDL2 and libepoxy, opened at run time when the game first opens
 /// a window or a sound device, so a headless run never loads them (with their
 /// seventy-odd dependencies). The desktop code calls them through the pointers
-/// below: `sdl::CreateWindow(...)` for SDL_CreateWindow, `mix::PlayChannel`
-/// for Mix_PlayChannel, `gl::Clear` for glClear.
+/// below: `sdl::CreateWindow(...)` for SDL_CreateWindow, `gl::Clear` for
+/// glClear.
 ///
 /// Every pointer is unset until LoadDesktopLibraries has succeeded. Each takes
 /// its type from the library's own header, so a call through it is checked as
@@ -11,7 +11,6 @@
 /// not linked against the libraries.
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 #include <epoxy/gl.h>
 
 #include <string>
@@ -19,22 +18,20 @@
 // clang-format off
 // The SDL functions the desktop code calls, without their SDL_ prefix.
 #define CONTRAIL_SDL_FUNCTIONS(X)                                                                           \
-  X(CreateWindow) X(Delay) X(DestroyWindow) X(GameControllerClose) X(GameControllerFromInstanceID)          \
-  X(GameControllerGetJoystick) X(GameControllerName) X(GameControllerOpen) X(GameControllerRumble)          \
-  X(GetError) X(GetPerformanceCounter) X(GetPerformanceFrequency) X(GetWindowSize) X(GL_CreateContext)      \
-  X(GL_DeleteContext) X(GL_GetDrawableSize) X(GL_MakeCurrent) X(GL_SetAttribute) X(GL_SetSwapInterval)      \
-  X(GL_SwapWindow) X(HapticClose) X(HapticOpen) X(HapticRumbleInit) X(HapticRumblePlay)                     \
-  X(HapticRumbleSupported) X(InitSubSystem) X(IsGameController) X(JoystickGetDeviceInstanceID)              \
-  X(JoystickInstanceID) X(NumHaptics) X(NumJoysticks) X(OpenURL) X(PollEvent) X(QuitSubSystem)             \
-  X(RWFromConstMem) X(SetHint) X(SetWindowFullscreen) X(SetWindowMinimumSize) X(SetWindowSize)             \
-  X(WaitEventTimeout) X(WasInit)
-
-// The SDL_mixer functions, without their Mix_ prefix. (Mix_GetError is
-// SDL_GetError under another name: sdl::GetError.)
-#define CONTRAIL_MIXER_FUNCTIONS(X)                                                                         \
-  X(AllocateChannels) X(CloseAudio) X(FreeChunk) X(GetChunk) X(GroupAvailable) X(GroupChannels)             \
-  X(GroupOldest) X(HaltChannel) X(LoadWAV_RW) X(OpenAudio) X(Pause) X(PlayChannel) X(Playing) X(Resume)     \
-  X(Volume)
+  X(CreateRGBSurfaceWithFormatFrom) X(CreateWindow) X(Delay) X(DestroyWindow) X(FreeSurface)              \
+  X(GameControllerClose) X(GameControllerFromInstanceID)                                                    \
+  X(GameControllerGetJoystick) X(GameControllerGetStringForButton) X(GameControllerName)                    \
+  X(GameControllerOpen) X(GameControllerRumble) X(GetCurrentVideoDriver) X(GetError) X(GetKeyName)          \
+  X(GetPerformanceCounter) X(GetPerformanceFrequency) X(GetWindowPosition) X(GetWindowSize)                 \
+  X(GL_CreateContext) X(GL_DeleteContext) X(GL_GetDrawableSize) X(GL_MakeCurrent) X(GL_SetAttribute)        \
+  X(GL_SetSwapInterval) X(GL_SwapWindow) X(HapticClose) X(HapticOpen) X(HapticRumbleInit)                   \
+  X(HapticRumblePlay) X(HapticRumbleSupported) X(InitSubSystem) X(IsGameController)                         \
+  X(JoystickAttachVirtual) X(JoystickDetachVirtual) X(JoystickFromInstanceID)                               \
+  X(JoystickGetDeviceInstanceID) X(JoystickInstanceID) X(JoystickSetVirtualButton) X(NumHaptics)            \
+  X(NumJoysticks) X(OpenURL) X(PollEvent) X(PumpEvents) X(QuitSubSystem) X(RWFromConstMem) X(SetHint)       \
+  X(SetWindowFullscreen) X(SetWindowIcon) X(SetWindowMinimumSize) X(SetWindowPosition) X(SetWindowSize)     \
+  X(WaitEventTimeout) X(WasInit) X(CloseAudioDevice) X(GetAudioDeviceStatus) X(OpenAudioDevice)             \
+  X(PauseAudioDevice)
 
 // The OpenGL functions, without their gl prefix: libepoxy's dispatch pointers.
 #define CONTRAIL_GL_FUNCTIONS(X)                                                                            \
@@ -67,12 +64,6 @@ namespace sdl {
 CONTRAIL_SDL_FUNCTIONS(CONTRAIL_SDL_POINTER)
 #undef CONTRAIL_SDL_POINTER
 }  // namespace sdl
-
-namespace mix {
-#define CONTRAIL_MIXER_POINTER(name) inline decltype(&::Mix_##name) name = nullptr;
-CONTRAIL_MIXER_FUNCTIONS(CONTRAIL_MIXER_POINTER)
-#undef CONTRAIL_MIXER_POINTER
-}  // namespace mix
 
 namespace gl {
 

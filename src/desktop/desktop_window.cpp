@@ -1,18 +1,42 @@
 #include "desktop/desktop_window.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include "desktop/desktop_libraries.h"
 #include "engine/log.h"
 
 namespace desktop {
 
+namespace {
+bool Set(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value;
+}
+}  // namespace
+
 std::unique_ptr<DesktopWindow> DesktopWindow::Open(const Options& options, std::string& error) {
   if (!LoadDesktopLibraries(error)) return nullptr;
+  // Said before SDL goes looking, so its probes add no noise of their own.
+  if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY") && !Set("SDL_VIDEODRIVER")) {
+    error = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+    return nullptr;
+  }
   sdl::SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   sdl::SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   // Losing focus pauses the game instead of shrinking a fullscreen window away.
   sdl::SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   if (sdl::InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = std::string("no display: ") + sdl::GetError();
+    return nullptr;
+  }
+  // With no display SDL falls back to drivers that show nothing; a player
+  // would see no window at all. Those run only when asked for by name.
+  const char* driver = sdl::GetCurrentVideoDriver();
+  if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+      !Set("SDL_VIDEODRIVER")) {
+    sdl::QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    error = "no display: the display that DISPLAY or WAYLAND_DISPLAY names cannot be opened";
     return nullptr;
   }
   // Controllers are a nicety: a machine without them still plays.
@@ -26,13 +50,24 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const Options& options, std::
   sdl::GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-  w->window_ = sdl::CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                 options.width, options.height, flags);
+  const int x = options.placed ? options.x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+  const int y = options.placed ? options.y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+  w->window_ = sdl::CreateWindow(options.title.c_str(), x, y, options.width, options.height, flags);
   if (!w->window_) {
     error = std::string("no window: ") + sdl::GetError();
     return nullptr;
   }
   sdl::SetWindowMinimumSize(w->window_, 180, 320);
+  if (options.iconSize > 0 && options.iconRgba.size() >= static_cast<size_t>(options.iconSize) * options.iconSize * 4) {
+    // SDL copies the pixels; the surface only lends them.
+    SDL_Surface* icon = sdl::CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(options.iconRgba.data()),
+                                                            options.iconSize, options.iconSize, 32,
+                                                            options.iconSize * 4, SDL_PIXELFORMAT_RGBA32);
+    if (icon) {
+      sdl::SetWindowIcon(w->window_, icon);
+      sdl::FreeSurface(icon);
+    }
+  }
   w->context_ = sdl::GL_CreateContext(w->window_);
   if (!w->context_) {
     error = std::string("no OpenGL 3.3 core context: ") + sdl::GetError();
@@ -51,6 +86,7 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const Options& options, std::
     sdl::GL_SetSwapInterval(0);
   }
   w->Refresh();
+  if (options.fullscreen) w->ToggleFullscreen();
   return w;
 }
 
@@ -69,7 +105,17 @@ void DesktopWindow::Refresh() {
                    {static_cast<float>(dw), static_cast<float>(dh)});
 }
 
+void DesktopWindow::WindowedPlace(int& x, int& y, int& width, int& height) const {
+  if (fullscreen_) {
+    x = windowedX_, y = windowedY_, width = windowedW_, height = windowedH_;
+    return;
+  }
+  sdl::GetWindowPosition(window_, &x, &y);
+  sdl::GetWindowSize(window_, &width, &height);
+}
+
 void DesktopWindow::ToggleFullscreen() {
+  if (!fullscreen_) WindowedPlace(windowedX_, windowedY_, windowedW_, windowedH_);
   fullscreen_ = !fullscreen_;
   if (sdl::SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
     engine::LogError("Fullscreen could not be switched: {}", sdl::GetError());

@@ -4,8 +4,10 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "desktop/game_viewport.h"
 
@@ -16,10 +18,19 @@ class DesktopWindow {
   struct Options {
     int width = 540;
     int height = 960;
+    /// Where the window's top-left corner goes; unset: centred.
+    bool placed = false;
+    int x = 0;
+    int y = 0;
+    bool fullscreen = false;
     std::string title = "Contrail";
     /// Not shown on screen (tests draw into it and read the pixels back).
     bool hidden = false;
     bool vsync = true;
+    /// The window's icon: iconSize × iconSize RGBA pixels, top row first
+    /// (none when empty).
+    std::vector<uint8_t> iconRgba;
+    int iconSize = 0;
   };
 
   /// Loads the desktop's libraries, initialises SDL's video, events and game
@@ -37,6 +48,8 @@ class DesktopWindow {
   /// Reads the window's current sizes into the viewport (after a resize).
   void Refresh();
   void ToggleFullscreen();
+  /// The window's size and place on the desktop while not fullscreen.
+  void WindowedPlace(int& x, int& y, int& width, int& height) const;
   bool Fullscreen() const { return fullscreen_; }
   /// Whether the buffer swap waits for the display.
   bool VsyncOn() const { return vsync_; }
@@ -50,6 +63,8 @@ class DesktopWindow {
   GameViewport viewport_;
   bool fullscreen_ = false;
   bool vsync_ = false;
+  // The windowed place, kept while fullscreen so it can be remembered.
+  int windowedX_ = 0, windowedY_ = 0, windowedW_ = 0, windowedH_ = 0;
 };
 
 }  // namespace desktop

@@ -5,21 +5,18 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "desktop/font_ranges.h"
 #include "engine/utf8.h"
 
 namespace desktop {
 
 namespace {
 
-struct Range {
-  uint32_t first;
-  int count;
-};
+// '?' stands in for what the font does not hold; the first range starts at
+// the space, so it is slot '?' - ' '.
+static_assert(kFontRanges[0].first == ' ' && kFontRanges[0].last >= '?');
 
-// What the game's labels and the player's names can hold: ASCII, Latin-1,
-// and the dashes, quotes, bullet, ellipsis and arrows of the interface.
-constexpr Range kRanges[] = {{32, 95},    {160, 96},   {0x2013, 2}, {0x2018, 10},
-                             {0x2022, 1}, {0x2026, 1}, {0x2190, 4}, {0xFFFD, 1}};
+uint32_t KernKey(size_t left, size_t right) { return static_cast<uint32_t>(left << 16 | right); }
 
 }  // namespace
 
@@ -50,13 +47,14 @@ FontAtlas::FontAtlas(const uint8_t* data, size_t size, float bakePixelHeight) : 
   stbtt_PackSetOversampling(&pack, 2, 1);
   std::vector<stbtt_packedchar> packed;
   uint32_t slot = 0;
-  for (const Range& r : kRanges) {
-    packed.resize(slot + static_cast<size_t>(r.count));
-    if (!stbtt_PackFontRange(&pack, data, 0, bake_, static_cast<int>(r.first), r.count, packed.data() + slot))
+  for (const CodepointRange& r : kFontRanges) {
+    const int count = static_cast<int>(r.last - r.first + 1);
+    packed.resize(slot + static_cast<size_t>(count));
+    if (!stbtt_PackFontRange(&pack, data, 0, bake_, static_cast<int>(r.first), count, packed.data() + slot))
       throw std::runtime_error("the font atlas is too small for the bundled font");
     ranges_.emplace_back(r.first, slot);
-    rangeCounts_.push_back(r.count);
-    slot += static_cast<uint32_t>(r.count);
+    rangeCounts_.push_back(count);
+    slot += static_cast<uint32_t>(count);
   }
   stbtt_PackEnd(&pack);
 
@@ -78,6 +76,42 @@ FontAtlas::FontAtlas(const uint8_t* data, size_t size, float bakePixelHeight) : 
     stbtt_GetPackedQuad(packed.data(), width_, height_, static_cast<int>(k), &x, &y, &q, 0);
     glyphs_.push_back({q.x0, q.y0, q.x1, q.y1, q.s0, q.t0, q.s1, q.t1, x});
   }
+  ReadKerning(&info, scale);
+}
+
+void FontAtlas::ReadKerning(const stbtt_fontinfo* info, float scale) {
+  // The font's kern table, from glyph numbers to the atlas's slots: pairs of
+  // glyphs the atlas does not draw are left out.
+  const int length = stbtt_GetKerningTableLength(info);
+  if (length <= 0) return;
+  std::vector<stbtt_kerningentry> table(static_cast<size_t>(length));
+  table.resize(static_cast<size_t>(stbtt_GetKerningTable(info, table.data(), length)));
+  std::vector<int> slotOfGlyph;
+  for (size_t r = 0; r < ranges_.size(); ++r) {
+    for (int k = 0; k < rangeCounts_[r]; ++k) {
+      const int glyph = stbtt_FindGlyphIndex(info, static_cast<int>(ranges_[r].first) + k);
+      if (glyph <= 0) continue;
+      if (static_cast<size_t>(glyph) >= slotOfGlyph.size()) slotOfGlyph.resize(static_cast<size_t>(glyph) + 1, -1);
+      slotOfGlyph[static_cast<size_t>(glyph)] = static_cast<int>(ranges_[r].second) + k;
+    }
+  }
+  auto slotOf = [&](int glyph) {
+    return glyph >= 0 && static_cast<size_t>(glyph) < slotOfGlyph.size() ? slotOfGlyph[static_cast<size_t>(glyph)]
+                                                                           : -1;
+  };
+  for (const stbtt_kerningentry& e : table) {
+    const int left = slotOf(e.glyph1), right = slotOf(e.glyph2);
+    if (left < 0 || right < 0 || e.advance == 0) continue;
+    kerning_.emplace_back(KernKey(static_cast<size_t>(left), static_cast<size_t>(right)), e.advance * scale);
+  }
+  std::sort(kerning_.begin(), kerning_.end());
+}
+
+float FontAtlas::Kern(const Glyph* left, const Glyph& right) const {
+  if (!left || kerning_.empty()) return 0;
+  const uint32_t key = KernKey(static_cast<size_t>(left - glyphs_.data()), static_cast<size_t>(&right - glyphs_.data()));
+  const auto it = std::lower_bound(kerning_.begin(), kerning_.end(), std::pair<uint32_t, float>(key, -1e30f));
+  return it != kerning_.end() && it->first == key ? it->second : 0;
 }
 
 void FontAtlas::ReleasePixels() {
@@ -95,10 +129,13 @@ const FontAtlas::Glyph& FontAtlas::Find(uint32_t cp) const {
 
 float FontAtlas::MeasureLine(std::string_view text, float fontSize) const {
   float w = 0;
+  const Glyph* previous = nullptr;
   for (size_t i = 0; i < text.size();) {
     const uint32_t cp = NextCodepoint(text, i);
     if (cp == '\n') break;
-    w += Find(cp).advance;
+    const Glyph& g = Find(cp);
+    w += Kern(previous, g) + g.advance;
+    previous = &g;
   }
   return w * fontSize / bake_;
 }
@@ -110,6 +147,7 @@ void FontAtlas::BreakLines(std::string_view text, float fontSize, float maxWidth
   size_t lastSpace = std::string_view::npos;  // a break may go here
   float width = 0;
   float widthAtSpace = 0;
+  const Glyph* previous = nullptr;
   for (size_t i = 0; i < text.size();) {
     const size_t at = i;
     const uint32_t cp = NextCodepoint(text, i);
@@ -118,9 +156,12 @@ void FontAtlas::BreakLines(std::string_view text, float fontSize, float maxWidth
       lineStart = i;
       lastSpace = std::string_view::npos;
       width = 0;
+      previous = nullptr;
       continue;
     }
-    const float advance = Find(cp).advance * s;
+    const Glyph& g = Find(cp);
+    const float advance = (Kern(previous, g) + g.advance) * s;
+    previous = &g;
     if (cp == ' ') {
       lastSpace = at;
       widthAtSpace = width + advance;
@@ -159,8 +200,11 @@ void FontAtlas::Layout(std::string_view text, float fontSize, const engine::Rect
     if (column == 1) x = rect.x + (rect.width - w) * 0.5f;
     if (column == 2) x = rect.x + rect.width - w;
     const float baseline = blockTop - ascent_ * s - lineHeight * static_cast<float>(l);
+    const Glyph* previous = nullptr;
     for (size_t i = 0; i < line.size();) {
       const Glyph& g = Find(NextCodepoint(line, i));
+      x += Kern(previous, g) * s;
+      previous = &g;
       if (g.x1 > g.x0)
         out.push_back(
             {x + g.x0 * s, baseline - g.y1 * s, x + g.x1 * s, baseline - g.y0 * s, g.u0, g.v0, g.u1, g.v1});

@@ -10,6 +10,8 @@
 #include "engine/rect_transform.h"
 #include "engine/text.h"
 
+struct stbtt_fontinfo;
+
 namespace desktop {
 
 /// One glyph to draw: a screen rectangle (pixels, origin bottom left; y0 its
@@ -21,8 +23,8 @@ struct GlyphQuad {
 };
 
 /// Built once from TrueType bytes (which it copies what it needs from and
-/// does not keep). Covers Latin-1 and common punctuation; other characters
-/// show as '?'.
+/// does not keep). Covers the characters of font_ranges.h; other characters
+/// show as '?'. Text is kerned by the font's kern table where it has one.
 class FontAtlas {
  public:
   /// Throws std::runtime_error when the bytes are not a usable font.
@@ -54,6 +56,10 @@ class FontAtlas {
     float advance = 0;
   };
   const Glyph& Find(uint32_t codepoint) const;
+  void ReadKerning(const stbtt_fontinfo* info, float scale);
+  /// The kerning between two glyphs drawn one after the other, at the bake
+  /// size; none after the start of a line (`left` null).
+  float Kern(const Glyph* left, const Glyph& right) const;
   /// Ends of the lines of `text` once wrapped to `maxWidth` (byte offsets,
   /// each line [start, end)).
   void BreakLines(std::string_view text, float fontSize, float maxWidth) const;
@@ -66,6 +72,7 @@ class FontAtlas {
   std::vector<Glyph> glyphs_;                          // by slot
   std::vector<std::pair<uint32_t, uint32_t>> ranges_;  // first codepoint, first slot
   std::vector<int> rangeCounts_;
+  std::vector<std::pair<uint32_t, float>> kerning_;  // (left slot << 16 | right slot), sorted
   mutable std::vector<std::pair<size_t, size_t>> lines_;
 };
 

@@ -8,15 +8,18 @@
 
 #include "desktop/desktop_libraries.h"
 #include "desktop/scene_geometry.h"
+#include "desktop/ui_motion.h"
 #include "engine/button.h"
 #include "engine/camera.h"
 #include "engine/gui.h"
 #include "engine/image.h"
+#include "engine/interface_cues.h"
 #include "engine/mesh.h"
 #include "engine/mesh_filter.h"
 #include "engine/mesh_renderer.h"
 #include "engine/particle_system.h"
 #include "engine/plane.h"
+#include "engine/runtime.h"
 #include "engine/scene.h"
 #include "engine/scene_object.h"
 #include "engine/scroll_snap.h"
@@ -292,16 +295,19 @@ layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec2 aLocal;
 layout(location = 4) in vec3 aSizeMode;
+layout(location = 5) in vec2 aShape;
 uniform mat4 uProj;
 out vec2 vUv;
 out vec4 vColor;
 out vec2 vLocal;
 flat out vec3 vSizeMode;
+flat out vec2 vShape;
 void main() {
   vUv = aUv;
   vColor = aColor;
   vLocal = aLocal;
   vSizeMode = aSizeMode;
+  vShape = aShape;
   gl_Position = uProj * vec4(aPos, 0.0, 1.0);
 }
 )";
@@ -311,9 +317,15 @@ in vec2 vUv;
 in vec4 vColor;
 in vec2 vLocal;
 flat in vec3 vSizeMode;
+flat in vec2 vShape;
 uniform sampler2D uTexture;
 out vec4 fragColor;
 float Cover(float d) { return clamp(0.5 - d, 0.0, 1.0); }
+// Signed distance to a box of half size h with corners of radius r.
+float RoundBox(vec2 p, vec2 h, float r) {
+  vec2 q = abs(p) - (h - r);
+  return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+}
 void main() {
   int mode = int(vSizeMode.z + 0.5);
   vec2 size = vSizeMode.xy;
@@ -333,13 +345,34 @@ void main() {
     float outer = 0.5 * min(size.x, size.y);
     float d = abs(length(p) - outer * 0.85) - outer * 0.15;
     c.w *= Cover(d);
+  } else if (mode == 6) {
+    c.w *= Cover(RoundBox(p, 0.5 * size, min(vShape.x, 0.5 * min(size.x, size.y))));
+  } else if (mode == 7) {
+    // A soft shadow: the box shrunk by the blur, faded over twice the blur.
+    float blur = max(vShape.y, 0.5);
+    vec2 h = max(0.5 * size - blur, vec2(0.5));
+    float d = RoundBox(p, h, min(vShape.x, min(h.x, h.y)));
+    c.w *= 1.0 - smoothstep(-blur, blur, d);
   }
   if (c.w <= 0.002) discard;
   fragColor = c;
 }
 )";
 
-enum UiMode { kPlain = 0, kTextured = 1, kGlyph = 2, kCircle = 3, kRounded = 4, kRing = 5 };
+enum UiMode { kPlain = 0, kTextured = 1, kGlyph = 2, kCircle = 3, kRounded = 4, kRing = 5, kShape = 6, kShadow = 7 };
+
+/// The pictures the interface draws as shapes of its own at any size (crisp
+/// corners, a lip and a drop shadow) instead of stretching their pixels.
+enum class UiShape { None, Panel, Card, Button, Round };
+
+UiShape ShapeOf(const engine::Sprite& sprite) {
+  const std::string& n = sprite.name.empty() ? sprite.procedural : sprite.name;
+  if (n == "panel") return UiShape::Panel;
+  if (n == "card") return UiShape::Card;
+  if (n == "button") return UiShape::Button;
+  if (n == "round_button") return UiShape::Round;
+  return UiShape::None;
+}
 
 int ProceduralMode(const std::string& name) {
   if (name == "circle" || name == "disc" || name == "knob") return kCircle;
@@ -429,6 +462,7 @@ struct GlRenderer::UiVertex {
   float r, g, b, a;
   float lx, ly;
   float sx, sy, mode;
+  float radius, blur;
 };
 
 struct GlRenderer::Preview {
@@ -500,9 +534,14 @@ GlRenderer::GlRenderer(const uint8_t* fontData, size_t fontSize) {
   gl::VertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, uStride, reinterpret_cast<void*>(offsetof(UiVertex, lx)));
   gl::EnableVertexAttribArray(4);
   gl::VertexAttribPointer(4, 3, GL_FLOAT, GL_FALSE, uStride, reinterpret_cast<void*>(offsetof(UiVertex, sx)));
+  gl::EnableVertexAttribArray(5);
+  gl::VertexAttribPointer(5, 2, GL_FLOAT, GL_FALSE, uStride,
+                          reinterpret_cast<void*>(offsetof(UiVertex, radius)));
   gl::BindVertexArray(0);
 
   uiVertices_.reserve(4096);
+  entrances_.reserve(16);
+  shakes_.reserve(16);
   glyphs_.reserve(512);
   particleData_.reserve(60 * 1000);
   shadowData_.reserve(60 * 256);
@@ -978,15 +1017,62 @@ void GlRenderer::UiFlush() {
   uiVertices_.clear();
 }
 
-void GlRenderer::UiQuad(const Rect& r, Vec4 c, int mode, Vec4 uv) {
+void GlRenderer::UiQuad(const Rect& r, Vec4 c, int mode, Vec4 uv, float radius, float blur) {
   if (r.width <= 0 || r.height <= 0 || c.w <= 0) return;
   const float m = static_cast<float>(mode);
-  const UiVertex bl{r.x, r.y, uv.x, uv.y, c.x, c.y, c.z, c.w, 0, 0, r.width, r.height, m};
-  const UiVertex br{r.x + r.width, r.y, uv.z, uv.y, c.x, c.y, c.z, c.w, 1, 0, r.width, r.height, m};
-  const UiVertex tr{r.x + r.width, r.y + r.height, uv.z, uv.w, c.x, c.y, c.z, c.w, 1, 1,
-                    r.width,       r.height,       m};
-  const UiVertex tl{r.x, r.y + r.height, uv.x, uv.w, c.x, c.y, c.z, c.w, 0, 1, r.width, r.height, m};
+  const float w = r.width, h = r.height;
+  const UiVertex bl{r.x, r.y, uv.x, uv.y, c.x, c.y, c.z, c.w, 0, 0, w, h, m, radius, blur};
+  const UiVertex br{r.x + w, r.y, uv.z, uv.y, c.x, c.y, c.z, c.w, 1, 0, w, h, m, radius, blur};
+  const UiVertex tr{r.x + w, r.y + h, uv.z, uv.w, c.x, c.y, c.z, c.w, 1, 1, w, h, m, radius, blur};
+  const UiVertex tl{r.x, r.y + h, uv.x, uv.w, c.x, c.y, c.z, c.w, 0, 1, w, h, m, radius, blur};
   uiVertices_.insert(uiVertices_.end(), {bl, br, tr, bl, tr, tl});
+}
+
+void GlRenderer::UiShapeQuads(const Rect& r, Vec4 c, int shape, bool pressed) {
+  // Sizes follow the screen: one unit is a pixel of a 540-wide screen.
+  const float unit = std::max(0.5f, static_cast<float>(screen_.height) / 960.0f);
+  const float shadowAlpha = c.w * c.w;
+  switch (static_cast<UiShape>(shape)) {
+    case UiShape::Panel:
+    case UiShape::Card: {
+      const bool panel = static_cast<UiShape>(shape) == UiShape::Panel;
+      const float radius = (panel ? 26.0f : 20.0f) * unit;
+      const float blur = (panel ? 16.0f : 7.0f) * unit, drop = (panel ? 9.0f : 4.0f) * unit;
+      UiQuad(Rect{r.x - blur, r.y - drop - blur, r.width + 2 * blur, r.height + 2 * blur},
+             Vec4(0.0f, 0.0f, 0.0f, (panel ? 0.35f : 0.16f) * shadowAlpha), kShadow, {0, 0, 1, 1}, radius + blur,
+             blur);
+      // A warm edge that shows most along the bottom, as a lip.
+      const Vec4 edge(c.x * 0.89f, c.y * 0.85f, c.z * 0.76f, c.w);
+      UiQuad(r, edge, kShape, {0, 0, 1, 1}, radius);
+      const float side = 2.5f * unit, lip = (panel ? 7.0f : 5.0f) * unit;
+      UiQuad(Rect{r.x + side, r.y + lip, r.width - 2 * side, r.height - side - lip}, c, kShape, {0, 0, 1, 1},
+             radius - side);
+      break;
+    }
+    case UiShape::Button:
+    case UiShape::Round: {
+      const bool round = static_cast<UiShape>(shape) == UiShape::Round;
+      const float radius = round ? 0.5f * std::min(r.width, r.height) : std::min(0.5f * r.height, 30.0f * unit);
+      const float lip = std::min(6.0f * unit, r.height * 0.08f);
+      const float blur = 5.0f * unit;
+      UiQuad(Rect{r.x - blur, r.y - 3.0f * unit - blur, r.width + 2 * blur, r.height + 2 * blur},
+             Vec4(0.0f, 0.0f, 0.0f, 0.22f * shadowAlpha), kShadow, {0, 0, 1, 1}, radius + blur, blur);
+      const Vec4 dark(c.x * 0.74f, c.y * 0.7f, c.z * 0.68f, c.w);
+      UiQuad(r, dark, kShape, {0, 0, 1, 1}, radius);
+      // Pressed, the face sinks onto its lip.
+      const float up = pressed ? lip * 0.35f : lip;
+      UiQuad(Rect{r.x, r.y + up, r.width, r.height - lip}, c, kShape, {0, 0, 1, 1}, radius);
+      // A touch of light along the top edge.
+      const Vec4 light(std::min(1.0f, c.x * 1.06f + 0.04f), std::min(1.0f, c.y * 1.06f + 0.04f),
+                       std::min(1.0f, c.z * 1.06f + 0.04f), c.w);
+      UiQuad(Rect{r.x + radius * 0.35f, r.y + up + (r.height - lip) * 0.55f, r.width - radius * 0.7f,
+                  (r.height - lip) * 0.4f},
+             light * Vec4(1, 1, 1, 0.22f), kShape, {0, 0, 1, 1}, radius * 0.7f);
+      break;
+    }
+    case UiShape::None:
+      break;
+  }
 }
 
 void GlRenderer::UiText(const Rect& rect, std::string_view text, float size, Vec4 c,
@@ -1032,6 +1118,8 @@ void GlRenderer::DrawInterface(const engine::Scene& scene) {
   uiTexture_ = 0;
   uiClipped_ = false;
 
+  TrackMotion(scene);
+
   const engine::SceneObject* lastHost = nullptr;
   for (size_t i = 0; i < graphics_.size(); ++i) {
     const engine::UiGraphic& g = graphics_[i];
@@ -1049,18 +1137,33 @@ void GlRenderer::DrawInterface(const engine::Scene& scene) {
         break;
       }
     }
+    const Motion m = MotionOf(*g.object);
+    Rect r = m.Apply(g.rect);
+    if (clipped) {
+      const Rect c = m.Apply(Rect{static_cast<float>(clip.x), static_cast<float>(clip.y),
+                                  static_cast<float>(clip.width), static_cast<float>(clip.height)});
+      clip = {static_cast<int>(std::floor(c.x)), static_cast<int>(std::floor(c.y)), static_cast<int>(std::ceil(c.width)),
+              static_cast<int>(std::ceil(c.height))};
+    }
     if (g.image) {
       const engine::Image& img = *g.image;
       Vec4 color = img.color;
       if (img.sprite) color *= img.sprite->color;
+      bool pressed = false;
       if (const engine::Button* button = engine::FindInParents<engine::Button>(g.object)) {
-        if (!button->interactable)
+        if (!button->interactable) {
           color *= Vec4(0.78f, 0.78f, 0.78f, 0.5f);
-        else if (button->IsPressed())
-          color *= Vec4(0.72f, 0.72f, 0.72f, 1.0f);
+        } else if (button->IsPressed()) {
+          pressed = true;
+          color *= Vec4(0.8f, 0.8f, 0.8f, 1.0f);
+        }
       }
-      Rect r = g.rect;
-      if (img.sprite && !img.sprite->pixels.empty() && img.sprite->width > 0 && img.sprite->height > 0) {
+      color.w *= m.alpha;
+      const UiShape shape = img.sprite ? ShapeOf(*img.sprite) : UiShape::None;
+      if (shape != UiShape::None) {
+        UiUse(0, clipped ? &clip : nullptr);
+        UiShapeQuads(r, color, static_cast<int>(shape), pressed);
+      } else if (img.sprite && !img.sprite->pixels.empty() && img.sprite->width > 0 && img.sprite->height > 0) {
         if (img.preserveAspect) {
           const float s = std::min(r.width / img.sprite->width, r.height / img.sprite->height);
           const float w = img.sprite->width * s, h = img.sprite->height * s;
@@ -1073,17 +1176,17 @@ void GlRenderer::DrawInterface(const engine::Scene& scene) {
         UiQuad(r, color, img.sprite ? ProceduralMode(img.sprite->procedural) : kPlain);
       }
     } else if (g.text) {
-      const float scale = g.object->GetComponent<engine::RectTransform>()->ScaleFactor();
+      const float scale = g.object->GetComponent<engine::RectTransform>()->ScaleFactor() * m.scale;
       UiUse(fontTexture_, clipped ? &clip : nullptr);
-      UiText(g.rect, g.text->text, g.text->fontSize * scale, g.text->color, g.text->alignment);
+      UiText(r, g.text->text, g.text->fontSize * scale, g.text->color * Vec4(1, 1, 1, m.alpha), g.text->alignment);
     }
     // The previews of a widget go over its last graphic.
     const bool lastOfObject = i + 1 == graphics_.size() || graphics_[i + 1].object != g.object;
-    if (lastOfObject && g.object != lastHost && !previews_.empty()) {
+    if (lastOfObject && g.object != lastHost && !previews_.empty() && m.alpha > 0.5f) {
       for (const Preview& p : previews_) {
         if (p.host != g.object) continue;
         UiFlush();
-        DrawPreviews(*g.object, g.rect, clipped ? &clip : nullptr);
+        DrawPreviews(*g.object, r, clipped ? &clip : nullptr);
         lastHost = g.object;
         break;
       }
@@ -1091,6 +1194,63 @@ void GlRenderer::DrawInterface(const engine::Scene& scene) {
   }
   UiFlush();
   gl::BindVertexArray(0);
+}
+
+void GlRenderer::TrackMotion(const engine::Scene& scene) {
+  engine::Runtime& runtime = scene.GetRuntime();
+  now_ = runtime.GetTime().time;
+  // Popups: whatever lies under a backdrop eases in from the frame it first shows.
+  ++motionFrame_;
+  for (const engine::UiGraphic& g : graphics_) {
+    if (!g.image || !g.image->sprite || g.image->sprite->name != "backdrop") continue;
+    auto it = std::find_if(entrances_.begin(), entrances_.end(),
+                           [&](const Entrance& e) { return e.root == g.object; });
+    if (it == entrances_.end()) {
+      entrances_.push_back({g.object, now_, motionFrame_});
+    } else {
+      it->seen = motionFrame_;
+    }
+  }
+  // One not drawn this frame is closed: it eases in again when it next opens.
+  std::erase_if(entrances_, [&](const Entrance& e) { return e.seen != motionFrame_; });
+  // Refused taps: the widget shakes. Cues are the last tick's, so each tick's are taken once.
+  const uint64_t tick = runtime.GetTime().frameCount;
+  if (tick != cueTick_) {
+    cueTick_ = tick;
+    for (const engine::InterfaceCueEvent& e : runtime.GetInterfaceCues().Events()) {
+      if (e.cue != engine::InterfaceCue::Refuse || !e.object) continue;
+      auto it = std::find_if(shakes_.begin(), shakes_.end(), [&](const Shake& s) { return s.object == e.object; });
+      if (it != shakes_.end()) {
+        it->since = now_;
+      } else {
+        shakes_.push_back({e.object, now_});
+      }
+    }
+  }
+  std::erase_if(shakes_, [&](const Shake& s) { return now_ - s.since >= ui_motion::kShakeSeconds; });
+}
+
+GlRenderer::Motion GlRenderer::MotionOf(const engine::SceneObject& object) const {
+  Motion m;
+  if (entrances_.empty() && shakes_.empty()) return m;
+  m.centre = Vec2(screen_.width * 0.5f, screen_.height * 0.5f);
+  for (const engine::SceneObject* o = &object; o; o = o->Parent()) {
+    for (const Shake& s : shakes_)
+      if (s.object == o)
+        m.offset.x += ui_motion::ShakeOffset(static_cast<float>(now_ - s.since), 14.0f * screen_.height / 960.0f);
+    for (const Entrance& e : entrances_) {
+      if (e.root != o) continue;
+      const ui_motion::Entrance look = ui_motion::EntranceAt(static_cast<float>(now_ - e.since));
+      if (o == &object) {
+        m.alpha *= look.backdropAlpha;
+      } else {
+        m.alpha *= look.contentAlpha;
+        m.scale *= look.scale;
+        m.offset.y -= look.rise * static_cast<float>(screen_.height);
+      }
+    }
+  }
+  return m;
 }
 
 void GlRenderer::DrawPreviews(const engine::SceneObject& host, const Rect& rect, const PixelRect* clip) {

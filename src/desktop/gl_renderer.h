@@ -123,10 +123,34 @@ class GlRenderer {
   unsigned SpriteTexture(const engine::Sprite& sprite);
 
   // Interface batching: quads of one texture and one clip rectangle go in one draw.
-  void UiQuad(const engine::Rect& rect, engine::Vec4 color, int mode, engine::Vec4 uv = {0, 0, 1, 1});
+  void UiQuad(const engine::Rect& rect, engine::Vec4 color, int mode, engine::Vec4 uv = {0, 0, 1, 1},
+              float radius = 0.0f, float blur = 0.0f);
+  /// A panel, card or button shape (see UiShape) with its shadow and lip.
+  void UiShapeQuads(const engine::Rect& rect, engine::Vec4 color, int shape, bool pressed);
   void UiText(const engine::Rect& rect, std::string_view text, float size, engine::Vec4 color,
               engine::TextAlignment alignment);
   void UiUse(unsigned texture, const PixelRect* clip);
+
+  // Interface motion: popups easing in, refused widgets shaking (drawing only).
+  struct Motion {
+    float alpha = 1.0f, scale = 1.0f;
+    engine::Vec2 centre{0.0f}, offset{0.0f};
+    engine::Rect Apply(const engine::Rect& r) const {
+      return engine::Rect{centre.x + (r.x - centre.x) * scale + offset.x, centre.y + (r.y - centre.y) * scale + offset.y,
+                          r.width * scale, r.height * scale};
+    }
+  };
+  struct Entrance {
+    const engine::SceneObject* root;
+    double since;
+    uint64_t seen;
+  };
+  struct Shake {
+    const engine::SceneObject* object;
+    double since;
+  };
+  void TrackMotion(const engine::Scene& scene);
+  Motion MotionOf(const engine::SceneObject& object) const;
   void UiFlush();
 
   std::unique_ptr<Program> meshProgram_, skyProgram_, particleProgram_, uiProgram_;
@@ -169,6 +193,10 @@ class GlRenderer {
   bool uiClipped_ = false;
   PixelRect uiClip_{};
   PixelRect screen_{};
+  std::vector<Entrance> entrances_;
+  std::vector<Shake> shakes_;
+  double now_ = 0.0;
+  uint64_t motionFrame_ = 0, cueTick_ = 0;
 };
 
 }  // namespace desktop

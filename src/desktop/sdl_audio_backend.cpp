@@ -6,37 +6,27 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <string>
+#include <vector>
 
 #include "desktop/desktop_libraries.h"
 #include "engine/audio_clip.h"
 #include "engine/audio_source.h"
 #include "engine/log.h"
+#include "engine/random.h"
+#include "engine/runtime.h"
 
 namespace desktop {
 
 namespace {
 
-// One-shots (explosions, coins) take channels 0 … kOneShotChannels-1; the
-// sources' own clips get the channels after them.
-constexpr int kOneShotChannels = 16;
-constexpr int kOneShotGroup = 1;
-
-void Put16(std::vector<uint8_t>& out, uint16_t v) {
-  out.push_back(static_cast<uint8_t>(v & 0xFF));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  Put16(out, static_cast<uint16_t>(v & 0xFFFF));
-  Put16(out, static_cast<uint16_t>(v >> 16));
-}
-
-int PitchKey(float pitch) { return static_cast<int>(std::lround(std::clamp(pitch, 0.1f, 4.0f) * 100.0f)); }
-
-int MixVolume(float volume) {
-  return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
-}
+/// How quickly a source follows a change of volume or mute: a time constant
+/// of 40 ms, so a muted engine fades out over about a fifth of a second
+/// instead of stopping with a click.
+constexpr double kFadeSeconds = 0.04;
+/// How quickly the limiter lets go after holding a loud moment down.
+constexpr double kLimiterReleaseSeconds = 0.15;
+/// The longest wait between two tries at opening a device while there is none.
+constexpr double kLongestRetrySeconds = 30.0;
 
 /// Sound libraries probing for a card that is not there print pages of
 /// complaints; the game says it once, in its own log.
@@ -63,192 +53,345 @@ class QuietStderr {
   int saved_ = -1;
 };
 
-}  // namespace
-
-std::vector<uint8_t> EncodeWav(const engine::AudioClip& clip, float pitch) {
-  const uint32_t rate = static_cast<uint32_t>(
-      std::max(1L, std::lround(std::max(clip.sampleRate, 1) * (PitchKey(pitch) / 100.0))));
-  const uint32_t dataBytes = static_cast<uint32_t>(clip.samples.size() * 2);
-  std::vector<uint8_t> out;
-  out.reserve(44 + dataBytes);
-  out.insert(out.end(), {'R', 'I', 'F', 'F'});
-  Put32(out, 36 + dataBytes);
-  out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  Put32(out, 16);
-  Put16(out, 1);  // PCM
-  Put16(out, 1);  // mono
-  Put32(out, rate);
-  Put32(out, rate * 2);
-  Put16(out, 2);
-  Put16(out, 16);
-  out.insert(out.end(), {'d', 'a', 't', 'a'});
-  Put32(out, dataBytes);
-  for (float s : clip.samples) {
-    const float c = std::isfinite(s) ? std::clamp(s, -1.0f, 1.0f) : 0.0f;
-    Put16(out, static_cast<uint16_t>(static_cast<int16_t>(std::lround(c * 32767.0f))));
+/// The default SDL device, 16-bit stereo, fed from the game's own mix. SDL
+/// converts for a device that wants another format or rate.
+class SdlAudioOutput final : public AudioOutput {
+ public:
+  ~SdlAudioOutput() override {
+    Close();
+    if (ownsSubsystem_) sdl::QuitSubSystem(SDL_INIT_AUDIO);
   }
-  return out;
-}
 
-SdlAudioBackend::SdlAudioBackend() {
-  std::string failure;
-  if (LoadDesktopLibraries(failure)) {
+  bool Open(int rate, Fill fill, void* user, std::string& failure) override {
+    Close();
+    if (!LoadDesktopLibraries(failure)) return false;
     QuietStderr quiet;
     if (sdl::WasInit(SDL_INIT_AUDIO) == 0) {
       if (sdl::InitSubSystem(SDL_INIT_AUDIO) != 0) {
         failure = sdl::GetError();
-      } else {
-        ownsAudioSubsystem_ = true;
+        return false;
       }
+      ownsSubsystem_ = true;
     }
-    if (failure.empty() && mix::OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) failure = sdl::GetError();
+    fill_ = fill;
+    user_ = user;
+    SDL_AudioSpec want{}, have{};
+    want.freq = rate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = 1024;
+    want.callback = &SdlAudioOutput::Callback;
+    want.userdata = this;
+    scratch_.assign(static_cast<size_t>(want.samples) * 2, 0.0f);
+    device_ = sdl::OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device_ == 0) {
+      failure = sdl::GetError();
+      return false;
+    }
+    sdl::PauseAudioDevice(device_, 0);
+    return true;
   }
-  if (!failure.empty()) {
-    engine::LogInfo("No sound device ({}); the game runs silent.", failure);
-    return;
+
+  void Close() override {
+    if (device_ != 0) sdl::CloseAudioDevice(device_);
+    device_ = 0;
+  }
+
+  bool Alive() override { return device_ != 0 && sdl::GetAudioDeviceStatus(device_) != SDL_AUDIO_STOPPED; }
+
+  void SetPaused(bool paused) override {
+    if (device_ != 0) sdl::PauseAudioDevice(device_, paused ? 1 : 0);
+  }
+
+ private:
+  static void Callback(void* user, Uint8* stream, int bytes) {
+    auto& self = *static_cast<SdlAudioOutput*>(user);
+    auto* out = reinterpret_cast<int16_t*>(stream);
+    int frames = bytes / 4;
+    const int most = static_cast<int>(self.scratch_.size() / 2);
+    while (frames > 0) {
+      const int now = std::min(frames, most);
+      self.fill_(self.user_, self.scratch_.data(), now);
+      for (int i = 0; i < now * 2; ++i)
+        *out++ = static_cast<int16_t>(std::lround(std::clamp(self.scratch_[i], -1.0f, 1.0f) * 32767.0f));
+      frames -= now;
+    }
+  }
+
+  SDL_AudioDeviceID device_ = 0;
+  bool ownsSubsystem_ = false;
+  Fill fill_ = nullptr;
+  void* user_ = nullptr;
+  std::vector<float> scratch_;
+};
+
+/// Shared ownership of a clip handed over by reference; a clip that is not
+/// shared (a test's own) is copied.
+engine::AudioClipPtr Keep(const engine::AudioClip& clip) {
+  if (auto shared = clip.weak_from_this().lock()) return shared;
+  return std::make_shared<engine::AudioClip>(clip);
+}
+
+/// A four-point cubic through the samples round `position`.
+float Interpolate(const std::vector<float>& s, double position, bool loop) {
+  const size_t n = s.size();
+  const auto i = static_cast<size_t>(position);
+  const float t = static_cast<float>(position - static_cast<double>(i));
+  auto at = [&](size_t k, int offset) -> float {
+    const long j = static_cast<long>(k) + offset;
+    if (loop) return s[static_cast<size_t>((j % static_cast<long>(n) + static_cast<long>(n)) % static_cast<long>(n))];
+    return j >= 0 && j < static_cast<long>(n) ? s[static_cast<size_t>(j)] : 0.0f;
+  };
+  const float y0 = at(i, -1), y1 = at(i, 0), y2 = at(i, 1), y3 = at(i, 2);
+  const float c1 = 0.5f * (y2 - y0), c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
+  const float c3 = 0.5f * (y3 - y0) + 1.5f * (y1 - y2);
+  return ((c3 * t + c2) * t + c1) * t + y1;
+}
+
+}  // namespace
+
+SdlAudioBackend::SdlAudioBackend() : SdlAudioBackend(std::make_unique<SdlAudioOutput>()) {}
+
+SdlAudioBackend::SdlAudioBackend(std::unique_ptr<AudioOutput> output) : output_(std::move(output)) {
+  std::string failure;
+  if (!TryOpen(failure)) {
+    engine::LogInfo("No sound device ({}); the game runs silent until one is there.", failure);
+    saidSilent_ = true;
+  }
+}
+
+SdlAudioBackend::~SdlAudioBackend() { CloseDevice(); }
+
+bool SdlAudioBackend::TryOpen(std::string& failure) {
+  const AudioOutput::Fill fill = [](void* user, float* stereo, int frames) {
+    static_cast<SdlAudioBackend*>(user)->Mix(stereo, frames);
+  };
+  if (!output_ || !output_->Open(rate_, fill, this, failure)) {
+    if (failure.empty()) failure = "no output";
+    return false;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    // What was heard before the device came keeps its moment: loops carry on,
+    // sounds that would have ended by now are not played late.
+    for (auto& [source, voice] : sources_)
+      if (!voice.loop) voice.playing = false;
+    for (Voice& v : oneShots_) v.playing = false;
   }
   open_ = true;
-  channelCount_ = kOneShotChannels;
-  mix::AllocateChannels(channelCount_);
-  mix::GroupChannels(0, kOneShotChannels - 1, kOneShotGroup);
+  retryDelay_ = 1.0;
+  if (pausedAll_) output_->SetPaused(true);
+  return true;
 }
 
-SdlAudioBackend::~SdlAudioBackend() {
-  if (open_) {
-    mix::HaltChannel(-1);
-    for (auto& [key, cached] : chunks_) mix::FreeChunk(cached.chunk);
-    mix::CloseAudio();
+void SdlAudioBackend::CloseDevice() {
+  if (!open_) return;
+  // Not under the lock: closing waits for the device thread, which takes it.
+  output_->Close();
+  open_ = false;
+  std::lock_guard lock(mutex_);
+  for (Voice& v : oneShots_) {
+    v.playing = false;
+    v.clip.reset();
   }
-  if (ownsAudioSubsystem_) sdl::QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-Mix_Chunk* SdlAudioBackend::Chunk(const engine::AudioClip& clip, float pitch) {
-  if (!open_ || clip.samples.empty()) return nullptr;
-  CachedChunk& cached = chunks_[{&clip, PitchKey(pitch)}];
-  if (cached.chunk && cached.samples == clip.samples.data() && cached.count == clip.samples.size())
-    return cached.chunk;
-  if (cached.chunk) {
-    // Another clip now lives at this address; nothing may still play the old one.
-    for (int ch = 0; ch < channelCount_; ++ch)
-      if (mix::GetChunk(ch) == cached.chunk) mix::HaltChannel(ch);
-    mix::FreeChunk(cached.chunk);
-    cached.chunk = nullptr;
+void SdlAudioBackend::Update(double now) {
+  if (open_ && !output_->Alive()) {
+    CloseDevice();
+    engine::LogInfo("The sound device went away; the game carries on silent until one is there.");
+    saidSilent_ = true;
+    nextTry_ = now + retryDelay_;
   }
-  std::vector<uint8_t> wav = EncodeWav(clip, pitch);
-  SDL_RWops* rw = sdl::RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
-  cached.chunk = rw ? mix::LoadWAV_RW(rw, 1) : nullptr;
-  if (!cached.chunk) {
-    engine::LogError("The sound {} could not be loaded: {}", clip.name, sdl::GetError());
-    return nullptr;
+  if (open_ || !(tryNow_ || now >= nextTry_)) return;
+  tryNow_ = false;
+  std::string failure;
+  if (TryOpen(failure)) {
+    if (saidSilent_) engine::LogInfo("A sound device is there: the game's sound plays on it.");
+    saidSilent_ = false;
+  } else {
+    nextTry_ = now + retryDelay_;
+    retryDelay_ = std::min(retryDelay_ * 2.0, kLongestRetrySeconds);
   }
-  cached.samples = clip.samples.data();
-  cached.count = clip.samples.size();
-  return cached.chunk;
 }
 
-SdlAudioBackend::Voice& SdlAudioBackend::VoiceOf(const engine::AudioSource& source) {
-  Voice& v = voices_[&source];
-  if (v.channel < 0) {
-    if (!freeChannels_.empty()) {
-      v.channel = freeChannels_.back();
-      freeChannels_.pop_back();
-    } else {
-      v.channel = channelCount_++;
-      mix::AllocateChannels(channelCount_);
-    }
-  }
-  return v;
+void SdlAudioBackend::DeviceListChanged() {
+  tryNow_ = true;
+  retryDelay_ = 1.0;
 }
 
-void SdlAudioBackend::ApplyVolume(const engine::AudioSource& source, const Voice& voice) {
-  // A muted source goes on playing silently, so unmuting picks it up where it is.
-  mix::Volume(voice.channel, source.Mute() ? 0 : MixVolume(source.Volume()));
+float SdlAudioBackend::TargetGain(const engine::AudioSource& source) const {
+  return source.Mute() ? 0.0f : source.Volume() * CategoryGain(source.category);
+}
+
+void SdlAudioBackend::CategoryGainChanged() {
+  std::lock_guard lock(mutex_);
+  for (auto& [source, voice] : sources_) voice.target = TargetGain(*source);
+}
+
+SdlAudioBackend::Voice& SdlAudioBackend::SourceVoice(const engine::AudioSource& source) {
+  return sources_[&source];
+}
+
+void SdlAudioBackend::Start(Voice& voice, const engine::AudioSource& source) {
+  voice.clip = source.Clip();
+  voice.position = 0.0;
+  voice.loop = source.Loop();
+  voice.step = voice.clip ? std::fabs(source.Pitch()) * voice.clip->sampleRate / rate_ : 1.0;
+  voice.target = TargetGain(source);
+  voice.gain = voice.target;
+  voice.paused = false;
+  voice.playing = voice.clip && !voice.clip->samples.empty();
 }
 
 void SdlAudioBackend::Play(engine::AudioSource& source) {
-  if (!open_ || !source.Clip()) return;
-  Mix_Chunk* chunk = Chunk(*source.Clip(), source.Pitch());
-  if (!chunk) return;
-  Voice& v = VoiceOf(source);
-  mix::HaltChannel(v.channel);
-  v.chunk = chunk;
-  v.clip = source.Clip().get();
-  ApplyVolume(source, v);
-  mix::PlayChannel(v.channel, chunk, source.Loop() ? -1 : 0);
+  std::lock_guard lock(mutex_);
+  Start(SourceVoice(source), source);
 }
 
 void SdlAudioBackend::Stop(engine::AudioSource& source) {
-  if (!open_) return;
-  auto it = voices_.find(&source);
-  if (it == voices_.end()) return;
-  mix::HaltChannel(it->second.channel);
-  it->second.chunk = nullptr;
+  std::lock_guard lock(mutex_);
+  if (auto it = sources_.find(&source); it != sources_.end()) it->second.playing = false;
 }
 
 void SdlAudioBackend::Pause(engine::AudioSource& source) {
-  if (!open_) return;
-  auto it = voices_.find(&source);
-  if (it != voices_.end()) mix::Pause(it->second.channel);
+  std::lock_guard lock(mutex_);
+  if (auto it = sources_.find(&source); it != sources_.end()) it->second.paused = true;
 }
 
 void SdlAudioBackend::UnPause(engine::AudioSource& source) {
-  if (!open_) return;
-  auto it = voices_.find(&source);
-  if (it != voices_.end() && it->second.chunk && mix::Playing(it->second.channel))
-    mix::Resume(it->second.channel);
+  std::lock_guard lock(mutex_);
+  Voice& v = SourceVoice(source);
+  if (v.playing && v.paused)
+    v.paused = false;
   else
-    Play(source);
+    Start(v, source);
 }
 
-void SdlAudioBackend::PlayOneShot(engine::AudioSource& source, const engine::AudioClip& clip,
-                                  float volumeScale) {
+void SdlAudioBackend::PlayOneShot(engine::AudioSource& source, const engine::AudioClip& clip, float volumeScale) {
   if (!open_ || source.Mute()) return;
-  const float volume = source.Volume() * volumeScale;
+  const float volume = source.Volume() * volumeScale * CategoryGain(source.category);
   if (!(volume > 0.0f)) return;
-  Mix_Chunk* chunk = Chunk(clip, source.Pitch());
-  if (!chunk) return;
-  int channel = mix::GroupAvailable(kOneShotGroup);
-  if (channel < 0) {
-    // Every one-shot channel is busy: the oldest sound gives way.
-    channel = mix::GroupOldest(kOneShotGroup);
-    if (channel < 0) return;
-    mix::HaltChannel(channel);
+  // Another take and a slightly other pitch each time, from the
+  // presentation's own generator: the game's draws stay where they are.
+  const engine::AudioClip* take = &clip;
+  float pitch = std::fabs(source.Pitch());
+  if (engine::Runtime::Exists() && (!clip.variants.empty() || clip.pitchVariation > 0.0f)) {
+    engine::Random& random = engine::Runtime::Get().GetPresentationRandom();
+    const int index = random.Range(0, static_cast<int>(clip.variants.size()) + 1);
+    if (index > 0 && clip.variants[static_cast<size_t>(index - 1)]) take = clip.variants[static_cast<size_t>(index - 1)].get();
+    if (clip.pitchVariation > 0.0f) pitch *= 1.0f + random.Range(-clip.pitchVariation, clip.pitchVariation);
   }
-  mix::Volume(channel, MixVolume(volume));
-  mix::PlayChannel(channel, chunk, 0);
+  if (take->samples.empty() || take->sampleRate <= 0) return;
+  engine::AudioClipPtr kept = Keep(*take);
+
+  std::lock_guard lock(mutex_);
+  // A free voice, or else the oldest sound gives way.
+  size_t slot = 0;
+  for (size_t i = 0; i < oneShots_.size(); ++i) {
+    if (!oneShots_[i].playing) {
+      slot = i;
+      break;
+    }
+    if (oneShotStarted_[i] < oneShotStarted_[slot]) slot = i;
+  }
+  Voice& v = oneShots_[slot];
+  v.clip = std::move(kept);
+  v.position = 0.0;
+  v.step = pitch * v.clip->sampleRate / rate_;
+  v.gain = v.target = std::min(volume, 1.0f);
+  v.loop = false;
+  v.paused = false;
+  v.playing = true;
+  oneShotStarted_[slot] = ++oneShotCount_;
 }
 
 void SdlAudioBackend::SourceChanged(engine::AudioSource& source) {
-  if (!open_) return;
-  auto it = voices_.find(&source);
-  if (it == voices_.end()) return;
+  std::lock_guard lock(mutex_);
+  auto it = sources_.find(&source);
+  if (it == sources_.end()) return;
   Voice& v = it->second;
-  if (v.chunk && source.Clip().get() != v.clip) {
+  if (v.clip != source.Clip()) {
     // Another clip: carry on with the new sound if the old one was going.
-    const bool wasPlaying = mix::Playing(v.channel) && source.IsPlaying();
-    mix::HaltChannel(v.channel);
-    v.chunk = nullptr;
-    v.clip = nullptr;
-    if (wasPlaying && source.Clip()) Play(source);
+    const bool wasPlaying = v.playing && source.IsPlaying();
+    v.playing = false;
+    v.clip.reset();
+    if (wasPlaying && source.Clip()) Start(v, source);
     return;
   }
-  ApplyVolume(source, v);
+  v.target = TargetGain(source);
+  v.loop = source.Loop();
+  if (v.clip) v.step = std::fabs(source.Pitch()) * v.clip->sampleRate / rate_;
 }
 
 void SdlAudioBackend::SourceDestroyed(engine::AudioSource& source) {
-  auto it = voices_.find(&source);
-  if (it == voices_.end()) return;
-  if (open_) mix::HaltChannel(it->second.channel);
-  freeChannels_.push_back(it->second.channel);
-  voices_.erase(it);
+  std::lock_guard lock(mutex_);
+  sources_.erase(&source);
+}
+
+void SdlAudioBackend::SetFrontEndLoop(const engine::AudioClipPtr& clip, float volume) {
+  if (!clip || clip->samples.empty() || clip->sampleRate <= 0) return;
+  std::lock_guard lock(mutex_);
+  Voice& v = frontEndLoops_[clip.get()];
+  if (!v.playing) {
+    v.clip = clip;
+    v.position = 0.0;
+    v.step = static_cast<double>(clip->sampleRate) / rate_;
+    v.loop = true;
+    v.gain = 0.0f;
+    v.playing = true;
+  }
+  v.target = std::clamp(volume, 0.0f, 1.0f);
 }
 
 void SdlAudioBackend::PauseAll() {
-  if (open_) mix::Pause(-1);
+  pausedAll_ = true;
+  if (open_) output_->SetPaused(true);
 }
 
 void SdlAudioBackend::ResumeAll() {
-  if (open_) mix::Resume(-1);
+  pausedAll_ = false;
+  if (open_) output_->SetPaused(false);
+}
+
+bool SdlAudioBackend::Render(Voice& v, float& out, float fade) {
+  if (!v.playing || !v.clip) return false;
+  if (v.paused) return true;
+  const std::vector<float>& s = v.clip->samples;
+  const double length = static_cast<double>(s.size());
+  if (v.position >= length) {
+    if (!v.loop || length <= 0.0) {
+      v.playing = false;
+      return false;
+    }
+    v.position = std::fmod(v.position, length);
+  }
+  const float sample = v.step == 1.0 ? s[static_cast<size_t>(v.position)] : Interpolate(s, v.position, v.loop);
+  v.gain += (v.target - v.gain) * fade;
+  out += sample * v.gain;
+  v.position += v.step;
+  return true;
+}
+
+void SdlAudioBackend::Mix(float* stereo, int frames) {
+  const float fade = static_cast<float>(1.0 - std::exp(-1.0 / (kFadeSeconds * rate_)));
+  const float release = static_cast<float>(1.0 - std::exp(-1.0 / (kLimiterReleaseSeconds * rate_)));
+  std::lock_guard lock(mutex_);
+  for (int f = 0; f < frames; ++f) {
+    float sum = 0.0f;
+    for (auto& [source, voice] : sources_) Render(voice, sum, fade);
+    for (Voice& voice : oneShots_) Render(voice, sum, fade);
+    for (auto& [clip, voice] : frontEndLoops_) Render(voice, sum, fade);
+    sum *= kMasterGain;
+    // The limiter: held down at once when a sum would pass the ceiling, let
+    // go slowly after.
+    const float level = std::abs(sum);
+    const float needed = level > kCeiling ? kCeiling / level : 1.0f;
+    limiterGain_ = std::min(needed, limiterGain_ + (1.0f - limiterGain_) * release);
+    const float out = sum * limiterGain_;
+    stereo[2 * f] = out;
+    stereo[2 * f + 1] = out;
+  }
 }
 
 }  // namespace desktop

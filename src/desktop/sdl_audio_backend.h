@@ -1,28 +1,49 @@
 #pragma once
-/// Sound through SDL_mixer: each audio source plays its clip on a channel of
-/// its own, one-shots share a pool of channels. Clips are synthesised in
-/// memory and handed to the mixer as WAV data.
+/// Sound through an SDL audio device, mixed by the game itself: every audio
+/// source plays its clip on a voice of its own, one-shots share a pool of
+/// voices, and the sum goes through a master gain and a limiter, so however
+/// many sounds pile up the speakers never get a clipped sample.
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
+#include <array>
 #include <cstdint>
-#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
 #include <unordered_map>
-#include <utility>
-#include <vector>
 
 #include "engine/audio.h"
 
 namespace desktop {
 
-/// Without a sound device (or without SDL_mixer) the backend stays silent and
-/// says so once in the log; the game runs the same either way. Pitch is applied when a clip
-/// starts: the mixer cannot bend a sound already playing, and restarting a
-/// loop on every small change would stutter.
+/// Where the mixed sound goes: a sound device, opened and closed on request.
+/// The SDL one is the game's; tests put in one of their own.
+class AudioOutput {
+ public:
+  /// Called on the device's own thread for `frames` frames of interleaved stereo.
+  using Fill = void (*)(void* user, float* stereo, int frames);
+  virtual ~AudioOutput() = default;
+  /// Opens the default device for stereo at `rate`; false with `failure` set
+  /// when there is none.
+  virtual bool Open(int rate, Fill fill, void* user, std::string& failure) = 0;
+  /// Closes the device; once it returns, `fill` is not called again.
+  virtual void Close() = 0;
+  /// False once the open device has gone away (unplugged, its server gone).
+  virtual bool Alive() = 0;
+  virtual void SetPaused(bool paused) = 0;
+};
+
+/// Without a sound device (or without SDL) the backend stays silent and says
+/// so once in the log; the game runs the same either way. It tries again
+/// when SDL reports a new device and now and then on its own, and a device
+/// that goes away leaves it silent until one comes. Loops carry on from where
+/// they were when sound comes back.
 class SdlAudioBackend final : public engine::AudioBackend {
  public:
+  /// The default SDL device.
   SdlAudioBackend();
+  explicit SdlAudioBackend(std::unique_ptr<AudioOutput> output);
   ~SdlAudioBackend() override;
   SdlAudioBackend(const SdlAudioBackend&) = delete;
   SdlAudioBackend& operator=(const SdlAudioBackend&) = delete;
@@ -37,36 +58,74 @@ class SdlAudioBackend final : public engine::AudioBackend {
   void SourceChanged(engine::AudioSource& source) override;
   void SourceDestroyed(engine::AudioSource& source) override;
 
-  /// Holds every channel (the window lost focus) / lets them carry on.
+  /// Holds every sound (the window lost focus) / lets them carry on.
   void PauseAll();
   void ResumeAll();
 
+  /// Once a frame, with a clock in seconds: notices a device that went away
+  /// and, while there is none, tries to open one every few seconds.
+  void Update(double now);
+  /// SDL reported a sound device plugged in or taken out: try now.
+  void DeviceListChanged();
+
+  /// A loop of the front end's own that no audio source plays (the hiss of a
+  /// missile close by): it starts with the first call and then runs on, its
+  /// volume following `volume` with the same fade as a source's (0 is
+  /// silent). Nothing that records the game's sounds hears it.
+  void SetFrontEndLoop(const engine::AudioClipPtr& clip, float volume);
+
+  /// Mixes the next `frames` frames of interleaved stereo (the device's
+  /// thread calls this; tests call it to hear what a device would).
+  void Mix(float* stereo, int frames);
+
+  /// The highest level the mix reaches: a limiter holds every sum below it.
+  static constexpr float kCeiling = 0.94f;
+  /// The gain of the whole mix before the limiter.
+  static constexpr float kMasterGain = 1.0f;
+
+ protected:
+  void CategoryGainChanged() override;
+
  private:
   struct Voice {
-    int channel = -1;
-    Mix_Chunk* chunk = nullptr;
-    const engine::AudioClip* clip = nullptr;
-  };
-  struct CachedChunk {
-    const float* samples = nullptr;  // tells a new clip at a reused address apart
-    size_t count = 0;
-    Mix_Chunk* chunk = nullptr;
+    /// Kept alive here while the device thread reads it.
+    engine::AudioClipPtr clip;
+    double position = 0.0;  // in the clip's samples
+    double step = 1.0;      // clip samples per device sample
+    float gain = 0.0f;      // now, moving toward target
+    float target = 0.0f;
+    bool loop = false;
+    bool playing = false;
+    bool paused = false;
   };
 
-  Mix_Chunk* Chunk(const engine::AudioClip& clip, float pitch);
-  Voice& VoiceOf(const engine::AudioSource& source);
-  void ApplyVolume(const engine::AudioSource& source, const Voice& voice);
+  bool TryOpen(std::string& failure);
+  void CloseDevice();
+  Voice& SourceVoice(const engine::AudioSource& source);
+  void Start(Voice& voice, const engine::AudioSource& source);
+  /// The source's volume, times the player's volume of its kind of sound.
+  float TargetGain(const engine::AudioSource& source) const;
+  /// One device sample of a voice, or false when it has ended.
+  bool Render(Voice& voice, float& out, float fade);
 
+  std::unique_ptr<AudioOutput> output_;
   bool open_ = false;
-  bool ownsAudioSubsystem_ = false;
-  int channelCount_ = 0;
-  std::unordered_map<const engine::AudioSource*, Voice> voices_;
-  std::vector<int> freeChannels_;
-  std::map<std::pair<const engine::AudioClip*, int>, CachedChunk> chunks_;
-};
+  bool pausedAll_ = false;
+  double nextTry_ = 0.0;
+  double retryDelay_ = 1.0;
+  bool tryNow_ = false;
+  bool saidSilent_ = false;
+  int rate_ = engine::kAudioSampleRate;
 
-/// The clip as a 16-bit mono WAV file in memory, its rate scaled by `pitch`
-/// (so a higher pitch plays faster and higher).
-std::vector<uint8_t> EncodeWav(const engine::AudioClip& clip, float pitch);
+  /// Guards everything the device thread reads.
+  std::mutex mutex_;
+  std::unordered_map<const engine::AudioSource*, Voice> sources_;
+  std::unordered_map<const engine::AudioClip*, Voice> frontEndLoops_;
+  static constexpr size_t kOneShotVoices = 24;
+  std::array<Voice, kOneShotVoices> oneShots_{};
+  std::array<uint64_t, kOneShotVoices> oneShotStarted_{};
+  uint64_t oneShotCount_ = 0;
+  float limiterGain_ = 1.0f;
+};
 
 }  // namespace desktop

@@ -21,14 +21,17 @@ bool EngineKey(SDL_Keycode key, engine::Key& out) {
     case SDLK_AC_BACK:
       out = engine::Key::Back;
       return true;
-    case SDLK_s:
-      out = engine::Key::S;
-      return true;
     case SDLK_LEFT:
       out = engine::Key::Left;
       return true;
     case SDLK_RIGHT:
       out = engine::Key::Right;
+      return true;
+    case SDLK_UP:
+      out = engine::Key::Up;
+      return true;
+    case SDLK_DOWN:
+      out = engine::Key::Down;
       return true;
     case SDLK_a:
       out = engine::Key::A;
@@ -140,14 +143,35 @@ void SdlInputSource::HandleEvent(const SDL_Event& e) {
 }
 
 void SdlInputSource::Key(SDL_Keycode key, bool down, bool repeat) {
+  if (repeat) return;
   engine::Key k;
-  if (EngineKey(key, k)) {
-    if (down && !repeat) queue_.PressKey(k);
-    queue_.SetKeyHeld(k, down);
+  // The menus' own keys (arrows, Enter, Space, Escape) work whatever the table says.
+  if (EngineKey(key, k)) Press(k, down);
+  if (down) rawKeyDown_ = KeyName(key);
+  switch (ControlForKey(key, Bindings())) {
+    case Control::SteerLeft:
+      Steer(SteeringHolds::Side::Left, static_cast<int>(key), down);
+      break;
+    case Control::SteerRight:
+      Steer(SteeringHolds::Side::Right, static_cast<int>(key), down);
+      break;
+    case Control::Back:
+      if (key != SDLK_ESCAPE && key != SDLK_AC_BACK) Press(engine::Key::Back, down);
+      break;
+    case Control::Screenshot:
+      Press(engine::Key::S, down);
+      break;
+    case Control::Pause:
+      Press(engine::Key::Pause, down);
+      break;
+    default:
+      break;
   }
-  const Control c = ControlForKey(key);
-  if (c == Control::SteerLeft) Steer(SteeringHolds::Side::Left, static_cast<int>(key), down);
-  if (c == Control::SteerRight) Steer(SteeringHolds::Side::Right, static_cast<int>(key), down);
+}
+
+void SdlInputSource::Press(engine::Key key, bool down) {
+  if (down) queue_.PressKey(key);
+  queue_.SetKeyHeld(key, down);
 }
 
 void SdlInputSource::Steer(SteeringHolds::Side side, int source, bool down) {
@@ -167,7 +191,28 @@ void SdlInputSource::Steer(SteeringHolds::Side side, int source, bool down) {
 }
 
 void SdlInputSource::Button(SDL_GameControllerButton button, bool down, SDL_JoystickID pad) {
-  switch (ControlForButton(button)) {
+  if (down) rawButtonDown_ = ButtonName(button);
+  // The d-pad and A move through menus and press their buttons.
+  switch (button) {
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+      Press(engine::Key::Up, down);
+      break;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+      Press(engine::Key::Down, down);
+      break;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+      Press(engine::Key::Left, down);
+      break;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+      Press(engine::Key::Right, down);
+      break;
+    case SDL_CONTROLLER_BUTTON_A:
+      Press(engine::Key::Enter, down);
+      break;
+    default:
+      break;
+  }
+  switch (ControlForButton(button, Bindings())) {
     case Control::SteerLeft:
       Steer(SteeringHolds::Side::Left, kButtonSource | (pad << 8) | button, down);
       break;
@@ -177,8 +222,19 @@ void SdlInputSource::Button(SDL_GameControllerButton button, bool down, SDL_Joys
     case Control::Back:
       if (down) queue_.PressKey(engine::Key::Back);
       break;
-    case Control::Play:
-      if (down && scene_ && !playButton_.empty()) engine::ClickButton(*scene_, playButton_);
+    case Control::Screenshot:
+      if (down) queue_.PressKey(engine::Key::S);
+      break;
+    case Control::Pause:
+      // On the menu the pause button plays; in play it pauses.
+      if (!down) break;
+      if (scene_ && !playButton_.empty()) {
+        if (engine::Button* play = engine::FindButton(*scene_, playButton_); play && engine::IsVisible(play->Object())) {
+          play->Click();
+          break;
+        }
+      }
+      queue_.PressKey(engine::Key::Pause);
       break;
     default:
       break;
@@ -193,6 +249,16 @@ void SdlInputSource::Stick(SDL_JoystickID, int axis, int16_t value) {
     stick_.y = -v;  // the stick's y grows downward, the screen's upward
   } else {
     return;
+  }
+  // A stick pushed well over moves through menus, once per push.
+  int menuKey = -1;
+  if (stick_.x <= -0.6f) menuKey = static_cast<int>(engine::Key::Left);
+  if (stick_.x >= 0.6f) menuKey = static_cast<int>(engine::Key::Right);
+  if (stick_.y >= 0.6f) menuKey = static_cast<int>(engine::Key::Up);
+  if (stick_.y <= -0.6f) menuKey = static_cast<int>(engine::Key::Down);
+  if (menuKey != stickMenuKey_) {
+    if (menuKey >= 0) queue_.PressKey(static_cast<engine::Key>(menuKey));
+    stickMenuKey_ = menuKey;
   }
   if (!joystick_) return;
   const float length = glm::length(stick_);
@@ -267,6 +333,10 @@ void SdlInputSource::Poll(engine::InputFrame& frame) {
   for (const engine::Touch& t : pending_) queue_.QueueTouch(t);
   pending_.clear();
   queue_.Poll(frame);
+  frame.rawKeyDown.swap(rawKeyDown_);
+  frame.rawButtonDown.swap(rawButtonDown_);
+  rawKeyDown_.clear();
+  rawButtonDown_.clear();
 }
 
 void SdlInputSource::AddPad(int deviceIndex) {

@@ -39,6 +39,8 @@ class SdlInputSource final : public engine::InputSource {
   void SetJoystick(engine::Joystick* joystick) { joystick_ = joystick; }
   /// The button that a controller's Start clicks when it is visible.
   void SetPlayButton(const engine::Scene* scene, std::string name);
+  /// The table of controls to follow (the runtime's); null: the defaults.
+  void SetBindings(const engine::ControlBindings* bindings) { bindings_ = bindings; }
   /// Stick deflection (0 … 1) below which the stick counts as centred.
   float stickDeadZone = 0.25f;
 
@@ -66,6 +68,8 @@ class SdlInputSource final : public engine::InputSource {
   void Steer(SteeringHolds::Side side, int source, bool down);
   void Button(SDL_GameControllerButton button, bool down, SDL_JoystickID pad);
   void Stick(SDL_JoystickID pad, int axis, int16_t value);
+  void Press(engine::Key key, bool down);
+  const engine::ControlBindings& Bindings() const { return bindings_ ? *bindings_ : defaultBindings_; }
   void Finger(int id, engine::TouchPhase phase, engine::Vec2 position);
   int FingerId(SDL_FingerID sdlFinger, bool create);
   void AddPad(int deviceIndex);
@@ -87,6 +91,13 @@ class SdlInputSource final : public engine::InputSource {
   engine::Vec2 stick_{0.0f};
   const engine::Scene* scene_ = nullptr;
   std::string playButton_;
+  const engine::ControlBindings* bindings_ = nullptr;
+  engine::ControlBindings defaultBindings_;
+  std::string rawKeyDown_;
+  std::string rawButtonDown_;
+  /// The stick's last menu direction (0 none, else the key), so a held stick
+  /// moves the focus once.
+  int stickMenuKey_ = -1;
   std::vector<Pad> pads_;
 };
 

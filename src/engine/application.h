@@ -80,6 +80,11 @@ class Application {
   void SetTargetFrameRate(int framesPerSecond);
   int TargetFrameRate() const;
 
+  /// Whether the window has the input focus (a headless run has it unless a
+  /// script takes it away). The game stands still while it is lost.
+  bool HasFocus() const { return focused_; }
+  void SetFocused(bool focused) { focused_ = focused; }
+
   const std::string& PersistentDataPath() const { return persistentDataPath_; }
   void SetPersistentDataPath(std::string path) { persistentDataPath_ = std::move(path); }
 
@@ -96,6 +101,7 @@ class Application {
   std::unique_ptr<ApplicationBackend> backend_;
   std::string persistentDataPath_;
   bool quitRequested_ = false;
+  bool focused_ = true;
 };
 
 }  // namespace engine

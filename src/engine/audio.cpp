@@ -4,6 +4,13 @@
 
 namespace engine {
 
+void AudioBackend::SetCategoryGain(AudioCategory category, float gain) {
+  const float g = gain >= 0.0f ? (gain <= 1.0f ? gain : 1.0f) : 0.0f;  // NaN gives 0
+  if (gains_[static_cast<int>(category)] == g) return;
+  gains_[static_cast<int>(category)] = g;
+  CategoryGainChanged();
+}
+
 void HeadlessAudioBackend::Record(Kind kind, const AudioSource& source) {
   if (!record) return;
   calls.push_back({kind, &source, source.Clip() ? source.Clip()->name : std::string(), source.Volume(),

@@ -12,6 +12,9 @@ namespace engine {
 
 class AudioSource;
 
+/// What a source plays, for the player's volume of each.
+enum class AudioCategory { Sounds, Music };
+
 /// A clip played once over a source. Muted sources still report their
 /// one-shots, with `muted` set, so a listener decides whether silence counts.
 struct OneShot {
@@ -45,6 +48,19 @@ class AudioBackend {
 
   /// Heard for every one-shot, whatever the backend (traces write them).
   MulticastDelegate<const OneShot&> oneShots;
+
+  /// The player's volume of a category (0 … 1), applied over every source's
+  /// own volume where the sound is made; the sources' volumes, and what is
+  /// reported of them, stay as they are.
+  void SetCategoryGain(AudioCategory category, float gain);
+  float CategoryGain(AudioCategory category) const { return gains_[static_cast<int>(category)]; }
+
+ protected:
+  /// A category's gain changed: sounds playing now take it.
+  virtual void CategoryGainChanged() {}
+
+ private:
+  float gains_[2] = {1.0f, 1.0f};
 };
 
 class HeadlessAudioBackend : public AudioBackend {

@@ -20,6 +20,7 @@ const char* NameOf(const AudioSource& s) { return s.ObjectPtr() ? s.Object().Nam
 AudioSource::AudioSource(const AudioSource& other)
     : Behaviour(other),
       playOnAwake(other.playOnAwake),
+      category(other.category),
       clip_(other.clip_),
       volume_(other.volume_),
       pitch_(other.pitch_),

@@ -4,6 +4,7 @@
 /// does the playing; the source keeps its own playback clock on game-loop
 /// time, so IsPlaying turns false when a clip that does not loop has ended.
 
+#include "engine/audio.h"
 #include "engine/audio_clip.h"
 #include "engine/behaviour.h"
 
@@ -34,6 +35,8 @@ class AudioSource : public Behaviour {
   /// Starts the clip when the source is enabled (at creation and on every
   /// later enable).
   bool playOnAwake = true;
+  /// Whose volume setting applies (see AudioBackend::SetCategoryGain).
+  AudioCategory category = AudioCategory::Sounds;
 
   /// Plays the clip from its start; nothing without a clip. A source that is
   /// not active and enabled cannot play (an error is logged).

@@ -30,6 +30,11 @@ class Behaviour : public Component {
   void StopRoutine(RoutineId id);
   void StopAllRoutines();
 
+  /// Whether the hooks and routines of this behaviour go on while the game is
+  /// paused (Scene::SetGamePaused): true for the interface, which must still
+  /// answer the player; false for everything that makes game time pass.
+  virtual bool RunsWhileGamePaused() const { return false; }
+
  protected:
   /// Once, when the object is first active in a live scene (for a built scene,
   /// all creation hooks run before any start hook).

@@ -108,11 +108,11 @@ void CameraShaker::OnFrame() {
     return;
   }
 
-  lastPositionOffset_ = position * positionInfluence;
+  lastPositionOffset_ = position * positionInfluence * strength;
   t.SetLocalPosition(restPosition_ + lastPositionOffset_);
   writtenPosition_ = t.LocalPosition();
   if (shakeRotation) {
-    lastRotationOffset_ = Euler(angles * rotationInfluence);
+    lastRotationOffset_ = Euler(angles * rotationInfluence * strength);
     t.SetLocalRotation(restRotation_ * lastRotationOffset_);
     writtenRotation_ = t.LocalRotation();
     rotationWritten_ = true;

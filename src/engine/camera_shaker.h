@@ -23,6 +23,9 @@ class CameraShaker : public Behaviour {
   /// Rotation offset in degrees per unit of magnitude (pitch, yaw, roll).
   Vec3 rotationInfluence{1.0f};
   bool shakeRotation = true;
+  /// Scales every shake as it is applied; 0 keeps the object at rest (the
+  /// player's reduced-motion choice). The shakes run on, so nothing else changes.
+  float strength = 1.0f;
 
   /// Starts one shake: `magnitude` scales it, `roughness` is how fast it
   /// jitters (noise cycles per second), and it fades in over `fadeInTime` then

@@ -7,8 +7,8 @@ namespace engine {
 
 namespace {
 
-constexpr const char* kKeyNames[kKeyCount] = {"back", "s",   "left",  "right", "a",
-                                              "d",    "f11", "space", "enter"};
+constexpr const char* kKeyNames[kKeyCount] = {"back",  "s",     "left",  "right", "a",  "d",
+                                              "f11",   "space", "enter", "pause", "up", "down"};
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -98,6 +98,8 @@ Input::~Input() = default;
 void Input::BeginFrame() {
   frame_.touches.clear();
   frame_.down.fill(false);
+  frame_.rawKeyDown.clear();
+  frame_.rawButtonDown.clear();
   source_->Poll(frame_);
 }
 

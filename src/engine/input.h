@@ -5,9 +5,11 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/control_bindings.h"
 #include "engine/math.h"
 
 namespace engine {
@@ -21,7 +23,7 @@ struct Touch {
   Vec2 position{0.0f};
 };
 
-enum class Key { Back, S, Left, Right, A, D, F11, Space, Enter, Count };
+enum class Key { Back, S, Left, Right, A, D, F11, Space, Enter, Pause, Up, Down, Count };
 inline constexpr size_t kKeyCount = static_cast<size_t>(Key::Count);
 
 /// Lower-case key name ("back", "s", "left", …).
@@ -40,6 +42,11 @@ struct InputFrame {
   std::array<bool, kKeyCount> held{};
   /// Keys that went down since the previous frame.
   std::array<bool, kKeyCount> down{};
+  /// The platform's name of the last keyboard key and of the last controller
+  /// button that went down since the previous frame, any key at all (for
+  /// choosing a new key for a control); empty when none.
+  std::string rawKeyDown;
+  std::string rawButtonDown;
 };
 
 /// Where touches and keys come from (the desktop window, or a driver).
@@ -103,6 +110,15 @@ class Input {
     return frame_.held[k] || frame_.down[k];
   }
 
+  /// See InputFrame::rawKeyDown.
+  const std::string& RawKeyDown() const { return frame_.rawKeyDown; }
+  const std::string& RawButtonDown() const { return frame_.rawButtonDown; }
+
+  /// What the keys and buttons do; the desktop's input reads it on every
+  /// press, the controls screen changes it.
+  ControlBindings& Bindings() { return bindings_; }
+  const ControlBindings& Bindings() const { return bindings_; }
+
   /// Screen size in pixels (540 x 960 until the platform says otherwise).
   float ScreenWidth() const { return screenWidth_; }
   float ScreenHeight() const { return screenHeight_; }
@@ -121,6 +137,7 @@ class Input {
   std::unique_ptr<InputSource> source_;
   HeadlessInputSource* headless_ = nullptr;
   InputFrame frame_;
+  ControlBindings bindings_;
   float screenWidth_ = 540.0f;
   float screenHeight_ = 960.0f;
 };

@@ -22,9 +22,10 @@ struct InterfaceCueEvent {
   const SceneObject* object = nullptr;
 };
 
-/// The cues of one frame: the scene empties the list as each tick begins, so
-/// after a tick it holds what that tick (and anything between two ticks)
-/// raised. A fixed capacity keeps it off the heap; cues beyond it are dropped.
+/// The cues raised since the front end last read them: it reads them after
+/// each tick (a tap's press, or a script's click made between two frames) and
+/// then clears them. A fixed capacity keeps the list off the heap; cues beyond
+/// it are dropped, so a headless run, which never reads them, stays bounded.
 class InterfaceCues {
  public:
   static constexpr size_t kCapacity = 16;

@@ -68,7 +68,7 @@ void Routine::promise_type::unhandled_exception() {
 Routine::promise_type::Awaiter Routine::promise_type::await_transform(WaitSeconds w) {
   const Time& t = Runtime::Get().GetTime();
   waitingSeconds = true;
-  resumeAt = t.time + static_cast<double>(w.seconds);
+  resumeAt = (loopClock ? t.time : t.gameTime) + static_cast<double>(w.seconds);
   suspendFrame = t.frameCount;
   return Awaiter{false};
 }

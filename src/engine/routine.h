@@ -1,6 +1,7 @@
 #pragma once
 /// Timed routines as C++20 coroutines: `co_await WaitSeconds{s}` resumes on the
-/// first frame whose game-loop time is at or past the wait's end, never in the
+/// first frame whose game time (game-loop time for the routines of behaviours
+/// that run while the game is paused) is at or past the wait's end, never in the
 /// frame that started the wait; `co_await NextFrame{}` resumes on the next frame.
 /// Coroutine frames come from a free list, so a steady state allocates nothing.
 
@@ -24,6 +25,9 @@ class Routine {
     double resumeAt = 0.0;
     uint64_t suspendFrame = 0;
     bool waitingSeconds = false;
+    /// Waits count game-loop time rather than game time: set for routines of
+    /// behaviours that run while the game is paused.
+    bool loopClock = false;
 
     Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }

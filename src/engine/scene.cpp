@@ -233,11 +233,14 @@ void Scene::RunHooks() {
   // Behaviours registered by a hook are not called in this pass.
   const std::vector<uint32_t>& indices = hookLists_[List];
   const size_t n = indices.size();
+  // Judged once, so a pause that begins in a frame hook takes effect next frame.
+  const bool paused = List == 1 && GamePaused();
   for (size_t k = 0; k < n; ++k) {
     const uint32_t i = indices[k];
     if (!(mayRun_[i] & Bit)) continue;
     Behaviour* b = behaviours_[i];
     if (b->started_ && !b->destroyed_ && b->IsActiveAndEnabled()) {
+      if (paused && !b->RunsWhileGamePaused()) continue;
       (b->*Hook)();
     } else {
       mayRun_[i] = 0;
@@ -251,24 +254,26 @@ void Scene::ListHooks(const Behaviour& b) {
   if (b.hooks_ & kGuiHook) hookLists_[2].push_back(b.index_);
 }
 
+bool Scene::GamePaused() const { return gamePaused_ || !runtime_.GetApplication().HasFocus(); }
+
 void Scene::Tick(float frameSeconds) {
   Time& time = runtime_.GetTime();
   // A frame time that is not a number counts as no time, so the clock stays finite.
   const float dt = std::isnan(frameSeconds) ? 0.0f : std::clamp(frameSeconds, 0.0f, time.maximumDeltaTime);
   time.frameCount += 1;
   time.time += dt;
+  if (!GamePaused()) time.gameTime += dt;
   time.deltaTime = dt;
   runtime_.GetInput().BeginFrame();
-  runtime_.GetInterfaceCues().Clear();
 
   // 1. creation and start hooks
   RunPendingCreation();
   if (!pendingStart_.empty()) RunStarts();
 
   // 2. fixed physics steps
-  physicsAccumulator_ += dt;
+  if (!GamePaused()) physicsAccumulator_ += dt;
   const double step = time.fixedDeltaTime;
-  while (physicsAccumulator_ + kTimeEpsilon >= step) {
+  while (!GamePaused() && physicsAccumulator_ + kTimeEpsilon >= step) {
     physicsAccumulator_ -= step;
     time.deltaTime = time.fixedDeltaTime;
     time.inPhysicsStep = true;
@@ -289,12 +294,14 @@ void Scene::Tick(float frameSeconds) {
   // 4. timed routines whose wait has ended
   {
     const size_t n = routines_.size();
+    const bool paused = GamePaused();
     for (size_t i = 0; i < n; ++i) {
       RoutineEntry& e = routines_[i];
       if (e.dead || !e.handle) continue;
       const auto& p = e.handle.promise();
       if (p.suspendFrame >= time.frameCount) continue;  // never in the frame that began the wait
-      if (p.waitingSeconds && time.time + kTimeEpsilon < p.resumeAt) continue;
+      if (paused && !p.loopClock) continue;
+      if (p.waitingSeconds && (p.loopClock ? time.time : time.gameTime) + kTimeEpsilon < p.resumeAt) continue;
       ResumeRoutine(routines_[i]);
     }
     if (routinesDirty_) CompactRoutines();
@@ -315,6 +322,7 @@ RoutineId Scene::StartRoutine(Behaviour& owner, Routine routine) {
   e.id = nextRoutineId_++;
   e.owner = &owner;
   e.handle = handle;
+  handle.promise().loopClock = owner.RunsWhileGamePaused();
   routines_.push_back(e);
   owner.routineCount_ += 1;
   const RoutineId id = e.id;

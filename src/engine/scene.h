@@ -56,6 +56,14 @@ class Scene {
 
   void Tick(float frameSeconds);
 
+  /// While the game is paused, game time stands still: no physics step, and
+  /// only the behaviours that run while paused (the interface) get their
+  /// frame hooks and routines; game-loop time goes on. Routines of the
+  /// others resume after the pause as if it had not happened.
+  /// The game also stands still while the application has no input focus.
+  void SetGamePaused(bool paused) { gamePaused_ = paused; }
+  bool GamePaused() const;
+
   /// Live root objects and all live objects, in creation order.
   SceneObject* Find(const std::string& name) const;
   const std::vector<SceneObject*>& Objects() const { return liveObjects_; }
@@ -132,6 +140,7 @@ class Scene {
   uint64_t nextObjectId_ = 1;
   double physicsAccumulator_ = 0.0;
   bool routinesDirty_ = false;
+  bool gamePaused_ = false;
 };
 
 }  // namespace engine

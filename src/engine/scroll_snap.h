@@ -52,6 +52,8 @@ class ScrollSnap : public Behaviour {
   void EndDrag(Vec2 screenPoint);
   bool IsDragged() const { return dragging_; }
 
+  bool RunsWhileGamePaused() const override { return true; }
+
   void VisitReferences(ReferenceVisitor& v) override {
     v(content);
     v(pages_);

@@ -10,6 +10,9 @@ struct Time {
   float deltaTime = 0.0f;
   /// Game-loop time at the start of the current frame, in seconds.
   double time = 0.0;
+  /// Game time: game-loop time less the time the game stood paused (see
+  /// Scene::SetGamePaused). Equal to `time` in a run that never pauses.
+  double gameTime = 0.0;
   /// Frames begun so far (the first frame is 1).
   uint64_t frameCount = 0;
   /// Fixed physics step length.

@@ -44,6 +44,8 @@ class UiEventSystem : public Behaviour {
   /// Fingers currently tracked (tests read it).
   size_t TrackedFingerCount() const { return fingers_.size(); }
 
+  bool RunsWhileGamePaused() const override { return true; }
+
  protected:
   void OnFrame() override { Process(); }
   void OnDisable() override;

@@ -190,6 +190,15 @@ void GameMode::StartGame() {
 }
 
 void GameMode::GameOver() {
+  EndGameWithoutOffer();
+  if (!uIController) return;
+  if (adsController && adsController->CanShowRewardedVideo())
+    uIController->ShowGameOverScreen();
+  else
+    uIController->ShowRestartScreen();
+}
+
+void GameMode::EndGameWithoutOffer() {
   if (Player) Player->SetActive(false);
   if (spawnEnemyController) spawnEnemyController->SetIsSpawnEnabled(false);
   TouchesEnabled = false;
@@ -197,11 +206,6 @@ void GameMode::GameOver() {
   IsGameStarted = false;
   if (achievementsController) achievementsController->SurvivedFor(static_cast<int32_t>(SurviveTime));
   if (auto* sm = Sounds()) sm->StartEngineSound(false);
-  if (!uIController) return;
-  if (adsController && adsController->CanShowRewardedVideo())
-    uIController->ShowGameOverScreen();
-  else
-    uIController->ShowRestartScreen();
 }
 
 void GameMode::ContinueGameRequested() {

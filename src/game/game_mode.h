@@ -80,6 +80,9 @@ class GameMode : public engine::Behaviour, public ITimeManager, public IPoolMana
   void StartGame();
   void ContinueGameRequested();
   void DeclinedContinue();
+  /// The steps of a game over without its popup: the player is gone, the
+  /// survive time is reported as at a death, and no continue is offered.
+  void EndGameWithoutOffer();
   void RestartGame();
   void AreaInputSelected();
   void JoystickInputSelected();

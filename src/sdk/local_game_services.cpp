@@ -1,11 +1,13 @@
 #include "sdk/local_game_services.h"
 
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 
 #include <fmt/format.h>
 
 #include "engine/button.h"
+#include "engine/image.h"
 #include "engine/log.h"
 #include "engine/rect_transform.h"
 #include "engine/runtime.h"
@@ -119,27 +121,82 @@ void LocalGameServices::ReportScore(int64_t score, const std::string& leaderboar
   if (callback) callback(ok);
 }
 
+std::string LocalTimeText(std::string_view stored) {
+  std::tm utc{};
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  const std::string text(stored);
+  char zone[8] = {};
+  if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d %7s", &year, &month, &day, &hour, &minute, &second, zone) !=
+          7 ||
+      std::string_view(zone) != "UTC" || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 ||
+      minute > 59 || second > 60)
+    return text;
+  utc.tm_year = year - 1900;
+  utc.tm_mon = month - 1;
+  utc.tm_mday = day;
+  utc.tm_hour = hour;
+  utc.tm_min = minute;
+  utc.tm_sec = second;
+  const std::time_t t = timegm(&utc);
+  std::tm local{};
+  if (t == static_cast<std::time_t>(-1) || !localtime_r(&t, &local)) return text;
+  std::array<char, 32> out{};
+  const size_t n = std::strftime(out.data(), out.size(), "%d %b %Y, %H:%M", &local);
+  return std::string(out.data(), n);
+}
+
+std::string SecondsText(long long seconds) { return fmt::format("{} s", seconds); }
+
 engine::SceneObject& LocalGameServices::BuildScreen(const std::string& name, const std::string& title,
                                                     const std::string& closeName, int rows,
                                                     std::vector<engine::Text*>& out) {
-  engine::SceneObject& screen = overlay::AddCover(*canvas_, name, engine::Vec4(0.08f, 0.1f, 0.16f, 0.97f));
-  engine::SceneObject& head = overlay::AddBox(screen, name + "Title", engine::Vec2(0.5f, 0.92f), engine::Vec2(0.0f),
-                                              engine::Vec2(1000.0f, 140.0f), engine::Vec4(0.0f));
-  overlay::AddLabel(head, name + "TitleLabel", title, 72.0f);
-  for (int i = 0; i < rows; ++i) {
-    engine::SceneObject& row =
-        overlay::AddBox(screen, name + "Row" + std::to_string(i), engine::Vec2(0.5f, 0.82f),
-                        engine::Vec2(0.0f, -kRowHeight * static_cast<float>(i)), engine::Vec2(1000.0f, kRowHeight),
-                        engine::Vec4(1.0f, 1.0f, 1.0f, i % 2 ? 0.04f : 0.08f));
-    out.push_back(&overlay::AddLabel(row, name + "RowLabel" + std::to_string(i), "", 44.0f,
-                                     engine::TextAlignment::MiddleLeft));
-  }
-  engine::Button& close = overlay::AddButton(screen, closeName, "Close", engine::Vec2(0.5f, 0.06f), engine::Vec2(0.0f),
-                                             engine::Vec2(400.0f, 130.0f));
+  engine::SceneObject& window = overlay::AddPopupWindow(*canvas_, name, title, engine::Vec2(960.0f, 1560.0f));
+  engine::SceneObject& screen = *window.Parent();
+  for (int i = 0; i < rows; ++i) AddRow(window, name, i, out);
+  engine::Button& close = overlay::AddButton(window, closeName, "Close", engine::Vec2(0.5f, 0.0f),
+                                             engine::Vec2(0.0f, 60.0f), engine::Vec2(440.0f, 140.0f));
   close.onClick.Add(engine::Delegate<>::From<&LocalGameServices::CloseScreens>(this));
   screen.SetActive(false);
   return screen;
 }
+
+void LocalGameServices::AddRow(engine::SceneObject& window, const std::string& name, int i,
+                               std::vector<engine::Text*>& out) {
+  // Rows under the title, every other one on a faint stripe: a rank or a
+  // mark at the left, the main text, and a time at the right.
+  const std::string n = std::to_string(i);
+  engine::SceneObject& row =
+      overlay::AddBox(window, name + "Row" + n, engine::Vec2(0.5f, 1.0f),
+                      engine::Vec2(0.0f, -200.0f - kRowHeight * static_cast<float>(i)),
+                      engine::Vec2(860.0f, kRowHeight - 10.0f), engine::Vec4(0.169f, 0.165f, 0.2f, i % 2 ? 0.0f : 0.05f));
+  row.GetComponent<engine::Image>()->sprite = overlay::Shape("rounded");
+  engine::SceneObject& lead = overlay::AddBox(row, name + "RowLead" + n, engine::Vec2(0.0f, 0.5f),
+                                              engine::Vec2(20.0f, 0.0f), engine::Vec2(90.0f, kRowHeight), engine::Vec4(0.0f));
+  overlay::AddLabel(lead, name + "RowRank" + n, "", 44.0f, engine::TextAlignment::MiddleRight).color = overlay::kInkSoft;
+  // An earned achievement's mark: a green dot.
+  engine::SceneObject& mark = overlay::AddBox(lead, name + "RowMark" + n, engine::Vec2(1.0f, 0.5f), engine::Vec2(-6.0f, 0.0f),
+                                              engine::Vec2(34.0f, 34.0f), engine::Vec4(0.247f, 0.639f, 0.302f, 1.0f));
+  mark.GetComponent<engine::Image>()->sprite = overlay::Shape("circle");
+  mark.SetActive(false);
+  engine::SceneObject& main = overlay::AddBox(row, name + "RowMain" + n, engine::Vec2(0.0f, 0.5f),
+                                              engine::Vec2(140.0f, 0.0f), engine::Vec2(440.0f, kRowHeight), engine::Vec4(0.0f));
+  engine::Text& label = overlay::AddLabel(main, name + "RowLabel" + n, "", 50.0f, engine::TextAlignment::MiddleLeft);
+  label.color = overlay::kInk;
+  engine::SceneObject& side = overlay::AddBox(row, name + "RowSide" + n, engine::Vec2(1.0f, 0.5f),
+                                              engine::Vec2(-24.0f, 0.0f), engine::Vec2(330.0f, kRowHeight), engine::Vec4(0.0f));
+  overlay::AddLabel(side, name + "RowTime" + n, "", 38.0f, engine::TextAlignment::MiddleRight).color = overlay::kInkSoft;
+  out.push_back(&label);
+}
+
+engine::Text& LocalGameServices::RowPart(const engine::Text& label, const char* part) {
+  const engine::SceneObject& row = *label.Object().Parent()->Parent();
+  const std::string& rowName = row.Name();
+  const size_t at = rowName.rfind("Row");
+  const std::string name = rowName.substr(0, at) + "Row" + part + rowName.substr(at + 3);
+  return *row.FindChild(name)->GetComponent<engine::Text>();
+}
+
+const std::string& LocalGameServices::RowTimeOf(const engine::Text& label) { return RowPart(label, "Time").text; }
 
 void LocalGameServices::BuildScreens() {
   if (canvas_) return;
@@ -151,62 +208,87 @@ void LocalGameServices::BuildScreens() {
                                      achievementRows_);
 }
 
+std::string LocalGameServices::Board() const {
+  return leaderboards.empty() ? store_->LatestBoard() : leaderboards.front().id;
+}
+
+std::vector<GameServicesStore::Score> LocalGameServices::TopScores(int count) const {
+  return store_->TopScores(Board(), count);
+}
+
 void LocalGameServices::ShowLeaderboardUI() {
   BuildScreens();
-  const std::string board = leaderboards.empty() ? store_->LatestBoard() : leaderboards.front().id;
+  const std::string board = Board();
   leaderboardTitle_->text = leaderboards.empty() || leaderboards.front().title.empty() ? std::string("Best players")
                                                                                        : leaderboards.front().title;
   const auto scores = store_->TopScores(board, kTopCount);
   for (size_t i = 0; i < leaderboardRows_.size(); ++i) {
     engine::Text& row = *leaderboardRows_[i];
-    if (i < scores.size()) {
-      row.text = fmt::format("{:>2}.  {:>6}    {}", i + 1, scores[i].score, scores[i].reportedAt);
-    } else {
-      row.text = i == 0 ? "No scores yet" : "";
-    }
+    const bool shown = i < scores.size();
+    row.text = shown ? SecondsText(scores[i].score) : (i == 0 ? "No scores yet" : "");
+    row.color = shown && i == 0 ? overlay::kAccent : overlay::kInk;
+    RowPart(row, "Rank").text = shown ? fmt::format("{}.", i + 1) : "";
+    RowPart(row, "Time").text = shown ? LocalTimeText(scores[i].reportedAt) : "";
+    row.Object().Parent()->Parent()->SetActive(shown || i == 0);
   }
-  achievementsScreen_->SetActive(false);
   overlay::BringToFront(*canvas_);
-  leaderboardScreen_->SetActive(true);
+  ShowOnly(leaderboardScreen_);
 }
 
 void LocalGameServices::ShowAchievementsUI() {
   BuildScreens();
   std::vector<GameServicesStore::Achievement> stored = store_->Achievements();
-  std::vector<std::pair<std::string, std::string>> lines;  // title, state
-  auto stateOf = [&](const std::string& id) -> std::string {
-    for (const auto& a : stored)
-      if (a.id == id) return a.Unlocked() ? "unlocked " + a.unlockedAt : "locked";
-    return "locked";
+  struct Line {
+    std::string title;
+    bool unlocked = false;
+    std::string at;
   };
-  for (const Entry& e : achievements) lines.emplace_back(e.title.empty() ? e.id : e.title, stateOf(e.id));
+  std::vector<Line> lines;
+  auto lineOf = [&](const std::string& id, const std::string& title) {
+    Line line{title, false, {}};
+    for (const auto& a : stored)
+      if (a.id == id && a.Unlocked()) line = Line{title, true, LocalTimeText(a.unlockedAt)};
+    return line;
+  };
+  for (const Entry& e : achievements) lines.push_back(lineOf(e.id, e.title.empty() ? e.id : e.title));
   for (const auto& a : stored) {
     bool listed = false;
     for (const Entry& e : achievements) listed = listed || e.id == a.id;
-    if (!listed) lines.emplace_back(a.id, stateOf(a.id));
+    if (!listed) lines.push_back(lineOf(a.id, a.id));
   }
   // Rows are made as the list grows and reused after.
-  for (size_t i = achievementRows_.size(); i < lines.size(); ++i) {
-    engine::SceneObject& row =
-        overlay::AddBox(*achievementsScreen_, "AchievementsScreenRow" + std::to_string(i), engine::Vec2(0.5f, 0.82f),
-                        engine::Vec2(0.0f, -kRowHeight * static_cast<float>(i)), engine::Vec2(1000.0f, kRowHeight),
-                        engine::Vec4(1.0f, 1.0f, 1.0f, i % 2 ? 0.04f : 0.08f));
-    achievementRows_.push_back(&overlay::AddLabel(row, "AchievementsScreenRowLabel" + std::to_string(i), "", 44.0f,
-                                                  engine::TextAlignment::MiddleLeft));
-  }
+  engine::SceneObject& window = *achievementsScreen_->FindChild("AchievementsScreenWindow");
+  for (size_t i = achievementRows_.size(); i < lines.size(); ++i)
+    AddRow(window, "AchievementsScreen", static_cast<int>(i), achievementRows_);
   for (size_t i = 0; i < achievementRows_.size(); ++i) {
     engine::Text& row = *achievementRows_[i];
-    row.Object().Parent()->SetActive(i < lines.size());
-    row.text = i < lines.size() ? lines[i].first + ":  " + lines[i].second : std::string();
+    const bool shown = i < lines.size();
+    row.Object().Parent()->Parent()->SetActive(shown);
+    row.text = shown ? lines[i].title : std::string();
+    row.color = shown && lines[i].unlocked ? overlay::kInk : overlay::kInkSoft;
+    row.Object().Parent()->Parent()->FindChild("AchievementsScreenRowMark" + std::to_string(i))->SetActive(
+        shown && lines[i].unlocked);
+    RowPart(row, "Time").text = !shown ? "" : lines[i].unlocked ? lines[i].at : "Locked";
   }
-  leaderboardScreen_->SetActive(false);
   overlay::BringToFront(*canvas_);
-  achievementsScreen_->SetActive(true);
+  ShowOnly(achievementsScreen_);
 }
 
-void LocalGameServices::CloseScreens() {
-  if (leaderboardScreen_) leaderboardScreen_->SetActive(false);
-  if (achievementsScreen_) achievementsScreen_->SetActive(false);
+void LocalGameServices::CloseScreens() { ShowOnly(nullptr); }
+
+void LocalGameServices::ShowOnly(engine::SceneObject* screen) {
+  const std::pair<engine::SceneObject*, const char*> screens[] = {{leaderboardScreen_, "leaderboard"},
+                                                                   {achievementsScreen_, "achievements"}};
+  for (const auto& [obj, name] : screens) {
+    if (!obj || obj == screen || !obj->ActiveSelf()) continue;
+    obj->SetActive(false);
+    onScreenShown.Invoke(name, false);
+  }
+  for (const auto& [obj, name] : screens) {
+    if (!obj || obj != screen || obj->ActiveSelf()) continue;
+    obj->SetActive(true);
+    onScreenShown.Invoke(name, true);
+  }
 }
 
 bool LocalGameServices::IsLeaderboardOpen() const { return leaderboardScreen_ && leaderboardScreen_->ActiveSelf(); }

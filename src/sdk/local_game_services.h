@@ -26,6 +26,13 @@ class Text;
 
 namespace sdk {
 
+/// A time as the store keeps it ("2024-05-01 12:00:00 UTC") in the player's
+/// local time, as a player reads it ("01 May 2024, 14:00"); a text in any
+/// other form comes back as it is.
+std::string LocalTimeText(std::string_view stored);
+/// Whole seconds as a player reads them: "12 s".
+std::string SecondsText(long long seconds);
+
 class LocalGameServices : public engine::Behaviour, public GameServices {
  public:
   /// An entry of the console's list: what the screens call an achievement or a board.
@@ -68,16 +75,24 @@ class LocalGameServices : public engine::Behaviour, public GameServices {
 
   /// Closes whichever screen is open.
   void CloseScreens();
+  /// The best `count` times of the board the leaderboard screen shows, best first.
+  std::vector<GameServicesStore::Score> TopScores(int count) const;
+
   bool IsLeaderboardOpen() const;
   bool IsAchievementsOpen() const;
   /// The screens' rows as shown (for the desktop and for tests).
   const std::vector<engine::Text*>& LeaderboardRows() const { return leaderboardRows_; }
   const std::vector<engine::Text*>& AchievementRows() const { return achievementRows_; }
+  /// The time (or "Locked") shown at the right of the row of a main label.
+  static const std::string& RowTimeOf(const engine::Text& label);
 
   /// Heard on every score reported, with the board and the score.
   engine::MulticastDelegate<const std::string&, long long> onScoreReported;
   /// Heard on every progress report, with the achievement and the percentage.
   engine::MulticastDelegate<const std::string&, double> onAchievementReported;
+  /// Heard when a screen opens (true) or closes (false), with its name
+  /// ("leaderboard", "achievements").
+  engine::MulticastDelegate<const char*, bool> onScreenShown;
 
  protected:
   void OnFrame() override;
@@ -87,6 +102,14 @@ class LocalGameServices : public engine::Behaviour, public GameServices {
   /// into `text`.
   static std::string_view Now(std::array<char, 32>& text);
   void BuildScreens();
+  std::string Board() const;
+  /// One row of a screen: a lead (rank or mark), the main label (appended to
+  /// `out`) and a time at the right.
+  void AddRow(engine::SceneObject& window, const std::string& name, int index, std::vector<engine::Text*>& out);
+  /// The lead ("Rank") or time ("Time") label of the row of a main label.
+  static engine::Text& RowPart(const engine::Text& label, const char* part);
+  /// Shows `screen` alone, announcing what opens and closes.
+  void ShowOnly(engine::SceneObject* screen);
   engine::SceneObject& BuildScreen(const std::string& name, const std::string& title, const std::string& closeName,
                                    int rows, std::vector<engine::Text*>& out);
 

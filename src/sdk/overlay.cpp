@@ -1,5 +1,8 @@
 #include "sdk/overlay.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "engine/button.h"
 #include "engine/canvas.h"
 #include "engine/image.h"
@@ -69,11 +72,34 @@ engine::Text& AddLabel(engine::SceneObject& parent, const std::string& name, con
 }
 
 engine::Button& AddButton(engine::SceneObject& parent, const std::string& name, const std::string& label,
-                          engine::Vec2 anchor, engine::Vec2 position, engine::Vec2 size) {
-  engine::SceneObject& o = AddBox(parent, name, anchor, position, size, engine::Vec4(0.2f, 0.2f, 0.25f, 0.95f));
-  o.GetComponent<engine::Image>()->raycastTarget = true;
-  AddLabel(o, name + "Label", label, 40.0f);
+                          engine::Vec2 anchor, engine::Vec2 position, engine::Vec2 size, engine::Vec4 face,
+                          engine::Vec4 ink) {
+  engine::SceneObject& o = AddBox(parent, name, anchor, position, size, face);
+  auto* image = o.GetComponent<engine::Image>();
+  image->raycastTarget = true;
+  image->sprite = Shape("button");
+  AddLabel(o, name + "Label", label, std::min(52.0f, size.y * 0.4f)).color = ink;
   return o.AddComponent<engine::Button>();
+}
+
+engine::SpritePtr Shape(const std::string& name) {
+  auto sprite = std::make_shared<engine::Sprite>();
+  sprite->name = name;
+  sprite->procedural = name;
+  return sprite;
+}
+
+engine::SceneObject& AddPopupWindow(engine::SceneObject& parent, const std::string& name, const std::string& title,
+                                    engine::Vec2 size) {
+  engine::SceneObject& cover = AddCover(parent, name, kBackdrop);
+  cover.GetComponent<engine::Image>()->sprite = Shape("backdrop");
+  engine::SceneObject& window = AddBox(cover, name + "Window", engine::Vec2(0.5f), engine::Vec2(0.0f), size, kPanel);
+  window.GetComponent<engine::Image>()->sprite = Shape("panel");
+  window.GetComponent<engine::Image>()->raycastTarget = true;
+  engine::SceneObject& head = AddBox(window, name + "Title", engine::Vec2(0.5f, 1.0f), engine::Vec2(0.0f, -40.0f),
+                                     engine::Vec2(size.x - 300.0f, 120.0f), engine::Vec4(0.0f));
+  AddLabel(head, name + "TitleLabel", title, 76.0f).color = kInk;
+  return window;
 }
 
 }  // namespace sdk::overlay

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/math.h"
+#include "engine/sprite.h"
 #include "engine/text.h"
 
 namespace engine {
@@ -18,6 +19,25 @@ namespace sdk::overlay {
 
 /// Drawn above the game's own canvases.
 constexpr int kSortingOrder = 1000;
+
+// The game's interface colours (docs/art.md), so these screens look like its popups.
+inline const engine::Vec4 kPanel{1.0f, 0.957f, 0.871f, 1.0f};     // warm cream
+inline const engine::Vec4 kInk{0.169f, 0.165f, 0.2f, 1.0f};       // text
+inline const engine::Vec4 kInkSoft{0.169f, 0.165f, 0.2f, 0.62f};  // quieter text
+inline const engine::Vec4 kAccent{1.0f, 0.42f, 0.29f, 1.0f};      // the main button
+inline const engine::Vec4 kGold{1.0f, 0.784f, 0.239f, 1.0f};      // coins, scores
+inline const engine::Vec4 kBackdrop{0.08f, 0.1f, 0.14f, 0.62f};
+
+/// A picture without pixels that the renderer draws as a shape of its own
+/// ("panel", "card", "button", "round_button") or that eases in what lies
+/// under it ("backdrop").
+engine::SpritePtr Shape(const std::string& name);
+
+/// A popup of the game's kind: a backdrop over the whole parent that takes
+/// the touches, and a cream window of `size` in its middle with `title` at
+/// its top. Returns the window.
+engine::SceneObject& AddPopupWindow(engine::SceneObject& parent, const std::string& name, const std::string& title,
+                                    engine::Vec2 size);
 
 /// A new root object with a canvas laid out like the game's first canvas (so
 /// layout units match the game's), drawn over every canvas there is now.
@@ -36,7 +56,9 @@ engine::SceneObject& AddCover(engine::SceneObject& parent, const std::string& na
 engine::Text& AddLabel(engine::SceneObject& parent, const std::string& name, const std::string& text, float fontSize,
                        engine::TextAlignment alignment = engine::TextAlignment::MiddleCenter);
 /// A labelled button; its object is named `name`, so scripts can click it.
+/// `face` and `ink` are its colours (the accent with white text by default).
 engine::Button& AddButton(engine::SceneObject& parent, const std::string& name, const std::string& label,
-                          engine::Vec2 anchor, engine::Vec2 position, engine::Vec2 size);
+                          engine::Vec2 anchor, engine::Vec2 position, engine::Vec2 size,
+                          engine::Vec4 face = kAccent, engine::Vec4 ink = engine::Vec4(1.0f));
 
 }  // namespace sdk::overlay

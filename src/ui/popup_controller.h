@@ -58,6 +58,8 @@ class PopupController : public engine::Behaviour {
     v(backOnPolicy);
   }
 
+  bool RunsWhileGamePaused() const override { return true; }
+
  protected:
   void OnFrame() override;
 

@@ -13,6 +13,12 @@ enum class PopupTitle : int32_t {
   GameOver = 2,
   Restart = 3,
   Policy = 4,
+  /// The game stands still until the player resumes it or quits to the menu.
+  Pause = 5,
+  /// A desktop's "Quit Contrail?" question.
+  Quit = 6,
+  /// A desktop's keys and controller buttons.
+  Controls = 7,
 };
 
 /// The member's name as declared; empty for a number that is no member.
@@ -28,6 +34,12 @@ constexpr const char* ToString(PopupTitle value) {
       return "Restart";
     case PopupTitle::Policy:
       return "Policy";
+    case PopupTitle::Pause:
+      return "Pause";
+    case PopupTitle::Quit:
+      return "Quit";
+    case PopupTitle::Controls:
+      return "Controls";
   }
   return "";
 }
@@ -35,7 +47,7 @@ constexpr const char* ToString(PopupTitle value) {
 template <>
 struct EnumTraits<PopupTitle> {
   static constexpr const char* Name() { return "PopupTitle"; }
-  static constexpr int32_t Count() { return 5; }
+  static constexpr int32_t Count() { return 8; }
 };
 
 }  // namespace contrail

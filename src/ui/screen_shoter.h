@@ -13,6 +13,8 @@ class ScreenShoter : public engine::Behaviour {
   /// Number of the next screenshot; an earlier launch's files are overwritten from 0 on.
   static inline int32_t currentNumber = 0;
 
+  bool RunsWhileGamePaused() const override { return true; }
+
  protected:
   void OnFrame() override;
 

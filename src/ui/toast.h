@@ -40,6 +40,8 @@ class Toast : public engine::Behaviour {
     v(label);
   }
 
+  bool RunsWhileGamePaused() const override { return true; }
+
  protected:
   void OnCreate() override;
   void OnDestroy() override;

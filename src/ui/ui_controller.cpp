@@ -129,7 +129,9 @@ void UIController::LeaderBoardClicked() {
   PlayGames::ShowLeaderboardsUI();
 }
 
-void UIController::RateButtonClicked() { engine::Runtime::Get().GetApplication().OpenURL(Urls::RateUrl); }
+void UIController::RateButtonClicked() {
+  engine::Runtime::Get().GetApplication().OpenURL(rateWebUrl.empty() ? Urls::RateUrl : rateWebUrl);
+}
 
 // ---------------------------------------------------------------------------
 // Game over

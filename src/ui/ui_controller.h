@@ -6,6 +6,7 @@
 /// policy consent.
 
 #include <cstdint>
+#include <string>
 
 #include "engine/behaviour.h"
 #include "engine/reference_visitor.h"
@@ -66,6 +67,9 @@ class UIController : public engine::Behaviour {
   engine::SceneObject* shopButton = nullptr;
   /// Found on the own object at creation.
   PopupController* popupController = nullptr;
+  /// Where the Rate button leads when set (a desktop: the game's web page);
+  /// otherwise the store's rating link.
+  std::string rateWebUrl;
 
   /// The screen's view of the settings; the game mode stores and applies them.
   bool MusicEnabled = false;

@@ -1,4 +1,4 @@
-// SDL2, SDL_mixer and libepoxy are opened only when the game opens its window:
+// SDL2 and libepoxy are opened only when the game opens its window:
 // the program is run with a broken copy of one of them first on the library
 // path. The window then fails with a message naming that library; a headless
 // run never touches it and plays on.
@@ -54,9 +54,8 @@ struct Case {
 TEST(DesktopLibrariesTest, ABrokenLibraryStopsOnlyTheWindowAndIsNamed) {
   const Case cases[] = {
       {"libSDL2-2.0.so.0", Broken::Empty, "libSDL2-2.0.so.0 could not be loaded"},
-      {"libSDL2_mixer-2.0.so.0", Broken::Empty, "libSDL2_mixer-2.0.so.0 could not be loaded"},
       {"libepoxy.so.0", Broken::Empty, "libepoxy.so.0 could not be loaded"},
-      {"libSDL2_mixer-2.0.so.0", Broken::Unrelated, "libSDL2_mixer-2.0.so.0 lacks Mix_"},
+      {"libepoxy.so.0", Broken::Unrelated, "libepoxy.so.0 lacks epoxy_"},
   };
   const fs::path root = fs::temp_directory_path() / ("contrail-libraries-" + std::to_string(getpid()));
   const fs::path unrelated = SomeOtherLibrary();

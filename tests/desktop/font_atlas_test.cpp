@@ -1,10 +1,14 @@
 #include "desktop/font_atlas.h"
 
 #include <gtest/gtest.h>
+#include <stb_truetype.h>
 
 #include <fstream>
 #include <iterator>
 #include <memory>
+
+#include "content/font_data.h"
+#include "desktop/font_ranges.h"
 
 namespace desktop {
 namespace {
@@ -113,6 +117,60 @@ TEST_F(FontAtlasTest, EveryGlyphShowsInkInsideTheAtlasItKeeps) {
       for (int x = x0; x < x1; ++x) ink += pixels[static_cast<size_t>(y) * font_->Width() + x] > 128;
     EXPECT_GT(ink, 20) << "glyph at u " << q.u0 << ", v " << q.v0;
   }
+}
+
+TEST_F(FontAtlasTest, PairsOfTheFontsKernTableAreKerned) {
+  // "AV", "To" and "Ty" sit closer than their letters one by one; "HH" does not.
+  for (const char* pair : {"AV", "To", "Ty", "LT"}) {
+    const std::string first(1, pair[0]), second(1, pair[1]);
+    EXPECT_LT(font_->MeasureLine(pair, 40), font_->MeasureLine(first, 40) + font_->MeasureLine(second, 40) - 1)
+        << pair;
+  }
+  EXPECT_FLOAT_EQ(font_->MeasureLine("HH", 40), 2 * font_->MeasureLine("H", 40));
+  // The drawn glyphs follow the measure: a centred kerned word is centred.
+  const auto q = Lay("AVATAR", {0, 0, 400, 100}, engine::TextAlignment::MiddleCenter, 40);
+  ASSERT_EQ(q.size(), 6u);
+  EXPECT_NEAR((q.front().x0 + q.back().x1) / 2, 200, 3);
+  const auto av = Lay("AV", {0, 0, 400, 100}, engine::TextAlignment::UpperLeft, 40);
+  const auto v = Lay("V", {0, 0, 400, 100}, engine::TextAlignment::UpperLeft, 40);
+  ASSERT_EQ(av.size(), 2u);
+  EXPECT_LT(av[1].x0 - v[0].x0, font_->MeasureLine("A", 40) - 1) << "the V is drawn where it would go unkerned";
+}
+
+// The build embeds the characters the atlas draws, no fewer and no more.
+TEST(BundledFontTest, HoldsExactlyTheCharactersTheAtlasDraws) {
+  const auto font = contrail::content::BundledFont();
+  stbtt_fontinfo info;
+  ASSERT_TRUE(stbtt_InitFont(&info, font.data(), 0));
+  uint32_t inRanges = 0;
+  for (const CodepointRange& r : kFontRanges) {
+    for (uint32_t cp = r.first; cp <= r.last; ++cp) {
+      EXPECT_GT(stbtt_FindGlyphIndex(&info, static_cast<int>(cp)), 0) << std::hex << "U+" << cp << " is drawn but not embedded";
+      ++inRanges;
+    }
+  }
+  uint32_t embedded = 0;
+  for (uint32_t cp = 0; cp <= 0x10FFFF; ++cp) embedded += stbtt_FindGlyphIndex(&info, static_cast<int>(cp)) > 0;
+  EXPECT_EQ(embedded, inRanges) << "the font holds characters the atlas never draws";
+  EXPECT_GT(stbtt_GetKerningTableLength(&info), 100) << "the kerning was cut away";
+}
+
+TEST(BundledFontTest, AccentedLettersEuroAndTradeMarkAreDrawnNotQuestionMarks) {
+  const auto font = contrail::content::BundledFont();
+  const FontAtlas atlas(font.data(), font.size());
+  std::vector<GlyphQuad> question, quads;
+  atlas.Layout("?", 20, {0, 0, 500, 100}, engine::TextAlignment::UpperLeft, question);
+  ASSERT_EQ(question.size(), 1u);
+  // Ł ő š (Latin Extended-A), € and ™.
+  atlas.Layout("\xC5\x81\xC5\x91\xC5\xA1\xE2\x82\xAC\xE2\x84\xA2", 20, {0, 0, 500, 100},
+               engine::TextAlignment::UpperLeft, quads);
+  ASSERT_EQ(quads.size(), 5u);
+  for (const GlyphQuad& q : quads) EXPECT_NE(q.u0, question[0].u0) << "drawn as '?'";
+  // Outside the ranges, '?' it is.
+  quads.clear();
+  atlas.Layout("\xD0\x96", 20, {0, 0, 500, 100}, engine::TextAlignment::UpperLeft, quads);
+  ASSERT_EQ(quads.size(), 1u);
+  EXPECT_EQ(quads[0].u0, question[0].u0);
 }
 
 TEST(FontAtlasBadDataTest, NotAFontIsRefused) {

@@ -18,14 +18,10 @@
 #include "engine/sprite.h"
 #include "gl_driver_leaks.h"
 #include "support/scene_fixture.h"
+#include "test_window.h"
 
 namespace contrail::test {
 namespace {
-
-std::vector<uint8_t> SystemFont() {
-  std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 struct Pixel {
   int r, g, b;
@@ -34,26 +30,12 @@ struct Pixel {
 class RenderTest : public SceneFixture {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    font_ = SystemFont();
-    if (font_.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
-    desktop::DesktopWindow::Options options;
-    options.hidden = true;
-    options.vsync = false;
-    std::string error;
-    DriverAllocations driver;
-    window_ = desktop::DesktopWindow::Open(options, error);
-    if (!window_) GTEST_SKIP() << "no OpenGL window here: " << error;
-    renderer_ = std::make_unique<desktop::GlRenderer>(font_.data(), font_.size());
+    std::string whyNot;
+    if (!OpenTestWindow(font_, window_, renderer_, whyNot)) GTEST_SKIP() << whyNot;
     demo_ = BuildDemoScene(Scene());
     desktop::ApplyScreenSize(Runtime(), window_->Viewport());
   }
-  void TearDown() override {
-    engine::Gui::Clear();  // its commands point at this test's sprites
-    DriverAllocations driver;
-    renderer_.reset();
-    window_.reset();
-  }
+  void TearDown() override { CloseTestWindow(window_, renderer_); }
 
   /// Draws a frame and reads it back.
   void Draw() {

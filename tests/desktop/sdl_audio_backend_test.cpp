@@ -2,41 +2,306 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <set>
+#include <fstream>
+#include <thread>
+#include <vector>
 
+#include "desktop/desktop_libraries.h"
+#include "desktop/interface_sounds.h"
+#include "desktop/missile_hiss.h"
 #include "engine/audio_clip.h"
+#include "engine/audio_source.h"
+#include "engine/random.h"
+#include "engine/runtime.h"
+#include "engine/scene.h"
+#include "engine/scene_object.h"
 
 namespace desktop {
 namespace {
 
-uint32_t Read32(const std::vector<uint8_t>& b, size_t at) {
-  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t(b[at + 3]) << 24);
-}
-int16_t Sample(const std::vector<uint8_t>& b, size_t index) {
-  return static_cast<int16_t>(b[44 + index * 2] | (b[45 + index * 2] << 8));
+constexpr int kRate = engine::kAudioSampleRate;
+
+/// A sound device a test plugs in and pulls out; the test mixes by hand.
+struct FakeOutput final : AudioOutput {
+  struct Wiring {
+    bool present = true;  // a device is there to be opened
+    bool alive = true;    // the open one is still there
+    int opens = 0;
+    bool paused = false;
+  };
+  explicit FakeOutput(Wiring& w) : wiring(w) {}
+  bool Open(int rate, Fill, void*, std::string& failure) override {
+    EXPECT_EQ(rate, kRate) << "the device plays at the rate the clips are made at";
+    if (!wiring.present) {
+      failure = "nothing plugged in";
+      return false;
+    }
+    ++wiring.opens;
+    wiring.alive = true;
+    return true;
+  }
+  void Close() override {}
+  bool Alive() override { return wiring.alive; }
+  void SetPaused(bool paused) override { wiring.paused = paused; }
+  Wiring& wiring;
+};
+
+engine::AudioClipPtr Tone(const char* name, double hz, float amplitude, double seconds) {
+  auto clip = std::make_shared<engine::AudioClip>();
+  clip->name = name;
+  clip->samples.resize(static_cast<size_t>(seconds * kRate));
+  for (size_t i = 0; i < clip->samples.size(); ++i)
+    clip->samples[i] = amplitude * static_cast<float>(std::sin(6.283185307179586 * hz * i / kRate));
+  return clip;
 }
 
-TEST(EncodeWavTest, ClipBecomesSixteenBitMonoPcm) {
-  engine::AudioClip clip;
-  clip.sampleRate = 22050;
-  clip.samples = {0.0f, 1.0f, -1.0f, 2.5f, std::nanf("")};
-  const auto wav = EncodeWav(clip, 1.0f);
-  ASSERT_EQ(wav.size(), 44u + 10u);
-  EXPECT_EQ(std::memcmp(wav.data(), "RIFF", 4), 0);
-  EXPECT_EQ(std::memcmp(wav.data() + 8, "WAVE", 4), 0);
-  EXPECT_EQ(Read32(wav, 24), 22050u);
-  EXPECT_EQ(Read32(wav, 40), 10u);
-  EXPECT_EQ(Sample(wav, 1), 32767);
-  EXPECT_EQ(Sample(wav, 2), -32767);
-  EXPECT_EQ(Sample(wav, 3), 32767) << "loud samples are clipped, not wrapped";
-  EXPECT_EQ(Sample(wav, 4), 0) << "a broken sample is silence";
+class AudioBackendTest : public ::testing::Test {
+ protected:
+  /// A backend on a fake device, set up as the runtime's.
+  SdlAudioBackend& Backend(bool present = true) {
+    wiring.present = present;
+    auto backend = std::make_unique<SdlAudioBackend>(std::make_unique<FakeOutput>(wiring));
+    SdlAudioBackend& b = *backend;
+    rt.SetAudioBackend(std::move(backend));
+    return b;
+  }
+  engine::AudioSource& Source(engine::AudioClipPtr clip, bool loop) {
+    engine::SceneObject& obj = rt.GetScene().CreateObject("Speaker");
+    auto& s = obj.AddComponent<engine::AudioSource>();
+    s.SetLoop(loop);
+    s.playOnAwake = loop;
+    s.SetClip(std::move(clip));
+    rt.GetScene().RunPendingCreation();
+    return s;
+  }
+  /// `seconds` of the mix, one channel (both carry the same).
+  std::vector<float> Hear(SdlAudioBackend& b, double seconds) {
+    std::vector<float> stereo(static_cast<size_t>(seconds * kRate) * 2);
+    b.Mix(stereo.data(), static_cast<int>(stereo.size() / 2));
+    std::vector<float> left(stereo.size() / 2);
+    for (size_t i = 0; i < left.size(); ++i) {
+      EXPECT_EQ(stereo[2 * i], stereo[2 * i + 1]);
+      left[i] = stereo[2 * i];
+    }
+    return left;
+  }
+  static float Peak(const std::vector<float>& s, size_t from = 0, size_t to = SIZE_MAX) {
+    float p = 0.0f;
+    for (size_t i = from; i < std::min(to, s.size()); ++i) p = std::max(p, std::abs(s[i]));
+    return p;
+  }
+
+  engine::Runtime rt{engine::Runtime::Options{1, "", false}};
+  FakeOutput::Wiring wiring;
+};
+
+TEST_F(AudioBackendTest, APileOfLoudSoundsNeverPassesTheCeilingAndAQuietOneGoesThroughUntouched) {
+  SdlAudioBackend& b = Backend();
+  ASSERT_TRUE(b.HasDevice());
+  // A clip at the device's rate and pitch 1 reaches the speakers sample for sample.
+  auto quiet = Tone("quiet", 441.0, 0.25f, 0.2);
+  auto& effects = Source(nullptr, false);
+  effects.PlayOneShot(quiet, 1.0f);
+  const auto heard = Hear(b, 0.1);
+  for (size_t i = 0; i < heard.size(); ++i) ASSERT_FLOAT_EQ(heard[i], quiet->samples[i]) << i;
+
+  // Music and an engine at full scale and ten explosions at once.
+  Source(Tone("music", 220.0, 0.9f, 1.0), true);
+  Source(Tone("engine", 330.0, 0.9f, 1.0), true);
+  auto loud = Tone("explosion", 110.0, 1.0f, 0.5);
+  for (int i = 0; i < 10; ++i) effects.PlayOneShot(loud, 1.0f);
+  const auto pile = Hear(b, 0.6);
+  EXPECT_LE(Peak(pile), SdlAudioBackend::kCeiling + 1e-6f);
+  EXPECT_GT(Peak(pile), 0.8f * SdlAudioBackend::kCeiling);
 }
 
-TEST(EncodeWavTest, PitchScalesTheRate) {
-  engine::AudioClip clip;
-  clip.samples = {0.0f};
-  EXPECT_EQ(Read32(EncodeWav(clip, 1.5f), 24), 66150u);
-  EXPECT_EQ(Read32(EncodeWav(clip, 0.0f), 24), 4410u) << "pitch is kept in a playable range";
+TEST_F(AudioBackendTest, MutingFadesASourceOutInsteadOfCuttingIt) {
+  SdlAudioBackend& b = Backend();
+  auto& engineSound = Source(Tone("engine", 500.0, 0.5f, 1.0), true);
+  EXPECT_NEAR(Peak(Hear(b, 0.1)), 0.5f, 0.01f);
+  engineSound.SetMute(true);
+  const auto fading = Hear(b, 0.5);
+  EXPECT_GT(Peak(fading, 0, kRate / 100), 0.3f) << "still heard just after the mute";
+  EXPECT_LT(Peak(fading, kRate / 4), 0.01f) << "silent a quarter second later";
+  // Its largest step from one sample to the next is no bigger than the tone's own.
+  float step = 0.0f;
+  for (size_t i = 1; i < fading.size(); ++i) step = std::max(step, std::abs(fading[i] - fading[i - 1]));
+  EXPECT_LT(step, 0.5f * 2.0f * 3.1416f * 500.0f / kRate + 1e-3f);
+  engineSound.SetMute(false);
+  EXPECT_GT(Peak(Hear(b, 0.5), kRate / 4), 0.45f) << "and back";
+}
+
+TEST_F(AudioBackendTest, TakesAndPitchComeFromThePresentationGeneratorNotTheGames) {
+  SdlAudioBackend& b = Backend();
+  auto clip = std::const_pointer_cast<engine::AudioClip>(Tone("coin", 1000.0, 0.1f, 0.05));
+  clip->variants = {Tone("coin", 1000.0, 0.2f, 0.05), Tone("coin", 1000.0, 0.3f, 0.05)};
+  clip->pitchVariation = 0.05f;
+  auto& effects = Source(nullptr, false);
+  engine::Random reference(1);
+  for (int i = 0; i < 5; ++i) reference.NextU32();
+  for (int i = 0; i < 5; ++i) rt.GetRandom().NextU32();
+  std::set<int> levels;
+  for (int i = 0; i < 40; ++i) {
+    effects.PlayOneShot(clip, 1.0f);
+    levels.insert(static_cast<int>(std::lround(Peak(Hear(b, 0.1)) * 10.0f)));
+  }
+  EXPECT_EQ(levels, (std::set<int>{1, 2, 3})) << "every take is heard";
+  EXPECT_EQ(rt.GetRandom().NextU32(), reference.NextU32()) << "the game's generator was not drawn from";
+}
+
+TEST_F(AudioBackendTest, ADeviceThatComesLaterIsUsedAndOneThatGoesLeavesTheGameSilentNotStuck) {
+  SdlAudioBackend& b = Backend(false);
+  EXPECT_FALSE(b.HasDevice());
+  auto& music = Source(Tone("music", 300.0, 0.4f, 1.0), true);
+  auto& effects = Source(nullptr, false);
+  effects.PlayOneShot(Tone("coin", 900.0, 0.4f, 0.2), 1.0f);  // nowhere to go: dropped
+  b.Update(0.0);
+  EXPECT_FALSE(b.HasDevice());
+
+  // Plugged in: SDL's word for it is enough to try at once.
+  wiring.present = true;
+  b.Update(0.2);
+  EXPECT_FALSE(b.HasDevice()) << "no retry before its time without a word from SDL";
+  b.DeviceListChanged();
+  b.Update(0.3);
+  ASSERT_TRUE(b.HasDevice());
+  EXPECT_NEAR(Peak(Hear(b, 0.1)), 0.4f, 0.01f) << "the music carries on, the old coin is not played late";
+
+  // Pulled out: silent, and every call still returns at once.
+  wiring.alive = false;
+  wiring.present = false;
+  b.Update(1.0);
+  EXPECT_FALSE(b.HasDevice());
+  effects.PlayOneShot(Tone("coin", 900.0, 0.4f, 0.2), 1.0f);
+  music.SetVolume(0.5f);
+  music.Stop();
+  music.Play();
+  // Back again, found by the retry alone (no word from SDL): the music plays.
+  wiring.present = true;
+  b.Update(1.5);
+  EXPECT_FALSE(b.HasDevice());
+  b.Update(2.1);
+  ASSERT_TRUE(b.HasDevice());
+  EXPECT_EQ(wiring.opens, 2);
+  EXPECT_NEAR(Peak(Hear(b, 0.3), kRate / 5), 0.2f, 0.01f);
+}
+
+TEST_F(AudioBackendTest, InterfaceCuesPlayOverTheInterfaceSourceAndHonourItsMute) {
+  SdlAudioBackend& b = Backend();
+  int heardByTrace = 0;
+  b.oneShots.Add(engine::Delegate<const engine::OneShot&>::FromCallable([&](const engine::OneShot&) { ++heardByTrace; }));
+  const InterfaceSounds sounds(Tone("click", 2000.0, 0.3f, 0.05), Tone("denied", 300.0, 0.6f, 0.2));
+  auto& ui = Source(nullptr, false);
+  engine::InterfaceCues cues;
+  cues.Push(engine::InterfaceCue::Press, nullptr);
+  cues.Push(engine::InterfaceCue::Press, nullptr);
+  sounds.Play(cues, b, &ui);
+  EXPECT_NEAR(Peak(Hear(b, 0.1)), 0.3f, 0.01f) << "one click for a frame's presses";
+  cues.Push(engine::InterfaceCue::Refuse, nullptr);
+  sounds.Play(cues, b, &ui);
+  EXPECT_NEAR(Peak(Hear(b, 0.25)), 0.6f, 0.01f) << "a refused tap is heard as refused";
+  ui.SetMute(true);
+  sounds.Play(cues, b, &ui);
+  EXPECT_EQ(Peak(Hear(b, 0.1)), 0.0f) << "sounds off";
+  sounds.Play(cues, b, nullptr);
+  EXPECT_EQ(heardByTrace, 0) << "nothing that records the game's sounds hears them";
+}
+
+TEST_F(AudioBackendTest, AMissileClosingInIsHeardLouderAndTheHissFadesWhenItGoes) {
+  SdlAudioBackend& b = Backend();
+  const MissileHiss hiss(Tone("hiss", 4000.0, 0.5f, 1.0));
+  EXPECT_EQ(MissileHiss::VolumeAt(0.0f), 1.0f);
+  EXPECT_GT(MissileHiss::VolumeAt(5.0f), MissileHiss::VolumeAt(15.0f));
+  EXPECT_EQ(MissileHiss::VolumeAt(MissileHiss::kReach), 0.0f);
+  EXPECT_EQ(MissileHiss::VolumeAt(std::numeric_limits<float>::infinity()), 0.0f);
+
+  engine::Scene& scene = rt.GetScene();
+  engine::SceneObject& plane = scene.CreateObject("Plane");
+  engine::SceneObject& far = scene.CreateObject("Missile_1");
+  engine::SceneObject& near = scene.CreateObject("Missile_2");
+  far.GetTransform().SetPosition({20.0f, 0.0f, 0.0f});
+  near.GetTransform().SetPosition({0.0f, 0.0f, 6.0f});
+  auto& effects = Source(nullptr, false);
+  const std::vector<engine::SceneObject*> missiles{&far, &near};
+
+  hiss.Update(missiles, &plane, &effects, b);
+  const float nearLevel = Peak(Hear(b, 0.5), kRate / 4);
+  EXPECT_NEAR(nearLevel, 0.5f * MissileHiss::VolumeAt(6.0f), 0.02f) << "the nearest missile sets it";
+  near.SetActive(false);
+  hiss.Update(missiles, &plane, &effects, b);
+  EXPECT_NEAR(Peak(Hear(b, 0.5), kRate / 4), 0.5f * MissileHiss::VolumeAt(20.0f), 0.02f);
+  effects.SetMute(true);
+  hiss.Update(missiles, &plane, &effects, b);
+  const auto fading = Hear(b, 0.5);
+  EXPECT_GT(Peak(fading, 0, kRate / 100), 0.5f * 0.8f * MissileHiss::VolumeAt(20.0f)) << "faded, not cut";
+  EXPECT_LT(Peak(fading, kRate / 4), 1e-3f) << "sounds off: silent";
+}
+
+// --- SDL's own drivers
+
+/// Points SDL at one of its drivers for the life of a test.
+class SdlDriver {
+ public:
+  SdlDriver(const char* driver, const std::string& file = "") {
+    setenv("SDL_AUDIODRIVER", driver, 1);
+    if (!file.empty()) setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  }
+  ~SdlDriver() {
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+  }
+};
+
+bool HaveSdl() {
+  std::string failure;
+  return LoadDesktopLibraries(failure);
+}
+
+TEST_F(AudioBackendTest, OpensSdlsDummyDeviceAndPlaysThroughIt) {
+  if (!HaveSdl()) GTEST_SKIP() << "SDL is not installed";
+  SdlDriver driver("dummy");
+  auto backend = std::make_unique<SdlAudioBackend>();
+  SdlAudioBackend& b = *backend;
+  rt.SetAudioBackend(std::move(backend));
+  ASSERT_TRUE(b.HasDevice());
+  Source(Tone("music", 300.0, 0.4f, 1.0), true);
+  b.Update(0.0);
+  b.PauseAll();
+  b.ResumeAll();
+  EXPECT_TRUE(b.HasDevice());
+}
+
+TEST_F(AudioBackendTest, WhatSdlsDiskDeviceWritesIsTheLimitedMix) {
+  if (!HaveSdl()) GTEST_SKIP() << "SDL is not installed";
+  const std::string file =
+      (std::filesystem::temp_directory_path() / ("contrail-disk-audio-" + std::to_string(getpid()) + ".raw")).string();
+  {
+    SdlDriver driver("disk", file);
+    auto backend = std::make_unique<SdlAudioBackend>();
+    SdlAudioBackend& b = *backend;
+    rt.SetAudioBackend(std::move(backend));
+    ASSERT_TRUE(b.HasDevice());
+    Source(Tone("music", 200.0, 1.0f, 1.0), true);
+    Source(Tone("engine", 310.0, 1.0f, 1.0), true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    rt.SetAudioBackend(std::make_unique<engine::HeadlessAudioBackend>());  // closes the device
+  }
+  std::ifstream in(file, std::ios::binary);
+  std::vector<int16_t> samples;
+  int16_t v;
+  while (in.read(reinterpret_cast<char*>(&v), sizeof v)) samples.push_back(v);
+  std::filesystem::remove(file);
+  ASSERT_GT(samples.size(), 2000u);
+  int peak = 0;
+  for (int16_t s : samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
+  EXPECT_GT(peak, 16000) << "heard";
+  EXPECT_LE(peak, static_cast<int>(SdlAudioBackend::kCeiling * 32767.0f) + 1) << "never clipped";
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "desktop/desktop_libraries.h"
 #include "engine/button.h"
+#include "engine/control_bindings.h"
 #include "engine/input.h"
 #include "engine/joystick.h"
 #include "engine/press_area.h"
@@ -31,7 +33,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{SDLK_RIGHT, Control::SteerRight}, KeyCase{SDLK_d, Control::SteerRight},
                       KeyCase{SDLK_ESCAPE, Control::Back}, KeyCase{SDLK_AC_BACK, Control::Back},
                       KeyCase{SDLK_s, Control::Screenshot}, KeyCase{SDLK_F11, Control::Fullscreen},
-                      KeyCase{SDLK_w, Control::None}));
+                      KeyCase{SDLK_p, Control::Pause}, KeyCase{SDLK_w, Control::None}));
 
 TEST(ControlForButtonTest, PadButtonsSteerGoBackAndPlay) {
   EXPECT_EQ(ControlForButton(SDL_CONTROLLER_BUTTON_DPAD_LEFT), Control::SteerLeft);
@@ -39,7 +41,7 @@ TEST(ControlForButtonTest, PadButtonsSteerGoBackAndPlay) {
   EXPECT_EQ(ControlForButton(SDL_CONTROLLER_BUTTON_DPAD_RIGHT), Control::SteerRight);
   EXPECT_EQ(ControlForButton(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER), Control::SteerRight);
   EXPECT_EQ(ControlForButton(SDL_CONTROLLER_BUTTON_B), Control::Back);
-  EXPECT_EQ(ControlForButton(SDL_CONTROLLER_BUTTON_START), Control::Play);
+  EXPECT_EQ(ControlForButton(SDL_CONTROLLER_BUTTON_START), Control::Pause);
   EXPECT_EQ(ControlForButton(SDL_CONTROLLER_BUTTON_A), Control::None);
 }
 
@@ -219,7 +221,104 @@ TEST_F(SdlInputSourceTest, ControllerSteersGoesBackAndPlays) {
   EXPECT_EQ(clicks, 1);
   menu.SetActive(false);
   PadButton(SDL_CONTROLLER_BUTTON_START, true);
-  EXPECT_EQ(clicks, 1) << "Start does nothing while the menu is hidden";
+  EXPECT_EQ(clicks, 1) << "Start plays only from the menu";
+  Frame();
+  EXPECT_TRUE(Input().GetKeyDown(engine::Key::Pause)) << "in play Start pauses";
+}
+
+TEST_F(SdlInputSourceTest, TheControlsTableDecidesWhatKeysAndButtonsDo) {
+  engine::ControlBindings bindings;
+  source_->SetBindings(&bindings);
+  bindings.BindKey(engine::ControlAction::Pause, 0, "K");
+  bindings.BindKey(engine::ControlAction::SteerLeft, 0, "Q");
+  bindings.BindKey(engine::ControlAction::Screenshot, 0, "F12");
+  bindings.BindButton(engine::ControlAction::Back, "y");
+  Key(SDLK_k, true);
+  Frame();
+  EXPECT_TRUE(Input().GetKeyDown(engine::Key::Pause));
+  EXPECT_EQ(Input().RawKeyDown(), "K");
+  Key(SDLK_k, false);
+  Key(SDLK_p, true);
+  Frame();
+  EXPECT_FALSE(Input().GetKeyDown(engine::Key::Pause)) << "P no longer pauses";
+  Key(SDLK_p, false);
+  Key(SDLK_q, true);
+  EXPECT_TRUE(left_->IsPressed());
+  Key(SDLK_q, false);
+  EXPECT_FALSE(left_->IsPressed());
+  Key(SDLK_s, true);
+  Frame();
+  EXPECT_FALSE(Input().GetKeyDown(engine::Key::S));
+  Key(SDLK_s, false);
+  Key(SDLK_F12, true);
+  Frame();
+  EXPECT_TRUE(Input().GetKeyDown(engine::Key::S)) << "the screenshot key moved to F12";
+  PadButton(SDL_CONTROLLER_BUTTON_Y, true);
+  Frame();
+  EXPECT_TRUE(Input().GetKeyDown(engine::Key::Back));
+  EXPECT_EQ(Input().RawButtonDown(), "y");
+  // Escape stays Back for the menus whatever the table says.
+  bindings.BindKey(engine::ControlAction::Back, 0, "Backspace");
+  Key(SDLK_ESCAPE, true);
+  Frame();
+  EXPECT_TRUE(Input().GetKeyDown(engine::Key::Back));
+}
+
+TEST_F(SdlInputSourceTest, DpadStickAndAMoveThroughMenusOncePerPush) {
+  const struct {
+    SDL_GameControllerButton button;
+    engine::Key key;
+  } cases[] = {{SDL_CONTROLLER_BUTTON_DPAD_UP, engine::Key::Up},
+               {SDL_CONTROLLER_BUTTON_DPAD_DOWN, engine::Key::Down},
+               {SDL_CONTROLLER_BUTTON_DPAD_LEFT, engine::Key::Left},
+               {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, engine::Key::Right},
+               {SDL_CONTROLLER_BUTTON_A, engine::Key::Enter}};
+  for (const auto& c : cases) {
+    PadButton(c.button, true);
+    Frame();
+    EXPECT_TRUE(Input().GetKeyDown(c.key)) << engine::KeyName(c.key);
+    PadButton(c.button, false);
+  }
+  Axis(SDL_CONTROLLER_AXIS_LEFTX, 30000);
+  Frame();
+  EXPECT_TRUE(Input().GetKeyDown(engine::Key::Right));
+  Axis(SDL_CONTROLLER_AXIS_LEFTX, 31000);
+  Frame();
+  EXPECT_FALSE(Input().GetKeyDown(engine::Key::Right)) << "a held stick moves once";
+  Axis(SDL_CONTROLLER_AXIS_LEFTX, 0);
+  Axis(SDL_CONTROLLER_AXIS_LEFTY, 30000);
+  Frame();
+  EXPECT_TRUE(Input().GetKeyDown(engine::Key::Down)) << "stick down is screen down";
+}
+
+/// A controller that SDL makes up: plugged in and pulled out while the game runs.
+TEST_F(SdlInputSourceTest, AControllerPluggedInDuringPlaySteersAndPullingItOutLetsGo) {
+  std::string error;
+  ASSERT_TRUE(LoadDesktopLibraries(error)) << error;
+  ASSERT_EQ(sdl::InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS), 0) << sdl::GetError();
+  auto pump = [&] {
+    sdl::PumpEvents();
+    SDL_Event e;
+    while (sdl::PollEvent(&e)) source_->HandleEvent(e);
+  };
+  pump();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    const int index = sdl::JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                 SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(index, 0) << sdl::GetError();
+    pump();
+    SDL_Joystick* joystick = sdl::JoystickFromInstanceID(sdl::JoystickGetDeviceInstanceID(index));
+    ASSERT_NE(joystick, nullptr) << "the game opened the controller it was told of";
+    sdl::JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 1);
+    pump();
+    EXPECT_TRUE(left_->IsPressed());
+    // Pulled out mid-turn: the plane stops turning.
+    sdl::JoystickDetachVirtual(index);
+    pump();
+    EXPECT_FALSE(left_->IsPressed());
+  }
+  sdl::QuitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
 }
 
 TEST_F(SdlInputSourceTest, LeftStickMovesTheJoystickAndHandsItBackWhenCentred) {

@@ -221,9 +221,9 @@ TEST_F(UiTest, ScriptClickJudgesVisibility) {
   EXPECT_EQ(clicks.n, 1);
 }
 
-// Front ends play a click and shake refused widgets from these; they last one
-// frame and never fill up however long nobody reads them.
-TEST_F(UiTest, AClickLeavesAPressCueForTheFrameOnly) {
+// Front ends play a click and shake refused widgets from these; they wait for
+// the front end to read them, and never fill up however long nobody does.
+TEST_F(UiTest, AClickLeavesAPressCueUntilTheFrontEndHasReadIt) {
   SceneObject& okObj = Widget("OkButton", {100, 100}, {50, 50});
   auto& ok = okObj.AddComponent<Button>();
   Frame();
@@ -232,8 +232,10 @@ TEST_F(UiTest, AClickLeavesAPressCueForTheFrameOnly) {
   ASSERT_EQ(cues.Events().size(), 1u);
   EXPECT_EQ(cues.Events()[0].cue, engine::InterfaceCue::Press);
   EXPECT_EQ(cues.Events()[0].object, &okObj);
+  EXPECT_EQ(engine::ClickButton(scene, "OkButton"), engine::ClickResult::Clicked);  // between two frames
   Frame();
-  EXPECT_TRUE(cues.Events().empty());
+  EXPECT_EQ(cues.Events().size(), 2u);
+  cues.Clear();
   ok.interactable = false;
   EXPECT_FALSE(ok.Click());
   EXPECT_TRUE(cues.Events().empty());  // a button that ignores taps makes no sound

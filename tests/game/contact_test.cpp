@@ -10,7 +10,7 @@ namespace {
 
 class ContactTest : public GameScene {
  protected:
-  void Setup(int32_t planeHealth) {
+  void BuildAndPlay(int32_t planeHealth) {
     Build(planeHealth);
     bus.Listen();
     Play();
@@ -22,7 +22,7 @@ class ContactTest : public GameScene {
 };
 
 TEST_F(ContactTest, MissileWithMissile) {
-  Setup(1);
+  BuildAndPlay(1);
   auto* a = Missile();
   auto* b = Missile(engine::Vec3(6, 0, 5));
   gameMode->OnCollision(a, b);
@@ -38,7 +38,7 @@ class MissilePlaneTest : public ContactTest, public ::testing::WithParamInterfac
 
 // One report, from either side: one blow each.
 TEST_P(MissilePlaneTest, EitherSideReports) {
-  Setup(2);
+  BuildAndPlay(2);
   auto* missile = Missile(engine::Vec3(0, 0, 1));
   if (GetParam())
     gameMode->OnCollision(plane, missile);
@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(Sides, MissilePlaneTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "PlaneReports" : "MissileReports"; });
 
 TEST_F(ContactTest, PlaneDiesFromAMissileAndTheGameEnds) {
-  Setup(1);
+  BuildAndPlay(1);
   auto* missile = Missile(engine::Vec3(0, 0, 1));
   gameMode->OnCollision(plane, missile);
   EXPECT_TRUE(Dead(missile));
@@ -67,7 +67,7 @@ TEST_F(ContactTest, PlaneDiesFromAMissileAndTheGameEnds) {
 // one disabled a collider: the outcome is the same whether the plane's own
 // reports are handled (first game) or reach nobody (after a declined game).
 TEST_F(ContactTest, PhysicalContactWithPlaneHandlingAttachedOrNot) {
-  Setup(1);
+  BuildAndPlay(1);
   for (int game = 1; game <= 2; ++game) {
     SCOPED_TRACE(game);
     EXPECT_EQ(planeCharacter->CollisionDispatcher.Count(), game == 1 ? 1u : 0u);
@@ -84,7 +84,7 @@ TEST_F(ContactTest, PhysicalContactWithPlaneHandlingAttachedOrNot) {
 }
 
 TEST_F(ContactTest, IgnoredTagsOnTheOtherSide) {
-  Setup(1);
+  BuildAndPlay(1);
   for (const char* tag : {"Detector", "PlayerObjects"}) {
     SCOPED_TRACE(tag);
     auto* missile = Missile(engine::Vec3(tag[0] == 'D' ? 10.0f : -10.0f, 0, 5));
@@ -100,7 +100,7 @@ TEST_F(ContactTest, IgnoredTagsOnTheOtherSide) {
 }
 
 TEST_F(ContactTest, DisabledCharacterTakesNothing) {
-  Setup(1);
+  BuildAndPlay(1);
   auto* missile = Missile();
   missile->GetComponent<Character>()->IsCollisionEnabled = false;
   gameMode->OnCollision(plane, missile);
@@ -125,7 +125,7 @@ class InteractionTest : public ContactTest, public ::testing::WithParamInterface
 
 TEST_P(InteractionTest, ByPair) {
   const InteractionCase& c = GetParam();
-  Setup(c.planeHealth);
+  BuildAndPlay(c.planeHealth);
   auto* obj = Spawn(c.kind, engine::Vec3(2, 0, 0));
   // Away from the object: the call below is the only touch.
   auto* toucher = c.byPlane ? plane : Missile(engine::Vec3(30, 0, 0));
@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ContactTest, CloudKillsAMissile) {
-  Setup(1);
+  BuildAndPlay(1);
   auto* cloud = Spawn(GameplayObjectType::Cloud_1, engine::Vec3(2, 0, 0));
   auto* missile = Missile(engine::Vec3(2, 0, 1));
   gameMode->OnInteraction(cloud, missile, GameplayObjectType::ExplosionEffect);
@@ -166,7 +166,7 @@ TEST_F(ContactTest, CloudKillsAMissile) {
 }
 
 TEST_F(ContactTest, CoinRaisesTheBalanceAndPlaysItsSound) {
-  Setup(1);
+  BuildAndPlay(1);
   GameDataRepository<GameDataKeys>::SaveInt(GameDataKeys::Coin, 7);
   bus.lines.clear();
   auto* coin = Spawn(GameplayObjectType::Coin, engine::Vec3(2, 0, 0));
@@ -179,7 +179,7 @@ TEST_F(ContactTest, CoinRaisesTheBalanceAndPlaysItsSound) {
 }
 
 TEST_F(ContactTest, TouchedObjectWithDelayGoesBackLater) {
-  Setup(1);
+  BuildAndPlay(1);
   auto* coin = Spawn(GameplayObjectType::Coin, engine::Vec3(2, 0, 0));
   coin->GetComponent<SpawnableObject>()->DelayOnFree = 0.5f;
   gameMode->OnInteraction(coin, plane, GameplayObjectType::CoinPickupEffect);
@@ -190,7 +190,7 @@ TEST_F(ContactTest, TouchedObjectWithDelayGoesBackLater) {
 }
 
 TEST_F(ContactTest, MissileDeathChainOrder) {
-  Setup(1);
+  BuildAndPlay(1);
   auto* missile = Missile();
   auto* collider = missile->GetComponent<engine::Collider>();
   // Heard after the game mode and the spawner.
@@ -227,7 +227,7 @@ TEST_F(ContactTest, MissileDeathChainOrder) {
 }
 
 TEST_F(ContactTest, PlaneDyingInACloudEndsTheGameBeforeTheCloudGoesBack) {
-  Setup(1);
+  BuildAndPlay(1);
   auto* cloud = Spawn(GameplayObjectType::Cloud_1, engine::Vec3(3, 0, 0));
   struct Probe {
     GameScene* scene;
@@ -254,7 +254,7 @@ TEST_F(ContactTest, PlaneDyingInACloudEndsTheGameBeforeTheCloudGoesBack) {
 }
 
 TEST_F(ContactTest, ProtectionAfterACloudHitEnds) {
-  Setup(2);
+  BuildAndPlay(2);
   auto* cloud = Spawn(GameplayObjectType::Cloud_1, engine::Vec3(2, 0, 0));
   gameMode->OnInteraction(cloud, plane, GameplayObjectType::ExplosionEffect);
   auto* missile = Missile();
@@ -276,7 +276,7 @@ struct VolumeCase {
 class VolumeTest : public ContactTest, public ::testing::WithParamInterface<VolumeCase> {};
 
 TEST_P(VolumeTest, ByDistanceFromThePlane) {
-  Setup(1);
+  BuildAndPlay(1);
   plane->GetTransform().SetPosition(engine::Vec3(3, 0, -4));
   auto& probe = Make("Probe");
   probe.GetTransform().SetPosition(engine::Vec3(3, 0, -4) + GetParam().at);
@@ -289,7 +289,7 @@ INSTANTIATE_TEST_SUITE_P(Distances, VolumeTest,
                                            VolumeCase{{0, 0, 50}, 0.6f}, VolumeCase{{0, 0, 40}, 0.3f}));
 
 TEST_F(ContactTest, SilentAtTheThreshold) {
-  Setup(1);
+  BuildAndPlay(1);
   auto* a = Missile(engine::Vec3(20, 0, 0));
   auto* b = Missile(engine::Vec3(21, 0, 0));
   gameMode->OnCollision(a, b);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <string>
 #include <vector>
 
@@ -65,8 +67,13 @@ TEST_F(LocalGameServicesTest, TheAchievementsScreenListsLockedAndUnlocked) {
   ASSERT_TRUE(games->IsAchievementsOpen());
   const auto& rows = games->AchievementRows();
   ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[0]->text, "Pilot Officer:  locked");
-  EXPECT_EQ(rows[1]->text.rfind("Air Marshal:  unlocked ", 0), 0u) << rows[1]->text;
+  EXPECT_EQ(rows[0]->text, "Pilot Officer");
+  EXPECT_EQ(sdk::LocalGameServices::RowTimeOf(*rows[0]), "Locked");
+  EXPECT_EQ(rows[1]->text, "Air Marshal");
+  // Unlocked: the time it was earned, in local time ("24 Dec 2026, 21:04").
+  const std::string at = sdk::LocalGameServices::RowTimeOf(*rows[1]);
+  EXPECT_EQ(at.size(), 18u) << at;
+  EXPECT_EQ(at.find("UTC"), std::string::npos) << at;
 
   ASSERT_EQ(engine::ClickButton(Scene(), "CloseAchievementsButton"), engine::ClickResult::Clicked);
   EXPECT_FALSE(games->IsAchievementsOpen());
@@ -78,8 +85,45 @@ TEST_F(LocalGameServicesTest, TheLeaderboardScreenShowsTheTopTenBestFirst) {
   ASSERT_TRUE(games->IsLeaderboardOpen());
   const auto& rows = games->LeaderboardRows();
   ASSERT_EQ(rows.size(), 10u);
-  EXPECT_EQ(rows[0]->text.rfind(" 1.      12", 0), 0u) << rows[0]->text;
-  EXPECT_EQ(rows[9]->text.rfind("10.       3", 0), 0u) << rows[9]->text;
+  EXPECT_EQ(rows[0]->text, "12 s");
+  EXPECT_EQ(rows[9]->text, "3 s");
+}
+
+TEST(LocalTimeText, StoredTimesAreShownInTheLocalZoneAndOtherTextsAsTheyAre) {
+  const char* saved = std::getenv("TZ");
+  const std::string was = saved ? saved : "";
+  struct Case {
+    const char* zone;  // POSIX form: the offset is west of UTC
+    const char* stored;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"UTC0", "2026-12-24 21:04:59 UTC", "24 Dec 2026, 21:04"},
+      {"CET-1", "2026-12-24 21:04:00 UTC", "24 Dec 2026, 22:04"},
+      {"CET-1", "2026-12-31 23:30:00 UTC", "01 Jan 2027, 00:30"},  // over the year's end
+      {"EST5", "2026-03-01 02:00:00 UTC", "28 Feb 2026, 21:00"},   // back over a month's end
+      {"UTC0", "yesterday", "yesterday"},
+      {"UTC0", "2026-13-01 00:00:00 UTC", "2026-13-01 00:00:00 UTC"},
+      {"UTC0", "2026-12-24 21:04:00 CET", "2026-12-24 21:04:00 CET"},
+      {"UTC0", "", ""},
+  };
+  for (const Case& c : cases) {
+    setenv("TZ", c.zone, 1);
+    tzset();
+    EXPECT_EQ(sdk::LocalTimeText(c.stored), c.shown) << c.zone << " " << c.stored;
+  }
+  if (saved) {
+    setenv("TZ", was.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
+}
+
+TEST(SecondsText, WholeSecondsCarryTheirUnit) {
+  EXPECT_EQ(sdk::SecondsText(0), "0 s");
+  EXPECT_EQ(sdk::SecondsText(12), "12 s");
+  EXPECT_EQ(sdk::SecondsText(12345), "12345 s");
 }
 
 TEST_F(LocalGameServicesTest, AnEmptyLeaderboardSaysSo) {

@@ -1,0 +1,29 @@
+#pragma once
+/// The game's icon, drawn by code: a bright low-poly plane with its contrails
+/// climbing over faceted green ground, in a rounded square. One description
+/// gives both the pixels (the window's icon, the installed PNGs) and the
+/// scalable SVG, so they always match.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace contrail::content {
+
+/// The reverse-DNS name the desktop knows the game by: the desktop entry, the
+/// icon files and the AppStream metainfo are named after it.
+inline constexpr const char* kAppId = "com.contrail.game";
+
+struct IconPixels {
+  int size = 0;
+  std::vector<uint8_t> rgba;  // size × size, top row first, not premultiplied
+};
+
+/// The icon at `size` × `size` pixels, its edges smoothed. Throws
+/// std::invalid_argument for a size outside 16 … 1024.
+IconPixels DrawAppIcon(int size);
+
+/// The same icon as an SVG document (a 256-unit square).
+std::string AppIconSvg();
+
+}  // namespace contrail::content
