@@ -153,8 +153,11 @@ void BM_HeadlessRun600(benchmark::State& state, Variant variant) {
 }
 
 // The desktop game in play under a display (Xvfb with Mesa's software
-// renderer): its peak resident memory. Skipped with no display; run it from a
-// build with the desktop front end.
+// renderer): its peak resident memory, beside that of a bare window of the
+// same size that only clears the screen, through the same libraries and
+// driver, measured in the same run (the driver's own share, Mesa's LLVM
+// above all, is no part of the game's). Skipped with no display; run it from
+// a build with the desktop front end.
 void BM_DesktopPeakMemory(benchmark::State& state) {
   if (!std::getenv("DISPLAY")) {
     state.SkipWithError("no DISPLAY: run under xvfb-run");
@@ -165,7 +168,7 @@ void BM_DesktopPeakMemory(benchmark::State& state) {
   const std::string scriptDir = FreshDataDir();
   const std::string script = scriptDir + "/play.txt";
   std::ofstream(script) << "frames 2\nclick AcceptPolicyButton\nwait 1\nclick PlayButton\nhold left\nwait 20\n";
-  double peak = 0;
+  double peak = 0, bare = 0;
   for (auto _ : state) {
     const std::string dataDir = FreshDataDir();
     std::vector<std::string> args = {CONTRAIL_BINARY, "--data-dir", dataDir, "--script", script};
@@ -175,9 +178,16 @@ void BM_DesktopPeakMemory(benchmark::State& state) {
     if (e.status != 0) state.SkipWithError("the desktop program failed (is it built with the desktop front end?)");
     peak = e.peakMb;
     fs::remove_all(dataDir);
+#ifdef CONTRAIL_BARE_WINDOW
+    const Ended b = Reap(Spawn({CONTRAIL_BARE_WINDOW, "5"}, false));
+    if (b.status != 0) state.SkipWithError("the bare window failed");
+    bare = b.peakMb;
+#endif
   }
   fs::remove_all(scriptDir);
   state.counters["peak_rss_mb"] = peak;
+  state.counters["bare_window_peak_rss_mb"] = bare;
+  state.counters["above_bare_window_mb"] = peak - bare;
 }
 BENCHMARK(BM_DesktopPeakMemory)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 

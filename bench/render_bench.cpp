@@ -38,6 +38,9 @@ std::vector<uint8_t> ReadFont() {
   return {};
 }
 
+// The argument is how edges are smoothed: 0 the renderer's own choice (on
+// llvmpipe the post-process pass), 1 four samples a pixel, 2 the post-process
+// pass, 3 none.
 void BM_RenderFrameInPlay(benchmark::State& state) {
   desktop::DesktopWindow::Options options;
   options.vsync = false;
@@ -53,6 +56,7 @@ void BM_RenderFrameInPlay(benchmark::State& state) {
     return;
   }
   auto renderer = std::make_unique<desktop::GlRenderer>(font.data(), font.size());
+  renderer->settings.antialiasing = static_cast<desktop::RenderSettings::Antialiasing>(state.range(0));
 
   contrail::ResetAllChannelsForTests();
   contrail::SoundManager::ResetForTests();
@@ -90,11 +94,12 @@ void BM_RenderFrameInPlay(benchmark::State& state) {
     state.counters["render_p90_ms"] = at(0.9);
     state.counters["render_p99_ms"] = at(0.99);
     state.counters["render_max_ms"] = frameMs.empty() ? 0 : frameMs.back();
+    state.counters["antialiasing"] = static_cast<double>(renderer->ActiveAntialiasing());
   }
   contrail::ResetAllChannelsForTests();
   contrail::SoundManager::ResetForTests();
   fs::remove_all(dataDir);
 }
-BENCHMARK(BM_RenderFrameInPlay)->Iterations(1800)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderFrameInPlay)->DenseRange(0, 3)->Iterations(1800)->Unit(benchmark::kMillisecond);
 
 }  // namespace

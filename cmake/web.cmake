@@ -76,6 +76,7 @@ elseif(CONTRAIL_WEB_STAGE STREQUAL "program")
   add_library(contrail_web STATIC ${web_srcs}
     ${CMAKE_SOURCE_DIR}/src/desktop/gl_renderer.cpp ${CMAKE_SOURCE_DIR}/src/desktop/font_atlas.cpp
     ${CMAKE_SOURCE_DIR}/src/desktop/game_viewport.cpp ${CMAKE_SOURCE_DIR}/src/desktop/finger_queue.cpp
+    ${CMAKE_SOURCE_DIR}/src/desktop/scene_geometry.cpp
     ${CMAKE_SOURCE_DIR}/src/desktop/stb_libraries.cpp)
   target_include_directories(contrail_web PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(contrail_web PUBLIC contrail_app)

@@ -2,6 +2,7 @@
 // sound manager and the camera rig.
 
 #include "content/build_context.h"
+#include "content/effect_looks.h"
 #include "content/model_looks.h"
 #include "content/procedural_meshes.h"
 #include "content/procedural_sounds.h"
@@ -93,6 +94,7 @@ void BuildMissile(BuildContext& ctx, const MissileTemplate& t) {
   auto& model = obj.AddComponent<ActiveModel>();
   model.Actived = &body;
   model.Deactivated = &wreck;
+  AddMissileSmoke(ctx.scene, body);
 
   auto& character = obj.AddComponent<EnemyCharacter>();
   character.defaultHealth = t.defaultHealth;
@@ -151,6 +153,7 @@ void BuildEffect(BuildContext& ctx, const EffectTemplate& t) {
   ps.maxParticles = t.maxParticles;
   // The effects controller rewinds and plays each effect when it shows it.
   ps.playOnAwake = false;
+  DressEffect(ctx.scene, obj, ps, t.type);
 }
 
 /// A flat arrow in the ground plane, its tip toward +z, clear of the plane's body.
@@ -210,6 +213,7 @@ void BuildPlane(BuildContext& ctx) {
                                        engine::Vec4(1.0f), 1.0f);
   auto& holder = body.AddComponent<SkinHolder>();
   holder.MainMesh = body.GetComponent<engine::MeshFilter>();
+  AddContrails(ctx.scene, body);
 
   plane.AddComponent<Character>().defaultHealth = d.playerHealth;
   auto& eng = plane.AddComponent<Engine>();
@@ -253,6 +257,10 @@ void BuildTemplates(BuildContext& ctx) {
   tile.GetTransform().SetLocalScale(engine::Vec3(1.0f, 1.0f, d.tileSize.y / d.tileSize.x));
   // The fields lie below the flying height, so that what flies floats clear of them.
   tile.GetTransform().SetLocalPosition(engine::Vec3(0.0f, kGroundDrawnAt, 0.0f));
+  // The ground takes the shadows of what flies; it casts none.
+  auto& surface = *tile.GetComponent<engine::MeshRenderer>();
+  surface.castShadows = false;
+  surface.receivesShadows = true;
   const bool shown = ctx.runtime.GetOptions().presentsMedia;
   if (shown) {
     auto looks = std::make_shared<std::vector<std::shared_ptr<engine::Mesh>>>();
@@ -270,6 +278,7 @@ void BuildTemplates(BuildContext& ctx) {
   pointer.GetTransform().SetPosition(d.pointerOffset);
   engine::SceneObject& badge =
       AddModel(ctx.scene, pointer, "Arrow", MakePointerArrow(d.pointerColor), engine::Vec4(1.0f), d.pointerScale);
+  badge.GetComponent<engine::MeshRenderer>()->castShadows = false;  // a marker on the screen, not a thing in the air
   if (shown) {
     auto kinds = std::make_shared<std::vector<std::shared_ptr<engine::Mesh>>>();
     for (int kind = 1; kind <= kMissileKindCount; ++kind) kinds->push_back(MakeMissilePointer(kind));

@@ -37,14 +37,16 @@
 
 // The OpenGL functions, without their gl prefix: libepoxy's dispatch pointers.
 #define CONTRAIL_GL_FUNCTIONS(X)                                                                            \
-  X(ActiveTexture) X(AttachShader) X(BindBuffer) X(BindTexture) X(BindVertexArray) X(BlendFuncSeparate)     \
+  X(ActiveTexture) X(AttachShader) X(BindBuffer) X(BindFramebuffer) X(BindRenderbuffer) X(BindTexture)     \
+  X(BindVertexArray) X(BlendFuncSeparate) X(BlitFramebuffer) X(CheckFramebufferStatus)                      \
   X(BufferData) X(Clear) X(ClearColor) X(ColorMask) X(CompileShader) X(CreateProgram) X(CreateShader)       \
-  X(DeleteBuffers) X(DeleteProgram) X(DeleteShader) X(DeleteTextures) X(DeleteVertexArrays) X(DepthFunc)    \
+  X(DeleteBuffers) X(DeleteFramebuffers) X(DeleteProgram) X(DeleteRenderbuffers) X(DeleteShader) X(DeleteTextures) X(DeleteVertexArrays) X(DepthFunc)    \
   X(DepthMask) X(Disable) X(DrawArrays) X(DrawElements) X(Enable) X(EnableVertexAttribArray) X(Finish)      \
-  X(GenBuffers) X(GenTextures) X(GenVertexArrays) X(GetProgramInfoLog) X(GetProgramiv)                      \
-  X(GetShaderInfoLog) X(GetShaderiv) X(GetUniformLocation) X(LinkProgram) X(PixelStorei) X(ReadPixels)      \
-  X(ReleaseShaderCompiler) X(Scissor) X(ShaderSource) X(TexImage2D) X(TexParameteri) X(Uniform1f)          \
-  X(Uniform1i) X(Uniform2f) X(Uniform3fv) X(Uniform4fv) X(UniformMatrix3fv) X(UniformMatrix4fv)            \
+  X(FramebufferRenderbuffer) X(FramebufferTexture2D) X(GenBuffers) X(GenFramebuffers) X(GenRenderbuffers)   \
+  X(GenTextures) X(GenVertexArrays) X(GetIntegerv) X(GetProgramInfoLog) X(GetProgramiv)                      \
+  X(GetShaderInfoLog) X(GetShaderiv) X(GetString) X(GetUniformLocation) X(LinkProgram) X(PixelStorei) X(ReadPixels)      \
+  X(ReleaseShaderCompiler) X(RenderbufferStorage) X(RenderbufferStorageMultisample) X(Scissor) X(ShaderSource) X(TexImage2D) X(TexParameteri) X(Uniform1f)          \
+  X(Uniform1i) X(Uniform2f) X(Uniform2i) X(Uniform3fv) X(Uniform4fv) X(UniformMatrix3fv) X(UniformMatrix4fv)            \
   X(UseProgram) X(VertexAttribPointer) X(Viewport)
 
 // libepoxy's own functions, with their epoxy_ prefix.

@@ -8,6 +8,7 @@
 
 #include "desktop/desktop_libraries.h"
 #include "desktop/glsl_dialect.h"
+#include "desktop/scene_geometry.h"
 #include "desktop/ui_motion.h"
 #include "engine/button.h"
 #include "engine/camera.h"
@@ -25,6 +26,7 @@
 #include "engine/scroll_snap.h"
 #include "engine/sprite.h"
 #include "engine/text.h"
+#include "engine/trail_renderer.h"
 #include "engine/transform.h"
 #include "engine/ui_event_system.h"
 
@@ -76,17 +78,25 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
 uniform vec3 uLightDir;
-uniform float uAmbient;
+uniform vec3 uSun;
+uniform vec3 uSky;
+uniform vec3 uBounce;
+uniform float uRim;
 uniform vec3 uEye;
 uniform vec4 uFogColor;
 uniform vec2 uFog;
 out vec4 fragColor;
 void main() {
+  // Each facet is one colour: its normal is the face's.
   vec3 n = normalize(vNormal);
+  vec3 toEye = normalize(uEye - vWorld);
+  if (dot(n, toEye) < 0.0) n = -n;  // a face seen from behind is lit as its front
   float sun = max(dot(n, -uLightDir), 0.0);
-  // Light from the sky above is brighter than light bounced off the ground.
-  float sky = 0.75 + 0.25 * n.y;
-  vec3 c = vColor.rgb * (uAmbient * sky + (1.0 - uAmbient) * sun);
+  // Cool sky light from above, warm green bounce from below.
+  vec3 ambient = mix(uBounce, uSky, 0.5 + 0.5 * n.y);
+  float edge = 1.0 - max(dot(n, toEye), 0.0);
+  float rim = uRim * edge * edge * edge * (0.5 + 0.5 * n.y);
+  vec3 c = vColor.rgb * (ambient + uSun * sun) + uSky * rim;
   float f = uFog.y > uFog.x ? smoothstep(uFog.x, uFog.y, distance(vWorld, uEye)) : 0.0;
   fragColor = vec4(mix(c, uFogColor.rgb, f), vColor.w);
 }
@@ -97,7 +107,7 @@ out vec2 vNdc;
 void main() {
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
   vNdc = p;
-  gl_Position = vec4(p, 0.999, 1.0);
+  gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
@@ -116,6 +126,7 @@ void main() {
 }
 )";
 
+// A particle's size is negative when it is not lit (fire, sparks).
 constexpr const char* kParticleVs = R"(#version 330 core
 layout(location = 0) in vec3 aCenter;
 layout(location = 1) in vec3 aCornerSize;
@@ -123,20 +134,107 @@ layout(location = 2) in vec4 aColor;
 uniform mat4 uViewProj;
 uniform vec3 uRight;
 uniform vec3 uUp;
+uniform float uGroundY;
 out vec2 vCorner;
 out vec4 vColor;
 out vec3 vWorld;
+flat out float vLit;
 void main() {
-  vec3 w = aCenter + (uRight * aCornerSize.x + uUp * aCornerSize.y) * (0.5 * aCornerSize.z);
+  float size = abs(aCornerSize.z);
+  // Kept above the ground by its own radius, so the ground never cuts a puff.
+  vec3 c = vec3(aCenter.x, max(aCenter.y, uGroundY + 0.5 * size), aCenter.z);
+  vec3 w = c + (uRight * aCornerSize.x + uUp * aCornerSize.y) * (0.5 * size);
   vCorner = aCornerSize.xy;
   vColor = aColor;
   vWorld = w;
+  vLit = aCornerSize.z > 0.0 ? 1.0 : 0.0;
   gl_Position = uViewProj * vec4(w, 1.0);
 }
 )";
 
+// Soft round sprites: lit balls of smoke, or glowing fire with a hot core.
 constexpr const char* kParticleFs = R"(#version 330 core
 in vec2 vCorner;
+in vec4 vColor;
+in vec3 vWorld;
+flat in float vLit;
+uniform vec3 uEye;
+uniform vec4 uFogColor;
+uniform vec2 uFog;
+uniform vec3 uRight;
+uniform vec3 uUp;
+uniform vec3 uLightDir;
+uniform vec3 uSun;
+uniform vec3 uSky;
+uniform vec3 uBounce;
+uniform float uAdditive;
+out vec4 fragColor;
+void main() {
+  float r = length(vCorner);
+  if (r >= 1.0) discard;
+  vec3 rgb = vColor.rgb;
+  float a;
+  if (vLit > 0.5) {
+    // A ball: its normal from where on the sprite the fragment is.
+    vec3 toward = normalize(cross(uRight, uUp));
+    vec3 n = normalize(uRight * vCorner.x + uUp * vCorner.y + toward * sqrt(1.0 - r * r));
+    if (dot(n, uEye - vWorld) < 0.0) n = -n;
+    vec3 ambient = mix(uBounce, uSky, 0.5 + 0.5 * n.y);
+    rgb *= ambient + uSun * max(dot(n, -uLightDir), 0.0);
+    a = vColor.w * (1.0 - smoothstep(0.55, 1.0, r));
+  } else {
+    // Deeper red at the edge, white-hot in the middle while it is young.
+    float fall = 1.0 - r;
+    a = vColor.w * smoothstep(0.0, 0.45, fall);
+    rgb = mix(rgb * vec3(0.92, 0.62, 0.45), rgb, smoothstep(0.0, 0.6, fall));
+    rgb = mix(rgb, vec3(1.0, 0.98, 0.9), 0.7 * fall * fall * vColor.w * vColor.w);
+  }
+  if (a <= 0.003) discard;
+  float f = uFog.y > uFog.x ? smoothstep(uFog.x, uFog.y, distance(vWorld, uEye)) : 0.0;
+  rgb = mix(rgb, uFogColor.rgb, f);
+  // Added light fades with the fog instead of taking its colour.
+  fragColor = uAdditive > 0.5 ? vec4(rgb * a * (1.0 - f), 1.0) : vec4(rgb, a);
+}
+)";
+
+// Blob shadows and trail ribbons: a position, a local coordinate and a colour.
+constexpr const char* kSoftVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aLocal;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vLocal;
+out vec4 vColor;
+out vec3 vWorld;
+void main() {
+  vLocal = aLocal.xy;
+  vColor = aColor;
+  vWorld = aPos;
+  gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+// A soft ellipse, darkest in the middle.
+constexpr const char* kShadowFs = R"(#version 330 core
+in vec2 vLocal;
+in vec4 vColor;
+in vec3 vWorld;
+uniform vec3 uEye;
+uniform vec2 uFog;
+out vec4 fragColor;
+void main() {
+  float r = length(vLocal);
+  float a = vColor.w * (1.0 - smoothstep(0.25, 1.0, r));
+  float f = uFog.y > uFog.x ? smoothstep(uFog.x, uFog.y, distance(vWorld, uEye)) : 0.0;
+  a *= 1.0 - f;
+  if (a <= 0.003) discard;
+  fragColor = vec4(vColor.rgb, a);
+}
+)";
+
+// A ribbon, soft at its two edges; local x runs across it from -1 to 1.
+constexpr const char* kTrailFs = R"(#version 330 core
+in vec2 vLocal;
 in vec4 vColor;
 in vec3 vWorld;
 uniform vec3 uEye;
@@ -144,11 +242,51 @@ uniform vec4 uFogColor;
 uniform vec2 uFog;
 out vec4 fragColor;
 void main() {
-  float r = length(vCorner);
-  float a = vColor.w * (1.0 - smoothstep(0.45, 1.0, r));
+  float edge = 1.0 - abs(vLocal.x);
+  float a = vColor.w * smoothstep(0.0, 0.7, edge);
   if (a <= 0.003) discard;
   float f = uFog.y > uFog.x ? smoothstep(uFog.x, uFog.y, distance(vWorld, uEye)) : 0.0;
-  fragColor = vec4(mix(vColor.rgb, uFogColor.rgb, f), a);
+  fragColor = vec4(mix(vColor.rgb, uFogColor.rgb, f), a * (1.0 - 0.5 * f));
+}
+)";
+
+// The world's picture onto the screen, smoothed where edges show when
+// uSmooth is set (as FXAA does: a pixel that stands out in lightness from its
+// neighbours is blended with the one across the edge), else copied.
+constexpr const char* kCompositeVs = R"(#version 330 core
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kCompositeFs = R"(#version 330 core
+uniform sampler2D uScene;
+uniform ivec2 uOrigin;
+uniform float uSmooth;
+out vec4 fragColor;
+// Whole texels only: filtered reads cost a software rasteriser far more.
+vec3 At(ivec2 p) { return texelFetch(uScene, clamp(p, ivec2(0), textureSize(uScene, 0) - 1), 0).rgb; }
+float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+void main() {
+  ivec2 p = ivec2(gl_FragCoord.xy) - uOrigin;
+  vec3 m = At(p);
+  if (uSmooth < 0.5) { fragColor = vec4(m, 1.0); return; }
+  float lN = Luma(At(p + ivec2(0, 1))), lS = Luma(At(p - ivec2(0, 1)));
+  float lE = Luma(At(p + ivec2(1, 0))), lW = Luma(At(p - ivec2(1, 0)));
+  float lM = Luma(m);
+  float lo = min(lM, min(min(lN, lS), min(lE, lW)));
+  float hi = max(lM, max(max(lN, lS), max(lE, lW)));
+  if (hi - lo < max(0.05, hi * 0.125)) { fragColor = vec4(m, 1.0); return; }
+  // Blend across the edge with the neighbour on its other side, by how much
+  // the pixel stands out from its four neighbours.
+  bool horizontal = abs(lN + lS - 2.0 * lM) >= abs(lE + lW - 2.0 * lM);
+  ivec2 step = horizontal ? ivec2(0, 1) : ivec2(1, 0);
+  float g1 = horizontal ? lS : lW, g2 = horizontal ? lN : lE;
+  ivec2 across = abs(g1 - lM) >= abs(g2 - lM) ? -step : step;
+  float average = (lN + lS + lE + lW) * 0.25;
+  float blend = smoothstep(0.0, 1.0, clamp(abs(average - lM) / (hi - lo), 0.0, 1.0));
+  fragColor = vec4(mix(m, At(p + across), 0.5 * blend * blend), 1.0);
 }
 )";
 
@@ -341,6 +479,16 @@ GlRenderer::GlRenderer(const uint8_t* fontData, size_t fontSize) {
   meshProgram_ = std::make_unique<Program>(kMeshVs, kMeshFs);
   skyProgram_ = std::make_unique<Program>(kSkyVs, kSkyFs);
   particleProgram_ = std::make_unique<Program>(kParticleVs, kParticleFs);
+  shadowProgram_ = std::make_unique<Program>(kSoftVs, kShadowFs);
+  trailProgram_ = std::make_unique<Program>(kSoftVs, kTrailFs);
+  compositeProgram_ = std::make_unique<Program>(kCompositeVs, kCompositeFs);
+  // A software rasteriser keeps its buffers in the game's memory and shades
+  // every sample on the processor.
+  if (const auto* name = reinterpret_cast<const char*>(gl::GetString(GL_RENDERER))) {
+    const std::string renderer(name);
+    for (const char* software : {"llvmpipe", "softpipe", "swrast", "SwiftShader", "Software"})
+      if (renderer.find(software) != std::string::npos) softwareRasteriser_ = true;
+  }
   uiProgram_ = std::make_unique<Program>(kUiVs, kUiFs);
   // Every program is built: the driver may let its compiler go (Mesa drops
   // its library of built-in functions, several megabytes), and the game's
@@ -399,9 +547,16 @@ GlRenderer::GlRenderer(const uint8_t* fontData, size_t fontSize) {
   shakes_.reserve(16);
   glyphs_.reserve(512);
   particleData_.reserve(60 * 1000);
+  shadowData_.reserve(60 * 256);
+  trailData_.reserve(60 * 64 * engine::TrailRenderer::kCapacity);
+  casters_.reserve(256);
+  trails_.reserve(64);
+  particleSystems_.reserve(64);
+  trailPoints_.reserve(engine::TrailRenderer::kCapacity);
 }
 
 GlRenderer::~GlRenderer() {
+  FreeSceneTargets();
   meshes_.clear();
   textures_.clear();
   gl::DeleteTextures(1, &fontTexture_);
@@ -432,12 +587,12 @@ void GlRenderer::Render(const engine::Scene& scene, const GameViewport& viewport
 
   const engine::Camera* camera = engine::Camera::Main();
   if (camera) {
-    const Vec4 bg = camera->backgroundColor;
-    gl::ClearColor(bg.x, bg.y, bg.z, 1.0f);
-    gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    DrawSky(*camera);
+    // The whole window was cleared above; the sky fills what the meshes leave.
+    const bool offscreen = BeginScene();
     DrawMeshes(scene, *camera);
-    DrawParticles(scene, *camera);
+    DrawTrails(scene, *camera);
+    DrawParticles(*camera);
+    if (offscreen) EndScene();
   } else {
     gl::ClearColor(0.1f, 0.1f, 0.12f, 1.0f);
     gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -455,17 +610,125 @@ void GlRenderer::Render(const engine::Scene& scene, const GameViewport& viewport
   }
 }
 
-void GlRenderer::DrawSky(const engine::Camera& camera) {
+void GlRenderer::FreeSceneTargets() {
+  gl::DeleteFramebuffers(1, &sceneFbo_);
+  gl::DeleteTextures(1, &sceneTexture_);
+  gl::DeleteRenderbuffers(1, &sceneDepth_);
+  gl::DeleteFramebuffers(1, &msFbo_);
+  gl::DeleteRenderbuffers(1, &msColor_);
+  gl::DeleteRenderbuffers(1, &msDepth_);
+  sceneFbo_ = sceneTexture_ = sceneDepth_ = msFbo_ = msColor_ = msDepth_ = 0;
+  sceneWidth_ = sceneHeight_ = 0;
+}
+
+bool GlRenderer::BeginScene() {
+  using AA = RenderSettings::Antialiasing;
+  AA mode = settings.antialiasing;
+  if (mode == AA::Automatic) mode = softwareRasteriser_ ? AA::PostProcess : AA::Multisample;
+  if (sceneFailed_ || screen_.width <= 0 || screen_.height <= 0) mode = AA::Off;
+  activeAntialiasing_ = mode;
+  if (mode == AA::Off) return false;
+
+  const bool multisample = mode == AA::Multisample;
+  if (screen_.width != sceneWidth_ || screen_.height != sceneHeight_ || multisample != sceneMultisampled_) {
+    FreeSceneTargets();
+    sceneWidth_ = screen_.width;
+    sceneHeight_ = screen_.height;
+    sceneMultisampled_ = multisample;
+    gl::GenTextures(1, &sceneTexture_);
+    gl::BindTexture(GL_TEXTURE_2D, sceneTexture_);
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, sceneWidth_, sceneHeight_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl::GenFramebuffers(1, &sceneFbo_);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneTexture_, 0);
+    bool complete = true;
+    if (multisample) {
+      // Drawn with four samples, resolved into the texture.
+      complete = gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+      GLint maxSamples = 0;
+      gl::GetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+      const int samples = std::min(4, static_cast<int>(maxSamples));
+      gl::GenRenderbuffers(1, &msColor_);
+      gl::BindRenderbuffer(GL_RENDERBUFFER, msColor_);
+      gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, sceneWidth_, sceneHeight_);
+      gl::GenRenderbuffers(1, &msDepth_);
+      gl::BindRenderbuffer(GL_RENDERBUFFER, msDepth_);
+      gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, sceneWidth_, sceneHeight_);
+      gl::GenFramebuffers(1, &msFbo_);
+      gl::BindFramebuffer(GL_FRAMEBUFFER, msFbo_);
+      gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColor_);
+      gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msDepth_);
+    } else {
+      gl::GenRenderbuffers(1, &sceneDepth_);
+      gl::BindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
+      gl::RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, sceneWidth_, sceneHeight_);
+      gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
+    }
+    complete = complete && gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    gl::BindRenderbuffer(GL_RENDERBUFFER, 0);
+    if (!complete) {
+      // Drawn straight to the screen from now on, unsmoothed.
+      gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+      FreeSceneTargets();
+      sceneFailed_ = true;
+      activeAntialiasing_ = AA::Off;
+      return false;
+    }
+  }
+  gl::BindFramebuffer(GL_FRAMEBUFFER, multisample ? msFbo_ : sceneFbo_);
+  gl::Viewport(0, 0, sceneWidth_, sceneHeight_);
+  gl::Disable(GL_SCISSOR_TEST);
+  gl::ClearColor(settings.horizonColor.x, settings.horizonColor.y, settings.horizonColor.z, 1.0f);
+  gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  return true;
+}
+
+void GlRenderer::EndScene() {
+  if (sceneMultisampled_) {
+    gl::BindFramebuffer(GL_READ_FRAMEBUFFER, msFbo_);
+    gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, sceneFbo_);
+    gl::BlitFramebuffer(0, 0, sceneWidth_, sceneHeight_, 0, 0, sceneWidth_, sceneHeight_, GL_COLOR_BUFFER_BIT,
+                        GL_NEAREST);
+  }
+  gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+  gl::Viewport(screen_.x, screen_.y, screen_.width, screen_.height);
+  gl::Enable(GL_SCISSOR_TEST);
+  gl::Scissor(screen_.x, screen_.y, screen_.width, screen_.height);
   gl::Disable(GL_DEPTH_TEST);
+  gl::DepthMask(GL_FALSE);
+  gl::Disable(GL_BLEND);
+  const Program& p = *compositeProgram_;
+  gl::UseProgram(p.id);
+  gl::ActiveTexture(GL_TEXTURE0);
+  gl::BindTexture(GL_TEXTURE_2D, sceneTexture_);
+  gl::Uniform1i(p["uScene"], 0);
+  gl::Uniform2i(p["uOrigin"], screen_.x, screen_.y);
+  gl::Uniform1f(p["uSmooth"], sceneMultisampled_ ? 0.0f : 1.0f);
+  gl::BindVertexArray(emptyVao_);
+  gl::DrawArrays(GL_TRIANGLES, 0, 3);
+  gl::BindVertexArray(0);
+  gl::DepthMask(GL_TRUE);
+}
+
+void GlRenderer::DrawSky(const engine::Camera& camera) {
+  // On the far plane, drawn where the depth buffer is still clear.
+  gl::Enable(GL_DEPTH_TEST);
+  gl::DepthFunc(GL_LEQUAL);
   gl::DepthMask(GL_FALSE);
   gl::Disable(GL_BLEND);
   gl::UseProgram(skyProgram_->id);
   const Mat4 inv = glm::inverse(camera.ViewProjectionMatrix());
   gl::UniformMatrix4fv((*skyProgram_)["uInvViewProj"], 1, GL_FALSE, &inv[0][0]);
-  gl::Uniform4fv((*skyProgram_)["uHorizon"], 1, &camera.backgroundColor[0]);
+  gl::Uniform4fv((*skyProgram_)["uHorizon"], 1, &settings.horizonColor[0]);
   gl::Uniform4fv((*skyProgram_)["uZenith"], 1, &settings.zenithColor[0]);
   gl::BindVertexArray(emptyVao_);
   gl::DrawArrays(GL_TRIANGLES, 0, 3);
+  gl::DepthFunc(GL_LESS);
+  gl::DepthMask(GL_TRUE);
 }
 
 void GlRenderer::SetMeshUniforms(const Program& p, const Mat4& viewProj, Vec3 eye, Vec4 fog, Vec2 fogRange) {
@@ -473,7 +736,12 @@ void GlRenderer::SetMeshUniforms(const Program& p, const Mat4& viewProj, Vec3 ey
   gl::UniformMatrix4fv(p["uViewProj"], 1, GL_FALSE, &viewProj[0][0]);
   const Vec3 light = glm::normalize(settings.lightDirection);
   gl::Uniform3fv(p["uLightDir"], 1, &light[0]);
-  gl::Uniform1f(p["uAmbient"], engine::Clamp01(settings.ambient));
+  const Vec3 sun = settings.sunColor * settings.sunStrength;
+  const Vec3 sky = settings.skyLight * settings.ambient, bounce = settings.groundLight * settings.ambient;
+  gl::Uniform3fv(p["uSun"], 1, &sun[0]);
+  gl::Uniform3fv(p["uSky"], 1, &sky[0]);
+  gl::Uniform3fv(p["uBounce"], 1, &bounce[0]);
+  gl::Uniform1f(p["uRim"], settings.rim);
   gl::Uniform3fv(p["uEye"], 1, &eye[0]);
   gl::Uniform4fv(p["uFogColor"], 1, &fog[0]);
   gl::Uniform2f(p["uFog"], fogRange.x, fogRange.y);
@@ -537,11 +805,28 @@ void GlRenderer::DrawMeshes(const engine::Scene& scene, const engine::Camera& ca
   const Vec3 eye = camera.GetTransform().Position();
   opaque_.clear();
   transparent_.clear();
+  casters_.clear();
+  trails_.clear();
+  particleSystems_.clear();
+  float ground = 1e30f;
+  // One walk over the scene finds the trails and the particle systems too.
   for (engine::Behaviour* b : scene.Behaviours()) {
     auto* mr = dynamic_cast<const engine::MeshRenderer*>(b);
-    if (!mr || !mr->IsActiveAndEnabled() || mr->Object().IsDestroyed() || !mr->GetMesh()) continue;
+    if (!mr) {
+      if (auto* ps = dynamic_cast<const engine::ParticleSystem*>(b)) {
+        if (ps->IsActiveAndEnabled() && !ps->Particles().empty()) particleSystems_.push_back(ps);
+      } else if (auto* trail = dynamic_cast<const engine::TrailRenderer*>(b)) {
+        if (trail->IsActiveAndEnabled() && trail->PointCount() > 0) trails_.push_back(trail);
+      }
+      continue;
+    }
+    if (!mr->IsActiveAndEnabled() || mr->Object().IsDestroyed() || !mr->GetMesh()) continue;
     if (UnderCanvas(mr->Object())) continue;  // a preview inside a widget; the interface draws it
-    if (!engine::Camera::TestPlanesAABB(planes, mr->WorldBounds())) continue;
+    const engine::Bounds box = mr->WorldBounds();
+    // A shadow may lie in view when what casts it does not.
+    if (mr->castShadows) casters_.emplace_back(mr->GetMesh(), mr->GetTransform().LocalToWorld());
+    if (!engine::Camera::TestPlanesAABB(planes, box)) continue;
+    if (mr->receivesShadows) ground = std::min(ground, box.center.y - box.extents.y);
     if (mr->color.w < 0.999f)
       transparent_.emplace_back(glm::distance(eye, mr->GetTransform().Position()), mr);
     else
@@ -558,11 +843,17 @@ void GlRenderer::DrawMeshes(const engine::Scene& scene, const engine::Camera& ca
   gl::DepthMask(GL_TRUE);
   gl::Disable(GL_CULL_FACE);
   gl::Disable(GL_BLEND);
-  SetMeshUniforms(*meshProgram_, camera.ViewProjectionMatrix(), eye, camera.backgroundColor,
+  SetMeshUniforms(*meshProgram_, camera.ViewProjectionMatrix(), eye, settings.horizonColor,
                   {fogStart, fogEnd});
   for (const engine::MeshRenderer* mr : opaque_)
     DrawMesh(*mr->Filter(), mr->color, mr->GetTransform().LocalToWorld());
+  groundY_ = ground < 1e29f ? ground : settings.groundHeight;
+  // The sky only where nothing stands in front of it.
+  DrawSky(camera);
+  DrawShadows(camera);
   if (!transparent_.empty()) {
+    SetMeshUniforms(*meshProgram_, camera.ViewProjectionMatrix(), eye, settings.horizonColor,
+                    {fogStart, fogEnd});
     gl::Enable(GL_BLEND);
     gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     gl::DepthMask(GL_FALSE);
@@ -573,39 +864,108 @@ void GlRenderer::DrawMeshes(const engine::Scene& scene, const engine::Camera& ca
   gl::BindVertexArray(0);
 }
 
-void GlRenderer::DrawParticles(const engine::Scene& scene, const engine::Camera& camera) {
-  particleData_.clear();
-  static constexpr float kCorners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
-  for (engine::Behaviour* b : scene.Behaviours()) {
-    auto* ps = dynamic_cast<const engine::ParticleSystem*>(b);
-    if (!ps || !ps->IsActiveAndEnabled() || ps->Particles().empty()) continue;
-    for (const auto& p : ps->Particles()) {
-      for (const auto& c : kCorners)
-        particleData_.insert(particleData_.end(), {p.position.x, p.position.y, p.position.z, c[0], c[1],
-                                                   p.size, p.color.x, p.color.y, p.color.z, p.color.w});
-    }
-  }
-  if (particleData_.empty()) return;
+void GlRenderer::DrawShadows(const engine::Camera& camera) {
+  shadowData_.clear();
+  const BlobShadowLook look{settings.shadowColor, settings.shadowOpacity};
+  for (const auto& [mesh, model] : casters_)
+    AppendBlobShadow(mesh->bounds, model, groundY_ + 0.04f, settings.lightDirection, look, shadowData_);
+  if (shadowData_.empty()) return;
+  const Program& p = *shadowProgram_;
+  gl::UseProgram(p.id);
+  const Mat4 viewProj = camera.ViewProjectionMatrix();
+  gl::UniformMatrix4fv(p["uViewProj"], 1, GL_FALSE, &viewProj[0][0]);
   const Vec3 eye = camera.GetTransform().Position();
-  const Program& p = *particleProgram_;
+  gl::Uniform3fv(p["uEye"], 1, &eye[0]);
   const float fogEnd = std::min(settings.fogEnd, camera.farClipPlane);
-  SetMeshUniforms(p, camera.ViewProjectionMatrix(), eye, camera.backgroundColor,
-                  {std::min(settings.fogStart, fogEnd * 0.9f), fogEnd});
-  const Vec3 right = camera.GetTransform().Right();
-  const Vec3 up = camera.GetTransform().Up();
-  gl::Uniform3fv(p["uRight"], 1, &right[0]);
-  gl::Uniform3fv(p["uUp"], 1, &up[0]);
+  gl::Uniform2f(p["uFog"], std::min(settings.fogStart, fogEnd * 0.9f), fogEnd);
+  gl::Enable(GL_DEPTH_TEST);
+  gl::DepthFunc(GL_LEQUAL);
+  gl::DepthMask(GL_FALSE);
+  gl::Enable(GL_BLEND);
+  gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+  DrawSoftBatch(shadowData_);
+  gl::DepthMask(GL_TRUE);
+  gl::DepthFunc(GL_LESS);
+  gl::Disable(GL_BLEND);
+}
+
+void GlRenderer::DrawTrails(const engine::Scene& scene, const engine::Camera& camera) {
+  trailData_.clear();
+  const Vec3 eye = camera.GetTransform().Position();
+  const double now = scene.GetRuntime().GetTime().time;
+  for (const engine::TrailRenderer* trail : trails_) {
+    trail->CollectPoints(now, trailPoints_);
+    AppendTrailRibbon(*trail, trail->GetTransform().Position(), trailPoints_, now, eye, trailData_);
+  }
+  if (trailData_.empty()) return;
+  const Program& p = *trailProgram_;
+  gl::UseProgram(p.id);
+  const Mat4 viewProj = camera.ViewProjectionMatrix();
+  gl::UniformMatrix4fv(p["uViewProj"], 1, GL_FALSE, &viewProj[0][0]);
+  gl::Uniform3fv(p["uEye"], 1, &eye[0]);
+  gl::Uniform4fv(p["uFogColor"], 1, &settings.horizonColor[0]);
+  const float fogEnd = std::min(settings.fogEnd, camera.farClipPlane);
+  gl::Uniform2f(p["uFog"], std::min(settings.fogStart, fogEnd * 0.9f), fogEnd);
   gl::Enable(GL_DEPTH_TEST);
   gl::DepthMask(GL_FALSE);
   gl::Enable(GL_BLEND);
   gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  DrawSoftBatch(trailData_);
+  gl::DepthMask(GL_TRUE);
+}
+
+void GlRenderer::DrawSoftBatch(const std::vector<float>& data) {
   gl::BindVertexArray(particleVao_);
   gl::BindBuffer(GL_ARRAY_BUFFER, particleVbo_);
-  gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleData_.size() * sizeof(float)),
-                 particleData_.data(), GL_STREAM_DRAW);
-  gl::DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(particleData_.size() / 10));
+  gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
+                 GL_STREAM_DRAW);
+  gl::DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(data.size() / 10));
   gl::BindVertexArray(0);
-  gl::DepthMask(GL_TRUE);
+}
+
+void GlRenderer::DrawParticles(const engine::Camera& camera) {
+  const Vec3 eye = camera.GetTransform().Position();
+  const Program& p = *particleProgram_;
+  bool ready = false;
+  static constexpr float kCorners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+  using Blend = engine::ParticleSystem::Blend;
+  // Smoke and debris first, fire over them, then the added light of flashes and sparks.
+  for (const int pass : {0, 1, 2}) {
+    particleData_.clear();
+    for (const engine::ParticleSystem* ps : particleSystems_) {
+      const int its = ps->blend == Blend::Additive ? 2 : ps->lit ? 0 : 1;
+      if (its != pass) continue;
+      const float sign = pass == 0 ? 1.0f : -1.0f;
+      for (const auto& q : ps->Particles()) {
+        const float size = sign * std::max(q.size, 1e-3f);
+        for (const auto& c : kCorners)
+          particleData_.insert(particleData_.end(), {q.position.x, q.position.y, q.position.z, c[0], c[1], size,
+                                                     q.color.x, q.color.y, q.color.z, q.color.w});
+      }
+    }
+    if (particleData_.empty()) continue;
+    if (!ready) {
+      ready = true;
+      const float fogEnd = std::min(settings.fogEnd, camera.farClipPlane);
+      SetMeshUniforms(p, camera.ViewProjectionMatrix(), eye, settings.horizonColor,
+                      {std::min(settings.fogStart, fogEnd * 0.9f), fogEnd});
+      const Vec3 right = camera.GetTransform().Right();
+      const Vec3 up = camera.GetTransform().Up();
+      gl::Uniform3fv(p["uRight"], 1, &right[0]);
+      gl::Uniform3fv(p["uUp"], 1, &up[0]);
+      gl::Uniform1f(p["uGroundY"], groundY_);
+      gl::Enable(GL_DEPTH_TEST);
+      gl::DepthMask(GL_FALSE);
+      gl::Enable(GL_BLEND);
+    }
+    gl::Uniform1f(p["uAdditive"], pass == 2 ? 1.0f : 0.0f);
+    if (pass == 2)
+      gl::BlendFuncSeparate(GL_ONE, GL_ONE, GL_ZERO, GL_ONE);
+    else
+      gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    DrawSoftBatch(particleData_);
+  }
+  if (ready) gl::DepthMask(GL_TRUE);
 }
 
 unsigned GlRenderer::SpriteTexture(const engine::Sprite& sprite) {

@@ -13,6 +13,7 @@
 #include "desktop/game_viewport.h"
 #include "engine/canvas.h"
 #include "engine/math.h"
+#include "engine/trail_renderer.h"
 
 namespace engine {
 class Scene;
@@ -20,24 +21,50 @@ class Mesh;
 class MeshRenderer;
 class MeshFilter;
 class Camera;
+class ParticleSystem;
 struct Sprite;
 class SceneObject;
 }  // namespace engine
 
 namespace desktop {
 
-/// How the world looks; none of it is game state.
+/// How the world looks; none of it is game state. A bright summer afternoon:
+/// a warm sun high on the left, a cool sky light from above
+/// and a green bounce from below, haze toward a pale horizon.
 struct RenderSettings {
   /// Fog starts and is complete at these distances from the camera (the far
   /// plane caps the end), so what comes over the horizon fades in.
   float fogStart = 90.0f;
   float fogEnd = 260.0f;
-  /// Direction the sunlight travels, world space.
-  engine::Vec3 lightDirection{-0.35f, -0.85f, 0.4f};
-  /// Share of the light that comes from everywhere (0 … 1).
-  float ambient = 0.45f;
-  /// The sky's colour overhead; the horizon takes the camera's background colour.
-  engine::Vec4 zenithColor{0.22f, 0.45f, 0.85f, 1.0f};
+  /// Direction the sunlight travels, world space (screen up is +z): from
+  /// high on the left, so the tops and the left sides are the lit ones and
+  /// every shadow falls to the right of what casts it, a little toward the
+  /// player, where the camera sees it beside the object instead of under it.
+  engine::Vec3 lightDirection{0.5f, -0.8f, -0.15f};
+  engine::Vec3 sunColor{1.0f, 0.945f, 0.84f};
+  /// Strength of the sun and of the ambient light (sky from above, the
+  /// ground's bounce from below) on a face turned toward each.
+  float sunStrength = 0.68f;
+  float ambient = 0.6f;
+  engine::Vec3 skyLight{0.663f, 0.784f, 0.91f};
+  engine::Vec3 groundLight{0.561f, 0.639f, 0.478f};
+  /// A faint light on the edges turned away from the camera, so shapes stand
+  /// off the ground.
+  float rim = 0.18f;
+  /// The haze and the sky at the horizon, and the sky overhead.
+  engine::Vec4 horizonColor{0.81f, 0.90f, 0.95f, 1.0f};
+  engine::Vec4 zenithColor{0.33f, 0.58f, 0.90f, 1.0f};
+  /// Blob shadows under what is in the air.
+  engine::Vec3 shadowColor{0.118f, 0.227f, 0.118f};
+  float shadowOpacity = 0.42f;
+  /// Where the shadows fall when no ground surface is in view.
+  float groundHeight = 0.0f;
+  /// How edges are smoothed: four samples a pixel on a graphics card; a
+  /// light post-process pass over the picture on a software rasteriser,
+  /// whose multisampled buffers would cost some 30 MB of the game's own
+  /// memory and four times the shading.
+  enum class Antialiasing { Automatic, Multisample, PostProcess, Off };
+  Antialiasing antialiasing = Antialiasing::Automatic;
   /// Colour of the bars beside a game screen narrower than the window.
   engine::Vec4 barColor{0.05f, 0.05f, 0.07f, 1.0f};
 };
@@ -66,6 +93,9 @@ class GlRenderer {
 
   RenderSettings settings;
 
+  /// How this frame's edges were smoothed (never Automatic once drawn).
+  RenderSettings::Antialiasing ActiveAntialiasing() const { return activeAntialiasing_; }
+
  private:
   struct GpuMesh;
   struct Texture;
@@ -75,7 +105,14 @@ class GlRenderer {
 
   void DrawSky(const engine::Camera& camera);
   void DrawMeshes(const engine::Scene& scene, const engine::Camera& camera);
-  void DrawParticles(const engine::Scene& scene, const engine::Camera& camera);
+  void DrawShadows(const engine::Camera& camera);
+  void DrawTrails(const engine::Scene& scene, const engine::Camera& camera);
+  void DrawParticles(const engine::Camera& camera);
+  void DrawSoftBatch(const std::vector<float>& data);
+  // The world is drawn into an offscreen picture, then smoothed onto the screen.
+  bool BeginScene();
+  void EndScene();
+  void FreeSceneTargets();
   void DrawInterface(const engine::Scene& scene);
   void DrawPreviews(const engine::SceneObject& host, const engine::Rect& rect, const PixelRect* clip);
   void DrawGui();
@@ -117,6 +154,16 @@ class GlRenderer {
   void UiFlush();
 
   std::unique_ptr<Program> meshProgram_, skyProgram_, particleProgram_, uiProgram_;
+  std::unique_ptr<Program> shadowProgram_, trailProgram_, compositeProgram_;
+  bool softwareRasteriser_ = false;
+  RenderSettings::Antialiasing activeAntialiasing_ = RenderSettings::Antialiasing::Off;
+  // The picture the world is drawn into (single-sampled, sampled by the
+  // composite), and the multisampled one resolved into it.
+  unsigned sceneFbo_ = 0, sceneTexture_ = 0, sceneDepth_ = 0;
+  unsigned msFbo_ = 0, msColor_ = 0, msDepth_ = 0;
+  int sceneWidth_ = 0, sceneHeight_ = 0;
+  bool sceneMultisampled_ = false;
+  bool sceneFailed_ = false;
   std::unique_ptr<FontAtlas> font_;
   unsigned fontTexture_ = 0;
   unsigned whiteTexture_ = 0;
@@ -132,6 +179,12 @@ class GlRenderer {
   std::vector<const engine::MeshRenderer*> opaque_;
   std::vector<std::pair<float, const engine::MeshRenderer*>> transparent_;
   std::vector<float> particleData_;
+  std::vector<float> shadowData_, trailData_;
+  std::vector<std::pair<const engine::Mesh*, engine::Mat4>> casters_;
+  std::vector<engine::TrailRenderer::Point> trailPoints_;
+  std::vector<const engine::TrailRenderer*> trails_;
+  std::vector<const engine::ParticleSystem*> particleSystems_;
+  float groundY_ = 0.0f;
   std::vector<engine::UiGraphic> graphics_;
   std::vector<UiVertex> uiVertices_;
   std::vector<GlyphQuad> glyphs_;

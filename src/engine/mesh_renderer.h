@@ -15,7 +15,11 @@ class MeshRenderer : public Behaviour {
  public:
   /// Multiplies the mesh's vertex colours (linear RGBA; alpha below 1 blends).
   Vec4 color{1.0f};
+  /// Whether it lays a soft shadow on the ground when it is above it.
   bool castShadows = true;
+  /// The ground the shadows fall on (the renderer lays them on the lowest
+  /// such surface in view).
+  bool receivesShadows = false;
 
   /// The MeshFilter on the same object, or null.
   MeshFilter* Filter() const;

@@ -109,9 +109,12 @@ void ParticleSystem::EmitNow(int count, Random& random) {
     const Vec3 dir = rotation * Vec3(r * std::cos(phi), y, r * std::sin(phi));
     Particle p;
     p.position = origin;
-    p.velocity = dir * startSpeed;
+    const float speedScale = speedSpread > 0.0f ? 1.0f + random.Range(-speedSpread, speedSpread) : 1.0f;
+    const float sizeScale = sizeSpread > 0.0f ? 1.0f + random.Range(-sizeSpread, sizeSpread) : 1.0f;
+    p.velocity = dir * (startSpeed * speedScale);
     p.color = startColor;
-    p.size = startSize;
+    p.birthSize = startSize * sizeScale;
+    p.size = p.birthSize;
     p.age = 0.0f;
     p.lifetime = std::max(startLifetime, 0.0f);
     particles_.push_back(p);
@@ -125,8 +128,11 @@ void ParticleSystem::UpdateParticles(float dt) {
     p.age += dt;
     if (p.age >= p.lifetime) continue;
     p.velocity += gravity * dt;
+    if (drag > 0.0f) p.velocity *= std::max(0.0f, 1.0f - drag * dt);
     p.position += p.velocity * dt;
-    p.color = glm::mix(startColor, endColor, p.age / p.lifetime);
+    const float life = p.age / p.lifetime;
+    p.color = glm::mix(startColor, endColor, life);
+    p.size = p.birthSize * (1.0f + (endSizeScale - 1.0f) * life);
     particles_[kept++] = p;
   }
   particles_.resize(kept);

@@ -24,6 +24,7 @@ class ParticleSystem : public Behaviour {
     Vec3 velocity{0.0f};
     Vec4 color{1.0f};
     float size = 1.0f;
+    float birthSize = 1.0f;  // size at birth; `size` follows endSizeScale from it
     float age = 0.0f;
     float lifetime = 1.0f;
   };
@@ -53,6 +54,24 @@ class ParticleSystem : public Behaviour {
   int maxParticles = 1000;
   /// Plays whenever the object becomes active.
   bool playOnAwake = true;
+
+  // How it looks (nothing here changes when or how long an effect plays).
+  enum class Blend : uint8_t {
+    /// Blended over the scene and lit by the sun (smoke, debris).
+    Alpha,
+    /// Added to the scene, unlit (flashes, fire, sparks).
+    Additive,
+  };
+  Blend blend = Blend::Alpha;
+  /// Shaded as a soft ball in the sunlight; otherwise its own colour (fire). Alpha blending only.
+  bool lit = true;
+  /// Size at death as a multiple of the size at birth (smoke grows, sparks shrink).
+  float endSizeScale = 1.0f;
+  /// Share of its speed a particle loses per second (0: none).
+  float drag = 0.0f;
+  /// Each particle's speed and size vary by up to this share either way (0 … 1).
+  float speedSpread = 0.0f;
+  float sizeSpread = 0.0f;
 
   /// Starts emitting, from where the cycle stands (from 0 after Stop or a
   /// restart), with the systems on child objects when `withChildren`.

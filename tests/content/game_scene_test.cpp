@@ -12,16 +12,19 @@
 
 #include <nlohmann/json.hpp>
 
+#include "content/effect_looks.h"
 #include "content/game_scene.h"
 #include "content/scene_builder.h"
 #include "core/gameplay_object_type.h"
 #include "engine/application.h"
 #include "engine/button.h"
 #include "engine/log.h"
+#include "engine/particle_system.h"
 #include "engine/press_area.h"
 #include "engine/scene.h"
 #include "engine/scene_object.h"
 #include "engine/text.h"
+#include "engine/trail_renderer.h"
 #include "game/game_mode.h"
 #include "sdk/platform.h"
 #include "store/strore_controller.h"
@@ -97,6 +100,50 @@ TEST_F(GameSceneTest, PlaysSecondsOfFramesWithoutErrors) {
   EXPECT_EQ(Errors(), 0);
   EXPECT_GT(scene_.gameMode->SurviveTime, 0.0f);
   EXPECT_FALSE(scene_.tiles->Tiles().empty());
+}
+
+// Contrails from both wingtips while the plane flies, apart by its wingspan.
+TEST_F(GameSceneTest, PlaneDrawsTwoContrailsInPlay) {
+  Build();
+  StartPlaying();
+  Advance(2.0f);
+  std::vector<engine::TrailRenderer*> trails;
+  scene_.plane->GetComponentsInChildren(trails);
+  ASSERT_EQ(trails.size(), 2u);
+  std::vector<engine::TrailRenderer::Point> points;
+  for (engine::TrailRenderer* t : trails) {
+    t->CollectPoints(Runtime().GetTime().time, points);
+    EXPECT_GT(points.size(), 3u);
+  }
+  const float apart = glm::distance(trails[0]->GetTransform().Position(), trails[1]->GetTransform().Position());
+  EXPECT_GT(apart, 1.0f);
+  EXPECT_EQ(Errors(), 0);
+}
+
+// The explosion's and the pickup's added systems all end within the
+// designer's duration, which is what gameplay reads, and draw fully.
+TEST_F(GameSceneTest, DressedEffectsEndWithinTheirDuration) {
+  for (const auto type : {GameplayObjectType::ExplosionEffect, GameplayObjectType::CoinPickupEffect}) {
+    engine::SceneObject& effect = Scene().CreateObject("Effect");
+    auto& main = effect.AddComponent<engine::ParticleSystem>();
+    main.duration = 0.6f;
+    main.burstCount = 30;
+    main.maxParticles = 60;
+    DressEffect(Scene(), effect, main, type);
+    std::vector<engine::ParticleSystem*> systems;
+    effect.GetComponentsInChildren(systems);
+    EXPECT_GE(systems.size(), 3u) << ToString(type);
+    main.Simulate(0.0f, true, true);
+    main.Play();
+    for (engine::ParticleSystem* ps : systems) {
+      EXPECT_LE(ps->startLifetime, 0.6f) << ps->Object().Name();
+      EXPECT_FALSE(ps->loop);
+      EXPECT_GT(ps->ParticleCount(), 0) << ps->Object().Name();
+    }
+    EXPECT_FLOAT_EQ(main.duration, 0.6f);
+    Advance(0.7f);
+    for (engine::ParticleSystem* ps : systems) EXPECT_EQ(ps->ParticleCount(), 0) << ps->Object().Name();
+  }
 }
 
 TEST_F(GameSceneTest, ButtonsCarryTheNamesScriptsUse) {

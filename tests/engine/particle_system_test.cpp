@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/particle_system.h"
 #include "engine/random.h"
 #include "engine/runtime.h"
@@ -131,6 +134,45 @@ TEST_F(ParticleSystemTest, ParticlesMoveInWorldSpaceUnderGravityAndFadeTheirColo
   EXPECT_FLOAT_EQ(p.age, 1.0f);
   EXPECT_NEAR(p.color.x, 0.5f, 1e-6f);
   EXPECT_NEAR(p.color.w, 0.5f, 1e-6f);
+}
+
+// Smoke swells and slows: size follows the life from birth to endSizeScale,
+// and drag takes its share of the speed each second.
+TEST_F(ParticleSystemTest, SizeFollowsItsLifeAndDragSlowsIt) {
+  ps.burstCount = 1;
+  ps.startSpeed = 4.0f;
+  ps.startSize = 2.0f;
+  ps.startLifetime = 2.0f;
+  ps.endSizeScale = 3.0f;
+  ps.drag = 1.0f;
+  scene.Tick(kTick);
+  ps.Play();
+  Run(1.0f);
+  ASSERT_EQ(ps.ParticleCount(), 1);
+  const ParticleSystem::Particle& p = ps.Particles()[0];
+  EXPECT_NEAR(p.size, 4.0f, 1e-5f);  // half its life: half way from 2 to 6
+  EXPECT_NEAR(glm::length(p.velocity), 4.0f * std::pow(0.75f, 4.0f), 1e-4f);
+}
+
+TEST_F(ParticleSystemTest, SpreadVariesSpeedAndSizeWithinItsShare) {
+  ps.burstCount = 40;
+  ps.maxParticles = 40;
+  ps.startSpeed = 10.0f;
+  ps.startSize = 1.0f;
+  ps.speedSpread = 0.5f;
+  ps.sizeSpread = 0.25f;
+  ps.Play();
+  float lo = 1e9f, hi = 0.0f;
+  for (const auto& p : ps.Particles()) {
+    const float speed = glm::length(p.velocity);
+    EXPECT_GE(speed, 5.0f - 1e-4f);
+    EXPECT_LE(speed, 15.0f + 1e-4f);
+    EXPECT_GE(p.size, 0.75f - 1e-5f);
+    EXPECT_LE(p.size, 1.25f + 1e-5f);
+    lo = std::min(lo, speed);
+    hi = std::max(hi, speed);
+  }
+  EXPECT_GT(hi - lo, 2.0f);  // they do differ
 }
 
 TEST_F(ParticleSystemTest, NeverHoldsMoreThanItsMaximum) {
