@@ -129,7 +129,7 @@ void BuildSettings(BuildContext& ctx, UiBuilder& w, engine::SceneObject& canvas,
       rect->anchoredPosition.y += 40.0f;
     }
   }
-  const float musicY = -260.0f - 45.0f, soundsY = -440.0f - 45.0f;
+  const float musicY = -300.0f, soundsY = -480.0f;
   settings.barWidth = 220.0f;
   settings.musicFill = &VolumeBar(w, *window, "MusicVolume", musicY, On<&ComfortSettings::MusicVolumeDown>(&settings),
                                   On<&ComfortSettings::MusicVolumeUp>(&settings), settings.musicValue);
@@ -137,7 +137,7 @@ void BuildSettings(BuildContext& ctx, UiBuilder& w, engine::SceneObject& canvas,
       &VolumeBar(w, *window, "SoundsVolume", soundsY, On<&ComfortSettings::SoundsVolumeDown>(&settings),
                  On<&ComfortSettings::SoundsVolumeUp>(&settings), settings.soundsValue);
   engine::Button& shake = w.TextButton(*window, "ScreenShakeButton", "Screen shake: on", ButtonLook::Quiet,
-                                       Vec2(0.5f, 1.0f), Vec2(0.0f, -990.0f), Vec2(700.0f, 130.0f),
+                                       Vec2(0.5f, 1.0f), Vec2(0.0f, -1070.0f), Vec2(700.0f, 130.0f),
                                        On<&ComfortSettings::ScreenShakeToggled>(&settings));
   settings.shakeLabel = shake.Object().GetComponentInChildren<engine::Text>();
   if (!desktop) return;
@@ -147,7 +147,7 @@ void BuildSettings(BuildContext& ctx, UiBuilder& w, engine::SceneObject& canvas,
   controls.popupController = ctx.out.popupController;
   controls.navigator = &nav;
   w.TextButton(*window, "ControlsButton", "Controls", ButtonLook::Quiet, Vec2(0.5f, 1.0f),
-               Vec2(0.0f, -1170.0f), Vec2(700.0f, 130.0f), On<&ControlsScreen::Open>(&controls));
+               Vec2(0.0f, -1230.0f), Vec2(700.0f, 130.0f), On<&ControlsScreen::Open>(&controls));
 
   engine::SceneObject* screen = nullptr;
   engine::SceneObject& controlsPanel = w.Popup(canvas, "ControlsPopup", "Controls", Vec2(1000.0f, 1500.0f), screen);
@@ -228,7 +228,7 @@ void Build(BuildContext& ctx, UiBuilder& w, engine::SceneObject& canvas) {
 
   // The countdown sits over everything, and takes no taps.
   engine::Text& countdown =
-      w.ShadowedLabel(canvas, "ResumeCountdown", "3", kCentre, Vec2(0.0f, 380.0f), Vec2(600.0f, 420.0f), 360.0f);
+      w.Label(canvas, "ResumeCountdown", "3", kCentre, Vec2(0.0f, 380.0f), Vec2(600.0f, 420.0f), 360.0f, style::kWhite);
   countdown.raycastTarget = false;
   countdown.Object().SetActive(false);
   pause.countdownLabel = &countdown;

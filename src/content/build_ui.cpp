@@ -262,7 +262,7 @@ void BuildUi(BuildContext& ctx) {
 
   // Popups.
   engine::SceneObject* window = nullptr;
-  engine::SceneObject& settings = b.Popup(canvasObj, "SettingsPopup", "Settings", Vec2(900.0f, 1120.0f), window);
+  engine::SceneObject& settings = b.Popup(canvasObj, "SettingsPopup", "Settings", Vec2(900.0f, 1140.0f), window);
   auto toggle = [&](const char* name, const char* label, float y, engine::SpritePtr face,
                     engine::Delegate<> click) -> engine::Image& {
     // The round face lies under the button, whose own picture is the glyph the controller swaps.
@@ -280,15 +280,15 @@ void BuildUi(BuildContext& ctx) {
   };
   ui.MusicButton = &toggle("MusicButton", "Music", -220.0f, ui.MusicOn, On<&UIController::MusicToggled>(&ui));
   ui.SoundsButton = &toggle("SoundsButton", "Sounds", -400.0f, ui.SoundsOn, On<&UIController::SoundsToggled>(&ui));
-  ui.VibroButton = &toggle("VibroButton", "Vibration", -580.0f, ui.VibroOn, On<&UIController::VibroToggled>(&ui));
-  b.Label(*window, "SteeringCaption", "Steering", kTop, Vec2(0.0f, -800.0f), Vec2(700.0f, 70.0f), 46.0f,
+  ui.VibroButton = &toggle("VibroButton", "Vibration", -640.0f, ui.VibroOn, On<&UIController::VibroToggled>(&ui));
+  b.Label(*window, "SteeringCaption", "Steering", kTop, Vec2(0.0f, -830.0f), Vec2(700.0f, 70.0f), 46.0f,
           style::kInkSoft);
   // One of the two steering buttons shows: the one of the mode chosen now.
   engine::Button& areaChoice =
-      b.TextButton(*window, "AreaInputButton", "Touch areas", ButtonLook::Quiet, kTop, Vec2(0.0f, -870.0f),
+      b.TextButton(*window, "AreaInputButton", "Touch areas", ButtonLook::Quiet, kTop, Vec2(0.0f, -910.0f),
                    style::kWideButton, On<&UIController::JoystickInputSelected>(&ui));
   engine::Button& joyChoice =
-      b.TextButton(*window, "JoystrickInputButton", "Joystick", ButtonLook::Quiet, kTop, Vec2(0.0f, -870.0f),
+      b.TextButton(*window, "JoystrickInputButton", "Joystick", ButtonLook::Quiet, kTop, Vec2(0.0f, -910.0f),
                    style::kWideButton, On<&UIController::AreaInputSelected>(&ui));
   joyChoice.Object().SetActive(false);
   ui.AreaInputButton = areaChoice.Object().GetComponent<engine::Image>();
