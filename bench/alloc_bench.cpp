@@ -15,7 +15,6 @@
 // in it, or "(steady)".
 
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <cstdio>

@@ -7,9 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <stdexcept>
-
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 #include "app/autopilot.h"
 #include "app/game_session.h"
@@ -84,8 +83,7 @@ std::string WriteScaledScene(const Variant& v) {
 }  // namespace
 
 std::string ScenePathFor(const Variant& variant) {
-  if (variant.maxEnemyCount == 0 && variant.fieldScale == 1)
-    return content::BundledScenePath();
+  if (variant.maxEnemyCount == 0 && variant.fieldScale == 1) return content::BundledScenePath();
   static std::map<std::string, std::string> written;
   auto it = written.find(variant.name);
   if (it == written.end()) it = written.emplace(variant.name, WriteScaledScene(variant)).first;

@@ -36,7 +36,8 @@ void* CountedAlignedNew(std::size_t size, std::align_val_t align) {
   g_news.fetch_add(1, std::memory_order_relaxed);
   MaybePrintStack();
   void* p = nullptr;
-  const std::size_t a = static_cast<std::size_t>(align) < sizeof(void*) ? sizeof(void*) : static_cast<std::size_t>(align);
+  const std::size_t a =
+      static_cast<std::size_t>(align) < sizeof(void*) ? sizeof(void*) : static_cast<std::size_t>(align);
   if (posix_memalign(&p, a, size ? size : 1) == 0) return p;
   throw std::bad_alloc();
 }

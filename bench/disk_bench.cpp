@@ -25,7 +25,8 @@ using contrail::bench::BenchGame;
 using contrail::bench::kDefault;
 
 void BM_FrameTimeWithSaves(benchmark::State& state) {
-  const int frames = std::getenv("CONTRAIL_BENCH_FRAMES") ? std::atoi(std::getenv("CONTRAIL_BENCH_FRAMES")) : 36000;
+  const int frames =
+      std::getenv("CONTRAIL_BENCH_FRAMES") ? std::atoi(std::getenv("CONTRAIL_BENCH_FRAMES")) : 36000;
   const bool syncSaves = std::getenv("CONTRAIL_BENCH_SYNC_SAVES") != nullptr;
   for (auto _ : state) {
     BenchGame game(kDefault);
@@ -42,7 +43,8 @@ void BM_FrameTimeWithSaves(benchmark::State& state) {
     for (int i = 0; i < frames; ++i) {
       const auto t0 = std::chrono::steady_clock::now();
       game.Frame();
-      times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+      times.push_back(
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::sort(times.begin(), times.end());

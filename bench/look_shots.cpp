@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
   const fs::path out = argv[1];
   fs::create_directories(out);
   std::ifstream fontFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
-  const std::vector<uint8_t> font((std::istreambuf_iterator<char>(fontFile)), std::istreambuf_iterator<char>());
+  const std::vector<uint8_t> font((std::istreambuf_iterator<char>(fontFile)),
+                                  std::istreambuf_iterator<char>());
   desktop::DesktopWindow::Options options;
   options.vsync = false;
   std::string error;
@@ -58,9 +59,8 @@ int main(int argc, char** argv) {
   cl.dataDir = dataDir.string();
   cl.games = 1 << 30;
   if (argc > 2) cl.seed = std::strtoull(argv[2], nullptr, 10);
-  contrail::app::GameSession session(cl, [&](engine::Runtime& rt) {
-    desktop::ApplyScreenSize(rt, window->Viewport());
-  });
+  contrail::app::GameSession session(
+      cl, [&](engine::Runtime& rt) { desktop::ApplyScreenSize(rt, window->Viewport()); });
   contrail::app::Autopilot pilot(session, cl.games);
 
   std::vector<uint8_t> rgba;
@@ -82,8 +82,10 @@ int main(int argc, char** argv) {
 
   fly(60 * 10);
   // A cloud ahead of the plane, to see it and its shadow beside the plane's.
-  if (engine::SceneObject* cloud = session.Scene().gameMode->ObtainSpawnable(contrail::GameplayObjectType::Cloud_2))
-    cloud->GetTransform().SetPosition(session.Scene().plane->GetTransform().Position() + engine::Vec3(5.0f, 0, 9.0f));
+  if (engine::SceneObject* cloud =
+          session.Scene().gameMode->ObtainSpawnable(contrail::GameplayObjectType::Cloud_2))
+    cloud->GetTransform().SetPosition(session.Scene().plane->GetTransform().Position() +
+                                      engine::Vec3(5.0f, 0, 9.0f));
   shoot("play");
   contrail::VisualEffectsController* effects = nullptr;
   for (engine::Behaviour* b : session.Runtime().GetScene().Behaviours())
@@ -99,7 +101,8 @@ int main(int argc, char** argv) {
     at = s;
     shoot("explosion_" + std::to_string(s));
   }
-  spot.GetTransform().SetPosition(session.Scene().plane->GetTransform().Position() + engine::Vec3(3.0f, 0, 3.0f));
+  spot.GetTransform().SetPosition(session.Scene().plane->GetTransform().Position() +
+                                  engine::Vec3(3.0f, 0, 3.0f));
   effects->Explode(contrail::GameplayObjectType::CoinPickupEffect, &spot);
   fly(3);
   shoot("coin_4");

@@ -138,7 +138,8 @@ void BM_HeadlessRun600(benchmark::State& state, Variant variant) {
   for (auto _ : state) {
     const std::string dataDir = FreshDataDir(root);
     auto args = Headless(dataDir);
-    args.insert(args.end(), {"--autopilot", "--games", "1000000000", "--max-seconds", "600", "--scene", scene});
+    args.insert(args.end(),
+                {"--autopilot", "--games", "1000000000", "--max-seconds", "600", "--scene", scene});
     const auto t0 = Clock::now();
     const Ended e = Reap(Spawn(args, false));
     wall = std::chrono::duration<double>(Clock::now() - t0).count();
@@ -167,7 +168,8 @@ void BM_DesktopPeakMemory(benchmark::State& state) {
   // steers, at the window's own pace.
   const std::string scriptDir = FreshDataDir();
   const std::string script = scriptDir + "/play.txt";
-  std::ofstream(script) << "frames 2\nclick AcceptPolicyButton\nwait 1\nclick PlayButton\nhold left\nwait 20\n";
+  std::ofstream(script)
+      << "frames 2\nclick AcceptPolicyButton\nwait 1\nclick PlayButton\nhold left\nwait 20\n";
   double peak = 0, bare = 0;
   for (auto _ : state) {
     const std::string dataDir = FreshDataDir();
@@ -175,7 +177,8 @@ void BM_DesktopPeakMemory(benchmark::State& state) {
     const auto t0 = Clock::now();
     const Ended e = Reap(Spawn(args, false));
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
-    if (e.status != 0) state.SkipWithError("the desktop program failed (is it built with the desktop front end?)");
+    if (e.status != 0)
+      state.SkipWithError("the desktop program failed (is it built with the desktop front end?)");
     peak = e.peakMb;
     fs::remove_all(dataDir);
 #ifdef CONTRAIL_BARE_WINDOW

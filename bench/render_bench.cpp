@@ -30,8 +30,8 @@ namespace {
 namespace fs = std::filesystem;
 
 std::vector<uint8_t> ReadFont() {
-  for (const char* path : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                           "/usr/share/fonts/dejavu/DejaVuSans.ttf"}) {
+  for (const char* path :
+       {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/dejavu/DejaVuSans.ttf"}) {
     std::ifstream in(path, std::ios::binary);
     if (in) return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
@@ -69,9 +69,8 @@ void BM_RenderFrameInPlay(benchmark::State& state) {
   cl.dataDir = dataDir;
   cl.games = 1 << 30;
   {
-    contrail::app::GameSession session(cl, [&](engine::Runtime& rt) {
-      desktop::ApplyScreenSize(rt, window->Viewport());
-    });
+    contrail::app::GameSession session(
+        cl, [&](engine::Runtime& rt) { desktop::ApplyScreenSize(rt, window->Viewport()); });
     contrail::app::Autopilot pilot(session, cl.games);
     for (int i = 0; i < 60 * 20; ++i) pilot.Step();  // into play, missiles out
 
@@ -89,7 +88,9 @@ void BM_RenderFrameInPlay(benchmark::State& state) {
       frameMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
     }
     std::sort(frameMs.begin(), frameMs.end());
-    auto at = [&](double p) { return frameMs.empty() ? 0 : frameMs[static_cast<size_t>(p * (frameMs.size() - 1))]; };
+    auto at = [&](double p) {
+      return frameMs.empty() ? 0 : frameMs[static_cast<size_t>(p * (frameMs.size() - 1))];
+    };
     state.counters["render_p50_ms"] = at(0.5);
     state.counters["render_p90_ms"] = at(0.9);
     state.counters["render_p99_ms"] = at(0.99);

@@ -100,8 +100,7 @@ void Autopilot::Decide() {
       if (current_.surviveTime <= 0) current_.surviveTime = mode->SurviveTime;
       ++gameOvers_;
     }
-    const bool takeContinue =
-        options_.alternateContinue && Visible(continue_) && (gameOvers_ % 2 == 1);
+    const bool takeContinue = options_.alternateContinue && Visible(continue_) && (gameOvers_ % 2 == 1);
     if (takeContinue) {
       Click(continue_);
     } else {
@@ -233,7 +232,8 @@ void Autopilot::PrintSummary(std::ostream& out) const {
     coins += r.coins;
     missiles += r.missilesDestroyed;
   }
-  std::snprintf(buf, sizeof buf, "summary: %zu games, median survive time %.2f s, coins %d, missiles destroyed %d\n",
+  std::snprintf(buf, sizeof buf,
+                "summary: %zu games, median survive time %.2f s, coins %d, missiles destroyed %d\n",
                 results_.size(), MedianSurviveTime(), coins, missiles);
   out << buf;
 }

@@ -12,7 +12,7 @@
 namespace engine {
 class SceneObject;
 class Button;
-}
+}  // namespace engine
 
 namespace contrail::app {
 

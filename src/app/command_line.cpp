@@ -1,7 +1,6 @@
 #include "app/command_line.h"
 
 #include <CLI/CLI.hpp>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -66,9 +65,10 @@ void AddDesktopOptions(CLI::App& cli, CommandLine& c) {
          [&c](const std::string& size) {
            int w = 0, h = 0;
            char x = 0, rest = 0;
-           if (std::sscanf(size.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') || w < 180 ||
-               h < 320 || w > 16384 || h > 16384)
-             throw CLI::ValidationError("--window", "expected WIDTHxHEIGHT in pixels, at least 180x320, got " + Quoted(size));
+           if (std::sscanf(size.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') ||
+               w < 180 || h < 320 || w > 16384 || h > 16384)
+             throw CLI::ValidationError(
+                 "--window", "expected WIDTHxHEIGHT in pixels, at least 180x320, got " + Quoted(size));
            c.windowWidth = w;
            c.windowHeight = h;
          },
@@ -85,7 +85,8 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, bool& exitNow
   CommandLine c;
   CLI::App cli{"Contrail: a plane, homing missiles, and how long you last."};
   cli.add_flag("--headless", c.headless, "No window, no audio device, no GPU");
-  cli.add_option("--data-dir", c.dataDir, "Folder of the preferences, game-services database and analytics log");
+  cli.add_option("--data-dir", c.dataDir,
+                 "Folder of the preferences, game-services database and analytics log");
   cli.add_option("--seed", c.seed, "Seed of the shared random generator")
       ->check(NumberIn(0, 18446744073709551615.0, true, "from 0 to 18446744073709551615"));
   cli.add_option("--scene", c.scene, "Designer data to use instead of the bundled scene");
@@ -119,7 +120,8 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, bool& exitNow
 
 std::string DefaultDataDir() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/contrail";
-  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/contrail";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::string(home) + "/.local/share/contrail";
   return "contrail-data";
 }
 

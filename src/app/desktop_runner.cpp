@@ -6,9 +6,8 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
-#include <vector>
-
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "app/game_session.h"
 #include "app/script.h"
@@ -269,7 +268,8 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
           default:
             break;
         }
-      } else if ((e.type == SDL_AUDIODEVICEADDED || e.type == SDL_AUDIODEVICEREMOVED) && e.adevice.iscapture == 0) {
+      } else if ((e.type == SDL_AUDIODEVICEADDED || e.type == SDL_AUDIODEVICEREMOVED) &&
+                 e.adevice.iscapture == 0) {
         audio->DeviceListChanged();
       } else if ((e.type == SDL_KEYDOWN && e.key.repeat == 0 &&
                   desktop::ControlForKey(e.key.keysym.sym, rt.GetInput().Bindings()) ==

@@ -36,8 +36,9 @@ void GameSession::Prepare() {
     case engine::FolderLock::Result::Held:
       break;
     case engine::FolderLock::Result::InUse:
-      throw SetupError(commandLine_.dataDir +
-                       ": the data folder is in use by another running copy of the game; leaving it to that one");
+      throw SetupError(
+          commandLine_.dataDir +
+          ": the data folder is in use by another running copy of the game; leaving it to that one");
     case engine::FolderLock::Result::Failed:
       // A folder where no lock can be made (a read-only one) is still played
       // from; the saves then report their own failures.
@@ -47,7 +48,8 @@ void GameSession::Prepare() {
 
   nlohmann::json data;
   try {
-    const std::string scenePath = commandLine_.scene.empty() ? content::BundledScenePath() : commandLine_.scene;
+    const std::string scenePath =
+        commandLine_.scene.empty() ? content::BundledScenePath() : commandLine_.scene;
     data = content::LoadSceneData(scenePath);
   } catch (const content::SceneDataError& e) {
     throw SetupError(e.what());

@@ -52,7 +52,8 @@ std::vector<ScriptCommand> ParseScript(const std::string& text, const std::strin
     ++lineNo;
     if (raw.size() > kMaxScriptLine)
       throw ScriptError(fileName, lineNo,
-                        "the line is longer than " + std::to_string(kMaxScriptLine) + " characters, the most a line may hold");
+                        "the line is longer than " + std::to_string(kMaxScriptLine) +
+                            " characters, the most a line may hold");
     if (auto hash = raw.find('#'); hash != std::string::npos) raw.resize(hash);
     std::istringstream words(raw);
     std::vector<std::string> w;
@@ -69,7 +70,8 @@ std::vector<ScriptCommand> ParseScript(const std::string& text, const std::strin
     if (cmd == "wait") {
       expectArgs(1, "wait SECONDS");
       c.kind = CommandKind::Wait;
-      if (!ParseDecimal(w[1], c.number) || c.number < 0) fail("wait needs a number of seconds >= 0, got " + QuotedWord(w[1]));
+      if (!ParseDecimal(w[1], c.number) || c.number < 0)
+        fail("wait needs a number of seconds >= 0, got " + QuotedWord(w[1]));
     } else if (cmd == "frames") {
       expectArgs(1, "frames N");
       c.kind = CommandKind::Frames;
@@ -95,17 +97,20 @@ std::vector<ScriptCommand> ParseScript(const std::string& text, const std::strin
       static const char* phases[] = {"began", "moved", "stationary", "ended", "canceled"};
       bool known = false;
       for (const char* p : phases) known |= w[1] == p;
-      if (!known) fail("unknown touch phase " + QuotedWord(w[1]) + " (began, moved, stationary, ended, canceled)");
+      if (!known)
+        fail("unknown touch phase " + QuotedWord(w[1]) + " (began, moved, stationary, ended, canceled)");
       c.word = w[1];
       long long finger = 0;
-      if (!ParseCount(w[2], finger) || finger > 1000) fail("touch needs a finger id from 0 to 1000, got " + QuotedWord(w[2]));
+      if (!ParseCount(w[2], finger) || finger > 1000)
+        fail("touch needs a finger id from 0 to 1000, got " + QuotedWord(w[2]));
       c.finger = static_cast<int>(finger);
       if (!ParseCoordinate(w[3], c.x) || !ParseCoordinate(w[4], c.y))
         fail("touch needs X and Y in screen pixels");
     } else if (cmd == "key") {
       expectArgs(1, "key back|s|pause");
       c.kind = CommandKind::Key;
-      if (w[1] != "back" && w[1] != "s" && w[1] != "pause") fail("unknown key " + QuotedWord(w[1]) + " (back, s, pause)");
+      if (w[1] != "back" && w[1] != "s" && w[1] != "pause")
+        fail("unknown key " + QuotedWord(w[1]) + " (back, s, pause)");
       c.word = w[1];
     } else if (cmd == "focus") {
       expectArgs(1, "focus on|off");

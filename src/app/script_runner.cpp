@@ -1,19 +1,19 @@
 #include "app/script_runner.h"
 
-#include "engine/bounded_file.h"
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
-#include <cstdlib>
-#include <unistd.h>
 
 #include "engine/application.h"
+#include "engine/bounded_file.h"
 #include "engine/button.h"
 #include "engine/input.h"
 #include "engine/joystick.h"
@@ -143,7 +143,9 @@ void ScriptRunner::Execute(const ScriptCommand& c) {
       break;
     }
     case CommandKind::Key:
-      input_->PressKey(c.word == "back" ? engine::Key::Back : c.word == "pause" ? engine::Key::Pause : engine::Key::S);
+      input_->PressKey(c.word == "back"    ? engine::Key::Back
+                       : c.word == "pause" ? engine::Key::Pause
+                                           : engine::Key::S);
       break;
     case CommandKind::Focus:
       rt.GetApplication().SetFocused(c.number != 0);

@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "app/store_state.h"
 #include "core/gameplay_object_type.h"
+#include "engine/audio_source.h"
 #include "engine/scene.h"
 #include "engine/scene_object.h"
 #include "engine/text.h"
@@ -11,13 +13,11 @@
 #include "game/character.h"
 #include "game/game_mode.h"
 #include "missiles/enemy_detector.h"
-#include "app/store_state.h"
 #include "ui/popup_controller.h"
 #include "ui/popup_title.h"
 #include "ui/ui_controller.h"
 #include "world/sound_manager.h"
 #include "world/tile_controller.h"
-#include "engine/audio_source.h"
 
 namespace contrail::app {
 

@@ -17,7 +17,9 @@ std::string StoreCellsJson(const content::GameScene& scene) {
     for (const StoreItem* item : scene.store->StoreItems()) {
       JsonLine cell;
       // A cell whose skin is owned is selectable (it shows its toggle).
-      cell.Int("price", item->BillingInfo.Price).Bool("owned", item->IsSeletable()).Bool("selected", item->IsSelected());
+      cell.Int("price", item->BillingInfo.Price)
+          .Bool("owned", item->IsSeletable())
+          .Bool("selected", item->IsSelected());
       if (!first) out += ",";
       first = false;
       out += cell.Done();

@@ -120,10 +120,12 @@ struct TraceSources::Impl {
     }
     if (scene.gameServices) {
       Connect(scene.gameServices->onScoreReported, ScoreHandler::From<&Impl::OnScore>(this), on);
-      Connect(scene.gameServices->onAchievementReported, ProgressHandler::From<&Impl::OnAchievement>(this), on);
+      Connect(scene.gameServices->onAchievementReported, ProgressHandler::From<&Impl::OnAchievement>(this),
+              on);
       Connect(scene.gameServices->onScreenShown, ScreenHandler::From<&Impl::OnScreen>(this), on);
     }
-    if (scene.analytics) Connect(scene.analytics->onEvent, AnalyticsHandler::From<&Impl::OnAnalytics>(this), on);
+    if (scene.analytics)
+      Connect(scene.analytics->onEvent, AnalyticsHandler::From<&Impl::OnAnalytics>(this), on);
   }
   void Attach() { Connect(true); }
   void Detach() { Connect(false); }

@@ -22,8 +22,8 @@ void TraceWriter::Write(const JsonLine& line) {
   if (!failure_.empty()) return;
   const std::string text = line.Done();
   errno = 0;
-  const bool ok = std::fwrite(text.data(), 1, text.size(), out_) == text.size() && std::fputc('\n', out_) != EOF &&
-                  std::fflush(out_) == 0;
+  const bool ok = std::fwrite(text.data(), 1, text.size(), out_) == text.size() &&
+                  std::fputc('\n', out_) != EOF && std::fflush(out_) == 0;
   if (!ok) failure_ = errno != 0 ? std::strerror(errno) : "write error";
 }
 

@@ -11,11 +11,11 @@
 #include "engine/camera_shaker.h"
 #include "engine/control_bindings.h"
 #include "engine/image.h"
-#include "engine/scroll_snap.h"
 #include "engine/rect_transform.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
 #include "engine/scene_object.h"
+#include "engine/scroll_snap.h"
 #include "engine/text.h"
 #include "services/play_games.h"
 #include "ui/comfort_settings.h"
@@ -70,7 +70,8 @@ void BuildFocusRing(UiBuilder& w, engine::SceneObject& canvas, MenuNavigator& na
               {"Left", {0, 0}, {0, 1}, {0, 0.5f}, {t, 0}},
               {"Right", {1, 0}, {1, 1}, {1, 0.5f}, {t, 0}}};
   for (const auto& bar : bars) {
-    engine::SceneObject& obj = w.Node(std::string("FocusRing") + bar.name, ring, Vec2(0.0f), Vec2(0.0f), bar.size);
+    engine::SceneObject& obj =
+        w.Node(std::string("FocusRing") + bar.name, ring, Vec2(0.0f), Vec2(0.0f), bar.size);
     auto* rect = obj.GetComponent<engine::RectTransform>();
     rect->anchorMin = bar.min;
     rect->anchorMax = bar.max;
@@ -90,7 +91,8 @@ engine::RectTransform& VolumeBar(UiBuilder& w, engine::SceneObject& window, cons
                                  engine::Delegate<> down, engine::Delegate<> up, engine::Text*& value) {
   w.MakeButton(window, name + "DownButton", "-", w.Picture("round_button"), style::kQuiet, Vec2(0.5f, 1.0f),
                Vec2(-60.0f, y), Vec2(84.0f, 84.0f), down, style::kInk);
-  engine::SceneObject& track = w.Node(name + "Bar", window, Vec2(0.5f, 1.0f), Vec2(110.0f, y), Vec2(220.0f, 26.0f));
+  engine::SceneObject& track =
+      w.Node(name + "Bar", window, Vec2(0.5f, 1.0f), Vec2(110.0f, y), Vec2(220.0f, 26.0f));
   auto& trackImage = track.AddComponent<engine::Image>();
   trackImage.color = Vec4(0.0f, 0.0f, 0.0f, 0.45f);
   trackImage.raycastTarget = false;
@@ -100,7 +102,8 @@ engine::RectTransform& VolumeBar(UiBuilder& w, engine::SceneObject& window, cons
   fillImage.raycastTarget = false;
   w.MakeButton(window, name + "UpButton", "+", w.Picture("round_button"), style::kQuiet, Vec2(0.5f, 1.0f),
                Vec2(280.0f, y), Vec2(84.0f, 84.0f), up, style::kInk);
-  value = &w.Label(window, name + "Value", "100 %", Vec2(0.5f, 1.0f), Vec2(390.0f, y), Vec2(130.0f, 70.0f), 40.0f);
+  value = &w.Label(window, name + "Value", "100 %", Vec2(0.5f, 1.0f), Vec2(390.0f, y), Vec2(130.0f, 70.0f),
+                   40.0f);
   return *fill.GetComponent<engine::RectTransform>();
 }
 
@@ -120,7 +123,8 @@ void BuildSettings(BuildContext& ctx, UiBuilder& w, engine::SceneObject& canvas,
   auto& settings = canvas.AddComponent<ComfortSettings>();
   for (engine::SceneObject* obj : ctx.scene.Objects())
     if (auto* shaker = obj->GetComponent<engine::CameraShaker>()) settings.shaker = shaker;
-  if (ctx.out.sound && ctx.out.sound->musicSource) ctx.out.sound->musicSource->category = engine::AudioCategory::Music;
+  if (ctx.out.sound && ctx.out.sound->musicSource)
+    ctx.out.sound->musicSource->category = engine::AudioCategory::Music;
 
   // Each switch's label moves up a little to make room for its volume below.
   for (const char* name : {"MusicButtonLabel", "SoundsButtonLabel"}) {
@@ -131,8 +135,9 @@ void BuildSettings(BuildContext& ctx, UiBuilder& w, engine::SceneObject& canvas,
   }
   const float musicY = -300.0f, soundsY = -480.0f;
   settings.barWidth = 220.0f;
-  settings.musicFill = &VolumeBar(w, *window, "MusicVolume", musicY, On<&ComfortSettings::MusicVolumeDown>(&settings),
-                                  On<&ComfortSettings::MusicVolumeUp>(&settings), settings.musicValue);
+  settings.musicFill =
+      &VolumeBar(w, *window, "MusicVolume", musicY, On<&ComfortSettings::MusicVolumeDown>(&settings),
+                 On<&ComfortSettings::MusicVolumeUp>(&settings), settings.musicValue);
   settings.soundsFill =
       &VolumeBar(w, *window, "SoundsVolume", soundsY, On<&ComfortSettings::SoundsVolumeDown>(&settings),
                  On<&ComfortSettings::SoundsVolumeUp>(&settings), settings.soundsValue);
@@ -150,13 +155,14 @@ void BuildSettings(BuildContext& ctx, UiBuilder& w, engine::SceneObject& canvas,
                Vec2(0.0f, -1230.0f), Vec2(700.0f, 130.0f), On<&ControlsScreen::Open>(&controls));
 
   engine::SceneObject* screen = nullptr;
-  engine::SceneObject& controlsPanel = w.Popup(canvas, "ControlsPopup", "Controls", Vec2(1000.0f, 1500.0f), screen);
+  engine::SceneObject& controlsPanel =
+      w.Popup(canvas, "ControlsPopup", "Controls", Vec2(1000.0f, 1500.0f), screen);
   for (size_t i = 0; i < engine::kControlActionCount; ++i) {
     const auto action = static_cast<engine::ControlAction>(i);
     const float y = -250.0f - 150.0f * static_cast<float>(i);
     const std::string id = engine::ControlBindings::Id(action);
-    engine::Text& label = w.Label(*screen, id + "Label", engine::ControlBindings::Label(action), Vec2(0.5f, 1.0f),
-                                  Vec2(-310.0f, y), Vec2(320.0f, 100.0f), 46.0f);
+    engine::Text& label = w.Label(*screen, id + "Label", engine::ControlBindings::Label(action),
+                                  Vec2(0.5f, 1.0f), Vec2(-310.0f, y), Vec2(320.0f, 100.0f), 46.0f);
     label.alignment = engine::TextAlignment::MiddleLeft;
     engine::Button& key = w.TextButton(*screen, id + "KeyButton", "-", ButtonLook::Quiet, Vec2(0.5f, 1.0f),
                                        Vec2(20.0f, y), Vec2(340.0f, 110.0f), {});
@@ -164,8 +170,8 @@ void BuildSettings(BuildContext& ctx, UiBuilder& w, engine::SceneObject& canvas,
     keyChoice.screen = &controls;
     keyChoice.action = action;
     key.onClick.Add(On<&ControlChoice::Choose>(&keyChoice));
-    engine::Button& pad = w.TextButton(*screen, id + "PadButton", "-", ButtonLook::Quiet,
-                                       Vec2(0.5f, 1.0f), Vec2(345.0f, y), Vec2(270.0f, 110.0f), {});
+    engine::Button& pad = w.TextButton(*screen, id + "PadButton", "-", ButtonLook::Quiet, Vec2(0.5f, 1.0f),
+                                       Vec2(345.0f, y), Vec2(270.0f, 110.0f), {});
     auto& padChoice = pad.Object().AddComponent<ControlChoice>();
     padChoice.screen = &controls;
     padChoice.action = action;
@@ -213,13 +219,14 @@ void Build(BuildContext& ctx, UiBuilder& w, engine::SceneObject& canvas) {
   engine::SceneObject& pausePanel = w.Popup(canvas, "PausePopup", "Paused", Vec2(860.0f, 760.0f), window);
   w.TextButton(*window, "ResumeButton", "Resume", ButtonLook::Primary, kCentre, Vec2(0.0f, 20.0f),
                Vec2(560.0f, 160.0f), On<&PauseController::ResumeClicked>(&pause));
-  w.TextButton(*window, "QuitToMenuButton", "Quit to menu", ButtonLook::Quiet, kCentre,
-               Vec2(0.0f, -190.0f), Vec2(560.0f, 130.0f), On<&PauseController::QuitToMenuClicked>(&pause));
+  w.TextButton(*window, "QuitToMenuButton", "Quit to menu", ButtonLook::Quiet, kCentre, Vec2(0.0f, -190.0f),
+               Vec2(560.0f, 130.0f), On<&PauseController::QuitToMenuClicked>(&pause));
 
-  engine::SceneObject& quitPanel = w.Popup(canvas, "QuitPopup", "Quit Contrail?", Vec2(860.0f, 560.0f), window);
+  engine::SceneObject& quitPanel =
+      w.Popup(canvas, "QuitPopup", "Quit Contrail?", Vec2(860.0f, 560.0f), window);
   // Cancel first: it has the focus, so a stray Enter never quits.
-  w.TextButton(*window, "CancelQuitButton", "Cancel", ButtonLook::Quiet, kCentre,
-               Vec2(200.0f, -60.0f), Vec2(340.0f, 140.0f), On<&PauseController::CancelQuitClicked>(&pause));
+  w.TextButton(*window, "CancelQuitButton", "Cancel", ButtonLook::Quiet, kCentre, Vec2(200.0f, -60.0f),
+               Vec2(340.0f, 140.0f), On<&PauseController::CancelQuitClicked>(&pause));
   w.TextButton(*window, "QuitButton", "Quit", ButtonLook::Primary, kCentre, Vec2(-200.0f, -60.0f),
                Vec2(340.0f, 140.0f), On<&PauseController::QuitClicked>(&pause));
 
@@ -227,8 +234,8 @@ void Build(BuildContext& ctx, UiBuilder& w, engine::SceneObject& canvas) {
   popups.popupsData.push_back({PopupTitle::Quit, &quitPanel});
 
   // The countdown sits over everything, and takes no taps.
-  engine::Text& countdown =
-      w.Label(canvas, "ResumeCountdown", "3", kCentre, Vec2(0.0f, 380.0f), Vec2(600.0f, 420.0f), 360.0f, style::kWhite);
+  engine::Text& countdown = w.Label(canvas, "ResumeCountdown", "3", kCentre, Vec2(0.0f, 380.0f),
+                                    Vec2(600.0f, 420.0f), 360.0f, style::kWhite);
   countdown.raycastTarget = false;
   countdown.Object().SetActive(false);
   pause.countdownLabel = &countdown;

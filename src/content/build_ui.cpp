@@ -29,6 +29,7 @@
 #include "flight/input_controller.h"
 #include "flight/single_joystick_touch_controller.h"
 #include "game/game_mode.h"
+#include "sdk/local_game_services.h"
 #include "store/skin_holder.h"
 #include "store/store_item.h"
 #include "store/strore_controller.h"
@@ -37,7 +38,6 @@
 #include "ui/screen_shoter.h"
 #include "ui/toast.h"
 #include "ui/ui_controller.h"
-#include "sdk/local_game_services.h"
 
 namespace contrail::content {
 
@@ -73,17 +73,19 @@ engine::SceneObject& BuildStoreCell(UiBuilder& b, BuildContext& ctx) {
 
   engine::Button& buy = b.MakeButton(cell, "BuyButton", "", b.Picture("button"), style::kGold, kBottom,
                                      Vec2(0.0f, 90.0f), Vec2(440.0f, 150.0f), {});
-  engine::SceneObject& priceRow = b.Node("PriceView", buy.Object(), kCentre, Vec2(0.0f, 4.0f), Vec2(440.0f, 150.0f));
-  b.Fill(b.Node("CoinIcon", priceRow, Vec2(0.5f, 0.5f), Vec2(-100.0f, 0.0f), Vec2(84.0f, 84.0f)), b.Picture("coin"),
-         style::kWhite, false);
+  engine::SceneObject& priceRow =
+      b.Node("PriceView", buy.Object(), kCentre, Vec2(0.0f, 4.0f), Vec2(440.0f, 150.0f));
+  b.Fill(b.Node("CoinIcon", priceRow, Vec2(0.5f, 0.5f), Vec2(-100.0f, 0.0f), Vec2(84.0f, 84.0f)),
+         b.Picture("coin"), style::kWhite, false);
   engine::Text& price =
       b.Label(priceRow, "Price", "0", kCentre, Vec2(62.0f, 0.0f), Vec2(200.0f, 120.0f), 68.0f, style::kInk);
   price.alignment = engine::TextAlignment::MiddleLeft;
 
-  engine::Button& toggle = b.MakeButton(cell, "ToggleButton", "Choose", b.Picture("button"), style::kAccent, kBottom,
-                                        Vec2(0.0f, 90.0f), Vec2(440.0f, 150.0f), {});
+  engine::Button& toggle = b.MakeButton(cell, "ToggleButton", "Choose", b.Picture("button"), style::kAccent,
+                                        kBottom, Vec2(0.0f, 90.0f), Vec2(440.0f, 150.0f), {});
   toggle.Object().SetActive(false);
-  engine::SceneObject& check = b.Node("Check", cell, Vec2(1.0f, 1.0f), Vec2(-70.0f, -70.0f), Vec2(120.0f, 120.0f));
+  engine::SceneObject& check =
+      b.Node("Check", cell, Vec2(1.0f, 1.0f), Vec2(-70.0f, -70.0f), Vec2(120.0f, 120.0f));
   engine::Image& checkImage = b.Fill(check, b.Picture("check_badge"), style::kWhite, false);
   check.SetActive(false);
   engine::SceneObject& socket = b.Node("CenterSocket", cell, kCentre, Vec2(0.0f, 120.0f), Vec2(10.0f, 10.0f));
@@ -115,15 +117,16 @@ engine::SceneObject& BuildStoreCell(UiBuilder& b, BuildContext& ctx) {
 }
 
 /// The survive time, the best time and the "New best" mark of a game-over panel.
-GameOverSummary::Panel SummaryRows(UiBuilder& b, engine::SceneObject& panel, engine::SceneObject& window, float top) {
+GameOverSummary::Panel SummaryRows(UiBuilder& b, engine::SceneObject& panel, engine::SceneObject& window,
+                                   float top) {
   GameOverSummary::Panel rows;
   rows.panel = &panel;
   b.Label(window, "TimeCaption", "You survived", kTop, Vec2(0.0f, top - 20.0f), Vec2(700.0f, 70.0f), 46.0f,
           style::kInkSoft);
-  rows.time = &b.Label(window, "SurviveTime", "0 s", kTop, Vec2(0.0f, top - 120.0f), Vec2(700.0f, 170.0f), 150.0f);
-  rows.best =
-      &b.Label(window, "BestTime", "Best 0 s", kTop, Vec2(0.0f, top - 250.0f), Vec2(700.0f, 80.0f), 52.0f,
-               style::kInkSoft);
+  rows.time =
+      &b.Label(window, "SurviveTime", "0 s", kTop, Vec2(0.0f, top - 120.0f), Vec2(700.0f, 170.0f), 150.0f);
+  rows.best = &b.Label(window, "BestTime", "Best 0 s", kTop, Vec2(0.0f, top - 250.0f), Vec2(700.0f, 80.0f),
+                       52.0f, style::kInkSoft);
   // A new best takes the best time's place: they are the same number.
   engine::SceneObject& mark = b.Node("NewBest", window, kTop, Vec2(0.0f, top - 282.0f), Vec2(300.0f, 92.0f));
   b.Fill(mark, b.Picture("button"), style::kAccent, false);
@@ -186,7 +189,8 @@ void BuildUi(BuildContext& ctx) {
     rect.anchorMax = Vec2(x1, 0.85f);
     rect.sizeDelta = Vec2(0.0f);
     // A hint of which way the half steers, low on the screen under the thumb.
-    engine::SceneObject& iconObj = b.Node(icon, obj, Vec2(iconX, 0.0f), Vec2(0.0f, 300.0f), Vec2(190.0f, 190.0f));
+    engine::SceneObject& iconObj =
+        b.Node(icon, obj, Vec2(iconX, 0.0f), Vec2(0.0f, 300.0f), Vec2(190.0f, 190.0f));
     b.Fill(iconObj, b.Picture(picture), Vec4(1.0f, 1.0f, 1.0f, 0.7f), false);
     return obj.AddComponent<engine::PressArea>();
   };
@@ -201,10 +205,11 @@ void BuildUi(BuildContext& ctx) {
   ctx.out.leftArea = &left;
   ctx.out.rightArea = &right;
 
-  engine::Text& score = b.ShadowedLabel(gameLayer, "ScoreLabel", "0", kTop, Vec2(0.0f, -200.0f),
-                                        Vec2(600.0f, 190.0f), 160.0f);
+  engine::Text& score =
+      b.ShadowedLabel(gameLayer, "ScoreLabel", "0", kTop, Vec2(0.0f, -200.0f), Vec2(600.0f, 190.0f), 160.0f);
   engine::SceneObject* scoreShadow = gameLayer.FindChild("ScoreLabelShadow");
-  engine::Text& coinsLabel = b.CoinBadge(gameLayer, "CoinsPanel", Vec2(1.0f, 1.0f), Vec2(-50.0f, -60.0f), "CoinsLabel");
+  engine::Text& coinsLabel =
+      b.CoinBadge(gameLayer, "CoinsPanel", Vec2(1.0f, 1.0f), Vec2(-50.0f, -60.0f), "CoinsLabel");
   ui.ScoreLabel = &score;
   ui.CoinsLabel = &coinsLabel;
   ctx.out.scoreLabel = &score;
@@ -243,16 +248,20 @@ void BuildUi(BuildContext& ctx) {
   engine::Text& menuCoins = b.CoinBadge(menu, "MenuCoins", Vec2(1.0f, 1.0f), Vec2(-50.0f, -65.0f), "Count");
   // The plane sits a little above the screen's middle; the title keeps above it.
   b.ShadowedLabel(menu, "Title", "CONTRAIL", kTop, Vec2(0.0f, -225.0f), Vec2(1000.0f, 180.0f), 150.0f);
-  b.ShadowedLabel(menu, "Tagline", "Outfly the missiles", kCentre, Vec2(0.0f, 190.0f), Vec2(900.0f, 80.0f), 54.0f);
-  engine::Button& play = b.TextButton(menu, "PlayButton", "PLAY", ButtonLook::Primary, kCentre, Vec2(0.0f, -20.0f),
-                                      Vec2(600.0f, 210.0f), On<&UIController::PlayClicked>(&ui));
+  b.ShadowedLabel(menu, "Tagline", "Outfly the missiles", kCentre, Vec2(0.0f, 190.0f), Vec2(900.0f, 80.0f),
+                  54.0f);
+  engine::Button& play =
+      b.TextButton(menu, "PlayButton", "PLAY", ButtonLook::Primary, kCentre, Vec2(0.0f, -20.0f),
+                   Vec2(600.0f, 210.0f), On<&UIController::PlayClicked>(&ui));
   play.Object().FindChild("Label")->GetComponent<engine::Text>()->fontSize = 88.0f;
   // The banner lifts the store button alone, so it stands by itself, with room to rise.
-  engine::Button& shop = b.TextButton(menu, "StoreButton", "", ButtonLook::Secondary, kCentre, Vec2(0.0f, -400.0f),
-                                      Vec2(460.0f, 150.0f), On<&UIController::ShowStore>(&ui));
-  b.Fill(b.Node("Icon", shop.Object(), Vec2(0.0f, 0.5f), Vec2(110.0f, 6.0f), Vec2(80.0f, 80.0f)), b.Picture("store"),
-         style::kInk, false);
-  b.Label(shop.Object(), "Label", "Store", kCentre, Vec2(40.0f, 6.0f), Vec2(300.0f, 150.0f), style::kButtonSize);
+  engine::Button& shop =
+      b.TextButton(menu, "StoreButton", "", ButtonLook::Secondary, kCentre, Vec2(0.0f, -400.0f),
+                   Vec2(460.0f, 150.0f), On<&UIController::ShowStore>(&ui));
+  b.Fill(b.Node("Icon", shop.Object(), Vec2(0.0f, 0.5f), Vec2(110.0f, 6.0f), Vec2(80.0f, 80.0f)),
+         b.Picture("store"), style::kInk, false);
+  b.Label(shop.Object(), "Label", "Store", kCentre, Vec2(40.0f, 6.0f), Vec2(300.0f, 150.0f),
+          style::kButtonSize);
   engine::SceneObject& icons = b.IconRow(menu, "MenuIcons", kBottom, Vec2(0.0f, 190.0f));
   b.AddMenuIcon(icons, "LeaderboardButton", "Scores", "trophy", On<&UIController::LeaderBoardClicked>(&ui));
   b.AddMenuIcon(icons, "RateButton", "Rate us", "star", On<&UIController::RateButtonClicked>(&ui));
@@ -262,7 +271,8 @@ void BuildUi(BuildContext& ctx) {
 
   // Popups.
   engine::SceneObject* window = nullptr;
-  engine::SceneObject& settings = b.Popup(canvasObj, "SettingsPopup", "Settings", Vec2(900.0f, 1140.0f), window);
+  engine::SceneObject& settings =
+      b.Popup(canvasObj, "SettingsPopup", "Settings", Vec2(900.0f, 1140.0f), window);
   auto toggle = [&](const char* name, const char* label, float y, engine::SpritePtr face,
                     engine::Delegate<> click) -> engine::Image& {
     // The round face lies under the button, whose own picture is the glyph the controller swaps.
@@ -270,8 +280,8 @@ void BuildUi(BuildContext& ctx) {
            b.Picture("round_button"), style::kQuiet, false);
     engine::Button& button = b.MakeButton(*window, name, "", std::move(face), style::kInk, kTop,
                                           Vec2(-250.0f, y - 25.0f), Vec2(100.0f, 100.0f), click);
-    engine::Text& text =
-        b.Label(*window, std::string(name) + "Label", label, kTop, Vec2(110.0f, y), Vec2(460.0f, 150.0f), 60.0f);
+    engine::Text& text = b.Label(*window, std::string(name) + "Label", label, kTop, Vec2(110.0f, y),
+                                 Vec2(460.0f, 150.0f), 60.0f);
     text.alignment = engine::TextAlignment::MiddleLeft;
     // The whole row takes the tap, not just the glyph: an unseen area of the button's own.
     b.Fill(b.Node("HitArea", button.Object(), kCentre, Vec2(285.0f, 0.0f), Vec2(720.0f, 160.0f)), nullptr,
@@ -279,8 +289,10 @@ void BuildUi(BuildContext& ctx) {
     return *button.Object().GetComponent<engine::Image>();
   };
   ui.MusicButton = &toggle("MusicButton", "Music", -220.0f, ui.MusicOn, On<&UIController::MusicToggled>(&ui));
-  ui.SoundsButton = &toggle("SoundsButton", "Sounds", -400.0f, ui.SoundsOn, On<&UIController::SoundsToggled>(&ui));
-  ui.VibroButton = &toggle("VibroButton", "Vibration", -640.0f, ui.VibroOn, On<&UIController::VibroToggled>(&ui));
+  ui.SoundsButton =
+      &toggle("SoundsButton", "Sounds", -400.0f, ui.SoundsOn, On<&UIController::SoundsToggled>(&ui));
+  ui.VibroButton =
+      &toggle("VibroButton", "Vibration", -640.0f, ui.VibroOn, On<&UIController::VibroToggled>(&ui));
   b.Label(*window, "SteeringCaption", "Steering", kTop, Vec2(0.0f, -830.0f), Vec2(700.0f, 70.0f), 46.0f,
           style::kInkSoft);
   // One of the two steering buttons shows: the one of the mode chosen now.
@@ -296,31 +308,37 @@ void BuildUi(BuildContext& ctx) {
   b.CloseButton(*window, "CloseSettingsButton", On<&UIController::CloseSettingsClicked>(&ui));
 
   engine::SceneObject& storePanel = b.Popup(canvasObj, "StorePopup", "Store", Vec2(1000.0f, 1400.0f), window);
-  engine::Text& storeCoins = b.CoinBadge(*window, "StoreCoins", Vec2(0.0f, 1.0f), Vec2(45.0f, -40.0f), "Count");
-  engine::SceneObject& viewport = b.Node("StoreScroll", *window, kCentre, Vec2(0.0f, -20.0f), Vec2(960.0f, 960.0f));
+  engine::Text& storeCoins =
+      b.CoinBadge(*window, "StoreCoins", Vec2(0.0f, 1.0f), Vec2(45.0f, -40.0f), "Count");
+  engine::SceneObject& viewport =
+      b.Node("StoreScroll", *window, kCentre, Vec2(0.0f, -20.0f), Vec2(960.0f, 960.0f));
   auto& scroll = viewport.AddComponent<engine::ScrollSnap>();
   scroll.pageSpacing = 700.0f;
-  b.Label(*window, "SwipeHint", "Swipe for more planes", kBottom, Vec2(0.0f, 70.0f), Vec2(800.0f, 70.0f), 44.0f,
-          style::kInkSoft);
+  b.Label(*window, "SwipeHint", "Swipe for more planes", kBottom, Vec2(0.0f, 70.0f), Vec2(800.0f, 70.0f),
+          44.0f, style::kInkSoft);
   b.CloseButton(*window, "CloseStoreButton", On<&UIController::CloseStore>(&ui));
 
   auto& summary = canvasObj.AddComponent<GameOverSummary>();
   summary.scoreLabel = &score;
   summary.services = ctx.out.gameServices;
 
-  engine::SceneObject& gameOver = b.Popup(canvasObj, "GameOverPopup", "Game over", Vec2(900.0f, 1180.0f), window);
+  engine::SceneObject& gameOver =
+      b.Popup(canvasObj, "GameOverPopup", "Game over", Vec2(900.0f, 1180.0f), window);
   summary.panels[0] = SummaryRows(b, gameOver, *window, -200.0f);
   b.Label(*window, "Offer", "Watch a video to fly on?", kCentre, Vec2(0.0f, -85.0f), Vec2(800.0f, 90.0f),
           style::kBodySize);
-  engine::Button& cont = b.TextButton(*window, "ContinueButton", "", ButtonLook::Primary, kCentre,
-                                      Vec2(0.0f, -230.0f), style::kMainButton, On<&UIController::ContinueGameClicked>(&ui));
-  b.Fill(b.Node("Icon", cont.Object(), Vec2(0.0f, 0.5f), Vec2(130.0f, 6.0f), Vec2(90.0f, 90.0f)), b.Picture("video"),
-         style::kWhite, false);
-  b.Label(cont.Object(), "Label", "Continue", kCentre, Vec2(40.0f, 6.0f), Vec2(400.0f, 170.0f), 60.0f, style::kWhite);
+  engine::Button& cont =
+      b.TextButton(*window, "ContinueButton", "", ButtonLook::Primary, kCentre, Vec2(0.0f, -230.0f),
+                   style::kMainButton, On<&UIController::ContinueGameClicked>(&ui));
+  b.Fill(b.Node("Icon", cont.Object(), Vec2(0.0f, 0.5f), Vec2(130.0f, 6.0f), Vec2(90.0f, 90.0f)),
+         b.Picture("video"), style::kWhite, false);
+  b.Label(cont.Object(), "Label", "Continue", kCentre, Vec2(40.0f, 6.0f), Vec2(400.0f, 170.0f), 60.0f,
+          style::kWhite);
   b.TextButton(*window, "DeclineButton", "No, thanks", ButtonLook::Quiet, kCentre, Vec2(0.0f, -425.0f),
                style::kWideButton, On<&UIController::DeclineContinueClicked>(&ui));
 
-  engine::SceneObject& restart = b.Popup(canvasObj, "RestartPopup", "Game over", Vec2(900.0f, 960.0f), window);
+  engine::SceneObject& restart =
+      b.Popup(canvasObj, "RestartPopup", "Game over", Vec2(900.0f, 960.0f), window);
   summary.panels[1] = SummaryRows(b, restart, *window, -200.0f);
   b.TextButton(*window, "RestartButton", "Back to menu", ButtonLook::Primary, kBottom, Vec2(0.0f, 90.0f),
                style::kMainButton, On<&UIController::DeclineContinueClicked>(&ui));

@@ -85,8 +85,8 @@ void BuildMissile(BuildContext& ctx, const MissileTemplate& t) {
   engine::SceneObject& obj = PooledTemplate(ctx, t);
   obj.AddComponent<engine::Rigidbody>();
   AddSphere(obj, t.collider);
-  engine::SceneObject& body = AddModel(ctx.scene, obj, "Body", MakeMissileMesh(t.model.mesh), t.model.color,
-                                       t.model.scale);
+  engine::SceneObject& body =
+      AddModel(ctx.scene, obj, "Body", MakeMissileMesh(t.model.mesh), t.model.color, t.model.scale);
   obj.AddComponent<content::MissileLook>().kind = t.model.mesh;
   // What is left of a missile after its explosion: nothing to draw.
   engine::SceneObject& wreck = Child(ctx.scene, "Wreck", obj);
@@ -127,7 +127,8 @@ void BuildFieldObject(BuildContext& ctx, const FieldTemplate& t) {
   engine::SceneObject& shown = AddModel(ctx.scene, obj, "Model", FieldMesh(t), t.model.color, t.model.scale);
   if (t.RotationSpeed != 0.0f) shown.AddComponent<Rotator>().RotationSpeed = t.RotationSpeed;
   // Coins and pickups bob gently over the fields; clouds hold still.
-  if (t.family != FieldModel::Cloud && ctx.runtime.GetOptions().presentsMedia) shown.AddComponent<FloatLook>();
+  if (t.family != FieldModel::Cloud && ctx.runtime.GetOptions().presentsMedia)
+    shown.AddComponent<FloatLook>();
   engine::SceneObject& gone = Child(ctx.scene, "Consumed", obj);
   gone.SetActive(false);
   auto& model = obj.AddComponent<ActiveModel>();
@@ -159,8 +160,8 @@ void BuildEffect(BuildContext& ctx, const EffectTemplate& t) {
 /// A flat arrow in the ground plane, its tip toward +z, clear of the plane's body.
 std::shared_ptr<engine::Mesh> MakePointerArrow(engine::Vec4 color) {
   const float y = 0.0f;
-  std::vector<engine::Vec3> p = {{0.0f, y, 5.0f}, {0.8f, y, 3.6f}, {-0.8f, y, 3.6f},
-                                 {0.3f, y, 3.6f}, {-0.3f, y, 3.6f}, {0.3f, y, 3.0f}, {-0.3f, y, 3.0f}};
+  std::vector<engine::Vec3> p = {{0.0f, y, 5.0f},  {0.8f, y, 3.6f}, {-0.8f, y, 3.6f}, {0.3f, y, 3.6f},
+                                 {-0.3f, y, 3.6f}, {0.3f, y, 3.0f}, {-0.3f, y, 3.0f}};
   // Both faces, so the arrow shows from above whichever way it turns.
   std::vector<uint32_t> i = {0, 1, 2, 0, 2, 1, 3, 5, 4, 4, 5, 6, 3, 4, 5, 4, 6, 5};
   std::vector<engine::Vec4> c(p.size(), color);
@@ -209,8 +210,8 @@ void BuildPlane(BuildContext& ctx) {
 
   plane.AddComponent<engine::Rigidbody>();
   AddSphere(plane, d.playerCollider);
-  engine::SceneObject& body = AddModel(ctx.scene, plane, "Body", MakePlaneMesh(d.skins.front().Main),
-                                       engine::Vec4(1.0f), 1.0f);
+  engine::SceneObject& body =
+      AddModel(ctx.scene, plane, "Body", MakePlaneMesh(d.skins.front().Main), engine::Vec4(1.0f), 1.0f);
   auto& holder = body.AddComponent<SkinHolder>();
   holder.MainMesh = body.GetComponent<engine::MeshFilter>();
   AddContrails(ctx.scene, body);
@@ -253,7 +254,8 @@ void BuildTemplates(BuildContext& ctx) {
 
   engine::SceneObject& ground = ctx.scene.CreateTemplate(d.groundName);
   auto mesh = MakeGroundTile(d.tileSize.x, d.groundVariant);
-  engine::SceneObject& tile = AddModel(ctx.scene, ground, "Surface", std::move(mesh), engine::Vec4(1.0f), 1.0f);
+  engine::SceneObject& tile =
+      AddModel(ctx.scene, ground, "Surface", std::move(mesh), engine::Vec4(1.0f), 1.0f);
   tile.GetTransform().SetLocalScale(engine::Vec3(1.0f, 1.0f, d.tileSize.y / d.tileSize.x));
   // The fields lie below the flying height, so that what flies floats clear of them.
   tile.GetTransform().SetLocalPosition(engine::Vec3(0.0f, kGroundDrawnAt, 0.0f));
@@ -276,9 +278,10 @@ void BuildTemplates(BuildContext& ctx) {
   engine::SceneObject& pointer = ctx.scene.CreateTemplate(d.pointerName);
   // The pointer's own position is its offset from the plane (taken by its follow at start).
   pointer.GetTransform().SetPosition(d.pointerOffset);
-  engine::SceneObject& badge =
-      AddModel(ctx.scene, pointer, "Arrow", MakePointerArrow(d.pointerColor), engine::Vec4(1.0f), d.pointerScale);
-  badge.GetComponent<engine::MeshRenderer>()->castShadows = false;  // a marker on the screen, not a thing in the air
+  engine::SceneObject& badge = AddModel(ctx.scene, pointer, "Arrow", MakePointerArrow(d.pointerColor),
+                                        engine::Vec4(1.0f), d.pointerScale);
+  badge.GetComponent<engine::MeshRenderer>()->castShadows =
+      false;  // a marker on the screen, not a thing in the air
   if (shown) {
     auto kinds = std::make_shared<std::vector<std::shared_ptr<engine::Mesh>>>();
     for (int kind = 1; kind <= kMissileKindCount; ++kind) kinds->push_back(MakeMissilePointer(kind));

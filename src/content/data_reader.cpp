@@ -1,12 +1,12 @@
 #include "content/data_reader.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-
-#include <fmt/format.h>
 
 namespace contrail::content {
 
@@ -29,11 +29,14 @@ bool InRange(double v, double lo, double hi) { return std::isfinite(v) && v >= S
 
 std::string RangeText(double lo, double hi) { return "from " + Short(lo) + " to " + Short(hi); }
 
-DataReader::DataReader(const nlohmann::json& value, std::string path) : value_(value), path_(std::move(path)) {
+DataReader::DataReader(const nlohmann::json& value, std::string path)
+    : value_(value), path_(std::move(path)) {
   if (!value_.is_object()) FailAt(path_.empty() ? std::string("(top level)") : path_, "expected an object");
 }
 
-std::string DataReader::PathOf(const std::string& key) const { return path_.empty() ? key : path_ + "." + key; }
+std::string DataReader::PathOf(const std::string& key) const {
+  return path_.empty() ? key : path_ + "." + key;
+}
 
 bool DataReader::Has(const char* key) const { return value_.contains(key); }
 
@@ -41,7 +44,9 @@ void DataReader::FailAt(const std::string& path, const std::string& expected) {
   throw SceneDataError(path + ": " + expected);
 }
 
-void DataReader::Fail(const std::string& key, const std::string& expected) const { FailAt(PathOf(key), expected); }
+void DataReader::Fail(const std::string& key, const std::string& expected) const {
+  FailAt(PathOf(key), expected);
+}
 
 void DataReader::Mark(const char* key) {
   if (std::find(read_.begin(), read_.end(), key) == read_.end()) read_.emplace_back(key);
@@ -92,7 +97,8 @@ std::string DataReader::Text(const char* key, bool allowEmpty, size_t maxLength)
   if (!j.is_string()) Fail(key, expected);
   std::string s = j.get<std::string>();
   if (!allowEmpty && s.empty()) Fail(key, expected);
-  if (s.size() > maxLength) Fail(key, "expected a text of at most " + std::to_string(maxLength) + " characters");
+  if (s.size() > maxLength)
+    Fail(key, "expected a text of at most " + std::to_string(maxLength) + " characters");
   for (unsigned char c : s)
     if (c < 0x20 || c == 0x7f) Fail(key, "expected a text without control characters");
   return s;
@@ -152,8 +158,8 @@ DataReader DataReader::Object(const char* key) {
 
 std::vector<DataReader> DataReader::Objects(const char* key, size_t minCount, size_t maxCount) {
   const nlohmann::json& j = Get(key);
-  const std::string expected = "expected a list of " + std::to_string(minCount) + " to " +
-                               std::to_string(maxCount) + " objects";
+  const std::string expected =
+      "expected a list of " + std::to_string(minCount) + " to " + std::to_string(maxCount) + " objects";
   if (!j.is_array() || j.size() < minCount || j.size() > maxCount) Fail(key, expected);
   std::vector<DataReader> out;
   out.reserve(j.size());
@@ -165,10 +171,11 @@ std::vector<DataReader> DataReader::Objects(const char* key, size_t minCount, si
   return out;
 }
 
-std::vector<std::string> DataReader::Texts(const char* key, size_t minCount, size_t maxCount, bool allowEmpty) {
+std::vector<std::string> DataReader::Texts(const char* key, size_t minCount, size_t maxCount,
+                                           bool allowEmpty) {
   const nlohmann::json& j = Get(key);
-  const std::string expected = "expected a list of " + std::to_string(minCount) + " to " +
-                               std::to_string(maxCount) + " texts";
+  const std::string expected =
+      "expected a list of " + std::to_string(minCount) + " to " + std::to_string(maxCount) + " texts";
   if (!j.is_array() || j.size() < minCount || j.size() > maxCount) Fail(key, expected);
   std::vector<std::string> out;
   for (size_t i = 0; i < j.size(); ++i) {
@@ -184,8 +191,8 @@ std::vector<std::string> DataReader::Texts(const char* key, size_t minCount, siz
 std::vector<int32_t> DataReader::Integers(const char* key, size_t minCount, size_t maxCount, int32_t lo,
                                           int32_t hi) {
   const nlohmann::json& j = Get(key);
-  const std::string expected = "expected a list of " + std::to_string(minCount) + " to " +
-                               std::to_string(maxCount) + " whole numbers";
+  const std::string expected =
+      "expected a list of " + std::to_string(minCount) + " to " + std::to_string(maxCount) + " whole numbers";
   if (!j.is_array() || j.size() < minCount || j.size() > maxCount) Fail(key, expected);
   std::vector<int32_t> out;
   for (size_t i = 0; i < j.size(); ++i) {

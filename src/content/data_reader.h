@@ -4,10 +4,9 @@
 /// SceneDataError with the value's path ("SpawnEnemyController.radius: …").
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "content/scene_builder.h"
 #include "core/enum_traits.h"

@@ -95,8 +95,8 @@ void DressEffect(engine::Scene& scene, engine::SceneObject& effect, ParticleSyst
   if (type == GameplayObjectType::ExplosionEffect) {
     // The fireball: the designer's burst, hot yellow cooling to red as it swells and slows.
     ApplyLayer(main,
-               Layer{"Fireball", Blend::Alpha, false, std::clamp(main.burstCount / 2, 1, 16), 0.5f, 6.5f, 2.5f, 2.0f, 3.5f,
-                     Hex(0xFFC23D, 1.0f), Hex(0xE0561A, 0.0f), Vec3(0, 2.5f, 0)},
+               Layer{"Fireball", Blend::Alpha, false, std::clamp(main.burstCount / 2, 1, 16), 0.5f, 6.5f,
+                     2.5f, 2.0f, 3.5f, Hex(0xFFC23D, 1.0f), Hex(0xE0561A, 0.0f), Vec3(0, 2.5f, 0)},
                within);
     const Layer layers[] = {
         // A white-hot flash that lights the spot for a moment.
@@ -115,8 +115,8 @@ void DressEffect(engine::Scene& scene, engine::SceneObject& effect, ParticleSyst
     for (const Layer& l : layers) AddLayer(scene, effect, l, within);
   } else if (type == GameplayObjectType::CoinPickupEffect) {
     ApplyLayer(main,
-               Layer{"Sparkle", Blend::Alpha, false, std::max(main.burstCount, 1), 0.5f, 4.5f, 0.5f, 0.3f, 2.0f,
-                     Hex(0xFFDD6E, 1.0f), Hex(0xFFC83D, 0.0f), Vec3(0, -2.0f, 0)},
+               Layer{"Sparkle", Blend::Alpha, false, std::max(main.burstCount, 1), 0.5f, 4.5f, 0.5f, 0.3f,
+                     2.0f, Hex(0xFFDD6E, 1.0f), Hex(0xFFC83D, 0.0f), Vec3(0, -2.0f, 0)},
                within);
     const Layer layers[] = {
         {"Flash", Blend::Alpha, false, 1, 0.15f, 0.0f, 2.4f, 1.8f, 0.0f, Hex(0xFFF4B8, 0.8f),

@@ -20,7 +20,6 @@ using engine::Vec2;
 using engine::Vec3;
 using engine::Vec4;
 
-
 Vec4 Rgb(int hex) {
   return Vec4(((hex >> 16) & 0xFF) / 255.0f, ((hex >> 8) & 0xFF) / 255.0f, (hex & 0xFF) / 255.0f, 1.0f);
 }
@@ -188,7 +187,8 @@ class Builder {
     for (const auto& f : split) {
       const Vec3 a = place(f[0]), b = place(f[1]), c = place(f[2]);
       const bool outward = glm::dot(glm::cross(b - a, c - a), (a + b + c) / 3.0f - center) >= 0.0f;
-      for (int i : outward ? f : std::array<int, 3>{f[0], f[2], f[1]}) indices_.push_back(first + static_cast<uint32_t>(i));
+      for (int i : outward ? f : std::array<int, 3>{f[0], f[2], f[1]})
+        indices_.push_back(first + static_cast<uint32_t>(i));
     }
   }
 
@@ -433,15 +433,20 @@ struct MissileShape {
 
 constexpr MissileShape kMissileShapes[] = {
     // yellow: a short fat dart with a blunt round nose and three small fins
-    {1.3f, 0.2f, 8, 0.28f, 0.35f, 3, 0.22f, 0.32f, 0.6f, 0, 0.0f, 0.0f, 0xF0E442, 0xF8F2A0, 0xE4D63C, 0xFFFFFF},
+    {1.3f, 0.2f, 8, 0.28f, 0.35f, 3, 0.22f, 0.32f, 0.6f, 0, 0.0f, 0.0f, 0xF0E442, 0xF8F2A0, 0xE4D63C,
+     0xFFFFFF},
     // sky blue: a slim needle with a long sharp nose and four long narrow fins
-    {1.6f, 0.08f, 6, 0.4f, 0.0f, 4, 0.26f, 0.55f, 0.8f, 0, 0.0f, 0.0f, 0x56B4E9, 0xF2F2F2, 0x3E90C0, 0x2A5F80},
+    {1.6f, 0.08f, 6, 0.4f, 0.0f, 4, 0.26f, 0.55f, 0.8f, 0, 0.0f, 0.0f, 0x56B4E9, 0xF2F2F2, 0x3E90C0,
+     0x2A5F80},
     // vermillion: a cone nose and big delta wings halfway along, small tail fins
-    {1.8f, 0.11f, 8, 0.22f, 0.0f, 4, 0.14f, 0.22f, 0.5f, 2, 0.4f, 0.7f, 0xD55E00, 0x7A3600, 0x9E4400, 0xF2F2F2},
+    {1.8f, 0.11f, 8, 0.22f, 0.0f, 4, 0.14f, 0.22f, 0.5f, 2, 0.4f, 0.7f, 0xD55E00, 0x7A3600, 0x9E4400,
+     0xF2F2F2},
     // blue: a long body with an ogive nose, a ring of six tail fins and canards
-    {2.1f, 0.12f, 8, 0.26f, 0.0f, 6, 0.24f, 0.36f, 0.55f, 4, 0.12f, 0.18f, 0x0072B2, 0xDDEBF5, 0x004C78, 0xDDEBF5},
+    {2.1f, 0.12f, 8, 0.26f, 0.0f, 6, 0.24f, 0.36f, 0.55f, 4, 0.12f, 0.18f, 0x0072B2, 0xDDEBF5, 0x004C78,
+     0xDDEBF5},
     // near black: long and thick with a flat nose, a white band and two rows of big fins
-    {2.4f, 0.18f, 8, 0.12f, 0.55f, 4, 0.34f, 0.5f, 0.4f, 4, 0.26f, 0.4f, 0x2A2A2E, 0x3A3A40, 0x1A1A1E, 0xF2F2F2},
+    {2.4f, 0.18f, 8, 0.12f, 0.55f, 4, 0.34f, 0.5f, 0.4f, 4, 0.26f, 0.4f, 0x2A2A2E, 0x3A3A40, 0x1A1A1E,
+     0xF2F2F2},
 };
 
 /// `count` fins around the body, one lying flat to each side when the count
@@ -591,8 +596,9 @@ std::shared_ptr<engine::Mesh> MakeCoinMesh() {
       // The flat ring, a bevel up to the raised middle, and the middle.
       b.Quad(at(outer, i, side * depth), at(outer, i + 1, side * depth), at(inner, i + 1, side * depth),
              at(inner, i, side * depth), glm::mix(gold, shine, l * l * 0.7f), middle);
-      b.Quad(at(inner, i, side * depth), at(inner, i + 1, side * depth), at(inner * 0.88f, i + 1, side * raised),
-             at(inner * 0.88f, i, side * raised), glm::mix(rim, shine, l), middle);
+      b.Quad(at(inner, i, side * depth), at(inner, i + 1, side * depth),
+             at(inner * 0.88f, i + 1, side * raised), at(inner * 0.88f, i, side * raised),
+             glm::mix(rim, shine, l), middle);
       b.Triangle(Vec3(0.0f, 0.0f, side * raised), at(inner * 0.88f, i, side * raised),
                  at(inner * 0.88f, i + 1, side * raised), glm::mix(face, shine, l * 0.5f), middle);
     }
@@ -606,10 +612,9 @@ std::shared_ptr<engine::Mesh> MakeCoinMesh() {
 
 std::shared_ptr<engine::Mesh> MakeDefenceMesh() {
   Builder b("Defence");
-  const std::vector<Vec2> outline = {{0.0f, -0.66f}, {0.3f, -0.45f}, {0.48f, -0.12f},
-                                     {0.54f, 0.3f},  {0.5f, 0.56f},  {0.0f, 0.64f},
-                                     {-0.5f, 0.56f}, {-0.54f, 0.3f}, {-0.48f, -0.12f},
-                                     {-0.3f, -0.45f}};
+  const std::vector<Vec2> outline = {{0.0f, -0.66f},   {0.3f, -0.45f}, {0.48f, -0.12f}, {0.54f, 0.3f},
+                                     {0.5f, 0.56f},    {0.0f, 0.64f},  {-0.5f, 0.56f},  {-0.54f, 0.3f},
+                                     {-0.48f, -0.12f}, {-0.3f, -0.45f}};
   // A white-rimmed shield: the rim, a blue field, a cyan boss standing out of it.
   b.Prism(outline, -0.08f, 0.08f, Rgb(0xE8F8FF), Rgb(0xB9E6F7));
   std::vector<Vec2> field, boss;
@@ -669,16 +674,17 @@ uint32_t MixBits(uint32_t h) {
 
 /// 0 … 1, the same for the same four numbers.
 float Pick(int a, int b, int c, int d) {
-  const uint32_t h = MixBits(static_cast<uint32_t>(a) * 0x9E3779B1u ^ MixBits(static_cast<uint32_t>(b) + 0x68E31DA4u) ^
-                     MixBits(static_cast<uint32_t>(c) * 0x1B56C4E9u + static_cast<uint32_t>(d)));
+  const uint32_t h =
+      MixBits(static_cast<uint32_t>(a) * 0x9E3779B1u ^ MixBits(static_cast<uint32_t>(b) + 0x68E31DA4u) ^
+              MixBits(static_cast<uint32_t>(c) * 0x1B56C4E9u + static_cast<uint32_t>(d)));
   return static_cast<float>(h & 0xFFFFFFu) / static_cast<float>(0xFFFFFF);
 }
 
 // What lies flat on the fields is layered a few hundredths above them, all
 // below the renderer's shadows, which are drawn 0.04 above the ground.
-constexpr float kGroundPatch = 0.005f;   // grass patches, yards, shores
-constexpr float kGroundShade = 0.01f;    // painted shadows of trees and houses, water
-constexpr float kGroundVerge = 0.015f;   // verges, ripples
+constexpr float kGroundPatch = 0.005f;  // grass patches, yards, shores
+constexpr float kGroundShade = 0.01f;   // painted shadows of trees and houses, water
+constexpr float kGroundVerge = 0.015f;  // verges, ripples
 constexpr float kGroundPaving = 0.02f;
 constexpr float kGroundMarking = 0.025f;
 
@@ -705,7 +711,8 @@ class LandscapeBuilder {
   }
 
   /// A flat polygon of `sides` corners around (x, z), its radius varying by `rough`.
-  void FlatBlob(float x, float z, float radius, int sides, float rough, float y, const Vec4& color, int seed) {
+  void FlatBlob(float x, float z, float radius, int sides, float rough, float y, const Vec4& color,
+                int seed) {
     const Vec3 c(x, y, z);
     for (int i = 0; i < sides; ++i) {
       const auto corner = [&](int k) {
@@ -724,7 +731,8 @@ class LandscapeBuilder {
     x = glm::clamp(x, -room, room);
     z = glm::clamp(z, -room, room);
     const Vec4 leaves = Rgb(Pick(seed, 1, 2, look_) < 0.5f ? 0x3F8F45 : 0x56A84C);
-    FlatBlob(x + radius * 0.45f, z - radius * 0.35f, radius * 0.95f, 5, 0.1f, kGroundShade, Rgb(0x4E8A3A), seed);
+    FlatBlob(x + radius * 0.45f, z - radius * 0.35f, radius * 0.95f, 5, 0.1f, kGroundShade, Rgb(0x4E8A3A),
+             seed);
     const float base = 0.35f, height = radius * 1.3f;
     const Vec3 top(x, base + height, z);
     const Vec3 inside(x, base + height * 0.3f, z);
@@ -797,19 +805,24 @@ std::shared_ptr<engine::Mesh> MakeGroundLook(float size, int look) {
   int woods = 0, farms = 0, ponds = 0;
   for (int i = 0; i < kParcels; ++i) {
     for (int j = 0; j < kParcels; ++j) {
-      const float x0 = -half + cell * static_cast<float>(i) + hedge, z0 = -half + cell * static_cast<float>(j) + hedge;
+      const float x0 = -half + cell * static_cast<float>(i) + hedge,
+                  z0 = -half + cell * static_cast<float>(j) + hedge;
       const float x1 = x0 + cell - 2.0f * hedge, z1 = z0 + cell - 2.0f * hedge;
       const float cx = (x0 + x1) * 0.5f, cz = (z0 + z1) * 0.5f;
       // Which parcels a road runs beside: their features keep clear of it.
       const bool byRoad = (roads >= 1 && (i == 1 || i == 2)) || (roads == 2 && (j == 1 || j == 2));
       const float roll = Pick(seed, i, j, 11);
-      Parcel kind = roll < 0.34f ? Parcel::Meadow : roll < 0.78f ? Parcel::Crop : roll < 0.88f ? Parcel::Wood
-                                                                 : roll < 0.95f ? Parcel::Farm : Parcel::Pond;
+      Parcel kind = roll < 0.34f   ? Parcel::Meadow
+                    : roll < 0.78f ? Parcel::Crop
+                    : roll < 0.88f ? Parcel::Wood
+                    : roll < 0.95f ? Parcel::Farm
+                                   : Parcel::Pond;
       if (kind == Parcel::Wood && (woods >= 2 || byRoad)) kind = Parcel::Meadow;
       if (kind == Parcel::Farm && farms >= 1) kind = Parcel::Crop;
       if (kind == Parcel::Pond && (ponds >= 1 || byRoad)) kind = Parcel::Meadow;
       // Each patchwork has one farm and one pond of its own somewhere.
-      if (!byRoad && farms == 0 && i == (seed + 1) % kParcels && j == (seed * 3) % kParcels) kind = Parcel::Farm;
+      if (!byRoad && farms == 0 && i == (seed + 1) % kParcels && j == (seed * 3) % kParcels)
+        kind = Parcel::Farm;
       if (!byRoad && ponds == 0 && roads == 0 && i == (seed + 3) % kParcels && j == (seed + 2) % kParcels)
         kind = Parcel::Pond;
       const float tone = 0.96f + 0.07f * Pick(seed, i, j, 5);
@@ -833,13 +846,15 @@ std::shared_ptr<engine::Mesh> MakeGroundLook(float size, int look) {
       switch (kind) {
         case Parcel::Meadow: {
           // A lone tree or two, and a darker patch of grass.
-          land.FlatBlob(glm::mix(x0, x1, 0.3f + 0.4f * Pick(s, 1, 0, 0)), glm::mix(z0, z1, 0.3f + 0.4f * Pick(s, 2, 0, 0)),
-                        cell * 0.22f, 7, 0.3f, kGroundPatch, Shade(Rgb(0x84BA53), tone), s);
+          land.FlatBlob(glm::mix(x0, x1, 0.3f + 0.4f * Pick(s, 1, 0, 0)),
+                        glm::mix(z0, z1, 0.3f + 0.4f * Pick(s, 2, 0, 0)), cell * 0.22f, 7, 0.3f, kGroundPatch,
+                        Shade(Rgb(0x84BA53), tone), s);
           if (byRoad) break;
           const int trees = static_cast<int>(Pick(s, 3, 0, 0) * 2.99f);
           for (int t = 0; t < trees; ++t)
-            land.Tree(glm::mix(x0, x1, 0.15f + 0.7f * Pick(s, t, 4, 0)), glm::mix(z0, z1, 0.15f + 0.7f * Pick(s, t, 5, 0)),
-                      u * (0.9f + 0.4f * Pick(s, t, 6, 0)), s + t);
+            land.Tree(glm::mix(x0, x1, 0.15f + 0.7f * Pick(s, t, 4, 0)),
+                      glm::mix(z0, z1, 0.15f + 0.7f * Pick(s, t, 5, 0)), u * (0.9f + 0.4f * Pick(s, t, 6, 0)),
+                      s + t);
           break;
         }
         case Parcel::Wood: {
@@ -869,7 +884,8 @@ std::shared_ptr<engine::Mesh> MakeGroundLook(float size, int look) {
           ++ponds;
           land.FlatBlob(cx, cz, cell * 0.42f, 11, 0.12f, kGroundPatch, Rgb(0xE6D7A3), s);
           land.FlatBlob(cx, cz, cell * 0.36f, 11, 0.12f, kGroundShade, Rgb(0x4FA9DA), s);
-          land.FlatBlob(cx - cell * 0.05f, cz + cell * 0.04f, cell * 0.18f, 7, 0.2f, kGroundVerge, Rgb(0x6BBCE6), s + 1);
+          land.FlatBlob(cx - cell * 0.05f, cz + cell * 0.04f, cell * 0.18f, 7, 0.2f, kGroundVerge,
+                        Rgb(0x6BBCE6), s + 1);
           break;
         }
         case Parcel::Crop:
@@ -947,9 +963,11 @@ std::shared_ptr<engine::Mesh> MakeMissilePointer(int kind) {
     }
   };
   const auto shape = [&](float grow, float y, const Vec4& color) {
-    const Vec2 tip(0.0f, 1.0f + grow * 1.4f), l(-0.85f - grow, 0.05f - grow * 0.3f), r(0.85f + grow, 0.05f - grow * 0.3f);
+    const Vec2 tip(0.0f, 1.0f + grow * 1.4f), l(-0.85f - grow, 0.05f - grow * 0.3f),
+        r(0.85f + grow, 0.05f - grow * 0.3f);
     tri(tip, l, r, y, color);
-    const Vec2 a(-0.6f - grow, 0.1f), b2(0.6f + grow, 0.1f), d(0.6f + grow, -1.15f - grow), e(-0.6f - grow, -1.15f - grow);
+    const Vec2 a(-0.6f - grow, 0.1f), b2(0.6f + grow, 0.1f), d(0.6f + grow, -1.15f - grow),
+        e(-0.6f - grow, -1.15f - grow);
     tri(a, b2, d, y, color);
     tri(a, d, e, y, color);
   };
@@ -994,8 +1012,8 @@ std::shared_ptr<engine::Mesh> MakeMissilePointer(int kind) {
       tri(m + Vec2(-0.3f, -0.3f), m + Vec2(0.3f, 0.3f), m + Vec2(-0.3f, 0.3f), y, mark);
       break;
   }
-  return engine::Mesh::Create(fmt::format("MissilePointer{}", kind), std::move(p), std::move(idx), std::move(n),
-                              std::move(c));
+  return engine::Mesh::Create(fmt::format("MissilePointer{}", kind), std::move(p), std::move(idx),
+                              std::move(n), std::move(c));
 }
 
 }  // namespace contrail::content

@@ -318,7 +318,8 @@ void Chime(std::vector<float>& s, double start, double ring, double hz, double l
     const double env = std::min(1.0, t / 0.0015) * std::exp(-t * 7.0) * (1.0 - t / ring);
     const double p = kTwoPi * hz * t;
     const double v = std::sin(p) + 0.3 * std::sin(2.0 * p) * std::exp(-t * 14.0) +
-                     0.12 * std::sin(3.0 * p) * std::exp(-t * 25.0) + 0.06 * std::sin(4.16 * p) * std::exp(-t * 30.0);
+                     0.12 * std::sin(3.0 * p) * std::exp(-t * 25.0) +
+                     0.06 * std::sin(4.16 * p) * std::exp(-t * 30.0);
     s[first + i] += static_cast<float>(level * env * v);
   }
 }
@@ -397,7 +398,8 @@ std::vector<float> StartWhoosh() {
     low += f * band;
     tonePhase += kTwoPi * (220.0 + 660.0 * u * u) / kRate;
     const double env = u < 0.7 ? u / 0.7 : (1.0 - u) / 0.3;
-    s[i] = static_cast<float>(env * env * (band + 0.12 * std::sin(tonePhase) + 0.06 * std::sin(2.0 * tonePhase)));
+    s[i] = static_cast<float>(env * env *
+                              (band + 0.12 * std::sin(tonePhase) + 0.06 * std::sin(2.0 * tonePhase)));
   }
   RemoveDc(s, false);
   FadeEnd(s, 0.02);
@@ -432,11 +434,12 @@ std::vector<float> Denied() {
       const double t = static_cast<double>(i) / kRate;
       const double env = std::min(1.0, t / 0.006) * std::exp(-t * 9.0) * (1.0 - t / length);
       const double p = kTwoPi * hz * t;
-      s[first + i] += static_cast<float>(env * (std::sin(p) + 0.35 * std::sin(2.0 * p) + 0.15 * std::sin(3.0 * p)));
+      s[first + i] +=
+          static_cast<float>(env * (std::sin(p) + 0.35 * std::sin(2.0 * p) + 0.15 * std::sin(3.0 * p)));
     }
   };
-  note(0.0, 0.11, NoteHz(64));    // E4
-  note(0.1, 0.195, NoteHz(60));   // C4
+  note(0.0, 0.11, NoteHz(64));   // E4
+  note(0.1, 0.195, NoteHz(60));  // C4
   RemoveDc(s, false);
   FadeEnd(s, 0.02);
   SetLoudness(s, kDeniedLufs, false);
@@ -493,7 +496,8 @@ class NoteEnvelope {
     const double decay = sustain_ + (1.0 - sustain_) * fall_;
     fall_ *= factor_;
     const double releaseStart = length_ * 0.82;
-    const double release = t < releaseStart ? 1.0 : std::max(0.0, 1.0 - (t - releaseStart) / (length_ * 0.16));
+    const double release =
+        t < releaseStart ? 1.0 : std::max(0.0, 1.0 - (t - releaseStart) / (length_ * 0.16));
     return attack * decay * release * release;
   }
 
@@ -518,7 +522,7 @@ void Note(std::vector<float>& s, double start, double length, int midi, Voice vo
   const double hz = NoteHz(midi), dt = hz / kRate;
   double phase = 0.0, smooth = 0.0;
   const double softness = OnePole(voice == Voice::Bass ? 1400.0 : 5000.0);
-  NoteEnvelope envelope = voice == Voice::Lead ? NoteEnvelope(length, 0.65, 10.0)
+  NoteEnvelope envelope = voice == Voice::Lead   ? NoteEnvelope(length, 0.65, 10.0)
                           : voice == Voice::Bass ? NoteEnvelope(length, 0.55, 14.0)
                                                  : NoteEnvelope(length, 0.0, 22.0);
   for (size_t i = 0; i < count; ++i) {
@@ -582,7 +586,8 @@ void HiHat(std::vector<float>& s, double start, Noise& noise, double volume, dou
 }
 
 /// Adds echoes of `dry` to `s`: a dotted eighth later, fading, round the loop.
-void Echo(std::vector<float>& s, const std::vector<float>& dry, double delaySeconds, double level, double feedback) {
+void Echo(std::vector<float>& s, const std::vector<float>& dry, double delaySeconds, double level,
+          double feedback) {
   const size_t n = dry.size(), delay = SampleCount(delaySeconds);
   std::vector<float> wet(n, 0.0f);
   double smooth = 0.0;
@@ -607,14 +612,14 @@ std::vector<float> Music() {
     int eighths;
   };
   static constexpr Step kMelody[] = {
-      {72, 1}, {76, 1}, {79, 2}, {76, 1}, {79, 1}, {84, 2},            // C
-      {83, 2}, {79, 1}, {74, 1}, {79, 2}, {0, 2},                      // G
-      {72, 1}, {76, 1}, {81, 2}, {79, 1}, {76, 1}, {81, 2},            // Am
-      {77, 3}, {76, 1}, {74, 2}, {72, 2},                              // F
-      {81, 2}, {81, 1}, {79, 1}, {81, 2}, {84, 2},                     // F
-      {86, 2}, {84, 1}, {86, 1}, {83, 2}, {79, 2},                     // G
-      {79, 1}, {76, 1}, {71, 1}, {76, 1}, {81, 2}, {76, 2},            // Em, Am
-      {77, 1}, {81, 1}, {84, 2}, {83, 1}, {79, 1}, {74, 1}, {71, 1},   // F, G: back to the top
+      {72, 1}, {76, 1}, {79, 2}, {76, 1}, {79, 1}, {84, 2},           // C
+      {83, 2}, {79, 1}, {74, 1}, {79, 2}, {0, 2},                     // G
+      {72, 1}, {76, 1}, {81, 2}, {79, 1}, {76, 1}, {81, 2},           // Am
+      {77, 3}, {76, 1}, {74, 2}, {72, 2},                             // F
+      {81, 2}, {81, 1}, {79, 1}, {81, 2}, {84, 2},                    // F
+      {86, 2}, {84, 1}, {86, 1}, {83, 2}, {79, 2},                    // G
+      {79, 1}, {76, 1}, {71, 1}, {76, 1}, {81, 2}, {76, 2},           // Em, Am
+      {77, 1}, {81, 1}, {84, 2}, {83, 1}, {79, 1}, {74, 1}, {71, 1},  // F, G: back to the top
   };
   std::vector<float> lead(n, 0.0f);
   double at = 0.0;
@@ -631,8 +636,8 @@ std::vector<float> Music() {
     int root;
     int tones[3];
   };
-  static constexpr Chord kC{36, {60, 64, 67}}, kG{43, {59, 62, 67}}, kAm{45, {60, 64, 69}}, kF{41, {60, 65, 69}},
-      kEm{40, {59, 64, 67}};
+  static constexpr Chord kC{36, {60, 64, 67}}, kG{43, {59, 62, 67}}, kAm{45, {60, 64, 69}},
+      kF{41, {60, 65, 69}}, kEm{40, {59, 64, 67}};
   static constexpr Chord kHalfBars[kMusicBars * 2] = {kC, kC, kG, kG, kAm, kAm, kF, kF,
                                                       kF, kF, kG, kG, kEm, kAm, kF, kG};
   Noise drums(0x4A75u);
@@ -650,8 +655,8 @@ std::vector<float> Music() {
         // Sixteenths up and down the chord, an octave above its tones.
         static constexpr int kOrder[] = {0, 1, 2, 1};
         for (int h = 0; h < 2; ++h)
-          Note(s, start + h * eighth / 2.0, eighth / 2.0, chord.tones[kOrder[(e * 2 + h) % 4]] + 12, Voice::Arp,
-               0.06);
+          Note(s, start + h * eighth / 2.0, eighth / 2.0, chord.tones[kOrder[(e * 2 + h) % 4]] + 12,
+               Voice::Arp, 0.06);
       }
     }
   }
@@ -695,8 +700,8 @@ const ClipRecipe& ClipRecipeFor(const std::string& name) {
 }  // namespace
 
 const std::vector<std::string>& KnownClipNames() {
-  static const std::vector<std::string> names = {"explosion", "coin",   "engine", "start",
-                                                 "music",     "click",  "denied", "hiss"};
+  static const std::vector<std::string> names = {"explosion", "coin",  "engine", "start",
+                                                 "music",     "click", "denied", "hiss"};
   return names;
 }
 

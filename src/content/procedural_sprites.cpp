@@ -19,7 +19,6 @@ using engine::Vec2;
 using engine::Vec3;
 using engine::Vec4;
 
-
 // Pictures are drawn from signed distances (negative inside) over a square
 // from -1 to 1 with y up; an edge covers a pixel by how far it runs through it,
 // which smooths every outline without drawing each pixel many times.
@@ -227,7 +226,8 @@ void SteerHint(Painter& g, Vec2 p, float side) {
 }
 
 float PauseGlyph(Vec2 p) {
-  return Union(Box(p, Vec2(-0.26f, 0.0f), Vec2(0.14f, 0.55f), 0.05f), Box(p, Vec2(0.26f, 0.0f), Vec2(0.14f, 0.55f), 0.05f));
+  return Union(Box(p, Vec2(-0.26f, 0.0f), Vec2(0.14f, 0.55f), 0.05f),
+               Box(p, Vec2(0.26f, 0.0f), Vec2(0.14f, 0.55f), 0.05f));
 }
 
 float MedalGlyph(Vec2 p) {
@@ -235,7 +235,8 @@ float MedalGlyph(Vec2 p) {
   const float ribbon = Union(Polygon(p, {{-0.42f, 0.85f}, {-0.14f, 0.85f}, {0.12f, 0.2f}, {-0.14f, 0.12f}}),
                              Polygon(p, {{0.42f, 0.85f}, {0.14f, 0.85f}, {-0.12f, 0.2f}, {0.14f, 0.12f}}));
   const float disc = Circle(p, Vec2(0.0f, -0.22f), 0.5f);
-  return Union(Subtract(disc, StarGlyph((p - Vec2(0.0f, -0.2f)) * 2.6f) / 2.6f), Subtract(ribbon, Circle(p, Vec2(0.0f, -0.22f), 0.56f)));
+  return Union(Subtract(disc, StarGlyph((p - Vec2(0.0f, -0.2f)) * 2.6f) / 2.6f),
+               Subtract(ribbon, Circle(p, Vec2(0.0f, -0.22f), 0.56f)));
 }
 
 float PointerGlyph(Vec2 p) {
@@ -327,7 +328,8 @@ const std::vector<std::pair<std::string, Draw>>& Pictures() {
          g.Fill(Ring(p, Vec2(0.0f), 0.9f, 0.045f), Vec4(1.0f, 1.0f, 1.0f, 0.9f));
          for (int i = 0; i < 4; ++i) {
            const Vec2 q = Rotate(p, -static_cast<float>(i) * engine::kPi / 2.0f);
-           g.Fill(Polygon(q, {{0.0f, 0.78f}, {0.1f, 0.64f}, {-0.1f, 0.64f}}) - 0.02f, Vec4(1.0f, 1.0f, 1.0f, 0.7f));
+           g.Fill(Polygon(q, {{0.0f, 0.78f}, {0.1f, 0.64f}, {-0.1f, 0.64f}}) - 0.02f,
+                  Vec4(1.0f, 1.0f, 1.0f, 0.7f));
          }
        }},
       {"joystick_handle",

@@ -1,7 +1,5 @@
 #include "content/scene_builder.h"
 
-#include "engine/bounded_file.h"
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +9,7 @@
 #include "content/procedural_meshes.h"
 #include "content/scene_data.h"
 #include "core/spawnable_object.h"
+#include "engine/bounded_file.h"
 #include "engine/camera.h"
 #include "engine/physics_world.h"
 #include "engine/runtime.h"
@@ -93,8 +92,10 @@ void BuildControllers(BuildContext& ctx) {
   auto& spawner = obj.AddComponent<SpawnEnemyController>();
   spawner.maxEnemyCount = d.maxEnemyCount;
   spawner.intervalBetweenSpawns = d.intervalBetweenSpawns;
-  spawner.durationThatObjectLastInSceneAfterDismissRequest = d.durationThatObjectLastInSceneAfterDismissRequest;
-  for (const SpawnObjectEntry& e : d.spawnObjectDatas) spawner.spawnObjectDatas.push_back({e.type, e.probability});
+  spawner.durationThatObjectLastInSceneAfterDismissRequest =
+      d.durationThatObjectLastInSceneAfterDismissRequest;
+  for (const SpawnObjectEntry& e : d.spawnObjectDatas)
+    spawner.spawnObjectDatas.push_back({e.type, e.probability});
   ctx.out.spawner = &spawner;
 
   auto& method = obj.AddComponent<SpawnInRadiusMethod>();

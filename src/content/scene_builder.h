@@ -1,10 +1,9 @@
 #pragma once
 /// Reads the designer data of the default scene and builds the one scene.
 
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "content/game_scene.h"
 

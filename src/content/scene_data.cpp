@@ -1,9 +1,9 @@
 #include "content/scene_data.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <set>
-
-#include <fmt/format.h>
 
 #include "content/data_reader.h"
 #include "content/procedural_meshes.h"
@@ -29,7 +29,8 @@ bool IsEffect(GameplayObjectType t) {
   return t == GameplayObjectType::ExplosionEffect || t == GameplayObjectType::CoinPickupEffect;
 }
 bool IsSkinKey(GameDataKeys k) {
-  return (k >= GameDataKeys::PlatformSkin1 && k <= GameDataKeys::PlatformSkin20) || k == GameDataKeys::PlatformSkin21;
+  return (k >= GameDataKeys::PlatformSkin1 && k <= GameDataKeys::PlatformSkin20) ||
+         k == GameDataKeys::PlatformSkin21;
 }
 
 GameDataKeys ReadSkinKey(DataReader& r, const char* key) {
@@ -40,7 +41,8 @@ GameDataKeys ReadSkinKey(DataReader& r, const char* key) {
 
 GameDataKeys SkinKeyAt(const std::string& text, const std::string& path) {
   GameDataKeys k{};
-  if (!ParseEnum(text, k) || !IsSkinKey(k)) DataReader::FailAt(path, "expected a skin key, PlatformSkin1 to PlatformSkin21");
+  if (!ParseEnum(text, k) || !IsSkinKey(k))
+    DataReader::FailAt(path, "expected a skin key, PlatformSkin1 to PlatformSkin21");
   return k;
 }
 
@@ -97,7 +99,8 @@ void ReadBase(DataReader& r, TemplateBase& t) {
 void ReadTemplates(DataReader r, SceneData& d) {
   std::set<std::string> names;
   auto unique = [&](const DataReader& at, const std::string& name) {
-    if (!names.insert(name).second) DataReader::FailAt(at.PathOf("name"), "template name " + Quoted(name) + " used twice");
+    if (!names.insert(name).second)
+      DataReader::FailAt(at.PathOf("name"), "template name " + Quoted(name) + " used twice");
   };
 
   for (DataReader m : r.Objects("missiles", 0, 16)) {
@@ -126,7 +129,8 @@ void ReadTemplates(DataReader r, SceneData& d) {
     if (!IsFieldKind(t.type)) f.Fail("SpawnableObject.type", "expected a field kind, Cloud_1 to Defence");
     DataReader in = f.Object("Interactable");
     t.EffectType = ReadEnum<GameplayObjectType>(in, "EffectType");
-    if (!IsEffect(t.EffectType)) in.Fail("EffectType", "expected an effect kind, ExplosionEffect or CoinPickupEffect");
+    if (!IsEffect(t.EffectType))
+      in.Fail("EffectType", "expected an effect kind, ExplosionEffect or CoinPickupEffect");
     in.Finish();
     t.collider = ReadSphere(f.Object("SphereCollider"));
     DataReader model = f.Object("model");
@@ -144,7 +148,8 @@ void ReadTemplates(DataReader r, SceneData& d) {
     EffectTemplate t;
     ReadBase(e, t);
     unique(e, t.name);
-    if (!IsEffect(t.type)) e.Fail("SpawnableObject.type", "expected an effect kind, ExplosionEffect or CoinPickupEffect");
+    if (!IsEffect(t.type))
+      e.Fail("SpawnableObject.type", "expected an effect kind, ExplosionEffect or CoinPickupEffect");
     DataReader ps = e.Object("ParticleSystem");
     t.duration = ps.Number("duration", 0.05f, kSeconds);
     t.startLifetime = ps.Number("startLifetime", 0.01f, kSeconds);
@@ -203,7 +208,8 @@ std::string ReadLink(DataReader& r, const char* key) {
   const std::string link = r.Text(key, false, 500);
   const bool web = link.rfind("https://", 0) == 0 || link.rfind("http://", 0) == 0;
   if (web) return link;
-  const std::string expected = "expected an http(s) link or a path inside the game's folder (docs/privacy.html)";
+  const std::string expected =
+      "expected an http(s) link or a path inside the game's folder (docs/privacy.html)";
   if (link.find(':') != std::string::npos || link.front() == '/' || link.find('\\') != std::string::npos)
     r.Fail(key, expected);
   size_t start = 0;
@@ -263,7 +269,8 @@ void ReadStore(DataReader& top, SceneData& d) {
     for (DataReader& s : list) {
       SkinEntry e;
       e.dataKey = ReadSkinKey(s, "dataKey");
-      if (!skinKeys.insert(e.dataKey).second) s.Fail("dataKey", std::string("skin ") + ToString(e.dataKey) + " listed twice");
+      if (!skinKeys.insert(e.dataKey).second)
+        s.Fail("dataKey", std::string("skin ") + ToString(e.dataKey) + " listed twice");
       e.Main = s.Integer("Main", 0, kPlaneSkinCount - 1);
       s.Finish();
       d.skins.push_back(e);
@@ -280,7 +287,8 @@ void ReadStore(DataReader& top, SceneData& d) {
       e.Price = b.Integer("Price", 0, 1000000);
       e.SkinData = ReadSkinKey(b, "SkinData");
       if (!skinKeys.count(e.SkinData))
-        b.Fail("SkinData", std::string("unknown skin ") + ToString(e.SkinData) + " (not in SkinsData.MeshDataList)");
+        b.Fail("SkinData",
+               std::string("unknown skin ") + ToString(e.SkinData) + " (not in SkinsData.MeshDataList)");
       if (!sold.insert(e.SkinData).second)
         b.Fail("SkinData", std::string("skin ") + ToString(e.SkinData) + " sold twice");
       b.Finish();
@@ -293,15 +301,17 @@ void ReadStore(DataReader& top, SceneData& d) {
     d.storeIsDebug = store.Flag("isDebug");
     d.StoreItemPrefab = store.Text("StoreItemPrefab", false, 64);
     if (d.StoreItemPrefab != d.storeCellName)
-      store.Fail("StoreItemPrefab", "unknown template " + Quoted(d.StoreItemPrefab) + " (expected the store cell " +
-                                        Quoted(d.storeCellName) + ")");
+      store.Fail("StoreItemPrefab", "unknown template " + Quoted(d.StoreItemPrefab) +
+                                        " (expected the store cell " + Quoted(d.storeCellName) + ")");
     const std::vector<std::string> defaults = store.Texts("defaultStoreSkins", 0, 21);
     for (size_t i = 0; i < defaults.size(); ++i) {
       const std::string path = store.PathOf("defaultStoreSkins") + "[" + std::to_string(i) + "]";
       const GameDataKeys k = SkinKeyAt(defaults[i], path);
-      const bool listed = std::any_of(d.billing.begin(), d.billing.end(), [&](const BillingEntry& e) { return e.SkinData == k; });
+      const bool listed = std::any_of(d.billing.begin(), d.billing.end(),
+                                      [&](const BillingEntry& e) { return e.SkinData == k; });
       if (!listed)
-        DataReader::FailAt(path, std::string("default skin ") + ToString(k) + " has no entry in BillingInfoData.BillingData");
+        DataReader::FailAt(path, std::string("default skin ") + ToString(k) +
+                                     " has no entry in BillingInfoData.BillingData");
       d.defaultStoreSkins.push_back(k);
     }
     store.Finish();
@@ -316,12 +326,14 @@ void ReadStore(DataReader& top, SceneData& d) {
       if (i >= d.billing.size() || d.billing[i].SkinData != k)
         DataReader::FailAt(path, i < d.billing.size()
                                      ? std::string("expected ") + ToString(d.billing[i].SkinData) +
-                                           ", the skin of BillingInfoData.BillingData[" + std::to_string(i) + "]"
+                                           ", the skin of BillingInfoData.BillingData[" + std::to_string(i) +
+                                           "]"
                                      : "expected no more keys than BillingInfoData.BillingData has entries");
       d.bindedToSkingsKeys.push_back(k);
     }
     if (d.bindedToSkingsKeys.size() != d.billing.size())
-      skin.Fail("bindedToSkingsKeys", "expected one key per entry of BillingInfoData.BillingData, in its order");
+      skin.Fail("bindedToSkingsKeys",
+                "expected one key per entry of BillingInfoData.BillingData, in its order");
     skin.Finish();
   }
 }
@@ -360,7 +372,8 @@ SceneData ReadSceneData(const nlohmann::json& json) {
       if (!d.SpawnableKind(d.spawnablesPrefubs[i], type))
         DataReader::FailAt(path, "unknown template " + Quoted(d.spawnablesPrefubs[i]));
       if (!pooled.insert(type).second)
-        DataReader::FailAt(path, std::string("kind ") + ToString(type) + " listed twice (one template per kind)");
+        DataReader::FailAt(path,
+                           std::string("kind ") + ToString(type) + " listed twice (one template per kind)");
     }
     if (!pooled.count(GameplayObjectType::ExplosionEffect))
       gm.Fail("spawnablesPrefubs", "expected a template of kind ExplosionEffect (every contact shows one)");
@@ -368,11 +381,13 @@ SceneData ReadSceneData(const nlohmann::json& json) {
   }
   auto needPool = [&](GameplayObjectType type, const std::string& path) {
     if (!pooled.count(type))
-      DataReader::FailAt(path, std::string("no template of kind ") + ToString(type) + " in GameMode.spawnablesPrefubs");
+      DataReader::FailAt(
+          path, std::string("no template of kind ") + ToString(type) + " in GameMode.spawnablesPrefubs");
   };
   for (size_t i = 0; i < d.fieldObjects.size(); ++i) {
     const FieldTemplate& f = d.fieldObjects[i];
-    if (std::find(d.spawnablesPrefubs.begin(), d.spawnablesPrefubs.end(), f.name) != d.spawnablesPrefubs.end())
+    if (std::find(d.spawnablesPrefubs.begin(), d.spawnablesPrefubs.end(), f.name) !=
+        d.spawnablesPrefubs.end())
       needPool(f.EffectType, "templates.fieldObjects[" + std::to_string(i) + "].Interactable.EffectType");
   }
 
@@ -406,7 +421,8 @@ SceneData ReadSceneData(const nlohmann::json& json) {
       SpawnDataEntry s;
       s.type = ReadEnum<GameplayObjectType>(e, "type");
       if (!IsFieldKind(s.type)) e.Fail("type", "expected a field kind, Cloud_1 to Defence");
-      if (!kinds.insert(s.type).second) e.Fail("type", std::string("kind ") + ToString(s.type) + " listed twice");
+      if (!kinds.insert(s.type).second)
+        e.Fail("type", std::string("kind ") + ToString(s.type) + " listed twice");
       needPool(s.type, e.PathOf("type"));
       s.maxCount = e.Integer("maxCount", 0, 1000);
       s.timeBetweenSpawns = e.Number("timeBetweenSpawns", 0.0f, kSeconds);
@@ -414,7 +430,8 @@ SceneData ReadSceneData(const nlohmann::json& json) {
       s.maxDistanceFromPlayer = e.Number("maxDistanceFromPlayer", 0.0f, kDistance);
       s.minYforNextObject = e.Number("minYforNextObject", -kDistance, kDistance);
       s.maxYforNextObject = e.Number("maxYforNextObject", -kDistance, kDistance);
-      if (s.maxYforNextObject < s.minYforNextObject) e.Fail("maxYforNextObject", "expected a height not below minYforNextObject");
+      if (s.maxYforNextObject < s.minYforNextObject)
+        e.Fail("maxYforNextObject", "expected a height not below minYforNextObject");
       s.minScale = e.Number("minScale", 0.01f, 1000.0f);
       s.maxScale = e.Number("maxScale", 0.01f, 1000.0f);
       if (s.maxScale < s.minScale) e.Fail("maxScale", "expected a scale not below minScale");
@@ -483,8 +500,8 @@ SceneData ReadSceneData(const nlohmann::json& json) {
     d.detectorRadius = det.Number("radius", 0.01f, kDistance);
     d.enemyPointerPrefab = det.Text("enemyPointerPrefab", false, 64);
     if (d.enemyPointerPrefab != d.pointerName)
-      det.Fail("enemyPointerPrefab", "unknown template " + Quoted(d.enemyPointerPrefab) + " (expected the pointer " +
-                                         Quoted(d.pointerName) + ")");
+      det.Fail("enemyPointerPrefab", "unknown template " + Quoted(d.enemyPointerPrefab) +
+                                         " (expected the pointer " + Quoted(d.pointerName) + ")");
     d.minDrawableDistanceForPointer = det.Number("minDrawableDistanceForPointer", 0.0f, kDistance);
     d.isHiddenBeforeGameStart = det.Flag("isHiddenBeforeGameStart");
     d.detectableTag = det.Text("detectableTag", false, 64);
@@ -497,7 +514,8 @@ SceneData ReadSceneData(const nlohmann::json& json) {
     DataReader sm = top.Object("SoundManager");
     d.lowPitchRange = sm.Number("lowPitchRange", 0.1f, 4.0f);
     d.highPitchRange = sm.Number("highPitchRange", 0.1f, 4.0f);
-    if (d.highPitchRange < d.lowPitchRange) sm.Fail("highPitchRange", "expected a pitch not below lowPitchRange");
+    if (d.highPitchRange < d.lowPitchRange)
+      sm.Fail("highPitchRange", "expected a pitch not below lowPitchRange");
     sm.Finish();
   }
 
@@ -520,8 +538,9 @@ SceneData ReadSceneData(const nlohmann::json& json) {
     DataReader urls = top.Object("Urls");
     d.rateWebUrl = urls.Text("RateWebUrl", false, 500);
     const bool web = d.rateWebUrl.rfind("https://", 0) == 0 || d.rateWebUrl.rfind("http://", 0) == 0;
-    const bool printable = std::all_of(d.rateWebUrl.begin(), d.rateWebUrl.end(),
-                                       [](char c) { return static_cast<unsigned char>(c) > 0x20 && c != 0x7f; });
+    const bool printable = std::all_of(d.rateWebUrl.begin(), d.rateWebUrl.end(), [](char c) {
+      return static_cast<unsigned char>(c) > 0x20 && c != 0x7f;
+    });
     if (!web || !printable) urls.Fail("RateWebUrl", "expected an http(s) link without blanks");
     urls.Finish();
   }

@@ -5,10 +5,9 @@
 /// do not exist.
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "core/game_data_keys.h"
 #include "core/gameplay_object_type.h"

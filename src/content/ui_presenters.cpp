@@ -49,8 +49,8 @@ bool StoreCellLook::Owned() const {
 
 void StoreCellLook::OnFrame() {
   if (!item) return;
-  const StoreCellFace face = StoreCellFaceFor(item->IsSeletable(), item->IsSelected(), item->BillingInfo.Price,
-                                              StoreRepository::GetCurrentMoney());
+  const StoreCellFace face = StoreCellFaceFor(item->IsSeletable(), item->IsSelected(),
+                                              item->BillingInfo.Price, StoreRepository::GetCurrentMoney());
   if (toggleLabel) toggleLabel->text = face.kind == StoreCellFace::Kind::InUse ? "In use" : "Choose";
   if (toggleFace) toggleFace->color = face.kind == StoreCellFace::Kind::InUse ? style::kGood : style::kAccent;
   if (buyFace) buyFace->color = face.affordable ? style::kGold : style::kDisabled;
@@ -59,7 +59,8 @@ void StoreCellLook::OnFrame() {
 
 void StoreCellLook::BuyTapped() {
   if (!item || Owned()) return;
-  if (StoreCellFaceFor(false, false, item->BillingInfo.Price, StoreRepository::GetCurrentMoney()).affordable) return;
+  if (StoreCellFaceFor(false, false, item->BillingInfo.Price, StoreRepository::GetCurrentMoney()).affordable)
+    return;
   engine::Runtime::Get().GetInterfaceCues().Push(engine::InterfaceCue::Refuse, &item->Object());
 }
 

@@ -32,32 +32,33 @@ namespace contrail::content {
 
 /// sRGB colour from 0xRRGGBB, opaque unless told.
 inline engine::Vec4 Hex(uint32_t rgb, float alpha = 1.0f) {
-  return engine::Vec4(static_cast<float>((rgb >> 16) & 0xFF) / 255.0f, static_cast<float>((rgb >> 8) & 0xFF) / 255.0f,
-                      static_cast<float>(rgb & 0xFF) / 255.0f, alpha);
+  return engine::Vec4(static_cast<float>((rgb >> 16) & 0xFF) / 255.0f,
+                      static_cast<float>((rgb >> 8) & 0xFF) / 255.0f, static_cast<float>(rgb & 0xFF) / 255.0f,
+                      alpha);
 }
 
 namespace style {
 
 // Palette (docs/art.md, "Interface").
-inline const engine::Vec4 kPanel = Hex(0xFFF4DE);       // warm cream, opaque
-inline const engine::Vec4 kPanelEdge = Hex(0xE3CFA8);   // its border and lip
-inline const engine::Vec4 kCard = Hex(0xFFFBF2);        // a card on a panel
-inline const engine::Vec4 kInk = Hex(0x2B2A33);         // text
+inline const engine::Vec4 kPanel = Hex(0xFFF4DE);      // warm cream, opaque
+inline const engine::Vec4 kPanelEdge = Hex(0xE3CFA8);  // its border and lip
+inline const engine::Vec4 kCard = Hex(0xFFFBF2);       // a card on a panel
+inline const engine::Vec4 kInk = Hex(0x2B2A33);        // text
 inline const engine::Vec4 kInkSoft = Hex(0x2B2A33, 0.62f);
-inline const engine::Vec4 kAccent = Hex(0xFF6B4A);      // the one accent: main buttons, "New best"
-inline const engine::Vec4 kGold = Hex(0xFFC83D);        // coins, prices
-inline const engine::Vec4 kDisabled = Hex(0xB7B1A6);    // what cannot be afforded
-inline const engine::Vec4 kGood = Hex(0x3FA34D);        // "In use"
-inline const engine::Vec4 kQuiet = Hex(0xE9DCC3);       // secondary buttons on a panel
+inline const engine::Vec4 kAccent = Hex(0xFF6B4A);    // the one accent: main buttons, "New best"
+inline const engine::Vec4 kGold = Hex(0xFFC83D);      // coins, prices
+inline const engine::Vec4 kDisabled = Hex(0xB7B1A6);  // what cannot be afforded
+inline const engine::Vec4 kGood = Hex(0x3FA34D);      // "In use"
+inline const engine::Vec4 kQuiet = Hex(0xE9DCC3);     // secondary buttons on a panel
 inline const engine::Vec4 kWhite{1.0f};
 inline const engine::Vec4 kBackdrop{0.08f, 0.1f, 0.14f, 0.62f};  // behind a popup
 inline const engine::Vec4 kTitleShadow = Hex(0x1E3A1E, 0.45f);
 
 // Type sizes.
-inline constexpr float kTitleSize = 76.0f;     // a popup's title
-inline constexpr float kBodySize = 50.0f;      // running text
-inline constexpr float kButtonSize = 56.0f;    // a button's label
-inline constexpr float kCaptionSize = 38.0f;   // a label under an icon
+inline constexpr float kTitleSize = 76.0f;    // a popup's title
+inline constexpr float kBodySize = 50.0f;     // running text
+inline constexpr float kButtonSize = 56.0f;   // a button's label
+inline constexpr float kCaptionSize = 38.0f;  // a label under an icon
 
 // Sizes: touch targets are at least 130 reference pixels (about 9 mm on a phone).
 inline const engine::Vec2 kMainButton{600.0f, 170.0f};
@@ -104,7 +105,8 @@ class UiBuilder {
     return obj;
   }
 
-  engine::Image& Fill(engine::SceneObject& obj, engine::SpritePtr sprite, engine::Vec4 color, bool raycast = true) {
+  engine::Image& Fill(engine::SceneObject& obj, engine::SpritePtr sprite, engine::Vec4 color,
+                      bool raycast = true) {
     auto& image = obj.AddComponent<engine::Image>();
     image.sprite = std::move(sprite);
     image.color = color;
@@ -135,15 +137,16 @@ class UiBuilder {
 
   /// A button with a face and, when `text` is not empty, a label over it.
   engine::Button& MakeButton(engine::SceneObject& parent, const std::string& name, const std::string& text,
-                             engine::SpritePtr face, engine::Vec4 color, engine::Vec2 anchor, engine::Vec2 pos,
-                             engine::Vec2 size, engine::Delegate<> onClick, engine::Vec4 textColor = style::kWhite) {
+                             engine::SpritePtr face, engine::Vec4 color, engine::Vec2 anchor,
+                             engine::Vec2 pos, engine::Vec2 size, engine::Delegate<> onClick,
+                             engine::Vec4 textColor = style::kWhite) {
     engine::SceneObject& obj = Node(name, parent, anchor, pos, size);
     Fill(obj, std::move(face), color);
     auto& button = obj.AddComponent<engine::Button>();
     if (onClick) button.onClick.Add(onClick);
     if (!text.empty()) {
-      engine::Text& label = Label(obj, "Label", text, style::kCentre, engine::Vec2(0.0f, size.y * 0.03f), size,
-                                  std::min(style::kButtonSize, size.y * 0.4f), textColor);
+      engine::Text& label = Label(obj, "Label", text, style::kCentre, engine::Vec2(0.0f, size.y * 0.03f),
+                                  size, std::min(style::kButtonSize, size.y * 0.4f), textColor);
       label.raycastTarget = false;
     }
     return button;
@@ -163,16 +166,17 @@ class UiBuilder {
   /// A round cream button showing `icon` in ink.
   engine::Button& RoundIcon(engine::SceneObject& parent, const std::string& name, const std::string& icon,
                             engine::Vec2 anchor, engine::Vec2 pos, float size, engine::Delegate<> onClick) {
-    engine::Button& button =
-        MakeButton(parent, name, "", Picture("round_button"), style::kPanel, anchor, pos, engine::Vec2(size), onClick);
-    engine::SceneObject& glyph =
-        Node("Icon", button.Object(), style::kCentre, engine::Vec2(0.0f, size * 0.03f), engine::Vec2(size * 0.5f));
+    engine::Button& button = MakeButton(parent, name, "", Picture("round_button"), style::kPanel, anchor, pos,
+                                        engine::Vec2(size), onClick);
+    engine::SceneObject& glyph = Node("Icon", button.Object(), style::kCentre,
+                                      engine::Vec2(0.0f, size * 0.03f), engine::Vec2(size * 0.5f));
     Fill(glyph, Picture(icon), style::kInk, false);
     return button;
   }
 
   /// The close button of a popup, in its top right corner.
-  engine::Button& CloseButton(engine::SceneObject& window, const std::string& name, engine::Delegate<> onClick) {
+  engine::Button& CloseButton(engine::SceneObject& window, const std::string& name,
+                              engine::Delegate<> onClick) {
     return RoundIcon(window, name, "close", engine::Vec2(1.0f, 1.0f), engine::Vec2(-80.0f, -80.0f),
                      style::kCloseButton.x, onClick);
   }
@@ -186,10 +190,10 @@ class UiBuilder {
   engine::Button& AddMenuIcon(engine::SceneObject& row, const std::string& name, const std::string& caption,
                               const std::string& icon, engine::Delegate<> onClick) {
     engine::Button& button =
-        RoundIcon(row, name, icon, style::kTop, engine::Vec2(0.0f), style::kIconButton,
-                  onClick);
-    engine::Text& label = ShadowedLabel(button.Object(), "Caption", caption, style::kBottom,
-                                        engine::Vec2(0.0f, -72.0f), engine::Vec2(300.0f, 60.0f), style::kCaptionSize);
+        RoundIcon(row, name, icon, style::kTop, engine::Vec2(0.0f), style::kIconButton, onClick);
+    engine::Text& label =
+        ShadowedLabel(button.Object(), "Caption", caption, style::kBottom, engine::Vec2(0.0f, -72.0f),
+                      engine::Vec2(300.0f, 60.0f), style::kCaptionSize);
     label.raycastTarget = false;
     const auto& icons = row.Children();
     const float first = -0.5f * style::kIconSpacing * static_cast<float>(icons.size() - 1);
@@ -220,7 +224,8 @@ class UiBuilder {
                           engine::Vec2 pos, const std::string& countName) {
     engine::SceneObject& pill = Node(name, parent, anchor, pos, engine::Vec2(300.0f, 110.0f));
     Fill(pill, Picture("button"), style::kPanel, false);
-    Fill(Node("CoinIcon", pill, engine::Vec2(0.0f, 0.5f), engine::Vec2(18.0f, 4.0f), engine::Vec2(76.0f, 76.0f)),
+    Fill(Node("CoinIcon", pill, engine::Vec2(0.0f, 0.5f), engine::Vec2(18.0f, 4.0f),
+              engine::Vec2(76.0f, 76.0f)),
          Picture("coin"), style::kWhite, false);
     engine::Text& count = Label(pill, countName, "0", engine::Vec2(0.0f, 0.5f), engine::Vec2(112.0f, 4.0f),
                                 engine::Vec2(170.0f, 100.0f), 60.0f);

@@ -57,9 +57,9 @@ constexpr const char* ToString(GameplayObjectType value) {
 }
 
 /// The five missile kinds and the three clouds, in the order of their numbers.
-inline constexpr GameplayObjectType kMissileTypes[] = {GameplayObjectType::Missile_1, GameplayObjectType::Missile_2,
-                                                       GameplayObjectType::Missile_3, GameplayObjectType::Missile_4,
-                                                       GameplayObjectType::Missile_5};
+inline constexpr GameplayObjectType kMissileTypes[] = {
+    GameplayObjectType::Missile_1, GameplayObjectType::Missile_2, GameplayObjectType::Missile_3,
+    GameplayObjectType::Missile_4, GameplayObjectType::Missile_5};
 inline constexpr GameplayObjectType kCloudTypes[] = {GameplayObjectType::Cloud_1, GameplayObjectType::Cloud_2,
                                                      GameplayObjectType::Cloud_3};
 

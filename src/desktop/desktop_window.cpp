@@ -58,7 +58,8 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const Options& options, std::
     return nullptr;
   }
   sdl::SetWindowMinimumSize(w->window_, 180, 320);
-  if (options.iconSize > 0 && options.iconRgba.size() >= static_cast<size_t>(options.iconSize) * options.iconSize * 4) {
+  if (options.iconSize > 0 &&
+      options.iconRgba.size() >= static_cast<size_t>(options.iconSize) * options.iconSize * 4) {
     // SDL copies the pixels; the surface only lends them.
     SDL_Surface* icon = sdl::CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(options.iconRgba.data()),
                                                             options.iconSize, options.iconSize, 32,

@@ -91,13 +91,15 @@ void FontAtlas::ReadKerning(const stbtt_fontinfo* info, float scale) {
     for (int k = 0; k < rangeCounts_[r]; ++k) {
       const int glyph = stbtt_FindGlyphIndex(info, static_cast<int>(ranges_[r].first) + k);
       if (glyph <= 0) continue;
-      if (static_cast<size_t>(glyph) >= slotOfGlyph.size()) slotOfGlyph.resize(static_cast<size_t>(glyph) + 1, -1);
+      if (static_cast<size_t>(glyph) >= slotOfGlyph.size())
+        slotOfGlyph.resize(static_cast<size_t>(glyph) + 1, -1);
       slotOfGlyph[static_cast<size_t>(glyph)] = static_cast<int>(ranges_[r].second) + k;
     }
   }
   auto slotOf = [&](int glyph) {
-    return glyph >= 0 && static_cast<size_t>(glyph) < slotOfGlyph.size() ? slotOfGlyph[static_cast<size_t>(glyph)]
-                                                                           : -1;
+    return glyph >= 0 && static_cast<size_t>(glyph) < slotOfGlyph.size()
+               ? slotOfGlyph[static_cast<size_t>(glyph)]
+               : -1;
   };
   for (const stbtt_kerningentry& e : table) {
     const int left = slotOf(e.glyph1), right = slotOf(e.glyph2);
@@ -109,7 +111,8 @@ void FontAtlas::ReadKerning(const stbtt_fontinfo* info, float scale) {
 
 float FontAtlas::Kern(const Glyph* left, const Glyph& right) const {
   if (!left || kerning_.empty()) return 0;
-  const uint32_t key = KernKey(static_cast<size_t>(left - glyphs_.data()), static_cast<size_t>(&right - glyphs_.data()));
+  const uint32_t key =
+      KernKey(static_cast<size_t>(left - glyphs_.data()), static_cast<size_t>(&right - glyphs_.data()));
   const auto it = std::lower_bound(kerning_.begin(), kerning_.end(), std::pair<uint32_t, float>(key, -1e30f));
   return it != kerning_.end() && it->first == key ? it->second : 0;
 }

@@ -360,7 +360,16 @@ void main() {
 }
 )";
 
-enum UiMode { kPlain = 0, kTextured = 1, kGlyph = 2, kCircle = 3, kRounded = 4, kRing = 5, kShape = 6, kShadow = 7 };
+enum UiMode {
+  kPlain = 0,
+  kTextured = 1,
+  kGlyph = 2,
+  kCircle = 3,
+  kRounded = 4,
+  kRing = 5,
+  kShape = 6,
+  kShadow = 7
+};
 
 /// The pictures the interface draws as shapes of its own at any size (crisp
 /// corners, a lip and a drop shadow) instead of stretching their pixels.
@@ -637,7 +646,8 @@ bool GlRenderer::BeginScene() {
     sceneMultisampled_ = multisample;
     gl::GenTextures(1, &sceneTexture_);
     gl::BindTexture(GL_TEXTURE_2D, sceneTexture_);
-    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, sceneWidth_, sceneHeight_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, sceneWidth_, sceneHeight_, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   nullptr);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -657,7 +667,8 @@ bool GlRenderer::BeginScene() {
       gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, sceneWidth_, sceneHeight_);
       gl::GenRenderbuffers(1, &msDepth_);
       gl::BindRenderbuffer(GL_RENDERBUFFER, msDepth_);
-      gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, sceneWidth_, sceneHeight_);
+      gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, sceneWidth_,
+                                         sceneHeight_);
       gl::GenFramebuffers(1, &msFbo_);
       gl::BindFramebuffer(GL_FRAMEBUFFER, msFbo_);
       gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColor_);
@@ -939,8 +950,8 @@ void GlRenderer::DrawParticles(const engine::Camera& camera) {
       for (const auto& q : ps->Particles()) {
         const float size = sign * std::max(q.size, 1e-3f);
         for (const auto& c : kCorners)
-          particleData_.insert(particleData_.end(), {q.position.x, q.position.y, q.position.z, c[0], c[1], size,
-                                                     q.color.x, q.color.y, q.color.z, q.color.w});
+          particleData_.insert(particleData_.end(), {q.position.x, q.position.y, q.position.z, c[0], c[1],
+                                                     size, q.color.x, q.color.y, q.color.z, q.color.w});
       }
     }
     if (particleData_.empty()) continue;
@@ -1042,8 +1053,8 @@ void GlRenderer::UiShapeQuads(const Rect& r, Vec4 c, int shape, bool pressed) {
       const float radius = (panel ? 26.0f : 20.0f) * unit;
       const float blur = (panel ? 16.0f : 7.0f) * unit, drop = (panel ? 9.0f : 4.0f) * unit;
       UiQuad(Rect{r.x - blur, r.y - drop - blur, r.width + 2 * blur, r.height + 2 * blur},
-             Vec4(0.0f, 0.0f, 0.0f, (panel ? 0.35f : 0.16f) * shadowAlpha), kShadow, {0, 0, 1, 1}, radius + blur,
-             blur);
+             Vec4(0.0f, 0.0f, 0.0f, (panel ? 0.35f : 0.16f) * shadowAlpha), kShadow, {0, 0, 1, 1},
+             radius + blur, blur);
       // A warm edge that shows most along the bottom, as a lip.
       const Vec4 edge(c.x * 0.89f, c.y * 0.85f, c.z * 0.76f, c.w);
       UiQuad(r, edge, kShape, {0, 0, 1, 1}, radius);
@@ -1055,7 +1066,8 @@ void GlRenderer::UiShapeQuads(const Rect& r, Vec4 c, int shape, bool pressed) {
     case UiShape::Button:
     case UiShape::Round: {
       const bool round = static_cast<UiShape>(shape) == UiShape::Round;
-      const float radius = round ? 0.5f * std::min(r.width, r.height) : std::min(0.5f * r.height, 30.0f * unit);
+      const float radius =
+          round ? 0.5f * std::min(r.width, r.height) : std::min(0.5f * r.height, 30.0f * unit);
       const float lip = std::min(6.0f * unit, r.height * 0.08f);
       const float blur = 5.0f * unit;
       UiQuad(Rect{r.x - blur, r.y - 3.0f * unit - blur, r.width + 2 * blur, r.height + 2 * blur},
@@ -1145,8 +1157,8 @@ void GlRenderer::DrawInterface(const engine::Scene& scene) {
     if (clipped) {
       const Rect c = m.Apply(Rect{static_cast<float>(clip.x), static_cast<float>(clip.y),
                                   static_cast<float>(clip.width), static_cast<float>(clip.height)});
-      clip = {static_cast<int>(std::floor(c.x)), static_cast<int>(std::floor(c.y)), static_cast<int>(std::ceil(c.width)),
-              static_cast<int>(std::ceil(c.height))};
+      clip = {static_cast<int>(std::floor(c.x)), static_cast<int>(std::floor(c.y)),
+              static_cast<int>(std::ceil(c.width)), static_cast<int>(std::ceil(c.height))};
     }
     if (g.image) {
       const engine::Image& img = *g.image;
@@ -1166,7 +1178,8 @@ void GlRenderer::DrawInterface(const engine::Scene& scene) {
       if (shape != UiShape::None) {
         UiUse(0, clipped ? &clip : nullptr);
         UiShapeQuads(r, color, static_cast<int>(shape), pressed);
-      } else if (img.sprite && !img.sprite->pixels.empty() && img.sprite->width > 0 && img.sprite->height > 0) {
+      } else if (img.sprite && !img.sprite->pixels.empty() && img.sprite->width > 0 &&
+                 img.sprite->height > 0) {
         if (img.preserveAspect) {
           const float s = std::min(r.width / img.sprite->width, r.height / img.sprite->height);
           const float w = img.sprite->width * s, h = img.sprite->height * s;
@@ -1181,7 +1194,8 @@ void GlRenderer::DrawInterface(const engine::Scene& scene) {
     } else if (g.text) {
       const float scale = g.object->GetComponent<engine::RectTransform>()->ScaleFactor() * m.scale;
       UiUse(fontTexture_, clipped ? &clip : nullptr);
-      UiText(r, g.text->text, g.text->fontSize * scale, g.text->color * Vec4(1, 1, 1, m.alpha), g.text->alignment);
+      UiText(r, g.text->text, g.text->fontSize * scale, g.text->color * Vec4(1, 1, 1, m.alpha),
+             g.text->alignment);
     }
     // The previews of a widget go over its last graphic.
     const bool lastOfObject = i + 1 == graphics_.size() || graphics_[i + 1].object != g.object;
@@ -1222,7 +1236,8 @@ void GlRenderer::TrackMotion(const engine::Scene& scene) {
     cueTick_ = tick;
     for (const engine::InterfaceCueEvent& e : runtime.GetInterfaceCues().Events()) {
       if (e.cue != engine::InterfaceCue::Refuse || !e.object) continue;
-      auto it = std::find_if(shakes_.begin(), shakes_.end(), [&](const Shake& s) { return s.object == e.object; });
+      auto it =
+          std::find_if(shakes_.begin(), shakes_.end(), [&](const Shake& s) { return s.object == e.object; });
       if (it != shakes_.end()) {
         it->since = now_;
       } else {
@@ -1240,7 +1255,8 @@ GlRenderer::Motion GlRenderer::MotionOf(const engine::SceneObject& object) const
   for (const engine::SceneObject* o = &object; o; o = o->Parent()) {
     for (const Shake& s : shakes_)
       if (s.object == o)
-        m.offset.x += ui_motion::ShakeOffset(static_cast<float>(now_ - s.since), 14.0f * screen_.height / 960.0f);
+        m.offset.x +=
+            ui_motion::ShakeOffset(static_cast<float>(now_ - s.since), 14.0f * screen_.height / 960.0f);
     for (const Entrance& e : entrances_) {
       if (e.root != o) continue;
       const ui_motion::Entrance look = ui_motion::EntranceAt(static_cast<float>(now_ - e.since));

@@ -136,8 +136,8 @@ class GlRenderer {
     float alpha = 1.0f, scale = 1.0f;
     engine::Vec2 centre{0.0f}, offset{0.0f};
     engine::Rect Apply(const engine::Rect& r) const {
-      return engine::Rect{centre.x + (r.x - centre.x) * scale + offset.x, centre.y + (r.y - centre.y) * scale + offset.y,
-                          r.width * scale, r.height * scale};
+      return engine::Rect{centre.x + (r.x - centre.x) * scale + offset.x,
+                          centre.y + (r.y - centre.y) * scale + offset.y, r.width * scale, r.height * scale};
     }
   };
   struct Entrance {

@@ -22,7 +22,8 @@ class InterfaceSounds {
   /// source: its mute is the sound setting, its volume theirs). They go to
   /// the backend directly, so nothing that records the game's sounds hears
   /// them. Without a source nothing plays.
-  void Play(const engine::InterfaceCues& cues, engine::AudioBackend& audio, engine::AudioSource* source) const;
+  void Play(const engine::InterfaceCues& cues, engine::AudioBackend& audio,
+            engine::AudioSource* source) const;
 
  private:
   engine::AudioClipPtr press_;

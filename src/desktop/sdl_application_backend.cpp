@@ -1,13 +1,12 @@
 #include "desktop/sdl_application_backend.h"
 
 #include <fcntl.h>
+#include <stb_image_write.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <stb_image_write.h>
-
-#include <algorithm>
 #include <filesystem>
 
 #include "desktop/desktop_libraries.h"

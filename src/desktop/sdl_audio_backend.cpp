@@ -139,7 +139,8 @@ float Interpolate(const std::vector<float>& s, double position, bool loop) {
   const float t = static_cast<float>(position - static_cast<double>(i));
   auto at = [&](size_t k, int offset) -> float {
     const long j = static_cast<long>(k) + offset;
-    if (loop) return s[static_cast<size_t>((j % static_cast<long>(n) + static_cast<long>(n)) % static_cast<long>(n))];
+    if (loop)
+      return s[static_cast<size_t>((j % static_cast<long>(n) + static_cast<long>(n)) % static_cast<long>(n))];
     return j >= 0 && j < static_cast<long>(n) ? s[static_cast<size_t>(j)] : 0.0f;
   };
   const float y0 = at(i, -1), y1 = at(i, 0), y2 = at(i, 1), y3 = at(i, 2);
@@ -268,7 +269,8 @@ void SdlAudioBackend::UnPause(engine::AudioSource& source) {
     Start(v, source);
 }
 
-void SdlAudioBackend::PlayOneShot(engine::AudioSource& source, const engine::AudioClip& clip, float volumeScale) {
+void SdlAudioBackend::PlayOneShot(engine::AudioSource& source, const engine::AudioClip& clip,
+                                  float volumeScale) {
   if (!open_ || source.Mute()) return;
   const float volume = source.Volume() * volumeScale * CategoryGain(source.category);
   if (!(volume > 0.0f)) return;
@@ -279,7 +281,8 @@ void SdlAudioBackend::PlayOneShot(engine::AudioSource& source, const engine::Aud
   if (engine::Runtime::Exists() && (!clip.variants.empty() || clip.pitchVariation > 0.0f)) {
     engine::Random& random = engine::Runtime::Get().GetPresentationRandom();
     const int index = random.Range(0, static_cast<int>(clip.variants.size()) + 1);
-    if (index > 0 && clip.variants[static_cast<size_t>(index - 1)]) take = clip.variants[static_cast<size_t>(index - 1)].get();
+    if (index > 0 && clip.variants[static_cast<size_t>(index - 1)])
+      take = clip.variants[static_cast<size_t>(index - 1)].get();
     if (clip.pitchVariation > 0.0f) pitch *= 1.0f + random.Range(-clip.pitchVariation, clip.pitchVariation);
   }
   if (take->samples.empty() || take->sampleRate <= 0) return;
@@ -366,7 +369,8 @@ bool SdlAudioBackend::Render(Voice& v, float& out, float fade) {
     }
     v.position = std::fmod(v.position, length);
   }
-  const float sample = v.step == 1.0 ? s[static_cast<size_t>(v.position)] : Interpolate(s, v.position, v.loop);
+  const float sample =
+      v.step == 1.0 ? s[static_cast<size_t>(v.position)] : Interpolate(s, v.position, v.loop);
   v.gain += (v.target - v.gain) * fade;
   out += sample * v.gain;
   v.position += v.step;

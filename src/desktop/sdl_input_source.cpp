@@ -226,7 +226,8 @@ void SdlInputSource::Button(SDL_GameControllerButton button, bool down, SDL_Joys
       // On the menu the pause button plays; in play it pauses.
       if (!down) break;
       if (scene_ && !playButton_.empty()) {
-        if (engine::Button* play = engine::FindButton(*scene_, playButton_); play && engine::IsVisible(play->Object())) {
+        if (engine::Button* play = engine::FindButton(*scene_, playButton_);
+            play && engine::IsVisible(play->Object())) {
           play->Click();
           break;
         }

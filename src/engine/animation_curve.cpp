@@ -40,8 +40,8 @@ float AnimationCurve::Evaluate(float t) const {
 
   // First key strictly after t; its predecessor is at or before t, so the
   // interval is never empty.
-  auto next = std::upper_bound(keys_.begin(), keys_.end(), t,
-                               [](float x, const Keyframe& k) { return x < k.time; });
+  auto next =
+      std::upper_bound(keys_.begin(), keys_.end(), t, [](float x, const Keyframe& k) { return x < k.time; });
   const Keyframe& a = *(next - 1);
   const Keyframe& b = *next;
   if (std::isinf(a.outTangent) || std::isinf(b.inTangent)) return a.value;

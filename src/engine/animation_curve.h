@@ -15,7 +15,8 @@ struct Keyframe {
   float outTangent = 0.0f;
 
   Keyframe() = default;
-  Keyframe(float t, float v, float in = 0.0f, float out = 0.0f) : time(t), value(v), inTangent(in), outTangent(out) {}
+  Keyframe(float t, float v, float in = 0.0f, float out = 0.0f)
+      : time(t), value(v), inTangent(in), outTangent(out) {}
 };
 
 /// A plain value: copying a curve copies its keys. Keys are kept sorted by

@@ -14,9 +14,7 @@ void Behaviour::SetEnabled(bool enabled) {
   if (ObjectPtr() && Object().IsLive()) Object().GetScene().UpdateEnableState(*this);
 }
 
-bool Behaviour::IsActiveAndEnabled() const {
-  return enabled_ && ObjectPtr() && Object().ActiveInHierarchy();
-}
+bool Behaviour::IsActiveAndEnabled() const { return enabled_ && ObjectPtr() && Object().ActiveInHierarchy(); }
 
 RoutineId Behaviour::StartRoutine(Routine routine) {
   if (!ObjectPtr() || !Object().ActiveInHierarchy()) {

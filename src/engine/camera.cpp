@@ -14,7 +14,8 @@ void Camera::SetPixelSize(int width, int height) {
 
 Mat4 Camera::ViewMatrix() const {
   const Transform& t = GetTransform();
-  const Mat4 worldToCamera = glm::mat4_cast(glm::conjugate(t.Rotation())) * glm::translate(Mat4(1.0f), -t.Position());
+  const Mat4 worldToCamera =
+      glm::mat4_cast(glm::conjugate(t.Rotation())) * glm::translate(Mat4(1.0f), -t.Position());
   // Our cameras look along +z; OpenGL's look along -z.
   return glm::scale(Mat4(1.0f), Vec3(1.0f, 1.0f, -1.0f)) * worldToCamera;
 }

@@ -180,8 +180,8 @@ bool CapsuleCollider::FitShape(const Vec3& absScale) {
   const Vec3 dims(s.radius, s.halfLength, static_cast<float>(s.axis));
   if (shape_ && dims == fitted_) return false;
   if (direction != s.axis)
-    LogError("CapsuleCollider on '{}': direction {} is not 0, 1 or 2; the y axis is used",
-             Object().Name(), direction);
+    LogError("CapsuleCollider on '{}': direction {} is not 0, 1 or 2; the y axis is used", Object().Name(),
+             direction);
   const bool axisChanged = shape_ && static_cast<int>(fitted_.z) != s.axis;
   const bool resized = shape_ != nullptr;
   fitted_ = dims;

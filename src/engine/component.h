@@ -10,12 +10,12 @@ class Transform;
 class ReferenceVisitor;
 
 /// Every component class ends its body with this, so cloning can copy it.
-#define ENGINE_COMPONENT(Type)                                              \
- public:                                                                    \
-  std::unique_ptr<::engine::Component> CloneComponent() const override {    \
-    return std::make_unique<Type>(*this);                                   \
-  }                                                                         \
-                                                                            \
+#define ENGINE_COMPONENT(Type)                                           \
+ public:                                                                 \
+  std::unique_ptr<::engine::Component> CloneComponent() const override { \
+    return std::make_unique<Type>(*this);                                \
+  }                                                                      \
+                                                                         \
  private:
 
 /// A component belongs to exactly one scene object, which owns it.

@@ -62,7 +62,8 @@ T* ComponentCast(Component* c) {
   char* base = reinterpret_cast<char*>(c);
   if (known != detail::CastMemo::kUnknown) return reinterpret_cast<T*>(base + known);
   T* t = dynamic_cast<T*>(c);
-  memo.Add(type, t ? reinterpret_cast<char*>(const_cast<std::remove_cv_t<T>*>(t)) - base : detail::CastMemo::kNotA);
+  memo.Add(type,
+           t ? reinterpret_cast<char*>(const_cast<std::remove_cv_t<T>*>(t)) - base : detail::CastMemo::kNotA);
   return t;
 }
 

@@ -26,11 +26,15 @@ constexpr Default kDefaults[kControlActionCount] = {
     {"Fullscreen", "Fullscreen", "F11", "", ""},
 };
 
-std::string KeyOf(ControlAction action) { return std::string("Controls.") + kDefaults[static_cast<size_t>(action)].id; }
+std::string KeyOf(ControlAction action) {
+  return std::string("Controls.") + kDefaults[static_cast<size_t>(action)].id;
+}
 
 }  // namespace
 
-const char* ControlBindings::Label(ControlAction action) { return kDefaults[static_cast<size_t>(action)].label; }
+const char* ControlBindings::Label(ControlAction action) {
+  return kDefaults[static_cast<size_t>(action)].label;
+}
 const char* ControlBindings::Id(ControlAction action) { return kDefaults[static_cast<size_t>(action)].id; }
 
 void ControlBindings::ResetToDefaults() {

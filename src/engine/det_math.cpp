@@ -73,10 +73,22 @@ void SinCosD(double x, double& s, double& c) {
   const int q = Reduce(x, r);
   const double sr = SinKernel(r), cr = CosKernel(r);
   switch (q) {
-    case 0: s = sr; c = cr; break;
-    case 1: s = cr; c = -sr; break;
-    case 2: s = -sr; c = -cr; break;
-    default: s = -cr; c = sr; break;
+    case 0:
+      s = sr;
+      c = cr;
+      break;
+    case 1:
+      s = cr;
+      c = -sr;
+      break;
+    case 2:
+      s = -sr;
+      c = -cr;
+      break;
+    default:
+      s = -cr;
+      c = sr;
+      break;
   }
 }
 
@@ -87,12 +99,11 @@ double AtanD(double x) {
                                    9.82793723247329054082e-01, 1.57079632679489655800e+00};
   static constexpr double kLo[] = {2.26987774529616870924e-17, 3.06161699786838301793e-17,
                                    1.39033110312309984516e-17, 6.12323399573676603587e-17};
-  static constexpr double kT[] = {3.33333333333329318027e-01,  -1.99999999998764832476e-01,
-                                  1.42857142725034663711e-01,  -1.11111104054623557880e-01,
-                                  9.09088713343650656196e-02,  -7.69187620504482999495e-02,
-                                  6.66107313738753120669e-02,  -5.83357013379057348645e-02,
-                                  4.97687799461593236017e-02,  -3.65315727442169155270e-02,
-                                  1.62858201153657823623e-02};
+  static constexpr double kT[] = {
+      3.33333333333329318027e-01,  -1.99999999998764832476e-01, 1.42857142725034663711e-01,
+      -1.11111104054623557880e-01, 9.09088713343650656196e-02,  -7.69187620504482999495e-02,
+      6.66107313738753120669e-02,  -5.83357013379057348645e-02, 4.97687799461593236017e-02,
+      -3.65315727442169155270e-02, 1.62858201153657823623e-02};
   if (std::isnan(x)) return x;
   const bool negative = std::signbit(x);
   double ax = std::fabs(x);
@@ -156,8 +167,8 @@ double Atan2D(double y, double x) {
 
 double ExpD(double x) {
   if (std::isnan(x)) return x;
-  if (x > 200.0) return kInf;   // beyond any float
-  if (x < -200.0) return 0.0;   // below any float
+  if (x > 200.0) return kInf;  // beyond any float
+  if (x < -200.0) return 0.0;  // below any float
   const double k = std::floor(x * kInvLn2 + 0.5);
   const double r = (x - k * kLn2Hi) - k * kLn2Lo;  // |r| <= 0.35
   // Taylor series to r^14 / 14!, summed from the small end.

@@ -104,7 +104,7 @@ class DiskWriter {
   std::condition_variable done_;
   std::vector<DiskJob> ring_;
   std::recursive_mutex retryMutex_;  // held while retries run
-  std::vector<DiskSink*> retry_;    // under retryMutex_
+  std::vector<DiskSink*> retry_;     // under retryMutex_
   size_t head_ = 0;
   size_t count_ = 0;
   uint64_t posted_ = 0;

@@ -7,8 +7,8 @@ namespace engine {
 
 namespace {
 
-constexpr const char* kKeyNames[kKeyCount] = {"back",  "s",     "left",  "right", "a",  "d",
-                                              "f11",   "space", "enter", "pause", "up", "down"};
+constexpr const char* kKeyNames[kKeyCount] = {"back", "s",     "left",  "right", "a",  "d",
+                                              "f11",  "space", "enter", "pause", "up", "down"};
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

@@ -4,13 +4,12 @@
 /// +z toward +x, Euler angles applied roll about z, then pitch about x, then
 /// yaw about y, in degrees).
 
+#include <algorithm>
+#include <cmath>
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtx/quaternion.hpp>
-
-#include <algorithm>
-#include <cmath>
 
 #include "engine/det_math.h"
 

@@ -1,13 +1,14 @@
 #include "engine/mesh.h"
 
-#include <stdexcept>
-
 #include <fmt/format.h>
+
+#include <stdexcept>
 
 namespace engine {
 
-std::shared_ptr<Mesh> Mesh::Create(std::string name, std::vector<Vec3> positions, std::vector<uint32_t> indices,
-                                   std::vector<Vec3> normals, std::vector<Vec4> colors) {
+std::shared_ptr<Mesh> Mesh::Create(std::string name, std::vector<Vec3> positions,
+                                   std::vector<uint32_t> indices, std::vector<Vec3> normals,
+                                   std::vector<Vec4> colors) {
   auto mesh = std::make_shared<Mesh>();
   mesh->name = std::move(name);
   mesh->positions = std::move(positions);

@@ -15,8 +15,8 @@ class Random;
 
 /// Particles live in world space: moving the emitter does not drag the ones
 /// already out. Emission draws from the runtime's presentation generator, so
-/// a seeded run repeats exactly and no effect moves the game's own draws. Deactivating the object stops the system and
-/// removes its particles.
+/// a seeded run repeats exactly and no effect moves the game's own draws. Deactivating the object stops the
+/// system and removes its particles.
 class ParticleSystem : public Behaviour {
  public:
   struct Particle {

@@ -134,7 +134,8 @@ class PhysicsWorld::CollisionWorld final : public btCollisionWorld {
   bool HandBoxOver(btCollisionObject* body, const btVector3& low, const btVector3& high) {
     if (getDispatchInfo().m_useContinuous && body->getInternalType() == btCollisionObject::CO_RIGID_BODY)
       return false;
-    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
+                              gContactBreakingThreshold);
     const btVector3 wideLow = low - threshold;
     const btVector3 wideHigh = high + threshold;
     if (!body->isStaticObject() && !((wideHigh - wideLow).length2() < btScalar(1e12))) return false;

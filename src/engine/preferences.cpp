@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include "engine/std_compat.h"
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -22,6 +21,7 @@
 #include "engine/bounded_file.h"
 #include "engine/json_text.h"
 #include "engine/log.h"
+#include "engine/std_compat.h"
 #include "engine/utf8.h"
 
 namespace engine {
@@ -117,7 +117,8 @@ void Parse(const std::string& text, Map& out, const std::vector<std::pair<std::s
           if (ok) value = static_cast<int32_t>(s);
         }
         if (!ok)
-          throw std::runtime_error(fmt::format("int.{}: expected a 32-bit integer, found {}", shownKey, Shown(v)));
+          throw std::runtime_error(
+              fmt::format("int.{}: expected a 32-bit integer, found {}", shownKey, Shown(v)));
         const int32_t i = std::get<int32_t>(value);
         bool low = false;
         for (const auto& [boundKey, min] : bounds)
@@ -137,7 +138,8 @@ void Parse(const std::string& text, Map& out, const std::vector<std::pair<std::s
           if (ok) value = static_cast<float>(std::clamp(d, -kMax, kMax));
         }
         if (!ok)
-          throw std::runtime_error(fmt::format("float.{}: expected a finite float, found {}", shownKey, Shown(v)));
+          throw std::runtime_error(
+              fmt::format("float.{}: expected a finite float, found {}", shownKey, Shown(v)));
       } else {
         if (!v.is_string())
           throw std::runtime_error(fmt::format("string.{}: expected a text, found {}", shownKey, Shown(v)));
@@ -230,7 +232,8 @@ void Preferences::Open(const std::string& filePath) {
       if (!below.empty()) {
         std::string what;
         for (const BelowBound& b : below)
-          what += fmt::format("{}int.{} is {}, below {}", what.empty() ? "" : ", ", ShortText(b.key), b.value, b.min);
+          what += fmt::format("{}int.{} is {}, below {}", what.empty() ? "" : ", ", ShortText(b.key), b.value,
+                              b.min);
         KeepCopyAside(text, what);
         // The file without the damaged values replaces it at the next save.
         dirty_ = true;
@@ -273,7 +276,8 @@ void Preferences::KeepCopyAside(const std::string& text, const std::string& what
     ::unlink(aside.c_str());
     break;
   }
-  LogError("Preferences: {}: {}; dropped the damaged values (the file could not be copied aside)", path_, what);
+  LogError("Preferences: {}: {}; dropped the damaged values (the file could not be copied aside)", path_,
+           what);
 }
 
 void Preferences::SetAside(const std::string& what) {
@@ -531,8 +535,7 @@ bool Preferences::RetryDiskWork() {
 bool Preferences::WriteSimpleDocument() {
   for (const auto& [key, value] : values_) {
     if (std::holds_alternative<float>(value) || !IsAsciiText(key)) return false;
-    if (const std::string* text = std::get_if<std::string>(&value); text && !IsAsciiText(*text))
-      return false;
+    if (const std::string* text = std::get_if<std::string>(&value); text && !IsAsciiText(*text)) return false;
   }
   saveText_.clear();
   saveText_ += "{\"int\":{";

@@ -32,14 +32,15 @@ class CloneMap {
   void Add(const void* original, CloneTarget target) { entries_.push_back(Entry{original, target}); }
   /// Readies the lookups once every part has been added.
   void Seal() {
-    std::sort(entries_.begin(), entries_.end(),
-              [](const Entry& a, const Entry& b) { return std::less<const void*>()(a.original, b.original); });
+    std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
+      return std::less<const void*>()(a.original, b.original);
+    });
   }
   /// Where `original` went, or null for an address outside the template.
   const CloneTarget* Find(const void* original) const {
-    auto it = std::lower_bound(entries_.begin(), entries_.end(), original, [](const Entry& e, const void* key) {
-      return std::less<const void*>()(e.original, key);
-    });
+    auto it = std::lower_bound(
+        entries_.begin(), entries_.end(), original,
+        [](const Entry& e, const void* key) { return std::less<const void*>()(e.original, key); });
     return it != entries_.end() && it->original == original ? &it->target : nullptr;
   }
 

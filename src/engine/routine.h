@@ -5,10 +5,11 @@
 /// frame that started the wait; `co_await NextFrame{}` resumes on the next frame.
 /// Coroutine frames come from a free list, so a steady state allocates nothing.
 
-#include "engine/coroutine.h"
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+
+#include "engine/coroutine.h"
 
 namespace engine {
 

@@ -5,9 +5,9 @@
 
 #include "engine/application.h"
 #include "engine/behaviour.h"
+#include "engine/input.h"
 #include "engine/log.h"
 #include "engine/physics_world.h"
-#include "engine/input.h"
 #include "engine/preferences.h"
 #include "engine/reference_visitor.h"
 #include "engine/runtime.h"
@@ -34,7 +34,8 @@ uint8_t Scene::OverriddenHooks(Behaviour& b) {
 #pragma GCC diagnostic ignored "-Wpmf-conversions"
   using Hook = void (*)(Behaviour*);
   uint8_t hooks = 0;
-  if (reinterpret_cast<Hook>(b.*(&Behaviour::OnPhysicsStep)) != reinterpret_cast<Hook>(&Behaviour::OnPhysicsStep))
+  if (reinterpret_cast<Hook>(b.*(&Behaviour::OnPhysicsStep)) !=
+      reinterpret_cast<Hook>(&Behaviour::OnPhysicsStep))
     hooks |= kPhysicsStepHook;
   if (reinterpret_cast<Hook>(b.*(&Behaviour::OnFrame)) != reinterpret_cast<Hook>(&Behaviour::OnFrame))
     hooks |= kFrameHook;
@@ -88,8 +89,7 @@ SceneObject& Scene::CreateTemplate(const std::string& name, SceneObject* parent)
   return NewObject(name, parent, false);
 }
 
-SceneObject& Scene::CloneTree(const SceneObject& src, SceneObject* parent,
-                              CloneMap& map,
+SceneObject& Scene::CloneTree(const SceneObject& src, SceneObject* parent, CloneMap& map,
                               std::vector<SceneObject*>& made) {
   SceneObject& dst = NewObject(src.name_, parent, true);
   dst.tag_ = src.tag_;
@@ -288,9 +288,7 @@ void Scene::Tick(float frameSeconds) {
   // 3. frame hooks
   RunPendingCreation();
   if (!pendingStart_.empty()) RunStarts();
-  {
-    RunHooks<1, kFrameHook, &Behaviour::OnFrame>();
-  }
+  { RunHooks<1, kFrameHook, &Behaviour::OnFrame>(); }
 
   // 4. timed routines whose wait has ended
   {
@@ -309,9 +307,7 @@ void Scene::Tick(float frameSeconds) {
   }
 
   // 5. GUI-draw hooks, saving, removal of destroyed objects
-  {
-    RunHooks<2, kGuiHook, &Behaviour::OnGui>();
-  }
+  { RunHooks<2, kGuiHook, &Behaviour::OnGui>(); }
   runtime_.GetPreferences().SaveIfDirty();
   if (!destroyQueue_.empty()) FlushDestroyed();
 }
@@ -447,9 +443,9 @@ void Scene::FlushDestroyed() {
                        pendingCreate_.end());
   pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), isDoomed),
                       pendingStart_.end());
-  liveObjects_.erase(std::remove_if(liveObjects_.begin(), liveObjects_.end(),
-                                    [](SceneObject* o) { return o->destroyed_; }),
-                     liveObjects_.end());
+  liveObjects_.erase(
+      std::remove_if(liveObjects_.begin(), liveObjects_.end(), [](SceneObject* o) { return o->destroyed_; }),
+      liveObjects_.end());
   for (SceneObject* o : doomed) {
     if (o->parent_ && !o->parent_->destroyed_) {
       auto& sib = o->parent_->children_;

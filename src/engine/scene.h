@@ -14,11 +14,11 @@
 ///  5. GUI-draw hooks; then the preferences store saves itself if it changed;
 ///     then objects destroyed during the frame are removed.
 
-#include "engine/coroutine.h"
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/coroutine.h"
 #include "engine/reference_visitor.h"
 #include "engine/routine.h"
 #include "engine/scene_object.h"
@@ -91,8 +91,7 @@ class Scene {
   };
 
   SceneObject& NewObject(const std::string& name, SceneObject* parent, bool live);
-  SceneObject& CloneTree(const SceneObject& src, SceneObject* parent,
-                         CloneMap& map,
+  SceneObject& CloneTree(const SceneObject& src, SceneObject* parent, CloneMap& map,
                          std::vector<SceneObject*>& made);
   void RegisterBehaviour(Behaviour& b);
   void MarkMayRun(const Behaviour& b);

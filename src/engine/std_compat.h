@@ -25,7 +25,8 @@ namespace engine {
 /// std::bit_cast for trivially copyable types of the same size.
 template <class To, class From>
 To BitCast(const From& from) {
-  static_assert(sizeof(To) == sizeof(From) && std::is_trivially_copyable_v<From> && std::is_trivially_copyable_v<To>);
+  static_assert(sizeof(To) == sizeof(From) && std::is_trivially_copyable_v<From> &&
+                std::is_trivially_copyable_v<To>);
   To to;
   std::memcpy(&to, &from, sizeof to);
   return to;

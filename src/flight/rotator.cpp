@@ -1,9 +1,9 @@
 #include "flight/rotator.h"
 
+#include <cstring>
+
 #include "engine/runtime.h"
 #include "engine/transform.h"
-
-#include <cstring>
 
 namespace contrail {
 

@@ -18,8 +18,8 @@ void Character::ResetDefault() {
   auto& transform = GetTransform();
   transform.SetPosition(engine::Vec3(0.0f));
   transform.SetEulerAngles(engine::Vec3(0.0f));
-  GameEventsSystem<CharacterEvent, engine::SceneObject*>::Instance().Raise(CharacterEvent::CharacterResetDefault,
-                                                                           ObjectPtr());
+  GameEventsSystem<CharacterEvent, engine::SceneObject*>::Instance().Raise(
+      CharacterEvent::CharacterResetDefault, ObjectPtr());
 }
 
 void Character::AddHealth(int32_t amount) {

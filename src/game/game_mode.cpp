@@ -90,7 +90,8 @@ void GameMode::OnCreate() {
   }
 
   GameEventsSystem<CharacterEvent, engine::SceneObject*>::Instance().Subscribe(
-      CharacterEvent::CharacterDied, engine::Delegate<engine::SceneObject*>::From<&GameMode::OnCharacterDeath>(this));
+      CharacterEvent::CharacterDied,
+      engine::Delegate<engine::SceneObject*>::From<&GameMode::OnCharacterDeath>(this));
 }
 
 void GameMode::OnStart() {
@@ -107,8 +108,8 @@ void GameMode::OnStart() {
   if (uIController) uIController->UpdateSettings(music, sounds, vibro);
   if (auto* sm = Sounds()) sm->StartEngineSound(false);
 
-  GameEventsSystem<GameModeEvent, int32_t>::Instance().Raise(GameModeEvent::CoinsCountChanged,
-                                                            GameDataRepository<GameDataKeys>::GetInt(GameDataKeys::Coin));
+  GameEventsSystem<GameModeEvent, int32_t>::Instance().Raise(
+      GameModeEvent::CoinsCountChanged, GameDataRepository<GameDataKeys>::GetInt(GameDataKeys::Coin));
   GameEventsSystem<PopupControllerEvent, PopupData>::Instance().Subscribe(
       PopupControllerEvent::OnBack, engine::Delegate<PopupData>::From<&GameMode::OnPopupClosed>(this));
   if (adsController && adsController->bannerAds) adsController->bannerAds->Show(true);
@@ -121,7 +122,7 @@ void GameMode::OnFrame() {
   surviveTimeSum += engine::Runtime::Get().GetTime().deltaTime;
   SurviveTime = static_cast<float>(surviveTimeSum);
   GameEventsSystem<GameModeEvent, int32_t>::Instance().Raise(GameModeEvent::ScoreChanged,
-                                                            static_cast<int32_t>(SurviveTime));
+                                                             static_cast<int32_t>(SurviveTime));
 }
 
 // ---------------------------------------------------------------------------
@@ -322,7 +323,8 @@ void GameMode::FreeSpawnable(engine::SceneObject* obj) {
   auto it = PoolsDict.find(spawnable->type);
   if (it == PoolsDict.end()) return;
   Pool& pool = it->second;
-  if (std::find(pool.spawnedObjects.begin(), pool.spawnedObjects.end(), obj) == pool.spawnedObjects.end()) return;
+  if (std::find(pool.spawnedObjects.begin(), pool.spawnedObjects.end(), obj) == pool.spawnedObjects.end())
+    return;
 
   if (auto* interactable = obj->GetComponent<Interactable>())
     interactable->InteractionEvent.Remove(Interactable::OnInteraction::From<&GameMode::OnInteraction>(this));
@@ -335,7 +337,8 @@ void GameMode::FreeSpawnable(engine::SceneObject* obj) {
   obj->GetComponents(colliderScratch);
   for (auto* collider : colliderScratch) collider->SetEnabled(false);
   pool.Free(obj);
-  GameEventsSystem<GameDataKeys, engine::SceneObject*>::Instance().Raise(GameDataKeys::ObjectReturnedToPool, obj);
+  GameEventsSystem<GameDataKeys, engine::SceneObject*>::Instance().Raise(GameDataKeys::ObjectReturnedToPool,
+                                                                         obj);
 }
 
 void GameMode::Free(engine::SceneObject* obj, float delay) { StartRoutine(PoolRoutine(obj, delay)); }
@@ -387,8 +390,7 @@ void GameMode::OnCollision(engine::SceneObject* obj, engine::SceneObject* otherO
   auto* character = obj->GetComponent<Character>();
   if (!character || character->currentHealth <= 0) return;
 
-  if (visualEffectsController)
-    visualEffectsController->Explode(GameplayObjectType::ExplosionEffect, obj);
+  if (visualEffectsController) visualEffectsController->Explode(GameplayObjectType::ExplosionEffect, obj);
   // Either blow may kill its character, with the whole death chain, right here.
   if (auto* damageable = obj->GetComponent<IDamageable<int32_t>>()) damageable->DealDamage(1);
   if (auto* damageable = otherObject->GetComponent<IDamageable<int32_t>>()) damageable->DealDamage(1);

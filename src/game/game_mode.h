@@ -22,7 +22,7 @@
 namespace engine {
 class SceneObject;
 class Collider;
-}
+}  // namespace engine
 
 namespace contrail {
 

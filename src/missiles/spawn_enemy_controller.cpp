@@ -83,7 +83,8 @@ void SpawnEnemyController::ResetDefaults() {
   isSpawnEnabled = false;
   // Each removal changes the list; walk a copy (kept, with room for the
   // whole list, to avoid allocating).
-  if (dismissScratch.capacity() < spawnedObjects.capacity()) dismissScratch.reserve(spawnedObjects.capacity());
+  if (dismissScratch.capacity() < spawnedObjects.capacity())
+    dismissScratch.reserve(spawnedObjects.capacity());
   dismissScratch.assign(spawnedObjects.begin(), spawnedObjects.end());
   for (auto* obj : dismissScratch) RemoveObjectRequest(obj);
   dismissScratch.clear();

@@ -1,6 +1,7 @@
 #include "sdk/analytics_log.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,8 +9,6 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
-
-#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/json_text.h"
@@ -19,7 +18,8 @@
 
 namespace sdk {
 
-AnalyticsLog::AnalyticsLog(const AnalyticsLog& other) : engine::Component(other), Analytics(other), path_(other.path_) {}
+AnalyticsLog::AnalyticsLog(const AnalyticsLog& other)
+    : engine::Component(other), Analytics(other), path_(other.path_) {}
 
 AnalyticsLog::~AnalyticsLog() {
   Platform::Forget(static_cast<Analytics*>(this));
@@ -117,7 +117,8 @@ void AnalyticsLog::LogEvent(const std::string& name, const std::vector<Analytics
   if (parameters.empty()) {
     onEvent.Invoke(name, std::string(), 0);
   } else {
-    for (const AnalyticsParameter& p : parameters) onEvent.Invoke(name, p.name, static_cast<long long>(p.value));
+    for (const AnalyticsParameter& p : parameters)
+      onEvent.Invoke(name, p.name, static_cast<long long>(p.value));
   }
   if (path_.empty()) return;
 

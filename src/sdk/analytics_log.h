@@ -37,7 +37,8 @@ class AnalyticsLog : public engine::Component, public Analytics, private engine:
   }
 
   /// The line written for an event at `time` (seconds since the epoch, UTC).
-  static std::string Line(const std::string& name, const std::vector<AnalyticsParameter>& parameters, double time);
+  static std::string Line(const std::string& name, const std::vector<AnalyticsParameter>& parameters,
+                          double time);
 
   /// Heard once per parameter of every event, or once with an empty
   /// parameter name (and 0) for an event without any.
@@ -59,7 +60,7 @@ class AnalyticsLog : public engine::Component, public Analytics, private engine:
   std::string path_;
   int fd_ = -1;
   engine::DiskWriter* writer_ = nullptr;  // set while lines may be queued
-  bool failing_ = false;  // the last open failed and was logged
+  bool failing_ = false;                  // the last open failed and was logged
   std::mutex writeMutex_;
   std::string writeError_;  // a failed append (writer thread), not reported yet
 

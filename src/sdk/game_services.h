@@ -28,8 +28,10 @@ class GameServices {
   virtual void Authenticate(const Callback& callback) = 0;
   virtual bool IsAuthenticated() const = 0;
   /// `progress` is a percentage; 100 or more unlocks.
-  virtual void ReportProgress(const std::string& achievementId, double progress, const Callback& callback) = 0;
-  virtual void IncrementAchievement(const std::string& achievementId, int32_t steps, const Callback& callback) = 0;
+  virtual void ReportProgress(const std::string& achievementId, double progress,
+                              const Callback& callback) = 0;
+  virtual void IncrementAchievement(const std::string& achievementId, int32_t steps,
+                                    const Callback& callback) = 0;
   virtual void ReportScore(int64_t score, const std::string& leaderboardId, const Callback& callback) = 0;
   virtual void ShowAchievementsUI() = 0;
   virtual void ShowLeaderboardUI() = 0;

@@ -4,15 +4,14 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <system_error>
 #include <utility>
 
@@ -96,7 +95,8 @@ class Statement {
 std::string FreeAsideName(const std::string& path) {
   std::error_code ec;
   std::string candidate = path + ".damaged";
-  for (int n = 1; std::filesystem::exists(candidate, ec); ++n) candidate = path + ".damaged-" + std::to_string(n);
+  for (int n = 1; std::filesystem::exists(candidate, ec); ++n)
+    candidate = path + ".damaged-" + std::to_string(n);
   return candidate;
 }
 
@@ -253,7 +253,8 @@ bool GameServicesStore::Open(const std::string& path) {
     std::filesystem::rename(path, aside, ec);
     if (!ec) {
       keptAside_ = aside;
-      engine::LogError("Game services: '{}' is damaged; kept aside as '{}', starting a new database", path, aside);
+      engine::LogError("Game services: '{}' is damaged; kept aside as '{}', starting a new database", path,
+                       aside);
       health = OpenAt(path) ? CreateSchema() : Health::Unusable;
     } else {
       engine::LogError("Game services: '{}' is damaged and cannot be moved aside: {}", path, ec.message());
@@ -316,12 +317,14 @@ bool GameServicesStore::AddScore(const std::string& board, int64_t score, std::s
   return s.Run();
 }
 
-std::vector<GameServicesStore::Score> GameServicesStore::TopScores(const std::string& board, int count) const {
+std::vector<GameServicesStore::Score> GameServicesStore::TopScores(const std::string& board,
+                                                                   int count) const {
   // Reads see every report queued before them.
   if (writer_) writer_->Drain();
   std::vector<Score> out;
   if (!db_ || count <= 0) return out;
-  Statement s(db_, "SELECT score, reported_at FROM scores WHERE board = ?1 ORDER BY score DESC, id ASC LIMIT ?2");
+  Statement s(db_,
+              "SELECT score, reported_at FROM scores WHERE board = ?1 ORDER BY score DESC, id ASC LIMIT ?2");
   if (!s) return out;
   s.Bind(1, board);
   s.Bind(2, static_cast<int64_t>(count));
@@ -329,7 +332,8 @@ std::vector<GameServicesStore::Score> GameServicesStore::TopScores(const std::st
   return out;
 }
 
-std::optional<GameServicesStore::Achievement> GameServicesStore::FindAchievement(const std::string& id) const {
+std::optional<GameServicesStore::Achievement> GameServicesStore::FindAchievement(
+    const std::string& id) const {
   // Reads see every report queued before them.
   if (writer_) writer_->Drain();
   if (!db_) return std::nullopt;
@@ -560,8 +564,8 @@ void GameServicesStore::WritePendingFile() {
   {
     std::lock_guard lock(pendingMutex_);
     for (const Report& r : pending_) {
-      nlohmann::json line = {{"kind", r.kind}, {"id", r.id}, {"time", r.time}, {"number", r.number},
-                             {"progress", r.progress}};
+      nlohmann::json line = {
+          {"kind", r.kind}, {"id", r.id}, {"time", r.time}, {"number", r.number}, {"progress", r.progress}};
       text += line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     }
   }

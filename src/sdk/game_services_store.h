@@ -135,11 +135,11 @@ class GameServicesStore final : private engine::DiskSink {
   engine::DiskWriter* writer_ = nullptr;
 
   std::mutex pendingMutex_;
-  std::vector<Report> outbox_;      // handed over, not yet taken by the writer: the first outboxCount_
+  std::vector<Report> outbox_;  // handed over, not yet taken by the writer: the first outboxCount_
   size_t outboxCount_ = 0;
-  bool outboxQueued_ = false;       // a job that takes the outbox is queued
-  std::vector<Report> taken_;       // writer side: the outbox last taken
-  std::vector<Report> pending_;     // waiting for a busy database
+  bool outboxQueued_ = false;        // a job that takes the outbox is queued
+  std::vector<Report> taken_;        // writer side: the outbox last taken
+  std::vector<Report> pending_;      // waiting for a busy database
   std::vector<std::string> errors_;  // failed writes of the writer thread, not logged yet
 };
 

@@ -1,10 +1,10 @@
 #include "sdk/local_game_services.h"
 
+#include <fmt/format.h>
+
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-
-#include <fmt/format.h>
 
 #include "engine/button.h"
 #include "engine/image.h"
@@ -89,7 +89,8 @@ void LocalGameServices::OnFrame() {
     if (c) c(true);
 }
 
-void LocalGameServices::ReportProgress(const std::string& achievementId, double progress, const Callback& callback) {
+void LocalGameServices::ReportProgress(const std::string& achievementId, double progress,
+                                       const Callback& callback) {
   onAchievementReported.Invoke(achievementId, progress);
   if (achievementId.empty()) {
     engine::LogError("Game services: progress reported without an achievement id");
@@ -117,7 +118,8 @@ void LocalGameServices::IncrementAchievement(const std::string& achievementId, i
   if (callback) callback(ok);
 }
 
-void LocalGameServices::ReportScore(int64_t score, const std::string& leaderboardId, const Callback& callback) {
+void LocalGameServices::ReportScore(int64_t score, const std::string& leaderboardId,
+                                    const Callback& callback) {
   onScoreReported.Invoke(leaderboardId, static_cast<long long>(score));
   std::array<char, 32> now;
   const bool ok = !leaderboardId.empty();
@@ -131,8 +133,8 @@ std::string LocalTimeText(std::string_view stored) {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
   const std::string text(stored);
   char zone[8] = {};
-  if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d %7s", &year, &month, &day, &hour, &minute, &second, zone) !=
-          7 ||
+  if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d %7s", &year, &month, &day, &hour, &minute, &second,
+                  zone) != 7 ||
       std::string_view(zone) != "UTC" || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 ||
       minute > 59 || second > 60)
     return text;
@@ -170,26 +172,33 @@ void LocalGameServices::AddRow(engine::SceneObject& window, const std::string& n
   // Rows under the title, every other one on a faint stripe: a rank or a
   // mark at the left, the main text, and a time at the right.
   const std::string n = std::to_string(i);
-  engine::SceneObject& row =
-      overlay::AddBox(window, name + "Row" + n, engine::Vec2(0.5f, 1.0f),
-                      engine::Vec2(0.0f, -200.0f - kRowHeight * static_cast<float>(i)),
-                      engine::Vec2(860.0f, kRowHeight - 10.0f), engine::Vec4(0.169f, 0.165f, 0.2f, i % 2 ? 0.0f : 0.05f));
+  engine::SceneObject& row = overlay::AddBox(window, name + "Row" + n, engine::Vec2(0.5f, 1.0f),
+                                             engine::Vec2(0.0f, -200.0f - kRowHeight * static_cast<float>(i)),
+                                             engine::Vec2(860.0f, kRowHeight - 10.0f),
+                                             engine::Vec4(0.169f, 0.165f, 0.2f, i % 2 ? 0.0f : 0.05f));
   row.GetComponent<engine::Image>()->sprite = overlay::Shape("rounded");
-  engine::SceneObject& lead = overlay::AddBox(row, name + "RowLead" + n, engine::Vec2(0.0f, 0.5f),
-                                              engine::Vec2(20.0f, 0.0f), engine::Vec2(90.0f, kRowHeight), engine::Vec4(0.0f));
-  overlay::AddLabel(lead, name + "RowRank" + n, "", 44.0f, engine::TextAlignment::MiddleRight).color = overlay::kInkSoft;
+  engine::SceneObject& lead =
+      overlay::AddBox(row, name + "RowLead" + n, engine::Vec2(0.0f, 0.5f), engine::Vec2(20.0f, 0.0f),
+                      engine::Vec2(90.0f, kRowHeight), engine::Vec4(0.0f));
+  overlay::AddLabel(lead, name + "RowRank" + n, "", 44.0f, engine::TextAlignment::MiddleRight).color =
+      overlay::kInkSoft;
   // An earned achievement's mark: a green dot.
-  engine::SceneObject& mark = overlay::AddBox(lead, name + "RowMark" + n, engine::Vec2(1.0f, 0.5f), engine::Vec2(-6.0f, 0.0f),
-                                              engine::Vec2(34.0f, 34.0f), engine::Vec4(0.247f, 0.639f, 0.302f, 1.0f));
+  engine::SceneObject& mark =
+      overlay::AddBox(lead, name + "RowMark" + n, engine::Vec2(1.0f, 0.5f), engine::Vec2(-6.0f, 0.0f),
+                      engine::Vec2(34.0f, 34.0f), engine::Vec4(0.247f, 0.639f, 0.302f, 1.0f));
   mark.GetComponent<engine::Image>()->sprite = overlay::Shape("circle");
   mark.SetActive(false);
-  engine::SceneObject& main = overlay::AddBox(row, name + "RowMain" + n, engine::Vec2(0.0f, 0.5f),
-                                              engine::Vec2(140.0f, 0.0f), engine::Vec2(440.0f, kRowHeight), engine::Vec4(0.0f));
-  engine::Text& label = overlay::AddLabel(main, name + "RowLabel" + n, "", 50.0f, engine::TextAlignment::MiddleLeft);
+  engine::SceneObject& main =
+      overlay::AddBox(row, name + "RowMain" + n, engine::Vec2(0.0f, 0.5f), engine::Vec2(140.0f, 0.0f),
+                      engine::Vec2(440.0f, kRowHeight), engine::Vec4(0.0f));
+  engine::Text& label =
+      overlay::AddLabel(main, name + "RowLabel" + n, "", 50.0f, engine::TextAlignment::MiddleLeft);
   label.color = overlay::kInk;
-  engine::SceneObject& side = overlay::AddBox(row, name + "RowSide" + n, engine::Vec2(1.0f, 0.5f),
-                                              engine::Vec2(-24.0f, 0.0f), engine::Vec2(330.0f, kRowHeight), engine::Vec4(0.0f));
-  overlay::AddLabel(side, name + "RowTime" + n, "", 38.0f, engine::TextAlignment::MiddleRight).color = overlay::kInkSoft;
+  engine::SceneObject& side =
+      overlay::AddBox(row, name + "RowSide" + n, engine::Vec2(1.0f, 0.5f), engine::Vec2(-24.0f, 0.0f),
+                      engine::Vec2(330.0f, kRowHeight), engine::Vec4(0.0f));
+  overlay::AddLabel(side, name + "RowTime" + n, "", 38.0f, engine::TextAlignment::MiddleRight).color =
+      overlay::kInkSoft;
   out.push_back(&label);
 }
 
@@ -201,16 +210,19 @@ engine::Text& LocalGameServices::RowPart(const engine::Text& label, const char* 
   return *row.FindChild(name)->GetComponent<engine::Text>();
 }
 
-const std::string& LocalGameServices::RowTimeOf(const engine::Text& label) { return RowPart(label, "Time").text; }
+const std::string& LocalGameServices::RowTimeOf(const engine::Text& label) {
+  return RowPart(label, "Time").text;
+}
 
 void LocalGameServices::BuildScreens() {
   if (canvas_) return;
   canvas_ = &overlay::CreateCanvas(Object().GetScene(), "GameServicesCanvas");
   leaderboardScreen_ = &BuildScreen("LeaderboardScreen", "Best players", "CloseLeaderboardButton", kTopCount,
                                     leaderboardRows_);
-  leaderboardTitle_ = leaderboardScreen_->FindChild("LeaderboardScreenTitleLabel")->GetComponent<engine::Text>();
-  achievementsScreen_ = &BuildScreen("AchievementsScreen", "Achievements", "CloseAchievementsButton", 0,
-                                     achievementRows_);
+  leaderboardTitle_ =
+      leaderboardScreen_->FindChild("LeaderboardScreenTitleLabel")->GetComponent<engine::Text>();
+  achievementsScreen_ =
+      &BuildScreen("AchievementsScreen", "Achievements", "CloseAchievementsButton", 0, achievementRows_);
 }
 
 std::string LocalGameServices::Board() const {
@@ -226,8 +238,9 @@ void LocalGameServices::ShowLeaderboardUI() {
   // The screen shows every report handed over so far.
   store_->Flush();
   const std::string board = Board();
-  leaderboardTitle_->text = leaderboards.empty() || leaderboards.front().title.empty() ? std::string("Best players")
-                                                                                       : leaderboards.front().title;
+  leaderboardTitle_->text = leaderboards.empty() || leaderboards.front().title.empty()
+                                ? std::string("Best players")
+                                : leaderboards.front().title;
   const auto scores = store_->TopScores(board, kTopCount);
   for (size_t i = 0; i < leaderboardRows_.size(); ++i) {
     engine::Text& row = *leaderboardRows_[i];
@@ -274,8 +287,11 @@ void LocalGameServices::ShowAchievementsUI() {
     row.Object().Parent()->Parent()->SetActive(shown);
     row.text = shown ? lines[i].title : std::string();
     row.color = shown && lines[i].unlocked ? overlay::kInk : overlay::kInkSoft;
-    row.Object().Parent()->Parent()->FindChild("AchievementsScreenRowMark" + std::to_string(i))->SetActive(
-        shown && lines[i].unlocked);
+    row.Object()
+        .Parent()
+        ->Parent()
+        ->FindChild("AchievementsScreenRowMark" + std::to_string(i))
+        ->SetActive(shown && lines[i].unlocked);
     RowPart(row, "Time").text = !shown ? "" : lines[i].unlocked ? lines[i].at : "Locked";
   }
   overlay::BringToFront(*canvas_);
@@ -286,7 +302,7 @@ void LocalGameServices::CloseScreens() { ShowOnly(nullptr); }
 
 void LocalGameServices::ShowOnly(engine::SceneObject* screen) {
   const std::pair<engine::SceneObject*, const char*> screens[] = {{leaderboardScreen_, "leaderboard"},
-                                                                   {achievementsScreen_, "achievements"}};
+                                                                  {achievementsScreen_, "achievements"}};
   for (const auto& [obj, name] : screens) {
     if (!obj || obj == screen || !obj->ActiveSelf()) continue;
     obj->SetActive(false);
@@ -299,7 +315,11 @@ void LocalGameServices::ShowOnly(engine::SceneObject* screen) {
   }
 }
 
-bool LocalGameServices::IsLeaderboardOpen() const { return leaderboardScreen_ && leaderboardScreen_->ActiveSelf(); }
-bool LocalGameServices::IsAchievementsOpen() const { return achievementsScreen_ && achievementsScreen_->ActiveSelf(); }
+bool LocalGameServices::IsLeaderboardOpen() const {
+  return leaderboardScreen_ && leaderboardScreen_->ActiveSelf();
+}
+bool LocalGameServices::IsAchievementsOpen() const {
+  return achievementsScreen_ && achievementsScreen_->ActiveSelf();
+}
 
 }  // namespace sdk

@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include "engine/std_compat.h"
 #include <set>
 #include <string>
 #include <string_view>
@@ -16,6 +15,7 @@
 
 #include "engine/behaviour.h"
 #include "engine/delegate.h"
+#include "engine/std_compat.h"
 #include "sdk/game_services.h"
 #include "sdk/game_services_store.h"
 
@@ -68,7 +68,8 @@ class LocalGameServices : public engine::Behaviour, public GameServices {
   void Authenticate(const Callback& callback) override;
   bool IsAuthenticated() const override { return authenticated_; }
   void ReportProgress(const std::string& achievementId, double progress, const Callback& callback) override;
-  void IncrementAchievement(const std::string& achievementId, int32_t steps, const Callback& callback) override;
+  void IncrementAchievement(const std::string& achievementId, int32_t steps,
+                            const Callback& callback) override;
   void ReportScore(int64_t score, const std::string& leaderboardId, const Callback& callback) override;
   void ShowAchievementsUI() override;
   void ShowLeaderboardUI() override;
@@ -105,13 +106,14 @@ class LocalGameServices : public engine::Behaviour, public GameServices {
   std::string Board() const;
   /// One row of a screen: a lead (rank or mark), the main label (appended to
   /// `out`) and a time at the right.
-  void AddRow(engine::SceneObject& window, const std::string& name, int index, std::vector<engine::Text*>& out);
+  void AddRow(engine::SceneObject& window, const std::string& name, int index,
+              std::vector<engine::Text*>& out);
   /// The lead ("Rank") or time ("Time") label of the row of a main label.
   static engine::Text& RowPart(const engine::Text& label, const char* part);
   /// Shows `screen` alone, announcing what opens and closes.
   void ShowOnly(engine::SceneObject* screen);
-  engine::SceneObject& BuildScreen(const std::string& name, const std::string& title, const std::string& closeName,
-                                   int rows, std::vector<engine::Text*>& out);
+  engine::SceneObject& BuildScreen(const std::string& name, const std::string& title,
+                                   const std::string& closeName, int rows, std::vector<engine::Text*>& out);
 
   struct ByText {
     using is_transparent = void;

@@ -60,8 +60,8 @@ engine::SceneObject& AddCover(engine::SceneObject& parent, const std::string& na
   return cover;
 }
 
-engine::Text& AddLabel(engine::SceneObject& parent, const std::string& name, const std::string& text, float fontSize,
-                       engine::TextAlignment alignment) {
+engine::Text& AddLabel(engine::SceneObject& parent, const std::string& name, const std::string& text,
+                       float fontSize, engine::TextAlignment alignment) {
   engine::SceneObject& o = parent.GetScene().CreateObject(name, &parent);
   o.AddComponent<engine::RectTransform>().Stretch();
   auto& label = o.AddComponent<engine::Text>();
@@ -89,15 +89,17 @@ engine::SpritePtr Shape(const std::string& name) {
   return sprite;
 }
 
-engine::SceneObject& AddPopupWindow(engine::SceneObject& parent, const std::string& name, const std::string& title,
-                                    engine::Vec2 size) {
+engine::SceneObject& AddPopupWindow(engine::SceneObject& parent, const std::string& name,
+                                    const std::string& title, engine::Vec2 size) {
   engine::SceneObject& cover = AddCover(parent, name, kBackdrop);
   cover.GetComponent<engine::Image>()->sprite = Shape("backdrop");
-  engine::SceneObject& window = AddBox(cover, name + "Window", engine::Vec2(0.5f), engine::Vec2(0.0f), size, kPanel);
+  engine::SceneObject& window =
+      AddBox(cover, name + "Window", engine::Vec2(0.5f), engine::Vec2(0.0f), size, kPanel);
   window.GetComponent<engine::Image>()->sprite = Shape("panel");
   window.GetComponent<engine::Image>()->raycastTarget = true;
-  engine::SceneObject& head = AddBox(window, name + "Title", engine::Vec2(0.5f, 1.0f), engine::Vec2(0.0f, -40.0f),
-                                     engine::Vec2(size.x - 300.0f, 120.0f), engine::Vec4(0.0f));
+  engine::SceneObject& head =
+      AddBox(window, name + "Title", engine::Vec2(0.5f, 1.0f), engine::Vec2(0.0f, -40.0f),
+             engine::Vec2(size.x - 300.0f, 120.0f), engine::Vec4(0.0f));
   AddLabel(head, name + "TitleLabel", title, 76.0f).color = kInk;
   return window;
 }

@@ -36,8 +36,8 @@ engine::SpritePtr Shape(const std::string& name);
 /// A popup of the game's kind: a backdrop over the whole parent that takes
 /// the touches, and a cream window of `size` in its middle with `title` at
 /// its top. Returns the window.
-engine::SceneObject& AddPopupWindow(engine::SceneObject& parent, const std::string& name, const std::string& title,
-                                    engine::Vec2 size);
+engine::SceneObject& AddPopupWindow(engine::SceneObject& parent, const std::string& name,
+                                    const std::string& title, engine::Vec2 size);
 
 /// A new root object with a canvas laid out like the game's first canvas (so
 /// layout units match the game's), drawn over every canvas there is now.
@@ -53,8 +53,8 @@ engine::SceneObject& AddBox(engine::SceneObject& parent, const std::string& name
 /// game underneath cannot be tapped through it.
 engine::SceneObject& AddCover(engine::SceneObject& parent, const std::string& name, engine::Vec4 color);
 /// A label filling its parent.
-engine::Text& AddLabel(engine::SceneObject& parent, const std::string& name, const std::string& text, float fontSize,
-                       engine::TextAlignment alignment = engine::TextAlignment::MiddleCenter);
+engine::Text& AddLabel(engine::SceneObject& parent, const std::string& name, const std::string& text,
+                       float fontSize, engine::TextAlignment alignment = engine::TextAlignment::MiddleCenter);
 /// A labelled button; its object is named `name`, so scripts can click it.
 /// `face` and `ink` are its colours (the accent with white text by default).
 engine::Button& AddButton(engine::SceneObject& parent, const std::string& name, const std::string& label,

@@ -20,7 +20,8 @@ ShippedServices InstallShippedServices(engine::Runtime& runtime, const std::stri
   if (!folder.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    if (ec) engine::LogError("Platform services: cannot create the data folder '{}': {}", folder, ec.message());
+    if (ec)
+      engine::LogError("Platform services: cannot create the data folder '{}': {}", folder, ec.message());
   }
   auto inFolder = [&](const char* file) {
     return folder.empty() ? std::string() : (std::filesystem::path(folder) / file).string();

@@ -6,8 +6,8 @@
 #include "engine/button.h"
 #include "engine/image.h"
 #include "engine/input.h"
-#include "engine/rect_transform.h"
 #include "engine/log.h"
+#include "engine/rect_transform.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
 #include "engine/scene_object.h"
@@ -287,12 +287,15 @@ void SimulatedAdNetwork::OpenAdvertOverlay() {
   if (!advertRoot_) {
     engine::Scene& scene = Object().GetScene();
     advertRoot_ = &overlay::CreateCanvas(scene, "TestAdvertCanvas");
-    engine::SceneObject& cover = overlay::AddCover(*advertRoot_, "TestAdvert", engine::Vec4(0.05f, 0.05f, 0.1f, 0.96f));
-    engine::SceneObject& title = overlay::AddBox(cover, "TestAdvertTitle", engine::Vec2(0.5f, 0.6f),
-                                                 engine::Vec2(0.0f), engine::Vec2(900.0f, 200.0f), engine::Vec4(0.0f));
+    engine::SceneObject& cover =
+        overlay::AddCover(*advertRoot_, "TestAdvert", engine::Vec4(0.05f, 0.05f, 0.1f, 0.96f));
+    engine::SceneObject& title =
+        overlay::AddBox(cover, "TestAdvertTitle", engine::Vec2(0.5f, 0.6f), engine::Vec2(0.0f),
+                        engine::Vec2(900.0f, 200.0f), engine::Vec4(0.0f));
     overlay::AddLabel(title, "TestAdvertTitleLabel", "Test advert", 96.0f);
-    engine::SceneObject& count = overlay::AddBox(cover, "TestAdvertCountdown", engine::Vec2(0.5f, 0.45f),
-                                                 engine::Vec2(0.0f), engine::Vec2(600.0f, 160.0f), engine::Vec4(0.0f));
+    engine::SceneObject& count =
+        overlay::AddBox(cover, "TestAdvertCountdown", engine::Vec2(0.5f, 0.45f), engine::Vec2(0.0f),
+                        engine::Vec2(600.0f, 160.0f), engine::Vec4(0.0f));
     countdown_ = &overlay::AddLabel(count, "TestAdvertCountdownLabel", "", 72.0f);
     engine::Button& skip = overlay::AddButton(cover, "TestAdvertSkipButton", "Skip", engine::Vec2(1.0f, 1.0f),
                                               engine::Vec2(-40.0f, -40.0f), engine::Vec2(260.0f, 120.0f));

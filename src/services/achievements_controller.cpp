@@ -9,7 +9,8 @@ namespace contrail {
 
 void AchievementsController::OnStart() {
   GameEventsSystem<GameModeEvent, int32_t>::Instance().Subscribe(
-      GameModeEvent::ScoreChanged, engine::Delegate<int32_t>::From<&AchievementsController::OnScoreChanged>(this));
+      GameModeEvent::ScoreChanged,
+      engine::Delegate<int32_t>::From<&AchievementsController::OnScoreChanged>(this));
 }
 
 void AchievementsController::OnScoreChanged(int32_t seconds) {

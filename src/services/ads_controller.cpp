@@ -20,7 +20,8 @@ void AdsController::OnCreate() {
   auto& channel = GameEventsSystem<GameModeEvent, bool>::Instance();
   channel.Subscribe(GameModeEvent::IsPolicySigned,
                     engine::Delegate<bool>::From<&AdsController::OnPolicySigned>(this));
-  channel.Subscribe(GameModeEvent::GameEnded, engine::Delegate<bool>::From<&AdsController::OnGameEnded>(this));
+  channel.Subscribe(GameModeEvent::GameEnded,
+                    engine::Delegate<bool>::From<&AdsController::OnGameEnded>(this));
 }
 
 void AdsController::OnPolicySigned(bool signed_) {
@@ -54,12 +55,13 @@ void AdsController::OnGameEnded(bool) {
   if (!CanShowInterstitial()) return;
   ++currentGameNumber;
   // A period of 0 never shows (and must not divide by zero).
-  if (showInterstitialAfterGameOverPeriod != 0 && currentGameNumber % showInterstitialAfterGameOverPeriod == 0 &&
-      interstitialAds)
+  if (showInterstitialAfterGameOverPeriod != 0 &&
+      currentGameNumber % showInterstitialAfterGameOverPeriod == 0 && interstitialAds)
     interstitialAds->Show(true);
 }
 
-void AdsController::ShowRewardedVideo(const Callback& onCompletedCallback, const Callback& onSkippedCallback) {
+void AdsController::ShowRewardedVideo(const Callback& onCompletedCallback,
+                                      const Callback& onSkippedCallback) {
   didObtainReward = false;
   auto& channel = AdsChannel::Instance();
   // Unsubscribe first so that each handler stays subscribed once.
@@ -74,8 +76,8 @@ void AdsController::ShowRewardedVideo(const Callback& onCompletedCallback, const
   callbackCompletedRewardedVideo = onCompletedCallback;
   callbackSkippedVideo = onSkippedCallback;
   if (rewardedAds && !rewardedAds->Show(true))
-    GameEventsSystem<GameModeEvent, std::string>::Instance().Raise(GameModeEvent::ShowToast,
-                                                                  "Sorry, no video available at this moment");
+    GameEventsSystem<GameModeEvent, std::string>::Instance().Raise(
+        GameModeEvent::ShowToast, "Sorry, no video available at this moment");
 }
 
 void AdsController::ShowRewarded() {
@@ -84,7 +86,8 @@ void AdsController::ShowRewarded() {
 }
 
 void AdsController::RaiseRewardedComplited() {
-  GameEventsSystem<GameModeEvent, std::string>::Instance().Raise(GameModeEvent::RewardedComplited, std::string());
+  GameEventsSystem<GameModeEvent, std::string>::Instance().Raise(GameModeEvent::RewardedComplited,
+                                                                 std::string());
 }
 
 void AdsController::OnReward(AdsProvider* provider) {

@@ -13,7 +13,8 @@ namespace contrail {
 void AnalyticsManager::OnStart() {
   using Handler = engine::Delegate<int32_t>;
   auto& store = GameEventsSystem<StoreEvents, int32_t>::Instance();
-  store.Subscribe(StoreEvents::StorePositionSelected, Handler::From<&AnalyticsManager::OnStorePositionSelected>());
+  store.Subscribe(StoreEvents::StorePositionSelected,
+                  Handler::From<&AnalyticsManager::OnStorePositionSelected>());
   store.Subscribe(StoreEvents::ItemPurchased, Handler::From<&AnalyticsManager::OnItemPurchased>());
   store.Subscribe(StoreEvents::FreeSkinGiven, Handler::From<&AnalyticsManager::OnFreeSkinGiven>());
   GameEventsSystem<GameModeEvent, int32_t>::Instance().Subscribe(

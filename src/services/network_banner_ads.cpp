@@ -11,7 +11,8 @@ void NetworkBannerAds::Init(const std::string& id) {
   // A second initialisation must not leave two routines showing the banner.
   if (routine_ != 0) StopRoutine(routine_);
   routine_ = StartRoutine(ShowBannerWhenReady());
-  if (sdk::AdNetwork* network = sdk::Platform::Ads()) network->SetBannerPosition(sdk::BannerPosition::BottomCenter);
+  if (sdk::AdNetwork* network = sdk::Platform::Ads())
+    network->SetBannerPosition(sdk::BannerPosition::BottomCenter);
 }
 
 engine::Routine NetworkBannerAds::ShowBannerWhenReady() {

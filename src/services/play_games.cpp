@@ -33,7 +33,8 @@ void PlayGames::UnlockAchievement(const std::string& id) {
 
 void PlayGames::IncrementAchievement(const std::string& id, int32_t stepsToIncrement) {
   if (sdk::GameServices* games = sdk::Platform::Games())
-    games->IncrementAchievement(id, stepsToIncrement, sdk::GameServices::Callback::From<&PlayGames::Ignore>());
+    games->IncrementAchievement(id, stepsToIncrement,
+                                sdk::GameServices::Callback::From<&PlayGames::Ignore>());
 }
 
 void PlayGames::ShowAchievementsUI() {

@@ -100,7 +100,8 @@ void ControlsScreen::Show() {
     const bool waiting = choosing_ && action == action_;
     if (keyLabels[i]) keyLabels[i]->text = waiting && !choosingButton_ ? "Press a key" : KeysText(b);
     if (buttonLabels[i])
-      buttonLabels[i]->text = waiting && choosingButton_ ? "Press a button" : (b.button.empty() ? "none" : b.button);
+      buttonLabels[i]->text =
+          waiting && choosingButton_ ? "Press a button" : (b.button.empty() ? "none" : b.button);
   }
 }
 

@@ -7,8 +7,8 @@
 #include <array>
 #include <cstdint>
 
-#include "engine/control_bindings.h"
 #include "engine/behaviour.h"
+#include "engine/control_bindings.h"
 #include "engine/reference_visitor.h"
 
 namespace engine {

@@ -33,7 +33,8 @@ bool InsideAnotherButton(const engine::Button& b) {
 }  // namespace
 
 engine::SceneObject* MenuNavigator::FrontLayer() const {
-  if (popupController && !popupController->activePopups.empty()) return popupController->activePopups.front().popup;
+  if (popupController && !popupController->activePopups.empty())
+    return popupController->activePopups.front().popup;
   if (menuLayer && menuLayer->ActiveInHierarchy()) return menuLayer;
   return nullptr;
 }
@@ -46,7 +47,8 @@ void MenuNavigator::CollectButtons(engine::SceneObject* layer) {
   const engine::Rect screen{0.0f, 0.0f, engine::Runtime::Get().GetInput().ScreenWidth(),
                             engine::Runtime::Get().GetInput().ScreenHeight()};
   for (engine::Button* b : scratch_) {
-    if (!b->interactable || !b->IsActiveAndEnabled() || !engine::IsVisible(b->Object()) || InsideAnotherButton(*b))
+    if (!b->interactable || !b->IsActiveAndEnabled() || !engine::IsVisible(b->Object()) ||
+        InsideAnotherButton(*b))
       continue;
     // A store page scrolled off the screen takes no focus.
     if (!screen.Contains(RectOf(*b).Center())) continue;
@@ -108,7 +110,8 @@ bool MenuNavigator::TurnStorePage(int step) {
 
 void MenuNavigator::OnFrame() {
   const engine::Input& input = engine::Runtime::Get().GetInput();
-  const bool servicesScreen = gameServices && (gameServices->IsLeaderboardOpen() || gameServices->IsAchievementsOpen());
+  const bool servicesScreen =
+      gameServices && (gameServices->IsLeaderboardOpen() || gameServices->IsAchievementsOpen());
   if (servicesScreen) {
     // The screens drawn over the game have one button: close.
     if (input.GetKeyDown(engine::Key::Back) || input.GetKeyDown(engine::Key::Enter) ||
@@ -151,7 +154,8 @@ void MenuNavigator::PlaceRing() {
   const float scale = std::max(ring->ScaleFactor(), 1e-4f);
   const engine::Rect parent = ring->ParentRect();
   ring->anchorMin = ring->anchorMax = ring->pivot = engine::Vec2(0.0f);
-  ring->anchoredPosition = engine::Vec2((r.x - parent.x) / scale - ringMargin, (r.y - parent.y) / scale - ringMargin);
+  ring->anchoredPosition =
+      engine::Vec2((r.x - parent.x) / scale - ringMargin, (r.y - parent.y) / scale - ringMargin);
   ring->sizeDelta = engine::Vec2(r.width / scale + 2.0f * ringMargin, r.height / scale + 2.0f * ringMargin);
 }
 

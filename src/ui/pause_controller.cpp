@@ -26,7 +26,8 @@ using StartedHandler = engine::Delegate<bool>;
 }  // namespace
 
 void PauseController::OnStart() {
-  if (popupController) popupController->popupShown.Add(PopupHandler::From<&PauseController::OnPopupShown>(this));
+  if (popupController)
+    popupController->popupShown.Add(PopupHandler::From<&PauseController::OnPopupShown>(this));
   GameEventsSystem<GameModeEvent, bool>::Instance().Subscribe(
       GameModeEvent::GameStarted, StartedHandler::From<&PauseController::OnGameStarted>(this));
   subscribed_ = true;
@@ -37,7 +38,8 @@ void PauseController::OnStart() {
 void PauseController::OnDestroy() {
   if (!subscribed_) return;
   subscribed_ = false;
-  if (popupController) popupController->popupShown.Remove(PopupHandler::From<&PauseController::OnPopupShown>(this));
+  if (popupController)
+    popupController->popupShown.Remove(PopupHandler::From<&PauseController::OnPopupShown>(this));
   GameEventsSystem<GameModeEvent, bool>::Instance().UnSubscribe(
       GameModeEvent::GameStarted, StartedHandler::From<&PauseController::OnGameStarted>(this));
 }
@@ -48,7 +50,9 @@ bool PauseController::ServicesScreenOpen() const {
   return gameServices && (gameServices->IsLeaderboardOpen() || gameServices->IsAchievementsOpen());
 }
 
-bool PauseController::AnyPopupOpen() const { return popupController && !popupController->activePopups.empty(); }
+bool PauseController::AnyPopupOpen() const {
+  return popupController && !popupController->activePopups.empty();
+}
 
 void PauseController::OnFrame() {
   engine::Runtime& rt = engine::Runtime::Get();
@@ -78,8 +82,9 @@ void PauseController::OnFrame() {
   if (input.GetKeyDown(engine::Key::Pause) || back) {
     if (GameRuns() && !paused_ && !AnyPopupOpen()) {
       Pause();
-    } else if (back && asksBeforeQuitting && !GameRuns() && !paused_ && !AnyPopupOpen() && !ServicesScreenOpen() &&
-               uIController && uIController->MenuGroup && uIController->MenuGroup->ActiveInHierarchy()) {
+    } else if (back && asksBeforeQuitting && !GameRuns() && !paused_ && !AnyPopupOpen() &&
+               !ServicesScreenOpen() && uIController && uIController->MenuGroup &&
+               uIController->MenuGroup->ActiveInHierarchy()) {
       popupController->Open(PopupTitle::Quit);
     }
   }

@@ -19,7 +19,6 @@
 #include "ui/popup_controller.h"
 #include "ui/urls.h"
 
-
 namespace contrail {
 
 namespace {
@@ -125,9 +124,7 @@ void UIController::CloseStore() {
   if (popupController) popupController->Close(PopupTitle::Store);
 }
 
-void UIController::LeaderBoardClicked() {
-  PlayGames::ShowLeaderboardsUI();
-}
+void UIController::LeaderBoardClicked() { PlayGames::ShowLeaderboardsUI(); }
 
 void UIController::RateButtonClicked() {
   engine::Runtime::Get().GetApplication().OpenURL(rateWebUrl.empty() ? Urls::RateUrl : rateWebUrl);

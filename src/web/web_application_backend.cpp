@@ -34,7 +34,9 @@ void WebApplicationBackend::OpenURL(const std::string& url) {
 }
 
 void WebApplicationBackend::Vibrate() {
-  EM_ASM({ if (navigator.vibrate) navigator.vibrate(40); });
+  EM_ASM({
+    if (navigator.vibrate) navigator.vibrate(40);
+  });
 }
 
 void WebApplicationBackend::CaptureScreenshot(const std::string& path) {

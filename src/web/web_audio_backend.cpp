@@ -11,19 +11,20 @@ namespace {
 // The page's side (web/page.js, window.contrailAudio); each call does nothing
 // where the page has no audio.
 EM_JS(void, WebAudioClip, (int id, const float* samples, int count, int rate), {
-  if (window.contrailAudio) window.contrailAudio.clip(id, HEAPF32.subarray(samples >> 2, (samples >> 2) + count), rate);
+  if (window.contrailAudio)
+    window.contrailAudio.clip(id, HEAPF32.subarray(samples >> 2, (samples >> 2) + count), rate);
 });
 EM_JS(void, WebAudioPlay, (int source, int clip, float volume, float pitch, int loop), {
-  if (window.contrailAudio) window.contrailAudio.play(source, clip, volume, pitch, loop !== 0);
+  if (window.contrailAudio) window.contrailAudio.play(source, clip, volume, pitch, loop != = 0);
 });
 EM_JS(void, WebAudioSet, (int source, float volume, float pitch, int loop), {
-  if (window.contrailAudio) window.contrailAudio.set(source, volume, pitch, loop !== 0);
+  if (window.contrailAudio) window.contrailAudio.set(source, volume, pitch, loop != = 0);
 });
 EM_JS(void, WebAudioStop, (int source), {
   if (window.contrailAudio) window.contrailAudio.stop(source);
 });
 EM_JS(void, WebAudioSuspend, (int suspend), {
-  if (window.contrailAudio) window.contrailAudio.suspend(suspend !== 0);
+  if (window.contrailAudio) window.contrailAudio.suspend(suspend != = 0);
 });
 
 float Heard(const engine::AudioSource& s, float scale = 1.0f) { return s.Mute() ? 0.0f : s.Volume() * scale; }
@@ -31,7 +32,8 @@ float Heard(const engine::AudioSource& s, float scale = 1.0f) { return s.Mute() 
 }  // namespace
 
 int WebAudioBackend::ClipId(const engine::AudioClip& clip) {
-  const std::string key = clip.name + "#" + std::to_string(clip.samples.size()) + "@" + std::to_string(clip.sampleRate);
+  const std::string key =
+      clip.name + "#" + std::to_string(clip.samples.size()) + "@" + std::to_string(clip.sampleRate);
   auto it = clips_.find(key);
   if (it != clips_.end()) return it->second;
   const int id = nextId_++;
@@ -57,7 +59,8 @@ void WebAudioBackend::Stop(engine::AudioSource& source) {
   if (it != sources_.end()) WebAudioStop(it->second);
 }
 
-void WebAudioBackend::PlayOneShot(engine::AudioSource& source, const engine::AudioClip& clip, float volumeScale) {
+void WebAudioBackend::PlayOneShot(engine::AudioSource& source, const engine::AudioClip& clip,
+                                  float volumeScale) {
   // A one-shot has a voice of its own (number 0: none to change later).
   WebAudioPlay(0, ClipId(clip), Heard(source, volumeScale), source.Pitch(), 0);
 }

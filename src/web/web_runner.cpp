@@ -61,14 +61,18 @@ struct WebGame {
 long long StoredStamp(const std::string& dir) {
   long long stamp = 0;
   for (const char* name : kStoredFiles) {
-    struct stat st{};
+    struct stat st {};
     if (::stat((dir + "/" + name).c_str(), &st) == 0)
       stamp = stamp * 31 + static_cast<long long>(st.st_mtime) * 1000003 + st.st_size;
   }
   return stamp;
 }
 
-void SaveStore() { EM_ASM({ if (window.contrailSaveStore) window.contrailSaveStore(); }); }
+void SaveStore() {
+  EM_ASM({
+    if (window.contrailSaveStore) window.contrailSaveStore();
+  });
+}
 
 void CheckStore(WebGame& g, bool now) {
   if (!now && --g.framesToCheck > 0) return;
@@ -91,15 +95,18 @@ void FitCanvas(WebGame& g) {
   int current[2] = {0, 0};
   emscripten_get_canvas_element_size(kCanvas, &current[0], &current[1]);
   if (current[0] != width || current[1] != height) emscripten_set_canvas_element_size(kCanvas, width, height);
-  g.viewport.Resize({static_cast<float>(std::max(cssWidth, 1.0)), static_cast<float>(std::max(cssHeight, 1.0))},
-                    {static_cast<float>(width), static_cast<float>(height)});
+  g.viewport.Resize(
+      {static_cast<float>(std::max(cssWidth, 1.0)), static_cast<float>(std::max(cssHeight, 1.0))},
+      {static_cast<float>(width), static_cast<float>(height)});
 }
 
 void End(WebGame& g) {
   g.ended = true;
   emscripten_cancel_main_loop();
   CheckStore(g, true);
-  EM_ASM({ if (window.contrailGameEnded) window.contrailGameEnded(); });
+  EM_ASM({
+    if (window.contrailGameEnded) window.contrailGameEnded();
+  });
 }
 
 void Frame(void* user) {
@@ -123,7 +130,9 @@ void Frame(void* user) {
   g.frameMs[g.frameCount++ % g.frameMs.size()] = emscripten_get_now() - nowMs;
   if (!g.drewFirst) {
     g.drewFirst = true;
-    EM_ASM({ if (window.contrailFirstFrame) window.contrailFirstFrame(); });
+    EM_ASM({
+      if (window.contrailFirstFrame) window.contrailFirstFrame();
+    });
   }
   CheckStore(g, false);
   if (g.session->ShouldStop() || g.app->QuitAsked()) End(g);
@@ -171,7 +180,9 @@ int Start(const contrail::app::CommandLine& cl) {
   g->context = emscripten_webgl_create_context(kCanvas, &attrs);
   if (g->context <= 0) {
     std::cerr << "contrail: this browser cannot draw the game (no WebGL 2)\n";
-    EM_ASM({ if (window.contrailNoWebGL) window.contrailNoWebGL(); });
+    EM_ASM({
+      if (window.contrailNoWebGL) window.contrailNoWebGL();
+    });
     return 1;
   }
   emscripten_webgl_make_context_current(g->context);

@@ -1,7 +1,8 @@
+#include "app/script.h"
+
 #include <gtest/gtest.h>
 
 #include "app/json_line.h"
-#include "app/script.h"
 
 namespace {
 

@@ -3,17 +3,17 @@
 // folder, names its buttons as scripts expect, and its tuning gives a game
 // worth playing (checked in game time with a fixed seed).
 
+#include "content/game_scene.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "content/effect_looks.h"
-#include "content/game_scene.h"
 #include "content/scene_builder.h"
 #include "core/gameplay_object_type.h"
 #include "engine/application.h"
@@ -66,13 +66,13 @@ class GameSceneTest : public test::SceneFixture {
 
 TEST_F(GameSceneTest, FillsEverythingTheProgramReads) {
   Build();
-  const void* pointers[] = {scene_.controllers, scene_.gameMode,   scene_.uiController, scene_.popupController,
-                            scene_.spawner,     scene_.obstacles,  scene_.tiles,        scene_.detector,
-                            scene_.store,       scene_.ads,        scene_.sound,        scene_.planeSkin,
-                            scene_.planeInput,  scene_.plane,      scene_.cameraRig,    scene_.camera,
-                            scene_.menuLayer,   scene_.gameLayer,  scene_.scoreLabel,   scene_.coinsLabel,
-                            scene_.leftArea,    scene_.rightArea,  scene_.joystick,     scene_.joystickObject,
-                            scene_.adNetwork,   scene_.gameServices, scene_.analytics};
+  const void* pointers[] = {
+      scene_.controllers,  scene_.gameMode,  scene_.uiController, scene_.popupController, scene_.spawner,
+      scene_.obstacles,    scene_.tiles,     scene_.detector,     scene_.store,           scene_.ads,
+      scene_.sound,        scene_.planeSkin, scene_.planeInput,   scene_.plane,           scene_.cameraRig,
+      scene_.camera,       scene_.menuLayer, scene_.gameLayer,    scene_.scoreLabel,      scene_.coinsLabel,
+      scene_.leftArea,     scene_.rightArea, scene_.joystick,     scene_.joystickObject,  scene_.adNetwork,
+      scene_.gameServices, scene_.analytics};
   for (size_t i = 0; i < std::size(pointers); ++i) EXPECT_NE(pointers[i], nullptr) << "GameScene field " << i;
   EXPECT_EQ(scene_.plane->CompareTag("PlayerObjects"), false);
 }
@@ -115,7 +115,8 @@ TEST_F(GameSceneTest, PlaneDrawsTwoContrailsInPlay) {
     t->CollectPoints(Runtime().GetTime().time, points);
     EXPECT_GT(points.size(), 3u);
   }
-  const float apart = glm::distance(trails[0]->GetTransform().Position(), trails[1]->GetTransform().Position());
+  const float apart =
+      glm::distance(trails[0]->GetTransform().Position(), trails[1]->GetTransform().Position());
   EXPECT_GT(apart, 1.0f);
   EXPECT_EQ(Errors(), 0);
 }
@@ -149,11 +150,11 @@ TEST_F(GameSceneTest, DressedEffectsEndWithinTheirDuration) {
 TEST_F(GameSceneTest, ButtonsCarryTheNamesScriptsUse) {
   Build();
   Frame();
-  const char* names[] = {"PlayButton",         "SettingsButton",       "StoreButton",        "LeaderboardButton",
-                         "RateButton",         "CloseSettingsButton",  "MusicButton",        "SoundsButton",
-                         "VibroButton",        "AreaInputButton",      "JoystrickInputButton", "CloseStoreButton",
-                         "ContinueButton",     "DeclineButton",        "RestartButton",      "AcceptPolicyButton",
-                         "RejectPolicyButton", "TermsButton",          "PrivacyButton"};
+  const char* names[] = {
+      "PlayButton",           "SettingsButton",     "StoreButton",    "LeaderboardButton", "RateButton",
+      "CloseSettingsButton",  "MusicButton",        "SoundsButton",   "VibroButton",       "AreaInputButton",
+      "JoystrickInputButton", "CloseStoreButton",   "ContinueButton", "DeclineButton",     "RestartButton",
+      "AcceptPolicyButton",   "RejectPolicyButton", "TermsButton",    "PrivacyButton"};
   for (const char* name : names) EXPECT_NE(engine::FindButton(Scene(), name), nullptr) << name;
 
   const size_t cells = scene_.store->StoreItems().size();

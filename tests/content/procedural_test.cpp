@@ -192,7 +192,8 @@ TEST(ProceduralMeshes, EachCellAlwaysShowsTheSameLookAndLanesJoinUp) {
   const auto lanes = [](GroundLookChoice c) {
     const int layout = c.look / kGroundPatchworkCount;
     const bool turned = c.quarterTurns % 2 == 1;
-    return std::pair<bool, bool>{layout == 2 || (layout == 1 && !turned), layout == 2 || (layout == 1 && turned)};
+    return std::pair<bool, bool>{layout == 2 || (layout == 1 && !turned),
+                                 layout == 2 || (layout == 1 && turned)};
   };
   std::set<std::pair<int, int>> seen;
   std::set<int> layouts;
@@ -467,8 +468,8 @@ TEST_P(ProceduralClip, IsZeroMeanUnclippedAndAsLoudAsItsRecipeSays) {
     // below anything heard.
     EXPECT_LT(std::abs(levels.mean), 2e-4) << "mean " << levels.mean;
     const double heard = c.loop ? levels.loudness : levels.loudestMoment;
-    EXPECT_NEAR(heard, target.lufs, 1.0) << "integrated " << levels.loudness << ", loudest moment "
-                                         << levels.loudestMoment;
+    EXPECT_NEAR(heard, target.lufs, 1.0)
+        << "integrated " << levels.loudness << ", loudest moment " << levels.loudestMoment;
   }
 }
 
@@ -550,7 +551,8 @@ double EnergyBelow(const std::vector<float>& s, double hz) {
 
 /// RMS of the samples from `from` to `to` seconds.
 double RmsBetween(const std::vector<float>& s, double from, double to) {
-  const size_t a = static_cast<size_t>(from * kClipSampleRate), b = std::min(s.size(), size_t(to * kClipSampleRate));
+  const size_t a = static_cast<size_t>(from * kClipSampleRate),
+               b = std::min(s.size(), size_t(to * kClipSampleRate));
   double e = 0.0;
   for (size_t i = a; i < b; ++i) e += static_cast<double>(s[i]) * s[i];
   return b > a ? std::sqrt(e / static_cast<double>(b - a)) : 0.0;

@@ -1,17 +1,17 @@
 // The designer-data loader: the bundled file passes, and bad values are
 // reported with the file and the path of the value.
 
+#include "content/scene_data.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "content/scene_builder.h"
-#include "content/scene_data.h"
 
 namespace contrail::content {
 namespace {
@@ -69,18 +69,21 @@ INSTANTIATE_TEST_SUITE_P(
         BadValue{"/SpawnEnemyController/maxEnemyCount", 2.5,
                  "SpawnEnemyController.maxEnemyCount: expected a whole number from 0 to 1000"},
         BadValue{"/GameMode/isDebug", 1, "GameMode.isDebug: expected true or false"},
-        BadValue{"/Player/Engine/speedRange", nlohmann::json::array({12, 8}),
-                 "Player.Engine.speedRange: expected [minimum, maximum] with 0 < maximum and minimum < maximum"},
-        BadValue{"/templates/missiles/2/Engine/speedRange", nlohmann::json::array({5}),
-                 "templates.missiles[2].Engine.speedRange: expected a pair [x, y] of numbers from -1000 to 1000"},
+        BadValue{
+            "/Player/Engine/speedRange", nlohmann::json::array({12, 8}),
+            "Player.Engine.speedRange: expected [minimum, maximum] with 0 < maximum and minimum < maximum"},
+        BadValue{
+            "/templates/missiles/2/Engine/speedRange", nlohmann::json::array({5}),
+            "templates.missiles[2].Engine.speedRange: expected a pair [x, y] of numbers from -1000 to 1000"},
         BadValue{"/ObstaclesController/spawnablesData/3/radius", 0,
                  "ObstaclesController.spawnablesData[3].radius: expected a whole number from 1 to 100"},
         BadValue{"/ObstaclesController/spawnablesData/0/type", "Missile_1",
                  "ObstaclesController.spawnablesData[0].type: expected a field kind, Cloud_1 to Defence"},
-        BadValue{"/SpawnEnemyController/spawnObjectDatas/1/type", "Missile_9",
-                 "SpawnEnemyController.spawnObjectDatas[1].type: expected one of Player, Missile_1, Missile_2, "
-                 "Missile_3, Missile_4, Missile_5, Cloud_1, Cloud_2, Cloud_3, Coin, Defence, ExplosionEffect, "
-                 "CoinPickupEffect"},
+        BadValue{
+            "/SpawnEnemyController/spawnObjectDatas/1/type", "Missile_9",
+            "SpawnEnemyController.spawnObjectDatas[1].type: expected one of Player, Missile_1, Missile_2, "
+            "Missile_3, Missile_4, Missile_5, Cloud_1, Cloud_2, Cloud_3, Coin, Defence, ExplosionEffect, "
+            "CoinPickupEffect"},
         BadValue{"/TileController/tileSize", nlohmann::json::array({0, 40}),
                  "TileController.tileSize: expected a pair [x, y] of numbers from 0.01 to 10000"},
         BadValue{"/CameraRig/Camera/backgroundColor", nlohmann::json::array({1, 1, 2, 1}),
@@ -90,9 +93,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadValue{"/PolicyController/privacyPolicyUrl", "../../etc/passwd",
                  "PolicyController.privacyPolicyUrl: expected an http(s) link or a path inside the game's "
                  "folder (docs/privacy.html)"},
-        BadValue{"/PolicyController/termsAndConditionsUrl", "javascript:alert(1)",
-                 "PolicyController.termsAndConditionsUrl: expected an http(s) link or a path inside the game's "
-                 "folder (docs/privacy.html)"},
+        BadValue{
+            "/PolicyController/termsAndConditionsUrl", "javascript:alert(1)",
+            "PolicyController.termsAndConditionsUrl: expected an http(s) link or a path inside the game's "
+            "folder (docs/privacy.html)"},
         BadValue{"/AdsNetworkResolver/rewardedPlacementId", "",
                  "AdsNetworkResolver.rewardedPlacementId: expected a text that is not empty"}));
 
@@ -110,7 +114,8 @@ TEST(SceneData, UnknownKeyIsATypo) {
 
 TEST(SceneData, KindListedTwiceInTheField) {
   nlohmann::json json = Bundled();
-  json["ObstaclesController"]["spawnablesData"][1]["type"] = json["ObstaclesController"]["spawnablesData"][0]["type"];
+  json["ObstaclesController"]["spawnablesData"][1]["type"] =
+      json["ObstaclesController"]["spawnablesData"][0]["type"];
   EXPECT_EQ(ErrorOf(json), "ObstaclesController.spawnablesData[1].type: kind Cloud_1 listed twice");
 }
 
@@ -128,11 +133,13 @@ TEST(SceneData, UnknownTemplates) {
     const char* message;
   };
   const Case cases[] = {
-      {"/GameMode/spawnablesPrefubs/3", "Missile_9", "GameMode.spawnablesPrefubs[3]: unknown template \"Missile_9\""},
+      {"/GameMode/spawnablesPrefubs/3", "Missile_9",
+       "GameMode.spawnablesPrefubs[3]: unknown template \"Missile_9\""},
       {"/TileController/tilePrefab", "Grass",
        "TileController.tilePrefab: unknown template \"Grass\" (expected the ground tile \"GroundTile\")"},
       {"/EnemyDetector/enemyPointerPrefab", "Arrow",
-       "EnemyDetector.enemyPointerPrefab: unknown template \"Arrow\" (expected the pointer \"MissilePointer\")"},
+       "EnemyDetector.enemyPointerPrefab: unknown template \"Arrow\" (expected the pointer "
+       "\"MissilePointer\")"},
       {"/StroreController/StoreItemPrefab", "Card",
        "StroreController.StoreItemPrefab: unknown template \"Card\" (expected the store cell \"StoreCell\")"},
   };
@@ -148,7 +155,8 @@ TEST(SceneData, MissileKindWithoutTemplate) {
   auto& list = json["GameMode"]["spawnablesPrefubs"];
   list.erase(list.begin() + 4);  // Missile_5
   const std::string e = ErrorOf(json);
-  EXPECT_NE(e.find(".type: no template of kind Missile_5 in GameMode.spawnablesPrefubs"), std::string::npos) << e;
+  EXPECT_NE(e.find(".type: no template of kind Missile_5 in GameMode.spawnablesPrefubs"), std::string::npos)
+      << e;
   EXPECT_EQ(e.rfind("SpawnEnemyController.spawnObjectDatas[", 0), 0u) << e;
 }
 
@@ -168,7 +176,8 @@ TEST(SceneData, SkinReferencesAndOrder) {
     nlohmann::json json = Bundled();
     json["BillingInfoData"]["BillingData"][2]["SkinData"] = "PlatformSkin15";
     EXPECT_EQ(ErrorOf(json),
-              "BillingInfoData.BillingData[2].SkinData: unknown skin PlatformSkin15 (not in SkinsData.MeshDataList)");
+              "BillingInfoData.BillingData[2].SkinData: unknown skin PlatformSkin15 (not in "
+              "SkinsData.MeshDataList)");
   }
   {
     // The store raises selections by position: the keys must follow the billing order.

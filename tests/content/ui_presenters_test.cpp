@@ -2,17 +2,17 @@
 // faces, the best time at game over, and the refusal of a price that cannot
 // be paid, in the default scene run headless.
 
+#include "content/ui_presenters.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <fstream>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "content/game_scene.h"
 #include "content/scene_builder.h"
-#include "content/ui_presenters.h"
 #include "content/ui_style.h"
 #include "engine/button.h"
 #include "engine/image.h"
@@ -64,13 +64,12 @@ TEST(BestLine, TheBestBeforeThisGameDecidesANewBest) {
     bool newBest;
   };
   const Case cases[] = {
-      {12, {12}, 12, true},       // the first game on the board
-      {12, {20, 12}, 20, false},  // below the best
-      {30, {30, 20}, 30, true},   // above the best before it
-      {20, {20, 20}, 20, false},  // equal to an earlier best: not a new one
-      {0, {}, 0, false},          // under a second: nothing was posted
-      {0, {15, 9}, 15, false},
-      {7, {}, 7, true},           // posted but the board could not be read
+      {12, {12}, 12, true},                         // the first game on the board
+      {12, {20, 12}, 20, false},                    // below the best
+      {30, {30, 20}, 30, true},                     // above the best before it
+      {20, {20, 20}, 20, false},                    // equal to an earlier best: not a new one
+      {0, {}, 0, false},                            // under a second: nothing was posted
+      {0, {15, 9}, 15, false},   {7, {}, 7, true},  // posted but the board could not be read
   };
   for (const Case& c : cases) {
     const BestLine line = BestLineFor(c.score, c.top.data(), c.top.size());

@@ -123,7 +123,8 @@ TEST_F(FontAtlasTest, PairsOfTheFontsKernTableAreKerned) {
   // "AV", "To" and "Ty" sit closer than their letters one by one; "HH" does not.
   for (const char* pair : {"AV", "To", "Ty", "LT"}) {
     const std::string first(1, pair[0]), second(1, pair[1]);
-    EXPECT_LT(font_->MeasureLine(pair, 40), font_->MeasureLine(first, 40) + font_->MeasureLine(second, 40) - 1)
+    EXPECT_LT(font_->MeasureLine(pair, 40),
+              font_->MeasureLine(first, 40) + font_->MeasureLine(second, 40) - 1)
         << pair;
   }
   EXPECT_FLOAT_EQ(font_->MeasureLine("HH", 40), 2 * font_->MeasureLine("H", 40));
@@ -134,7 +135,8 @@ TEST_F(FontAtlasTest, PairsOfTheFontsKernTableAreKerned) {
   const auto av = Lay("AV", {0, 0, 400, 100}, engine::TextAlignment::UpperLeft, 40);
   const auto v = Lay("V", {0, 0, 400, 100}, engine::TextAlignment::UpperLeft, 40);
   ASSERT_EQ(av.size(), 2u);
-  EXPECT_LT(av[1].x0 - v[0].x0, font_->MeasureLine("A", 40) - 1) << "the V is drawn where it would go unkerned";
+  EXPECT_LT(av[1].x0 - v[0].x0, font_->MeasureLine("A", 40) - 1)
+      << "the V is drawn where it would go unkerned";
 }
 
 // The build embeds the characters the atlas draws, no fewer and no more.
@@ -145,12 +147,14 @@ TEST(BundledFontTest, HoldsExactlyTheCharactersTheAtlasDraws) {
   uint32_t inRanges = 0;
   for (const CodepointRange& r : kFontRanges) {
     for (uint32_t cp = r.first; cp <= r.last; ++cp) {
-      EXPECT_GT(stbtt_FindGlyphIndex(&info, static_cast<int>(cp)), 0) << std::hex << "U+" << cp << " is drawn but not embedded";
+      EXPECT_GT(stbtt_FindGlyphIndex(&info, static_cast<int>(cp)), 0)
+          << std::hex << "U+" << cp << " is drawn but not embedded";
       ++inRanges;
     }
   }
   uint32_t embedded = 0;
-  for (uint32_t cp = 0; cp <= 0x10FFFF; ++cp) embedded += stbtt_FindGlyphIndex(&info, static_cast<int>(cp)) > 0;
+  for (uint32_t cp = 0; cp <= 0x10FFFF; ++cp)
+    embedded += stbtt_FindGlyphIndex(&info, static_cast<int>(cp)) > 0;
   EXPECT_EQ(embedded, inRanges) << "the font holds characters the atlas never draws";
   EXPECT_GT(stbtt_GetKerningTableLength(&info), 100) << "the kerning was cut away";
 }

@@ -77,7 +77,8 @@ class MissileSheetTest : public SceneFixture {
     DriverAllocations driver;
     renderer_->Render(Scene(), window_->Viewport());
     renderer_->ReadScreen(window_->Viewport(), rgba_, width_, height_);
-    if (const char* dir = std::getenv("CONTRAIL_SHOTS")) desktop::WritePng(std::string(dir) + "/" + name, rgba_, width_, height_);
+    if (const char* dir = std::getenv("CONTRAIL_SHOTS"))
+      desktop::WritePng(std::string(dir) + "/" + name, rgba_, width_, height_);
   }
   const uint8_t* At(int x, int y) const { return rgba_.data() + (static_cast<size_t>(y) * width_ + x) * 4; }
 
@@ -147,7 +148,8 @@ TEST_F(MissileSheetTest, EverySkinReadsAsAPlaneAgainstTheFields) {
     return engine::Vec3((static_cast<float>(skin % kColumns) - 1.0f) * across, 0.0f,
                         (static_cast<float>(kRows - 1) * 0.5f - static_cast<float>(skin / kColumns)) * down);
   };
-  for (int skin = 0; skin < content::kPlaneSkinCount; ++skin) Model(content::MakePlaneMesh(skin), place(skin), 1.0f);
+  for (int skin = 0; skin < content::kPlaneSkinCount; ++skin)
+    Model(content::MakePlaneMesh(skin), place(skin), 1.0f);
   DrawAndRead("skins.png");
   ASSERT_GT(width_, 0);
   const int width = width_, height = height_;

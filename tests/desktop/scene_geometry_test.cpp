@@ -2,12 +2,13 @@
 // darkness, and lie only under what is in the air; trail ribbons face the
 // camera, narrow or widen and fade with age, and end invisibly.
 
+#include "desktop/scene_geometry.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "desktop/scene_geometry.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
 #include "engine/scene_object.h"
@@ -80,8 +81,8 @@ TEST(BlobShadowTest, FollowsTheFootprintAsTheObjectTurnsAndBanks) {
   const engine::Bounds wide(Vec3(0.0f), Vec3(4.0f, 0.4f, 1.0f));  // wings across x
   std::vector<float> level, turned, banked;
   desktop::AppendBlobShadow(wide, At(Vec3(0, 3, 0)), 0.0f, kStraightDown, {}, level);
-  desktop::AppendBlobShadow(wide, At(Vec3(0, 3, 0)) * glm::rotate(Mat4(1.0f), 1.5707963f, Vec3(0, 1, 0)), 0.0f,
-                            kStraightDown, {}, turned);
+  desktop::AppendBlobShadow(wide, At(Vec3(0, 3, 0)) * glm::rotate(Mat4(1.0f), 1.5707963f, Vec3(0, 1, 0)),
+                            0.0f, kStraightDown, {}, turned);
   desktop::AppendBlobShadow(wide, At(Vec3(0, 3, 0)) * glm::rotate(Mat4(1.0f), 1.0f, Vec3(0, 0, 1)), 0.0f,
                             kStraightDown, {}, banked);
   const Quad l = ShadowOf(level), t = ShadowOf(turned), b = ShadowOf(banked);

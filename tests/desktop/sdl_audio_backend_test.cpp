@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <set>
-#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -195,7 +195,8 @@ TEST_F(AudioBackendTest, ADeviceThatComesLaterIsUsedAndOneThatGoesLeavesTheGameS
 TEST_F(AudioBackendTest, InterfaceCuesPlayOverTheInterfaceSourceAndHonourItsMute) {
   SdlAudioBackend& b = Backend();
   int heardByTrace = 0;
-  b.oneShots.Add(engine::Delegate<const engine::OneShot&>::FromCallable([&](const engine::OneShot&) { ++heardByTrace; }));
+  b.oneShots.Add(engine::Delegate<const engine::OneShot&>::FromCallable(
+      [&](const engine::OneShot&) { ++heardByTrace; }));
   const InterfaceSounds sounds(Tone("click", 2000.0, 0.3f, 0.05), Tone("denied", 300.0, 0.6f, 0.2));
   auto& ui = Source(nullptr, false);
   engine::InterfaceCues cues;
@@ -280,7 +281,8 @@ TEST_F(AudioBackendTest, OpensSdlsDummyDeviceAndPlaysThroughIt) {
 TEST_F(AudioBackendTest, WhatSdlsDiskDeviceWritesIsTheLimitedMix) {
   if (!HaveSdl()) GTEST_SKIP() << "SDL is not installed";
   const std::string file =
-      (std::filesystem::temp_directory_path() / ("contrail-disk-audio-" + std::to_string(getpid()) + ".raw")).string();
+      (std::filesystem::temp_directory_path() / ("contrail-disk-audio-" + std::to_string(getpid()) + ".raw"))
+          .string();
   {
     SdlDriver driver("disk", file);
     auto backend = std::make_unique<SdlAudioBackend>();

@@ -32,7 +32,8 @@ bool OpenTestWindow(std::vector<uint8_t>& font, std::unique_ptr<desktop::Desktop
   return true;
 }
 
-void CloseTestWindow(std::unique_ptr<desktop::DesktopWindow>& window, std::unique_ptr<desktop::GlRenderer>& renderer) {
+void CloseTestWindow(std::unique_ptr<desktop::DesktopWindow>& window,
+                     std::unique_ptr<desktop::GlRenderer>& renderer) {
   engine::Gui::Clear();  // its commands point at the test's sprites
   DriverAllocations driver;
   renderer.reset();

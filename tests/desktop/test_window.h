@@ -19,6 +19,7 @@ bool OpenTestWindow(std::vector<uint8_t>& font, std::unique_ptr<desktop::Desktop
                     std::unique_ptr<desktop::GlRenderer>& renderer, std::string& whyNot);
 
 /// Closes the renderer, then the window.
-void CloseTestWindow(std::unique_ptr<desktop::DesktopWindow>& window, std::unique_ptr<desktop::GlRenderer>& renderer);
+void CloseTestWindow(std::unique_ptr<desktop::DesktopWindow>& window,
+                     std::unique_ptr<desktop::GlRenderer>& renderer);
 
 }  // namespace contrail::test

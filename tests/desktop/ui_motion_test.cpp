@@ -13,13 +13,12 @@ namespace {
 TEST(UiMotion, APopupEasesInFromNothingAndSettlesAtItsEnd) {
   struct Case {
     float seconds;
-    float backdrop, content, scale;  // < 0: only checked to lie strictly between 0 and 1 (or the scale's range)
+    float backdrop, content,
+        scale;  // < 0: only checked to lie strictly between 0 and 1 (or the scale's range)
   };
   const Case cases[] = {
       {-1.0f, 0.0f, 0.0f, 0.88f},  // a clock that went back shows the start
-      {0.0f, 0.0f, 0.0f, 0.88f},
-      {0.1f, -1.0f, -1.0f, -1.0f},
-      {kEntranceSeconds, 1.0f, 1.0f, 1.0f},
+      {0.0f, 0.0f, 0.0f, 0.88f},  {0.1f, -1.0f, -1.0f, -1.0f}, {kEntranceSeconds, 1.0f, 1.0f, 1.0f},
       {10.0f, 1.0f, 1.0f, 1.0f},
   };
   for (const Case& c : cases) {

@@ -1,9 +1,9 @@
+#include "engine/animation_curve.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-
-#include "engine/animation_curve.h"
 
 using engine::AnimationCurve;
 using engine::Keyframe;

@@ -1,6 +1,7 @@
+#include "engine/camera_shaker.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/camera_shaker.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
 

@@ -1,3 +1,5 @@
+#include "engine/camera.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -7,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/camera.h"
 #include "engine/mesh.h"
 #include "engine/mesh_filter.h"
 #include "engine/mesh_renderer.h"
@@ -101,19 +102,20 @@ TEST_P(FrustumBox, PlacedAndRotatedCamera) {
 }
 
 // At depth 20 the view spans ±11.5 up and down and ±15.4 left and right.
-INSTANTIATE_TEST_SUITE_P(Cases, FrustumBox,
-                         ::testing::Values(BoxCase{"ahead", {0, 0, 20}, {1, 1, 1}, true},
-                                           BoxCase{"large around the camera", {0, 0, 0}, {4, 4, 4}, true},
-                                           BoxCase{"behind", {0, 0, -20}, {1, 1, 1}, false},
-                                           BoxCase{"closer than near", {0, 0, 0.1f}, {0.1f, 0.1f, 0.1f}, false},
-                                           BoxCase{"beyond far", {0, 0, 110}, {1, 1, 1}, false},
-                                           BoxCase{"crossing far", {0, 0, 100}, {4, 4, 4}, true},
-                                           BoxCase{"far left", {-30, 0, 20}, {1, 1, 1}, false},
-                                           BoxCase{"far right", {30, 0, 20}, {1, 1, 1}, false},
-                                           BoxCase{"above", {0, 25, 20}, {1, 1, 1}, false},
-                                           BoxCase{"below", {0, -25, 20}, {1, 1, 1}, false},
-                                           BoxCase{"crossing the right edge", {15.5f, 0, 20}, {2, 2, 2}, true},
-                                           BoxCase{"crossing the top edge", {0, 11.8f, 20}, {2, 2, 2}, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FrustumBox,
+    ::testing::Values(BoxCase{"ahead", {0, 0, 20}, {1, 1, 1}, true},
+                      BoxCase{"large around the camera", {0, 0, 0}, {4, 4, 4}, true},
+                      BoxCase{"behind", {0, 0, -20}, {1, 1, 1}, false},
+                      BoxCase{"closer than near", {0, 0, 0.1f}, {0.1f, 0.1f, 0.1f}, false},
+                      BoxCase{"beyond far", {0, 0, 110}, {1, 1, 1}, false},
+                      BoxCase{"crossing far", {0, 0, 100}, {4, 4, 4}, true},
+                      BoxCase{"far left", {-30, 0, 20}, {1, 1, 1}, false},
+                      BoxCase{"far right", {30, 0, 20}, {1, 1, 1}, false},
+                      BoxCase{"above", {0, 25, 20}, {1, 1, 1}, false},
+                      BoxCase{"below", {0, -25, 20}, {1, 1, 1}, false},
+                      BoxCase{"crossing the right edge", {15.5f, 0, 20}, {2, 2, 2}, true},
+                      BoxCase{"crossing the top edge", {0, 11.8f, 20}, {2, 2, 2}, true}));
 
 TEST_F(CameraTest, PlanesFaceInwardAndAgreeWithTheScreen) {
   obj.GetTransform().SetPosition(Vec3(-3, 7, 2));
@@ -157,7 +159,8 @@ TEST(CameraMain, PrefersTheTaggedEnabledCamera) {
 
 std::shared_ptr<engine::Mesh> UnitCube() {
   std::vector<Vec3> corners;
-  for (int i = 0; i < 8; ++i) corners.emplace_back(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f);
+  for (int i = 0; i < 8; ++i)
+    corners.emplace_back(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f);
   return engine::Mesh::Create("cube", corners, {0, 1, 2, 1, 3, 2, 4, 6, 5, 5, 6, 7});
 }
 

@@ -16,9 +16,9 @@ using engine::SceneObject;
 class Driver : public engine::Behaviour {
   ENGINE_COMPONENT(Driver)
  public:
-  SceneObject* target = nullptr;        // outside the template: kept
-  engine::Transform* model = nullptr;   // inside: remapped
-  Driver* peer = nullptr;               // a component inside: remapped
+  SceneObject* target = nullptr;       // outside the template: kept
+  engine::Transform* model = nullptr;  // inside: remapped
+  Driver* peer = nullptr;              // a component inside: remapped
   int tuning = 0;
   engine::MulticastDelegate<int> onHit;
   int heard = 0;
@@ -123,9 +123,8 @@ TEST(Delegate, EditsDuringWalksReuseListsWithoutChangingAnyWalk) {
   std::vector<std::string> heard;
   auto kept = std::make_shared<int>(0);
   std::weak_ptr<int> watch = kept;
-  auto toggled = engine::Delegate<int>::FromCallable([&heard, kept](int v) {
-    heard.push_back("toggled " + std::to_string(v));
-  });
+  auto toggled = engine::Delegate<int>::FromCallable(
+      [&heard, kept](int v) { heard.push_back("toggled " + std::to_string(v)); });
   kept.reset();
   bool present = true;
   m.Add(engine::Delegate<int>::FromCallable([&](int v) {
@@ -141,11 +140,11 @@ TEST(Delegate, EditsDuringWalksReuseListsWithoutChangingAnyWalk) {
   m.Add(toggled);
   for (int v = 1; v <= 6; ++v) m.Invoke(v);
   const std::vector<std::string> expected = {
-      "first 1", "toggled 1",  // taken out during its own walk, still heard in it
-      "first 2",               // put back during this walk: heard from the next one
-      "first 3", "first 30",   // the nested walk began without it and puts it back
-      "toggled 3",             // the outer walk still has it
-      "first 4", "toggled 4", "first 5", "first 6", "toggled 6"};
+      "first 1",   "toggled 1",  // taken out during its own walk, still heard in it
+      "first 2",                 // put back during this walk: heard from the next one
+      "first 3",   "first 30",   // the nested walk began without it and puts it back
+      "toggled 3",               // the outer walk still has it
+      "first 4",   "toggled 4", "first 5", "first 6", "toggled 6"};
   EXPECT_EQ(heard, expected);
   m.Remove(toggled);
   m.Invoke(7);  // an edit-free walk after the edit

@@ -1,3 +1,5 @@
+#include "engine/det_math.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,8 +9,6 @@
 #include <limits>
 #include <string>
 #include <vector>
-
-#include "engine/det_math.h"
 
 namespace {
 
@@ -67,9 +67,11 @@ TEST(DetMath, Atan2AndPowAgreeWithTheExactValue) {
   for (int i = -60; i <= 60; ++i) {
     for (int j = -60; j <= 60; ++j) {
       const float y = i * 0.37f, x = j * 0.53f;
-      worstAtan2 = std::max(worstAtan2, UlpDistance(det::Atan2(y, x), static_cast<float>(std::atan2(double(y), double(x)))));
+      worstAtan2 = std::max(
+          worstAtan2, UlpDistance(det::Atan2(y, x), static_cast<float>(std::atan2(double(y), double(x)))));
       const float b = std::fabs(y) + 0.01f, e = x * 0.2f;
-      worstPow = std::max(worstPow, UlpDistance(det::Pow(b, e), static_cast<float>(std::pow(double(b), double(e)))));
+      worstPow =
+          std::max(worstPow, UlpDistance(det::Pow(b, e), static_cast<float>(std::pow(double(b), double(e)))));
     }
   }
   EXPECT_LE(worstAtan2, 1);

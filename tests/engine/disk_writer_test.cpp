@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "engine/log.h"
-#include "full_disk.h"
 #include "engine/preferences.h"
 #include "engine/runtime.h"
+#include "full_disk.h"
 
 namespace {
 
@@ -223,7 +223,8 @@ TEST_F(WrittenPreferencesTest, ABackgroundFailureIsReportedAtAFixedPointAndRetri
     EXPECT_NE(errors[0].find("could not save"), std::string::npos) << errors[0];
   }
   // The disk has room again: the writer tries again on its own.
-  for (int i = 0; i < 200 && StoredCoin() != 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 200 && StoredCoin() != 3; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(StoredCoin(), 3);
   prefs.reset();
   EXPECT_EQ(errors.size(), 1u) << errors.back();

@@ -1,9 +1,10 @@
+#include "engine/particle_system.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/particle_system.h"
 #include "engine/random.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"

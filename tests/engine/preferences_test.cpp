@@ -13,9 +13,9 @@
 #include <climits>
 #include <cmath>
 #include <csignal>
-#include <memory>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <sstream>
@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "engine/log.h"
-#include "full_disk.h"
 #include "engine/runtime.h"
+#include "full_disk.h"
 
 namespace {
 
@@ -383,7 +383,8 @@ TEST_F(PreferencesTest, AKilledWriterAlwaysLeavesAWholeSavedFile) {
     // last round waits for a first save, so the test always sees one land.
     int firstAck = 0;
     const bool lastRound = round == 11;
-    if (lastRound && lastSeen == 0 && ::read(fds[0], &firstAck, sizeof firstAck) != sizeof firstAck) firstAck = 0;
+    if (lastRound && lastSeen == 0 && ::read(fds[0], &firstAck, sizeof firstAck) != sizeof firstAck)
+      firstAck = 0;
     ::usleep(1000 + rng() % 30000);
     ::kill(pid, SIGKILL);
     int status = 0;

@@ -1,3 +1,5 @@
+#include "engine/scene.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -5,7 +7,6 @@
 
 #include "engine/behaviour.h"
 #include "engine/runtime.h"
-#include "engine/scene.h"
 
 namespace {
 

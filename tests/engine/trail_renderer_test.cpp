@@ -2,6 +2,8 @@
 // far enough apart, newest first, dropped with age, forgotten when the object
 // goes away, and never a streak from where a reused object was before.
 
+#include "engine/trail_renderer.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -9,7 +11,6 @@
 #include "engine/runtime.h"
 #include "engine/scene.h"
 #include "engine/scene_object.h"
-#include "engine/trail_renderer.h"
 #include "engine/transform.h"
 
 namespace {

@@ -31,9 +31,7 @@ TEST(Euler, RollThenPitchThenYaw) {
 }
 
 TEST(Euler, AnglesReadBackFromARotation) {
-  const struct {
-    Vec3 in;
-  } cases[] = {{{10, 20, 30}}, {{0, 270, 0}}, {{350, 45, 5}}, {{0, 0, 0}}};
+  const struct { Vec3 in; } cases[] = {{{10, 20, 30}}, {{0, 270, 0}}, {{350, 45, 5}}, {{0, 0, 0}}};
   for (const auto& c : cases) {
     const Vec3 out = engine::EulerAngles(Euler(c.in));
     ExpectNear(Euler(out) * Vec3(0.3f, 0.5f, 0.8f), Euler(c.in) * Vec3(0.3f, 0.5f, 0.8f));

@@ -239,7 +239,8 @@ TEST_F(UiTest, AClickLeavesAPressCueUntilTheFrontEndHasReadIt) {
   ok.interactable = false;
   EXPECT_FALSE(ok.Click());
   EXPECT_TRUE(cues.Events().empty());  // a button that ignores taps makes no sound
-  for (size_t i = 0; i < 2 * engine::InterfaceCues::kCapacity; ++i) cues.Push(engine::InterfaceCue::Refuse, &okObj);
+  for (size_t i = 0; i < 2 * engine::InterfaceCues::kCapacity; ++i)
+    cues.Push(engine::InterfaceCue::Refuse, &okObj);
   EXPECT_EQ(cues.Events().size(), engine::InterfaceCues::kCapacity);
 }
 

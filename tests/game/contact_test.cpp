@@ -147,7 +147,8 @@ TEST_P(InteractionTest, ByPair) {
 INSTANTIATE_TEST_SUITE_P(
     Pairs, InteractionTest,
     ::testing::Values(
-        //                name            kind                          plane  hp  returned coins hp' vib protected
+        //                name            kind                          plane  hp  returned coins hp' vib
+        //                protected
         InteractionCase{"PlaneCloud", GameplayObjectType::Cloud_1, true, 2, true, 0, 1, 1, true},
         InteractionCase{"MissileCloud", GameplayObjectType::Cloud_1, false, 2, true, 0, 2, 0, false},
         InteractionCase{"PlaneCoin", GameplayObjectType::Coin, true, 1, true, 1, 1, 0, false},
@@ -173,7 +174,8 @@ TEST_F(ContactTest, CoinRaisesTheBalanceAndPlaysItsSound) {
   bus.lines.clear();
   gameMode->OnInteraction(coin, plane, GameplayObjectType::CoinPickupEffect);
   EXPECT_EQ(GameDataRepository<GameDataKeys>::GetInt(GameDataKeys::Coin), 8);
-  EXPECT_EQ(bus.lines, (std::vector<std::string>{"CoinAdded 8", "CoinsCountChanged 8", "InteractionCompleted Coin"}));
+  EXPECT_EQ(bus.lines,
+            (std::vector<std::string>{"CoinAdded 8", "CoinsCountChanged 8", "InteractionCompleted Coin"}));
   EXPECT_EQ(effects.kinds, std::vector<GameplayObjectType>{GameplayObjectType::CoinPickupEffect});
   EXPECT_EQ(OneShotCount("coin"), 1u);
 }
@@ -241,10 +243,10 @@ TEST_F(ContactTest, PlaneDyingInACloudEndsTheGameBeforeTheCloudGoesBack) {
     void OnCompleted(engine::SceneObject*) { overAtCompleted = !gameMode->IsGameStarted; }
   } probe{this, gameMode, cloud};
   using H = engine::Delegate<engine::SceneObject*>;
-  GameEventsSystem<CharacterEvent, engine::SceneObject*>::Instance().Subscribe(CharacterEvent::CharacterDied,
-                                                                               H::From<&Probe::OnDied>(&probe));
-  GameEventsSystem<GameModeEvent, engine::SceneObject*>::Instance().Subscribe(GameModeEvent::InteractionCompleted,
-                                                                              H::From<&Probe::OnCompleted>(&probe));
+  GameEventsSystem<CharacterEvent, engine::SceneObject*>::Instance().Subscribe(
+      CharacterEvent::CharacterDied, H::From<&Probe::OnDied>(&probe));
+  GameEventsSystem<GameModeEvent, engine::SceneObject*>::Instance().Subscribe(
+      GameModeEvent::InteractionCompleted, H::From<&Probe::OnCompleted>(&probe));
   gameMode->OnInteraction(cloud, plane, GameplayObjectType::ExplosionEffect);
   EXPECT_TRUE(probe.cloudOutAtDeath);
   EXPECT_TRUE(probe.overAtCompleted);
@@ -304,7 +306,7 @@ TEST_P(ProtectedCloudTest, NoHurtNoBuzzNoRestart) {
   EXPECT_EQ(planeCharacter->currentHealth, health);
   EXPECT_EQ(Vibrations(), vibrations);
   // The protection ends 3 s after it began, not 3 s after the last cloud.
-  Advance(3.1f - 0.5f * static_cast<float>(c.clouds) );
+  Advance(3.1f - 0.5f * static_cast<float>(c.clouds));
   EXPECT_TRUE(planeCharacter->IsCollisionEnabled);
 }
 

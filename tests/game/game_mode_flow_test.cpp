@@ -11,8 +11,8 @@ namespace {
 class GameFlowTest : public GameScene {
  public:
   bool InMenu() {
-    return !gameMode->IsGameStarted && plane->ActiveSelf() && menuGroup->ActiveSelf() && !gameGroup->ActiveSelf() &&
-           popups->activePopups.empty() && gameMode->SurviveTime == 0.0f;
+    return !gameMode->IsGameStarted && plane->ActiveSelf() && menuGroup->ActiveSelf() &&
+           !gameGroup->ActiveSelf() && popups->activePopups.empty() && gameMode->SurviveTime == 0.0f;
   }
 
  protected:
@@ -147,8 +147,8 @@ TEST_F(GameFlowTest, DeclineReturnsToMenuAndUnlocksInputHalfASecondLater) {
     bool menuAtGameEnded = false;
     void OnEnded(bool) { menuAtGameEnded = t->InMenu(); }
   } probe{this};
-  GameEventsSystem<GameModeEvent, bool>::Instance().Subscribe(GameModeEvent::GameEnded,
-                                                               engine::Delegate<bool>::From<&Probe::OnEnded>(&probe));
+  GameEventsSystem<GameModeEvent, bool>::Instance().Subscribe(
+      GameModeEvent::GameEnded, engine::Delegate<bool>::From<&Probe::OnEnded>(&probe));
   ui->DeclineContinueClicked();
   EXPECT_TRUE(probe.menuAtGameEnded);
   EXPECT_TRUE(InMenu());

@@ -88,7 +88,8 @@ TEST_F(PoolTest, ObtainAndFreeStepOrder) {
     }
   } probe{&PoolOf(GameplayObjectType::Missile_2)};
   GameEventsSystem<GameDataKeys, engine::SceneObject*>::Instance().Subscribe(
-      GameDataKeys::ObjectReturnedToPool, engine::Delegate<engine::SceneObject*>::From<&Probe::OnReturned>(&probe));
+      GameDataKeys::ObjectReturnedToPool,
+      engine::Delegate<engine::SceneObject*>::From<&Probe::OnReturned>(&probe));
   gameMode->FreeSpawnable(obj);
   EXPECT_EQ(log, (std::vector<std::string>{"A.OnFree collider=on", "B.OnFree collider=on"}));
   EXPECT_FALSE(obj->GetComponent<engine::Collider>()->Enabled());

@@ -240,7 +240,8 @@ class GameScene : public SceneFixture {
     std::vector<std::pair<std::string, float>> out;
     auto& backend = static_cast<engine::HeadlessAudioBackend&>(Runtime().GetAudio());
     for (auto& call : backend.calls)
-      if (call.kind == engine::HeadlessAudioBackend::Kind::PlayOneShot) out.emplace_back(call.clip, call.volume);
+      if (call.kind == engine::HeadlessAudioBackend::Kind::PlayOneShot)
+        out.emplace_back(call.clip, call.volume);
     return out;
   }
   size_t OneShotCount(const std::string& clip) {

@@ -30,13 +30,20 @@ struct BadNumber {
 // message that names the option, a readable range and the value, cut short.
 TEST(CommandLineOutput, NumberOptionsRefuseNaNAndNameReadableBounds) {
   const BadNumber cases[] = {
-      {"--max-seconds", "nan", "0 or more"},   {"--max-seconds", "NaN", "0 or more"},
-      {"--max-seconds", "-nan", "0 or more"},  {"--max-seconds", "inf", "0 or more"},
-      {"--max-seconds", "-1", "0 or more"},    {"--max-seconds", "1e999", "0 or more"},
-      {"--max-seconds", "3s", "0 or more"},    {"--games", "nan", "from 1 to 2147483647"},
-      {"--games", "0", "from 1 to 2147483647"}, {"--games", "2.5", "from 1 to 2147483647"},
-      {"--games", "1e3", "from 1 to 2147483647"}, {"--games", "99999999999", "from 1 to 2147483647"},
-      {"--seed", "nan", "from 0 to 18446744073709551615"}, {"--seed", "-1", "from 0 to 18446744073709551615"},
+      {"--max-seconds", "nan", "0 or more"},
+      {"--max-seconds", "NaN", "0 or more"},
+      {"--max-seconds", "-nan", "0 or more"},
+      {"--max-seconds", "inf", "0 or more"},
+      {"--max-seconds", "-1", "0 or more"},
+      {"--max-seconds", "1e999", "0 or more"},
+      {"--max-seconds", "3s", "0 or more"},
+      {"--games", "nan", "from 1 to 2147483647"},
+      {"--games", "0", "from 1 to 2147483647"},
+      {"--games", "2.5", "from 1 to 2147483647"},
+      {"--games", "1e3", "from 1 to 2147483647"},
+      {"--games", "99999999999", "from 1 to 2147483647"},
+      {"--seed", "nan", "from 0 to 18446744073709551615"},
+      {"--seed", "-1", "from 0 to 18446744073709551615"},
       {"--seed", "1.5", "from 0 to 18446744073709551615"},
   };
   TempDir dir;
@@ -53,7 +60,8 @@ TEST(CommandLineOutput, NumberOptionsRefuseNaNAndNameReadableBounds) {
   }
   // A value far too long is quoted only in part.
   const ProgramResult r = RunProgram(
-      {"--headless", "--data-dir", dir.File("data"), "--max-seconds", std::string(100000, '9') + "x"}, dir.Path());
+      {"--headless", "--data-dir", dir.File("data"), "--max-seconds", std::string(100000, '9') + "x"},
+      dir.Path());
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_LT(r.err.size(), 200u);
 }
@@ -112,7 +120,10 @@ TEST(CommandLineOutput, OversizedInputsAreRefused) {
   } cases[] = {
       {"designer data", {"--scene", dir.File("huge.json")}, "", "larger than 16 MB"},
       {"script file", {"--script", dir.File("huge.txt")}, "", "larger than 16 MB"},
-      {"script on standard input", {"--script", "-"}, std::string((16 << 20) + 10, '\n'), "larger than 16 MB"},
+      {"script on standard input",
+       {"--script", "-"},
+       std::string((16 << 20) + 10, '\n'),
+       "larger than 16 MB"},
       {"script line", {"--script", dir.File("long-line.txt")}, "", ":2: the line is longer than 4096"},
   };
   for (const auto& c : cases) {
@@ -130,7 +141,8 @@ TEST(CommandLineOutput, OversizedInputsAreRefused) {
 // the run with a message and exit 1: never a silent exit 0 or SIGPIPE.
 TEST(CommandLineOutput, AnOutputThatCannotBeWrittenEndsWithExit1AndAMessage) {
   TempDir dir;
-  const std::vector<std::string> run = {"--headless", "--data-dir", dir.File("data"), "--autopilot", "--games", "1"};
+  const std::vector<std::string> run = {"--headless",  "--data-dir", dir.File("data"),
+                                        "--autopilot", "--games",    "1"};
   const struct {
     const char* name;
     const char* tail;  // what follows the program on the shell line
@@ -177,8 +189,8 @@ TEST(CommandLineOutput, HeadlessErrorLinesGoToStandardError) {
   TempDir dir;
   fs::create_directories(dir.File("data"));
   TempDir::Write(dir.File("data/prefs.json"), "{not json");
-  const ProgramResult r =
-      RunProgram({"--headless", "--data-dir", dir.File("data"), "--max-seconds", "0.1", "--trace", "-"}, dir.Path());
+  const ProgramResult r = RunProgram(
+      {"--headless", "--data-dir", dir.File("data"), "--max-seconds", "0.1", "--trace", "-"}, dir.Path());
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.err.find("prefs.json"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("kept it as"), std::string::npos) << r.err;

@@ -108,7 +108,8 @@ TEST(HostileInput, DeeplyNestedOrOversizedPreferencesAreSetAside) {
   };
   const DamagedPrefs cases[] = {
       {"arrays 70,000 deep as a value", nested("[", "]", "")},
-      {"objects 70,000 deep as a value", [] {
+      {"objects 70,000 deep as a value",
+       [] {
          std::string s = R"({"int":{"Coin":)";
          for (int i = 0; i < 70000; ++i) s += R"({"a":)";
          s += "1";
@@ -117,7 +118,8 @@ TEST(HostileInput, DeeplyNestedOrOversizedPreferencesAreSetAside) {
        }()},
       {"arrays 70,000 deep at the top", std::string(70000, '[') + std::string(70000, ']')},
       {"a value nested a little too deep", R"({"int":{"Coin":[[[[[[[[[[1]]]]]]]]]]}})"},
-      {"over the size limit", R"({"int":{},"float":{},"string":{"S":")" + std::string(17 << 20, 's') + "\"}}"},
+      {"over the size limit",
+       R"({"int":{},"float":{},"string":{"S":")" + std::string(17 << 20, 's') + "\"}}"},
       {"a huge bad value", R"({"int":{"Coin":")" + std::string(8 << 20, '9') + "\"}}"},
       {"a huge bad key", R"({"int":{")" + std::string(1 << 20, 'k') + R"(":"x"}})"},
       {"a huge unknown member", "{\"" + std::string(1 << 20, 'm') + "\":{}}"},
@@ -139,8 +141,8 @@ TEST(HostileInput, DeeplyNestedOrOversizedPreferencesAreSetAside) {
     TempDir again;
     fs::create_directories(again.File("data"));
     TempDir::Write(again.File("data/prefs.json"), c.bytes);
-    const ProgramResult r = RunProgram({"--headless", "--data-dir", again.File("data"), "--max-seconds", "1"},
-                                       again.Path());
+    const ProgramResult r =
+        RunProgram({"--headless", "--data-dir", again.File("data"), "--max-seconds", "1"}, again.Path());
     EXPECT_EQ(r.exitCode, 0) << r.err.substr(0, 400);
     EXPECT_NE(r.err.find("prefs.json"), std::string::npos);
     EXPECT_LT(r.err.size(), 800u) << r.err.substr(0, 800);
@@ -158,8 +160,9 @@ TEST(HostileInput, ANegativeCoinBalanceIsDroppedAndTheRestKept) {
     SCOPED_TRACE(c.coin);
     TempDir dir;
     fs::create_directories(dir.File("data"));
-    const std::string bytes = std::string(R"({"int":{"Coin":)") + c.coin +
-                              R"(,"IsFirstLaunch":1,"IsPolicySigned":1,"PlatformSkin3":1},"float":{},"string":{}})";
+    const std::string bytes =
+        std::string(R"({"int":{"Coin":)") + c.coin +
+        R"(,"IsFirstLaunch":1,"IsPolicySigned":1,"PlatformSkin3":1},"float":{},"string":{}})";
     TempDir::Write(dir.File("data/prefs.json"), bytes);
     {
       FreshSession s(dir.File("data"));
@@ -306,9 +309,9 @@ TEST(HostileInput, BadDesignerDataIsRefusedWithItsPath) {
     EXPECT_NE(r.err.find(c.where), std::string::npos) << r.err;
   }
   // Not designer data at all.
-  for (const std::string& bytes : {std::string(), std::string("{\"GameMode\":"), RandomBytes(2000, 9),
-                                   std::string("{\"GameMode\":1e400}"),
-                                   "{\"GameMode\":\"" + std::string(1 << 20, 'a')}) {
+  for (const std::string& bytes :
+       {std::string(), std::string("{\"GameMode\":"), RandomBytes(2000, 9),
+        std::string("{\"GameMode\":1e400}"), "{\"GameMode\":\"" + std::string(1 << 20, 'a')}) {
     const std::string scene = dir.File("scene.json");
     TempDir::Write(scene, bytes);
     const ProgramResult r =
@@ -348,7 +351,8 @@ TEST(HostileInput, DesignerValuesAtTheStatedLowerBoundAreAccepted) {
   // Just below the stated bound is still refused, with the bound as stated.
   const ProgramResult r = RunEditedScene(dir, [](J& d) { d["SoundManager"]["lowPitchRange"] = 0.0999; });
   EXPECT_EQ(r.exitCode, 2);
-  EXPECT_NE(r.err.find("SoundManager.lowPitchRange: expected a number from 0.1 to 4"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("SoundManager.lowPitchRange: expected a number from 0.1 to 4"), std::string::npos)
+      << r.err;
 }
 
 }  // namespace

@@ -12,8 +12,8 @@
 #include "engine/routine.h"
 #include "engine/transform.h"
 #include "game/game_mode.h"
-#include "reliability/game_invariants.h"
 #include "reliability/fresh_headless.h"
+#include "reliability/game_invariants.h"
 #include "support/scene_fixture.h"
 #include "world/sound_manager.h"
 

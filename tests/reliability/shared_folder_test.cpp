@@ -41,7 +41,8 @@ std::vector<std::string> Args(const TempDir& dir, std::vector<std::string> extra
 TEST(SharedFolder, ASecondCopyLeavesTheFolderToTheFirst) {
   TempDir dir;
   fs::create_directories(dir.File("data"));
-  const std::string prefs = R"({"int":{"Coin":9,"IsPolicySigned":1,"IsFirstLaunch":1},"float":{},"string":{}})";
+  const std::string prefs =
+      R"({"int":{"Coin":9,"IsPolicySigned":1,"IsFirstLaunch":1},"float":{},"string":{}})";
   TempDir::Write(dir.File("data/prefs.json"), prefs);
 
   // Held by another process, which is then killed.
@@ -67,7 +68,8 @@ TEST(SharedFolder, ASecondCopyLeavesTheFolderToTheFirst) {
     EXPECT_NE(r.err.find(dir.File("data")), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("in use by another running copy"), std::string::npos) << r.err;
   }
-  EXPECT_EQ(TempDir::Read(dir.File("data/prefs.json")), prefs) << "the second copy wrote the first one's folder";
+  EXPECT_EQ(TempDir::Read(dir.File("data/prefs.json")), prefs)
+      << "the second copy wrote the first one's folder";
   ::kill(holder, SIGKILL);
   ::waitpid(holder, nullptr, 0);
   ::close(ready[0]);
@@ -142,8 +144,8 @@ struct Outside {
 // files of its own.
 TEST(SharedFolder, NoFileIsWrittenThroughALinkTheGameDidNotMake) {
   const char* names[] = {
-      "analytics.jsonl", "game_services.db", "game_services.db-journal", "game_services.db.pending",
-      "contrail.lock",   "prefs.json.tmp",
+      "analytics.jsonl",          "game_services.db", "game_services.db-journal",
+      "game_services.db.pending", "contrail.lock",    "prefs.json.tmp",
   };
   for (const char* name : names) {
     SCOPED_TRACE(name);
@@ -172,8 +174,8 @@ TEST(SharedFolder, ASaveNeverWritesThroughALinkAtItsTemporaryName) {
   engine::Preferences prefs;
   prefs.Open(dir.File("data/prefs.json"));
   for (int n = 1; n <= 20; ++n)
-    fs::create_symlink(dir.File("outside.txt"),
-                       dir.File("data/prefs.json.tmp-" + std::to_string(::getpid()) + "-" + std::to_string(n)));
+    fs::create_symlink(dir.File("outside.txt"), dir.File("data/prefs.json.tmp-" + std::to_string(::getpid()) +
+                                                         "-" + std::to_string(n)));
   fs::create_symlink(dir.File("outside.txt"), dir.File("data/prefs.json.tmp"));
   prefs.SetInt("Coin", 4);
   EXPECT_TRUE(prefs.Save());

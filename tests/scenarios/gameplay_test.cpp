@@ -16,8 +16,8 @@
 #include "core/spawnable_object.h"
 #include "engine/input.h"
 #include "engine/joystick.h"
-#include "engine/press_area.h"
 #include "engine/preferences.h"
+#include "engine/press_area.h"
 #include "engine/text.h"
 #include "engine/transform.h"
 #include "flight/follow_transform.h"
@@ -56,7 +56,8 @@ SceneObject* PlaceMissile(LiveGame& g, Vec3 offset, GameplayObjectType type = Ga
 /// A field object of `type` that the field has placed, or null.
 SceneObject* FieldObject(LiveGame& g, GameplayObjectType type) {
   for (SceneObject* o : g.Scene().obstacles->SpawnedObstacles())
-    if (auto* s = o->GetComponent<contrail::SpawnableObject>(); s && s->type == type && o->ActiveInHierarchy())
+    if (auto* s = o->GetComponent<contrail::SpawnableObject>();
+        s && s->type == type && o->ActiveInHierarchy())
       return o;
   return nullptr;
 }
@@ -77,7 +78,9 @@ int SoundsNamed(const LiveGame& g, const std::string& clip, size_t from = 0) {
 
 const contrail::SpawnEnemyController& Spawner(LiveGame& g) { return *g.Scene().spawner; }
 
-contrail::FollowTransform& Rig(LiveGame& g) { return *g.Scene().cameraRig->GetComponent<contrail::FollowTransform>(); }
+contrail::FollowTransform& Rig(LiveGame& g) {
+  return *g.Scene().cameraRig->GetComponent<contrail::FollowTransform>();
+}
 
 bool Near(Vec3 a, Vec3 b, float tolerance) { return glm::distance(a, b) <= tolerance; }
 
@@ -108,7 +111,8 @@ struct GameOverCase {
 };
 
 TEST(Gameplay, GameOverOffersTheContinueOnlyWhenARewardedVideoIsReady) {
-  const GameOverCase cases[] = {{"ready", true, PopupTitle::GameOver}, {"not-ready", false, PopupTitle::Restart}};
+  const GameOverCase cases[] = {{"ready", true, PopupTitle::GameOver},
+                                {"not-ready", false, PopupTitle::Restart}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     LiveGame g(std::string("gameover-") + c.name, 3);
@@ -129,7 +133,8 @@ TEST(Gameplay, GameOverOffersTheContinueOnlyWhenARewardedVideoIsReady) {
     EXPECT_EQ(static_cast<int>(Spawner(g).spawnedObjects.size()), missilesOut);
 
     const auto trace = g.Trace();
-    const auto board = std::find_if(trace.begin(), trace.end(), [](const json& j) { return j["ev"] == "leaderboard"; });
+    const auto board =
+        std::find_if(trace.begin(), trace.end(), [](const json& j) { return j["ev"] == "leaderboard"; });
     ASSERT_NE(board, trace.end());
     EXPECT_EQ((*board)["score"].get<int>(), static_cast<int>(mode->SurviveTime));
     EXPECT_EQ((*board)["score"].get<int>(), 5);
@@ -154,7 +159,8 @@ TEST(Gameplay, AContinueKeepsTheTimeResetsThePlaneAndProtectsItForThreeSeconds) 
   ASSERT_TRUE(g.Scene().popupController->IsOpen(PopupTitle::GameOver));
 
   ASSERT_TRUE(g.Click("ContinueButton"));
-  ASSERT_TRUE(g.WaitUntil([&] { return mode->IsGameStarted; }, 0.5)) << "the video should end and the game go on";
+  ASSERT_TRUE(g.WaitUntil([&] { return mode->IsGameStarted; }, 0.5))
+      << "the video should end and the game go on";
   auto* plane = g.Scene().plane;
   auto* character = plane->GetComponent<Character>();
   EXPECT_TRUE(plane->ActiveInHierarchy());
@@ -247,8 +253,10 @@ TEST(Gameplay, LeavingTheGameOverPopupTakesEverythingBackAndShowsTheMenu) {
     auto* plane = g.Scene().plane;
     EXPECT_TRUE(plane->ActiveInHierarchy());
     EXPECT_LT(glm::length(PlanePos(g)), 0.5f);
-    EXPECT_EQ(plane->GetComponent<Character>()->currentHealth, plane->GetComponent<Character>()->defaultHealth);
-    EXPECT_TRUE(Near(g.Scene().cameraRig->GetTransform().Position(), Rig(g).Goal(), 0.5f)) << "the rig snapped";
+    EXPECT_EQ(plane->GetComponent<Character>()->currentHealth,
+              plane->GetComponent<Character>()->defaultHealth);
+    EXPECT_TRUE(Near(g.Scene().cameraRig->GetTransform().Position(), Rig(g).Goal(), 0.5f))
+        << "the rig snapped";
     EXPECT_EQ(mode->SurviveTime, 0.0f);
     EXPECT_FALSE(mode->IsGameStarted);
     EXPECT_TRUE(g.Scene().menuLayer->ActiveInHierarchy());
@@ -351,11 +359,9 @@ struct VolumeCase {
 
 TEST(Gameplay, TwoMissilesThatMeetBothDieAndSoundByTheirDistanceFromThePlane) {
   const VolumeCase cases[] = {
-      {{10, 0, 0}, 0.5f},   // halfway to the fade-out distance
-      {{0, 0, -15}, 0.25f},
-      {{0, 0, 50}, 0.6f},   // on the second centre, ahead along z
-      {{0, 0, 40}, 0.3f},
-      {{30, 0, 0}, -1},     // beyond both centres: silent
+      {{10, 0, 0}, 0.5f},                        // halfway to the fade-out distance
+      {{0, 0, -15}, 0.25f}, {{0, 0, 50}, 0.6f},  // on the second centre, ahead along z
+      {{0, 0, 40}, 0.3f},   {{30, 0, 0}, -1},    // beyond both centres: silent
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "offset " << c.offset.x << "," << c.offset.z);
@@ -508,7 +514,8 @@ TEST(Gameplay, TheCameraRigBlendsBetweenTheMenuAndTheGameOffsets) {
   g.Wait(4.5);
   EXPECT_TRUE(Near(Rig(g).StartPosition(), play, 0.1f));
   // The rig trails the plane at that offset.
-  EXPECT_TRUE(Near(g.Scene().cameraRig->GetTransform().Position(), PlanePos(g) + Rig(g).StartPosition(), 3.0f));
+  EXPECT_TRUE(
+      Near(g.Scene().cameraRig->GetTransform().Position(), PlanePos(g) + Rig(g).StartPosition(), 3.0f));
 
   g.SetRewardedReady(false);
   PlaceMissile(g, Vec3(0));
@@ -536,14 +543,10 @@ struct SteerCase {
 
 TEST(Gameplay, BothSteeringModesTurnThePlaneTheRightWay) {
   const SteerCase cases[] = {
-      {"hold-right", false, "right", 0, 0, 1, +1},
-      {"hold-left", false, "left", 0, 0, 1, -1},
-      {"nothing-held", false, nullptr, 0, 0, 1, 0},
-      {"stick-right", true, nullptr, 1, 0, 1.5f, +1},
-      {"stick-left", true, nullptr, -1, 0, 1.5f, -1},
-      {"stick-ahead", true, nullptr, 0, 1, 1, 0},
-      {"stick-centred", true, nullptr, 0, 0, 1, 0},
-      {"stick-behind", true, nullptr, 0, -1, 0.5f, +1},
+      {"hold-right", false, "right", 0, 0, 1, +1},    {"hold-left", false, "left", 0, 0, 1, -1},
+      {"nothing-held", false, nullptr, 0, 0, 1, 0},   {"stick-right", true, nullptr, 1, 0, 1.5f, +1},
+      {"stick-left", true, nullptr, -1, 0, 1.5f, -1}, {"stick-ahead", true, nullptr, 0, 1, 1, 0},
+      {"stick-centred", true, nullptr, 0, 0, 1, 0},   {"stick-behind", true, nullptr, 0, -1, 0.5f, +1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -628,7 +631,8 @@ TEST(Gameplay, APlaneThatNeverSteersLastsLessThanAMinuteAndLessThanTheAutopilot)
   const auto pilot = scenarios::RunGame(scenarios::FreshDir("pilot"), "--autopilot --games 20");
   ASSERT_EQ(pilot.status, 0) << pilot.err;
   std::smatch m;
-  ASSERT_TRUE(std::regex_search(pilot.out, m, std::regex("summary: 20 games, median survive time ([0-9.]+) s")))
+  ASSERT_TRUE(
+      std::regex_search(pilot.out, m, std::regex("summary: 20 games, median survive time ([0-9.]+) s")))
       << pilot.out;
   EXPECT_LT(idleMedian, std::stod(m[1].str()));
 }

@@ -7,11 +7,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "app/game_session.h"
 #include "app/script_runner.h"
@@ -28,7 +27,8 @@ class InProcessGame {
  public:
   /// `dir` holds the data folder ("data") and the trace; it is kept as it is,
   /// so a second game on the same folder is a relaunch.
-  InProcessGame(std::filesystem::path dir, uint64_t seed, const std::string& sceneFile) : dir_(std::move(dir)) {
+  InProcessGame(std::filesystem::path dir, uint64_t seed, const std::string& sceneFile)
+      : dir_(std::move(dir)) {
     contrail::ResetAllChannelsForTests();
     contrail::SoundManager::ResetForTests();
     contrail::app::CommandLine cl;

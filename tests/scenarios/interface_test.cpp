@@ -9,10 +9,9 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "app/game_session.h"
 #include "app/script_runner.h"
@@ -58,7 +57,8 @@ json SignedPrefs(json ints = json::object()) {
 
 void WritePrefs(const std::filesystem::path& dir, const json& ints) {
   std::filesystem::create_directories(dir / "data");
-  std::ofstream(dir / "data" / "prefs.json") << json{{"int", ints}, {"float", json::object()}, {"string", json::object()}}.dump();
+  std::ofstream(dir / "data" / "prefs.json")
+      << json{{"int", ints}, {"float", json::object()}, {"string", json::object()}}.dump();
 }
 
 json StoredInts(const std::filesystem::path& dir) {
@@ -335,8 +335,10 @@ TEST(Interface, BuyingRefusingAndChoosingSkinsRaiseExactlyWhatTheStoreShouldAndT
   EXPECT_EQ(bought.log, Lines{"bought 10"});
   EXPECT_EQ(s[1]["coins_label"], "15");
   EXPECT_EQ(s[1]["skin"], "PlatformSkin2");
-  EXPECT_EQ(Column(s[1], "owned"), (std::vector<bool>{true, true, false, false, false, false, false, false, false, false}));
-  EXPECT_EQ(Column(s[1], "selected"), (std::vector<bool>{false, true, false, false, false, false, false, false, false, false}));
+  EXPECT_EQ(Column(s[1], "owned"),
+            (std::vector<bool>{true, true, false, false, false, false, false, false, false, false}));
+  EXPECT_EQ(Column(s[1], "selected"),
+            (std::vector<bool>{false, true, false, false, false, false, false, false, false, false}));
 
   const Between refused = LinesBetweenStates(r, 1);
   EXPECT_TRUE(refused.bus.empty() && refused.analytics.empty() && refused.log.empty());
@@ -344,8 +346,10 @@ TEST(Interface, BuyingRefusingAndChoosingSkinsRaiseExactlyWhatTheStoreShouldAndT
   EXPECT_EQ(s[2]["coins_label"], "15");
 
   const Between chosen = LinesBetweenStates(r, 2);
-  EXPECT_EQ(chosen.bus, (Lines{"PlatformSkin1 0", "CoinsCountChanged 15", "CoinAdded 15", "StorePositionSelected 0"}));
-  EXPECT_EQ(chosen.analytics, (Lines{"CoinsCountChanged coins_collected 15", "StorePositionSelected selected_item 0"}));
+  EXPECT_EQ(chosen.bus,
+            (Lines{"PlatformSkin1 0", "CoinsCountChanged 15", "CoinAdded 15", "StorePositionSelected 0"}));
+  EXPECT_EQ(chosen.analytics,
+            (Lines{"CoinsCountChanged coins_collected 15", "StorePositionSelected selected_item 0"}));
   EXPECT_EQ(chosen.log, Lines{"bought 0"});
   EXPECT_EQ(s[3]["skin"], "PlatformSkin1");
   EXPECT_EQ(Column(s[3], "selected")[0], true);
@@ -379,12 +383,23 @@ TEST(Interface, StoredValuesOutOfRangeFallBackAsDesigned) {
   };
   const Case cases[] = {
       // Beyond the last cell highlights nothing; a stale skin position wears the first key.
-      {"beyond", SignedPrefs({{"PlatformSkin1", 1}, {"PurchasedItemInStorePosition", 99}, {"CurrentSkin", 99},
-                              {"IsFirstLaunch", 5}, {"MusicOn", 5}, {"SoundsOn", 1}, {"VibroOn", 1}}),
+      {"beyond",
+       SignedPrefs({{"PlatformSkin1", 1},
+                    {"PurchasedItemInStorePosition", 99},
+                    {"CurrentSkin", 99},
+                    {"IsFirstLaunch", 5},
+                    {"MusicOn", 5},
+                    {"SoundsOn", 1},
+                    {"VibroOn", 1}}),
        -1, "PlatformSkin1", false},
       // A negative position highlights the first cell.
-      {"negative", SignedPrefs({{"PlatformSkin1", 1}, {"PlatformSkin3", 1}, {"PurchasedItemInStorePosition", -3},
-                                {"CurrentSkin", 2}, {"IsFirstLaunch", 1}, {"MusicOn", 1}}),
+      {"negative",
+       SignedPrefs({{"PlatformSkin1", 1},
+                    {"PlatformSkin3", 1},
+                    {"PurchasedItemInStorePosition", -3},
+                    {"CurrentSkin", 2},
+                    {"IsFirstLaunch", 1},
+                    {"MusicOn", 1}}),
        0, "PlatformSkin3", true},
   };
   for (const Case& c : cases) {
@@ -396,7 +411,8 @@ TEST(Interface, StoredValuesOutOfRangeFallBackAsDesigned) {
     ASSERT_EQ(States(r).size(), 1u);
     const json s = States(r)[0];
     const auto selected = Column(s, "selected");
-    for (size_t i = 0; i < selected.size(); ++i) EXPECT_EQ(selected[i], static_cast<int>(i) == c.selectedCell) << i;
+    for (size_t i = 0; i < selected.size(); ++i)
+      EXPECT_EQ(selected[i], static_cast<int>(i) == c.selectedCell) << i;
     EXPECT_EQ(s["skin"], c.skin);
     EXPECT_EQ(s["settings"]["music"].get<bool>(), c.music);
     EXPECT_EQ(s["music_volume"], c.music ? 1.0 : 0.0);
@@ -429,7 +445,9 @@ TEST(Interface, PopupsWaitInTurnAndBackClosesThemFirstOpenedFirst) {
   EXPECT_TRUE(s[3]["menu"].get<bool>()) << "Back with nothing open leaves the game alone";
   EXPECT_LT(Find(r, Ev("quit")), 0);
   const auto onBack = [](const char* title) {
-    return [title](const json& j) { return j["ev"] == "bus" && j["event"] == "OnBack" && j["payload"] == title; };
+    return [title](const json& j) {
+      return j["ev"] == "bus" && j["event"] == "OnBack" && j["payload"] == title;
+    };
   };
   EXPECT_EQ(Count(r, onBack("Settings")), 1);
   EXPECT_EQ(Count(r, onBack("Store")), 1);
@@ -479,7 +497,9 @@ class InterfaceGame : public ::testing::Test {
   void Frames(int n) {
     for (int i = 0; i < n; ++i) session_->Frame(contrail::app::kHeadlessFrame);
   }
-  engine::ClickResult Click(const std::string& name) { return engine::ClickButton(Runtime().GetScene(), name); }
+  engine::ClickResult Click(const std::string& name) {
+    return engine::ClickButton(Runtime().GetScene(), name);
+  }
   engine::SceneObject* Panel(contrail::PopupTitle title) {
     return Scene().popupController->GetPopupData(title).popup;
   }
@@ -548,7 +568,8 @@ TEST_F(InterfaceGame, TheBannerLiftsTheStoreButtonOnceByItsHeight) {
     float* into;
     void On(float h) { *into = h; }
   } heard{&height};
-  channel.Subscribe(contrail::AdsEvent::BannerHeightCalculated, engine::Delegate<float>::From<&Heard::On>(&heard));
+  channel.Subscribe(contrail::AdsEvent::BannerHeightCalculated,
+                    engine::Delegate<float>::From<&Heard::On>(&heard));
   ASSERT_EQ(Click("AcceptPolicyButton"), engine::ClickResult::Clicked);
   Frames(60);
   ASSERT_GT(height, 0.0f) << "the banner was shown after consent";
@@ -557,7 +578,8 @@ TEST_F(InterfaceGame, TheBannerLiftsTheStoreButtonOnceByItsHeight) {
 
   channel.Raise(contrail::AdsEvent::BannerHeightCalculated, 90.0f);
   EXPECT_FLOAT_EQ(rect->anchoredPosition.y, before.y + height) << "a second banner event moves nothing";
-  channel.UnSubscribe(contrail::AdsEvent::BannerHeightCalculated, engine::Delegate<float>::From<&Heard::On>(&heard));
+  channel.UnSubscribe(contrail::AdsEvent::BannerHeightCalculated,
+                      engine::Delegate<float>::From<&Heard::On>(&heard));
 }
 
 TEST_F(InterfaceGame, AWaitingPopupIsHiddenUntilThoseBeforeItClose) {

@@ -7,10 +7,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "app/game_session.h"
 #include "app/script_runner.h"
@@ -39,8 +38,10 @@ struct Sound {
 
 class LiveGame : public InProcessGame {
  public:
-  explicit LiveGame(const std::string& name, uint64_t seed = 1) : InProcessGame(FreshDir("live-" + name), seed, "") {
-    Runtime().GetAudio().oneShots.Add(engine::Delegate<const engine::OneShot&>::From<&LiveGame::OnSound>(this));
+  explicit LiveGame(const std::string& name, uint64_t seed = 1)
+      : InProcessGame(FreshDir("live-" + name), seed, "") {
+    Runtime().GetAudio().oneShots.Add(
+        engine::Delegate<const engine::OneShot&>::From<&LiveGame::OnSound>(this));
     Runtime().GetApplication().listeners.Add(
         engine::Delegate<engine::AppEvent, const std::string&>::From<&LiveGame::OnApp>(this));
     contrail::GameEventsSystem<contrail::GameModeEvent, int32_t>::Instance().Subscribe(
@@ -60,7 +61,6 @@ class LiveGame : public InProcessGame {
     Click("PlayButton");
   }
 
-
   std::vector<Sound> sounds;
   int vibrations = 0;
   int scoreRaises = 0;
@@ -79,7 +79,6 @@ class LiveGame : public InProcessGame {
   }
   void OnGameEnded(bool) { ++gameEnded; }
   void OnGameStarted(bool) { ++gameStarted; }
-
 };
 
 }  // namespace scenarios

@@ -7,10 +7,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "run_program.h"
 
@@ -63,9 +62,10 @@ TEST(Pause, EveryWayInStopsGameTimeBehindThePausePopupAndTheCountdownResumesIt) 
     SCOPED_TRACE(way.name);
     const auto dir = FreshDir("pause-way-in");
     WriteSignedPrefs(dir);
-    const std::string script = std::string(kInPlay) + "state\n" + way.script +
-                               "state\nwait 3\nstate\n"
-                               "click ResumeButton\nframes 1\nstate\nwait 2\nstate\nwait 1.1\nstate\nwait 1\nstate\n";
+    const std::string script =
+        std::string(kInPlay) + "state\n" + way.script +
+        "state\nwait 3\nstate\n"
+        "click ResumeButton\nframes 1\nstate\nwait 2\nstate\nwait 1.1\nstate\nwait 1\nstate\n";
     const scenarios::Run r = RunGame(dir, "", script);
     ASSERT_EQ(r.status, 0) << r.err;
     const auto s = PauseStates(r);
@@ -114,7 +114,8 @@ TEST(Pause, BackOnThePausePopupResumesAndRegainedFocusLeavesItPaused) {
 TEST(Pause, QuitToMenuEndsTheGameAsADeclinedDeathWithoutTheGameOverPopup) {
   const auto dir = FreshDir("pause-quit");
   WriteSignedPrefs(dir);
-  const std::string script = std::string(kInPlay) + "wait 1\nkey pause\nframes 1\nclick QuitToMenuButton\nstate\nwait 1\nstate\n";
+  const std::string script =
+      std::string(kInPlay) + "wait 1\nkey pause\nframes 1\nclick QuitToMenuButton\nstate\nwait 1\nstate\n";
   const scenarios::Run r = RunGame(dir, "", script);
   ASSERT_EQ(r.status, 0) << r.err;
   const auto s = PauseStates(r);
@@ -143,7 +144,8 @@ TEST(Pause, PausingNeedsARunningGameAndThePauseButtonShowsOnlyInPlay) {
   // On the menu the pause key and Back do nothing (a phone's Back leaves no
   // game); a lost focus stops time until it comes back, with no popup.
   const std::string script =
-      "wait 0.5\nkey pause\nframes 1\nkey back\nframes 1\nstate\nfocus off\nframes 1\nstate\nfocus on\nframes 1\n"
+      "wait 0.5\nkey pause\nframes 1\nkey back\nframes 1\nstate\nfocus off\nframes 1\nstate\nfocus "
+      "on\nframes 1\n"
       "state\nclick PauseButton\n";
   const scenarios::Run r = RunGame(dir, "", script);
   EXPECT_EQ(r.status, 2);
@@ -161,14 +163,17 @@ TEST(Pause, PausingNeedsARunningGameAndThePauseButtonShowsOnlyInPlay) {
 TEST(Pause, TheAchievementsButtonOpensItsScreenAndTheScreensAreTraced) {
   const auto dir = FreshDir("pause-achievements");
   WriteSignedPrefs(dir);
-  const scenarios::Run r = RunGame(dir, "", "wait 0.5\nclick AchievementsButton\nframes 1\nclick LeaderboardButton\nframes 1\n"
-                                 "click CloseLeaderboardButton\nframes 1\n");
+  const scenarios::Run r =
+      RunGame(dir, "",
+              "wait 0.5\nclick AchievementsButton\nframes 1\nclick LeaderboardButton\nframes 1\n"
+              "click CloseLeaderboardButton\nframes 1\n");
   ASSERT_EQ(r.status, 0) << r.err;
   std::vector<std::string> screens;
   for (const auto& j : r.trace)
-    if (j["ev"] == "screen") screens.push_back(j["name"].get<std::string>() + " " + j["action"].get<std::string>());
+    if (j["ev"] == "screen")
+      screens.push_back(j["name"].get<std::string>() + " " + j["action"].get<std::string>());
   EXPECT_EQ(screens, (std::vector<std::string>{"achievements open", "achievements close", "leaderboard open",
-                                                "leaderboard close"}));
+                                               "leaderboard close"}));
 }
 
 TEST(Pause, ScriptsNameTheNewKeysAndFocusAndRefuseOthers) {
@@ -177,12 +182,9 @@ TEST(Pause, ScriptsNameTheNewKeysAndFocusAndRefuseOthers) {
     int status;
     const char* message;
   } cases[] = {
-      {"key pause", 0, ""},
-      {"focus off", 0, ""},
-      {"focus on", 0, ""},
-      {"focus maybe", 2, "focus needs on or off"},
-      {"focus", 2, "focus on|off"},
-      {"key p", 2, "unknown key 'p' (back, s, pause)"},
+      {"key pause", 0, ""},         {"focus off", 0, ""},
+      {"focus on", 0, ""},          {"focus maybe", 2, "focus needs on or off"},
+      {"focus", 2, "focus on|off"}, {"key p", 2, "unknown key 'p' (back, s, pause)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);

@@ -5,11 +5,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace scenarios {
 
@@ -30,14 +29,16 @@ inline std::string ReadFile(const std::filesystem::path& p) {
 
 /// A data folder of its own for one test, emptied first.
 inline std::filesystem::path FreshDir(const std::string& name) {
-  auto dir = std::filesystem::temp_directory_path() / ("contrail-scenario-" + name + "-" + std::to_string(::getpid()));
+  auto dir = std::filesystem::temp_directory_path() /
+             ("contrail-scenario-" + name + "-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;
 }
 
 /// Runs `contrail --headless` with `args` (script text, if any, in a file of its own).
-inline Run RunGame(const std::filesystem::path& dir, const std::string& args, const std::string& script = "") {
+inline Run RunGame(const std::filesystem::path& dir, const std::string& args,
+                   const std::string& script = "") {
   Run r;
   std::string cmd = std::string(CONTRAIL_BINARY) + " --headless --data-dir " + (dir / "data").string();
   if (!script.empty()) {
@@ -69,7 +70,9 @@ inline auto Bus(const std::string& event) {
   return [event](const nlohmann::json& j) { return j["ev"] == "bus" && j["event"] == event; };
 }
 inline auto Popup(const std::string& action, const std::string& title) {
-  return [=](const nlohmann::json& j) { return j["ev"] == "popup" && j["action"] == action && j["title"] == title; };
+  return [=](const nlohmann::json& j) {
+    return j["ev"] == "popup" && j["action"] == action && j["title"] == title;
+  };
 }
 inline auto Ev(const std::string& ev) {
   return [ev](const nlohmann::json& j) { return j["ev"] == ev; };

@@ -42,7 +42,8 @@ using services_scenarios::ServicesGame;
 using Lines = std::vector<json>;
 
 auto Ad(const std::string& action, const std::string& placement) {
-  return [=](const json& j) { return j["ev"] == "ad" && j["action"] == action && j["placement"] == placement; };
+  return
+      [=](const json& j) { return j["ev"] == "ad" && j["action"] == action && j["placement"] == placement; };
 }
 
 template <class Pred>
@@ -60,7 +61,8 @@ int FindIn(const Lines& trace, Pred pred, int from = 0) {
 
 auto LogLine(const std::string& level, const std::string& part) {
   return [=](const json& j) {
-    return j["ev"] == "log" && j["level"] == level && j["text"].get<std::string>().find(part) != std::string::npos;
+    return j["ev"] == "log" && j["level"] == level &&
+           j["text"].get<std::string>().find(part) != std::string::npos;
   };
 }
 
@@ -122,7 +124,8 @@ fs::path Database(const fs::path& dataDir) { return dataDir / sdk::LocalGameServ
 
 std::vector<long long> StoredScores(const fs::path& dataDir) {
   std::vector<long long> out;
-  for (const auto& row : Query(Database(dataDir), "SELECT score FROM scores ORDER BY id")) out.push_back(std::stoll(row[0]));
+  for (const auto& row : Query(Database(dataDir), "SELECT score FROM scores ORDER BY id"))
+    out.push_back(std::stoll(row[0]));
   return out;
 }
 
@@ -143,7 +146,8 @@ TEST(Services, AdvertsStartOnlyOnConsentAndOncePerLaunchOnceItIsStored) {
   const int signed_ = Find(first, Bus("IsPolicySigned"));
   ASSERT_GE(signed_, 0);
   EXPECT_GE(first.trace[signed_]["t"].get<double>(), 3.0);
-  EXPECT_EQ(Find(first, Ev("ad")), Find(first, Ad("init", ""), signed_)) << "an advert call came before consent";
+  EXPECT_EQ(Find(first, Ev("ad")), Find(first, Ad("init", ""), signed_))
+      << "an advert call came before consent";
   EXPECT_EQ(Count(first.trace, Ad("init", "")), 1);
   EXPECT_EQ(Count(first.trace, Ad("show", "banner")), 1);
 
@@ -241,13 +245,23 @@ TEST(Services, AnInterstitialOnEveryCountedGameEndByTheScenePeriod) {
     std::vector<int> showsAfter;  // 1-based game ends followed by an interstitial
   };
   const std::vector<Case> cases = {
-      {"bundled", -1, {{End::Decline, true}, {End::Decline, true}, {End::Restart, true}, {End::Decline, true}}, {2, 4}},
+      {"bundled",
+       -1,
+       {{End::Decline, true}, {End::Decline, true}, {End::Restart, true}, {End::Decline, true}},
+       {2, 4}},
       // Unready at an end: not counted. Back and a skipped video raise no game end.
       {"uncounted",
        2,
-       {{End::Decline, true}, {End::Decline, false}, {End::Back, true}, {End::Skip, true}, {End::Decline, true}},
+       {{End::Decline, true},
+        {End::Decline, false},
+        {End::Back, true},
+        {End::Skip, true},
+        {End::Decline, true}},
        {5}},
-      {"three", 3, {{End::Decline, true}, {End::Restart, true}, {End::Decline, true}, {End::Decline, true}}, {3}},
+      {"three",
+       3,
+       {{End::Decline, true}, {End::Restart, true}, {End::Decline, true}, {End::Decline, true}},
+       {3}},
       {"one", 1, {{End::Decline, true}, {End::Restart, true}}, {1, 2}},
       {"zero", 0, {{End::Decline, true}, {End::Decline, true}}, {}},
   };
@@ -283,7 +297,8 @@ TEST(Services, ARewardedVideoFinishedContinuesSkippedDeclinesFailedLeavesTheOffe
     bool playing;  // the game goes on
     bool offer;    // the game-over popup is still up
   };
-  for (const Case& c : {Case{"finished", true, false}, Case{"skipped", false, false}, Case{"failed", false, true}}) {
+  for (const Case& c :
+       {Case{"finished", true, false}, Case{"skipped", false, false}, Case{"failed", false, true}}) {
     SCOPED_TRACE(c.result);
     ServicesGame g(FreshDir(std::string("rewarded-") + c.result));
     g.AcceptPolicy();
@@ -355,7 +370,8 @@ TEST(Services, WithoutARewardedVideoTheRestartScreenAndAContinueNeedsNone) {
   ASSERT_TRUE(g.WaitForGameOver());
   EXPECT_TRUE(g.IsOpen(contrail::PopupTitle::Restart));
   EXPECT_FALSE(g.IsOpen(contrail::PopupTitle::GameOver));
-  EXPECT_EQ(engine::ClickButton(g.Session().Runtime().GetScene(), "ContinueButton"), engine::ClickResult::NotVisible);
+  EXPECT_EQ(engine::ClickButton(g.Session().Runtime().GetScene(), "ContinueButton"),
+            engine::ClickResult::NotVisible);
   g.Click("RestartButton");
   g.Wait(1);
   EXPECT_TRUE(g.Scene().menuLayer->ActiveInHierarchy());
@@ -573,7 +589,8 @@ TEST(Services, ADamagedDatabaseAndAnUnwritableAnalyticsLogAreReportedAndTheGameP
   EXPECT_EQ(StoredScores(dir / "data"), std::vector<long long>{score});
   bool keptAside = false;
   for (const auto& e : fs::directory_iterator(dir / "data"))
-    if (e.path().filename().string().rfind(std::string(sdk::LocalGameServices::kFileName) + ".damaged", 0) == 0)
+    if (e.path().filename().string().rfind(std::string(sdk::LocalGameServices::kFileName) + ".damaged", 0) ==
+        0)
       keptAside = keptAside || scenarios::ReadFile(e.path()) == junk;
   EXPECT_TRUE(keptAside) << "the damaged file was not kept";
 }
@@ -627,7 +644,8 @@ TEST(Services, CoinsAndPurchasesAreLoggedInTheAnalyticsFileAndTheTrace) {
     EXPECT_EQ(events[0], Event("CoinsCountChanged", "coins_collected", 41));
     // Each coin picked up logs the new balance, not the one coin.
     long long balance = 41;
-    for (size_t i = 1; i < events.size(); ++i) EXPECT_EQ(events[i], Event("CoinsCountChanged", "coins_collected", ++balance));
+    for (size_t i = 1; i < events.size(); ++i)
+      EXPECT_EQ(events[i], Event("CoinsCountChanged", "coins_collected", ++balance));
     ASSERT_GT(balance, 41) << "the pilot picked up no coin";
 
     const int beforeBuy = static_cast<int>(trace.size());

@@ -19,7 +19,8 @@ class AnalyticsLogTest : public SceneFixture {
   AnalyticsLogTest() {
     log = &Make("Analytics").AddComponent<sdk::AnalyticsLog>();
     log->onEvent.Add(
-        engine::Delegate<const std::string&, const std::string&, long long>::From<&AnalyticsLogTest::Heard>(this));
+        engine::Delegate<const std::string&, const std::string&, long long>::From<&AnalyticsLogTest::Heard>(
+            this));
   }
   void Heard(const std::string& name, const std::string& param, long long value) {
     heard.push_back(name + " " + param + " " + std::to_string(value));

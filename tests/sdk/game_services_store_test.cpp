@@ -1,7 +1,6 @@
 #include "sdk/game_services_store.h"
 
 #include <gtest/gtest.h>
-
 #include <sqlite3.h>
 
 #include <chrono>

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-
 #include <string>
 #include <vector>
 
@@ -28,11 +27,12 @@ class LocalGameServicesTest : public SceneFixture {
   }
 
  public:
-  void Reported(const std::string& id, double progress) { reports.push_back(id + " " + std::to_string(progress)); }
+  void Reported(const std::string& id, double progress) {
+    reports.push_back(id + " " + std::to_string(progress));
+  }
   void SignedIn(bool ok) { signIns.push_back(ok); }
 
  protected:
-
   TempFolder folder;
   sdk::LocalGameServices* games = nullptr;
   std::vector<std::string> reports;

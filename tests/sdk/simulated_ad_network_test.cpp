@@ -103,7 +103,8 @@ TEST_F(SimulatedAdNetworkTest, TheSkipControlEndsTheAdvertAsSkipped) {
   network->Initialize("game", true);
   network->Show(network->rewardedPlacementId);
   Advance(1.0f);
-  auto* countdown = network->AdvertOverlay()->FindChild("TestAdvertCountdownLabel")->GetComponent<engine::Text>();
+  auto* countdown =
+      network->AdvertOverlay()->FindChild("TestAdvertCountdownLabel")->GetComponent<engine::Text>();
   EXPECT_EQ(countdown->text, "4");
   EXPECT_TRUE(first.Finishes().empty());
 

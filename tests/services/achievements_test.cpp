@@ -133,10 +133,10 @@ TEST_P(SurvivedForTest, ReportsWholeSecondsAboveZero) {
 
 INSTANTIATE_TEST_SUITE_P(
     Times, SurvivedForTest,
-    ::testing::Values(SurvivedCase{"UnderOneSecond", 0.9f, {}},
-                      SurvivedCase{"FiftyNinePointSeven", 59.7f,
-                                   {"score " + GPGSIds::leaderboard_best_players + " 59"}},
-                      SurvivedCase{"ExactlyOne", 1.0f, {"score " + GPGSIds::leaderboard_best_players + " 1"}}),
+    ::testing::Values(
+        SurvivedCase{"UnderOneSecond", 0.9f, {}},
+        SurvivedCase{"FiftyNinePointSeven", 59.7f, {"score " + GPGSIds::leaderboard_best_players + " 59"}},
+        SurvivedCase{"ExactlyOne", 1.0f, {"score " + GPGSIds::leaderboard_best_players + " 1"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class PlayGamesTest : public SceneFixture {
@@ -185,9 +185,10 @@ TEST_F(PlayGamesTest, StaticOperationsReachTheService) {
 }
 
 TEST(GPGSIdsTest, EveryIdentifierIsItsOwn) {
-  const std::vector<std::string> ids{GPGSIds::achievement_air_marshal,       GPGSIds::achievement_group_captain,
-                                     GPGSIds::achievement_flight_lieutenant, GPGSIds::achievement_pilot_officer,
-                                     GPGSIds::leaderboard_best_players,      GPGSIds::achievement_wing_commander};
+  const std::vector<std::string> ids{
+      GPGSIds::achievement_air_marshal,       GPGSIds::achievement_group_captain,
+      GPGSIds::achievement_flight_lieutenant, GPGSIds::achievement_pilot_officer,
+      GPGSIds::leaderboard_best_players,      GPGSIds::achievement_wing_commander};
   for (size_t i = 0; i < ids.size(); ++i) {
     EXPECT_FALSE(ids[i].empty());
     for (size_t j = i + 1; j < ids.size(); ++j) EXPECT_NE(ids[i], ids[j]);

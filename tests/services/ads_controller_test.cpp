@@ -65,9 +65,13 @@ class AdsControllerTest : public SceneFixture {
   void OnSkipped2() { heard.push_back("skipped 2"); }
 
  protected:
-  void SignPolicy() { GameEventsSystem<GameModeEvent, bool>::Instance().Raise(GameModeEvent::IsPolicySigned, true); }
+  void SignPolicy() {
+    GameEventsSystem<GameModeEvent, bool>::Instance().Raise(GameModeEvent::IsPolicySigned, true);
+  }
   void EndGame() { GameEventsSystem<GameModeEvent, bool>::Instance().Raise(GameModeEvent::GameEnded, true); }
-  void Report(AdsEvent e, AdsProvider* p) { GameEventsSystem<AdsEvent, AdsProvider*>::Instance().Raise(e, p); }
+  void Report(AdsEvent e, AdsProvider* p) {
+    GameEventsSystem<AdsEvent, AdsProvider*>::Instance().Raise(e, p);
+  }
   void Finish(AdsProvider* p) {
     Report(AdsEvent::OnAdRewarded, p);
     Report(AdsEvent::OnAdClosed, p);
@@ -91,7 +95,8 @@ struct InterstitialCase {
   std::vector<int> shownAtEnds;
 };
 
-class InterstitialRuleTest : public AdsControllerTest, public ::testing::WithParamInterface<InterstitialCase> {};
+class InterstitialRuleTest : public AdsControllerTest,
+                             public ::testing::WithParamInterface<InterstitialCase> {};
 
 TEST_P(InterstitialRuleTest, ShowsOnCountedGameEnds) {
   const InterstitialCase& c = GetParam();
@@ -109,11 +114,12 @@ TEST_P(InterstitialRuleTest, ShowsOnCountedGameEnds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Periods, InterstitialRuleTest,
-    ::testing::Values(InterstitialCase{"Period2AlwaysReady", 2, {true, true, true, true, true, true}, {2, 4, 6}},
-                      // The second end is not counted, so the third is the second counted one.
-                      InterstitialCase{"Period2NotReadyAtSecondEnd", 2, {true, false, true, true}, {3}},
-                      InterstitialCase{"Period1", 1, {true, false, true}, {1, 3}},
-                      InterstitialCase{"Period0Never", 0, {true, true, true, true}, {}}),
+    ::testing::Values(
+        InterstitialCase{"Period2AlwaysReady", 2, {true, true, true, true, true, true}, {2, 4, 6}},
+        // The second end is not counted, so the third is the second counted one.
+        InterstitialCase{"Period2NotReadyAtSecondEnd", 2, {true, false, true, true}, {3}},
+        InterstitialCase{"Period1", 1, {true, false, true}, {1, 3}},
+        InterstitialCase{"Period0Never", 0, {true, true, true, true}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AdsControllerTest, NoGameEndIsCountedBeforeThePolicyIsSigned) {

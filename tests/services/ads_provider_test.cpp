@@ -73,14 +73,18 @@ TEST_P(AdsProviderHandlerTest, RaisesItsEventWithThePlacementAndLogsOnlyWhenDebu
 
 INSTANTIATE_TEST_SUITE_P(
     Handlers, AdsProviderHandlerTest,
-    ::testing::Values(
-        HandlerCase{"Loaded", &OpenPlacement::HandleOnAdLoaded, AdsEvent::OnAdLoaded, "HandleAdLoaded event received"},
-        HandlerCase{"FailedToLoad", &OpenPlacement::HandleOnAdFailedToLoad, AdsEvent::OnAdFailedToLoad,
-                    "HandleFailedToReceiveAd event received with message: no fill"},
-        HandlerCase{"Opened", &OpenPlacement::HandleOnAdOpened, AdsEvent::OnAdOpening, "HandleAdOpened event received"},
-        HandlerCase{"Closed", &OpenPlacement::HandleOnAdClosed, AdsEvent::OnAdClosed, "HandleAdClosed event received"},
-        HandlerCase{"LeftApplication", &OpenPlacement::HandleOnAdLeftApplication, AdsEvent::OnAdLeavingApplication,
-                    "HandleAdLeftApplication event received"}),
+    ::testing::Values(HandlerCase{"Loaded", &OpenPlacement::HandleOnAdLoaded, AdsEvent::OnAdLoaded,
+                                  "HandleAdLoaded event received"},
+                      HandlerCase{"FailedToLoad", &OpenPlacement::HandleOnAdFailedToLoad,
+                                  AdsEvent::OnAdFailedToLoad,
+                                  "HandleFailedToReceiveAd event received with message: no fill"},
+                      HandlerCase{"Opened", &OpenPlacement::HandleOnAdOpened, AdsEvent::OnAdOpening,
+                                  "HandleAdOpened event received"},
+                      HandlerCase{"Closed", &OpenPlacement::HandleOnAdClosed, AdsEvent::OnAdClosed,
+                                  "HandleAdClosed event received"},
+                      HandlerCase{"LeftApplication", &OpenPlacement::HandleOnAdLeftApplication,
+                                  AdsEvent::OnAdLeavingApplication,
+                                  "HandleAdLeftApplication event received"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class AdsProviderTest : public SceneFixture {};

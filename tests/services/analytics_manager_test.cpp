@@ -45,8 +45,9 @@ TEST_F(AnalyticsManagerTest, EachTriggerLogsItsNameAndParameter) {
   Store(StoreEvents::ItemPurchased, 2);
   Store(StoreEvents::FreeSkinGiven, 4);
   Coins(42);
-  const std::vector<std::string> expected{"StorePositionSelected selected_item=1", "ItemPurchased purchased_item=2",
-                                          "FreeSkinGiven free_skin_given=4", "CoinsCountChanged coins_collected=42"};
+  const std::vector<std::string> expected{"StorePositionSelected selected_item=1",
+                                          "ItemPurchased purchased_item=2", "FreeSkinGiven free_skin_given=4",
+                                          "CoinsCountChanged coins_collected=42"};
   EXPECT_EQ(analytics.events, expected);
 }
 
@@ -63,7 +64,8 @@ TEST_F(AnalyticsManagerTest, APurchaseLogsItsThreeEventsInTheStoresOrder) {
   Store(StoreEvents::ItemPurchased, 3);
   Coins(37);
   Store(StoreEvents::StorePositionSelected, 3);
-  const std::vector<std::string> expected{"ItemPurchased purchased_item=3", "CoinsCountChanged coins_collected=37",
+  const std::vector<std::string> expected{"ItemPurchased purchased_item=3",
+                                          "CoinsCountChanged coins_collected=37",
                                           "StorePositionSelected selected_item=3"};
   EXPECT_EQ(analytics.events, expected);
 }

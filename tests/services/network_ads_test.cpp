@@ -58,14 +58,18 @@ class NetworkAdsTest : public SceneFixture {
   void Rewarded(AdsProvider* p) { heard.push_back("OnAdRewarded " + BusPayloadText(p)); }
   void Closed(AdsProvider* p) { heard.push_back("OnAdClosed " + BusPayloadText(p)); }
   void Failed(AdsProvider* p) { heard.push_back("OnAdFailedToLoad " + BusPayloadText(p)); }
-  void BannerHeight(float h) { heard.push_back("BannerHeightCalculated " + std::to_string(static_cast<int>(h))); }
+  void BannerHeight(float h) {
+    heard.push_back("BannerHeightCalculated " + std::to_string(static_cast<int>(h)));
+  }
   void Logged(engine::LogLevel, const std::string& text) { logs.push_back(text); }
   void Toast(std::string text) { heard.push_back("toast " + text); }
   void OnCompleted() { heard.push_back("completed"); }
   void OnSkipped() { heard.push_back("skipped"); }
 
  protected:
-  void SignPolicy() { GameEventsSystem<GameModeEvent, bool>::Instance().Raise(GameModeEvent::IsPolicySigned, true); }
+  void SignPolicy() {
+    GameEventsSystem<GameModeEvent, bool>::Instance().Raise(GameModeEvent::IsPolicySigned, true);
+  }
   void AskForVideo() {
     ads->ShowRewardedVideo(AdsController::Callback::From<&NetworkAdsTest::OnCompleted>(this),
                            AdsController::Callback::From<&NetworkAdsTest::OnSkipped>(this));

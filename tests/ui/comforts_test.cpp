@@ -9,9 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "content/game_scene.h"
 #include "content/scene_builder.h"
@@ -117,7 +116,8 @@ class ComfortScene {
 };
 
 std::filesystem::path FreshDir(const std::string& name) {
-  auto dir = std::filesystem::temp_directory_path() / ("contrail-comforts-" + name + "-" + std::to_string(::getpid()));
+  auto dir = std::filesystem::temp_directory_path() /
+             ("contrail-comforts-" + name + "-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   return dir;
 }
@@ -131,12 +131,16 @@ TEST(Comforts, KeysAloneMoveThroughTheMenuByPlaceAndPressWhatIsFocused) {
       engine::Key key;
       const char* focused;
     } moves[] = {
-        {engine::Key::Down, "StoreButton"},        {engine::Key::Down, "RateButton"},
+        {engine::Key::Down, "StoreButton"},
+        {engine::Key::Down, "RateButton"},
         {engine::Key::Left, "LeaderboardButton"},
         {engine::Key::Left, "LeaderboardButton"},  // nothing further that way
-        {engine::Key::Right, "RateButton"},        {engine::Key::Right, "AchievementsButton"},
-        {engine::Key::Up, "StoreButton"},          {engine::Key::Up, "PlayButton"},
-        {engine::Key::Up, "SettingsButton"},       {engine::Key::Down, "PlayButton"},
+        {engine::Key::Right, "RateButton"},
+        {engine::Key::Right, "AchievementsButton"},
+        {engine::Key::Up, "StoreButton"},
+        {engine::Key::Up, "PlayButton"},
+        {engine::Key::Up, "SettingsButton"},
+        {engine::Key::Down, "PlayButton"},
         {engine::Key::Down, "StoreButton"},
     };
     for (const auto& m : moves) {
@@ -151,8 +155,12 @@ TEST(Comforts, KeysAloneMoveThroughTheMenuByPlaceAndPressWhatIsFocused) {
     game.Press(engine::Key::Right);
     EXPECT_EQ(game.Focused(), "StoreCell1");
     game.Frames(60);
-    auto* scroll = game.Runtime().GetScene().Find("Canvas")->FindChild("StorePopup")->FindChild("Window")->FindChild(
-        "StoreScroll");
+    auto* scroll = game.Runtime()
+                       .GetScene()
+                       .Find("Canvas")
+                       ->FindChild("StorePopup")
+                       ->FindChild("Window")
+                       ->FindChild("StoreScroll");
     EXPECT_EQ(scroll->GetComponent<engine::ScrollSnap>()->CurrentPage(), 1);
     game.Press(engine::Key::Left);
     EXPECT_EQ(game.Focused(), "StoreCell0");
@@ -208,7 +216,8 @@ TEST(Comforts, RateOpensTheWebPageOnADesktopAndTheStoreOnAPhone) {
   for (bool desktop : {true, false}) {
     ComfortScene game(desktop, FreshDir("rate"));
     std::string opened;
-    auto& backend = static_cast<engine::HeadlessApplicationBackend&>(game.Runtime().GetApplication().Backend());
+    auto& backend =
+        static_cast<engine::HeadlessApplicationBackend&>(game.Runtime().GetApplication().Backend());
     backend.record = true;
     game.Click("RateButton");
     ASSERT_FALSE(backend.calls.empty());
@@ -255,7 +264,8 @@ TEST(Comforts, VolumesAndScreenShakeAreStoredAppliedAsGainsAndKeptOverARelaunch)
 TEST(Comforts, AStoredVolumeOutOfRangeFallsBackToFull) {
   const auto dir = FreshDir("volume-range");
   std::filesystem::create_directories(dir);
-  std::ofstream(dir / "prefs.json") << R"({"int":{"IsPolicySigned":1,"MusicVolume":250,"SoundsVolume":-3},"float":{},"string":{}})";
+  std::ofstream(dir / "prefs.json")
+      << R"({"int":{"IsPolicySigned":1,"MusicVolume":250,"SoundsVolume":-3},"float":{},"string":{}})";
   ComfortScene game(true, dir);
   EXPECT_EQ(game.Runtime().GetAudio().CategoryGain(engine::AudioCategory::Music), 1.0f);
   EXPECT_EQ(game.Runtime().GetAudio().CategoryGain(engine::AudioCategory::Sounds), 1.0f);
