@@ -85,7 +85,9 @@ elseif(CONTRAIL_WEB_STAGE STREQUAL "program")
   set_target_properties(contrail PROPERTIES SUFFIX ".js")
   target_link_options(contrail PRIVATE
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/game/assets"
-    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/docs@/game/docs"
+    # Of docs/ the game needs only its policy pages (not the screenshots).
+    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/docs/privacy.html@/game/docs/privacy.html"
+    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/docs/terms.html@/game/docs/terms.html"
     -sENVIRONMENT=web -sINVOKE_RUN=0 -sEXIT_RUNTIME=0 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
     -sFORCE_FILESYSTEM=1 -lidbfs.js -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2
     "-sEXPORTED_RUNTIME_METHODS=['callMain','FS','IDBFS']")

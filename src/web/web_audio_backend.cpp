@@ -10,22 +10,25 @@ namespace {
 
 // The page's side (web/page.js, window.contrailAudio); each call does nothing
 // where the page has no audio.
+// JavaScript, which clang-format would take for C++ (it splits `!==`).
+// clang-format off
 EM_JS(void, WebAudioClip, (int id, const float* samples, int count, int rate), {
   if (window.contrailAudio)
     window.contrailAudio.clip(id, HEAPF32.subarray(samples >> 2, (samples >> 2) + count), rate);
 });
 EM_JS(void, WebAudioPlay, (int source, int clip, float volume, float pitch, int loop), {
-  if (window.contrailAudio) window.contrailAudio.play(source, clip, volume, pitch, loop != = 0);
+  if (window.contrailAudio) window.contrailAudio.play(source, clip, volume, pitch, loop !== 0);
 });
 EM_JS(void, WebAudioSet, (int source, float volume, float pitch, int loop), {
-  if (window.contrailAudio) window.contrailAudio.set(source, volume, pitch, loop != = 0);
+  if (window.contrailAudio) window.contrailAudio.set(source, volume, pitch, loop !== 0);
 });
 EM_JS(void, WebAudioStop, (int source), {
   if (window.contrailAudio) window.contrailAudio.stop(source);
 });
 EM_JS(void, WebAudioSuspend, (int suspend), {
-  if (window.contrailAudio) window.contrailAudio.suspend(suspend != = 0);
+  if (window.contrailAudio) window.contrailAudio.suspend(suspend !== 0);
 });
+// clang-format on
 
 float Heard(const engine::AudioSource& s, float scale = 1.0f) { return s.Mute() ? 0.0f : s.Volume() * scale; }
 
