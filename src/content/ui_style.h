@@ -125,7 +125,9 @@ class UiBuilder {
     return label;
   }
 
-  /// A label with a soft shadow under it, for text over the landscape.
+  /// A label with a soft shadow under it, for text over the landscape. The
+  /// shadow is a sibling named NAME + "Shadow": a label that is hidden or whose
+  /// text changes later must take its shadow along (or be a plain Label).
   engine::Text& ShadowedLabel(engine::SceneObject& parent, const std::string& name, const std::string& text,
                               engine::Vec2 anchor, engine::Vec2 pos, engine::Vec2 size, float fontSize,
                               engine::Vec4 color = style::kWhite) {

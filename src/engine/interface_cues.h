@@ -22,9 +22,11 @@ struct InterfaceCueEvent {
   const SceneObject* object = nullptr;
 };
 
-/// The cues raised since the front end last read them: it reads them after
-/// each tick (a tap's press, or a script's click made between two frames) and
-/// then clears them. A fixed capacity keeps the list off the heap; cues beyond
+/// The cues raised since the front end last read them: every front end that
+/// draws (the desktop's and the browser's frame loops) reads them after each
+/// tick (a tap's press, or a script's click made between two frames) and then
+/// clears them; one that did not would have the renderer shake a refused
+/// widget again at every frame. A fixed capacity keeps the list off the heap; cues beyond
 /// it are dropped, so a headless run, which never reads them, stays bounded.
 class InterfaceCues {
  public:

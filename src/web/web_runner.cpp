@@ -127,6 +127,8 @@ void Frame(void* user) {
   engine::Gui::Clear();
   g.session->Frame(static_cast<float>(seconds));
   g.renderer->Render(rt.GetScene(), g.viewport);
+  // Drawn (a refused tap's shake has begun): the cues are the next frame's again.
+  rt.GetInterfaceCues().Clear();
   g.frameMs[g.frameCount++ % g.frameMs.size()] = emscripten_get_now() - nowMs;
   if (!g.drewFirst) {
     g.drewFirst = true;
