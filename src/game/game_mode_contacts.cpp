@@ -1,8 +1,6 @@
 // GameMode's contacts, pickups and deaths: what a collision or a touch does,
 // the protection after a hit, and how loud it sounds from the plane.
 
-#include "game/game_mode.h"
-
 #include <algorithm>
 
 #include "core/game_events_system.h"
@@ -14,6 +12,7 @@
 #include "engine/scene_object.h"
 #include "game/active_model.h"
 #include "game/character.h"
+#include "game/game_mode.h"
 #include "game/interactable.h"
 #include "store/store_repository.h"
 #include "ui/ui_controller.h"

@@ -1,8 +1,6 @@
 // GameMode's pools: one per spawnable kind, handing objects out for play and
 // taking them back, at once or after a delay.
 
-#include "game/game_mode.h"
-
 #include <algorithm>
 
 #include "core/game_events_system.h"
@@ -13,6 +11,7 @@
 #include "engine/scene_object.h"
 #include "game/active_model.h"
 #include "game/character.h"
+#include "game/game_mode.h"
 #include "game/interactable.h"
 #include "missiles/follow_target_task.h"
 
