@@ -1,0 +1,104 @@
+// The screen in play: the game layer (steering areas, the score and the coin
+// count) and the joystick.
+
+#include "content/build_context.h"
+#include "content/build_ui_screens.h"
+#include "content/ui_style.h"
+#include "engine/image.h"
+#include "engine/joystick.h"
+#include "engine/press_area.h"
+#include "engine/rect_transform.h"
+#include "engine/scene.h"
+#include "engine/scene_object.h"
+#include "engine/text.h"
+#include "flight/input_controller.h"
+#include "flight/single_joystick_touch_controller.h"
+#include "ui/ui_controller.h"
+
+namespace contrail::content::ui_screens {
+
+namespace {
+
+using engine::Vec2;
+using engine::Vec4;
+using style::kBottom;
+using style::kCentre;
+using style::kTop;
+
+}  // namespace
+
+GameLayer BuildGameLayer(UiBuilder& b, BuildContext& ctx, engine::SceneObject& canvasObj, UIController& ui) {
+  engine::Scene& scene = ctx.scene;
+  InputController* input = ctx.out.planeInput;
+
+  // Game layer: steering areas under the labels.
+  engine::SceneObject& gameLayer = b.Stretched("GameLayer", canvasObj);
+  ui.GameGroup = &gameLayer;
+  ctx.out.gameLayer = &gameLayer;
+  engine::SceneObject& areas = b.Stretched("SteeringAreas", gameLayer);
+  ui.Area = &areas;
+  auto area = [&](const char* name, float x0, float x1, const char* icon, const char* picture,
+                  float iconX) -> engine::PressArea& {
+    engine::SceneObject& obj = scene.CreateObject(name, &areas);
+    auto& rect = obj.AddComponent<engine::RectTransform>();
+    rect.anchorMin = Vec2(x0, 0.0f);
+    rect.anchorMax = Vec2(x1, 0.85f);
+    rect.sizeDelta = Vec2(0.0f);
+    // A hint of which way the half steers, low on the screen under the thumb.
+    engine::SceneObject& iconObj =
+        b.Node(icon, obj, Vec2(iconX, 0.0f), Vec2(0.0f, 300.0f), Vec2(190.0f, 190.0f));
+    b.Fill(iconObj, b.Picture(picture), Vec4(1.0f, 1.0f, 1.0f, 0.7f), false);
+    return obj.AddComponent<engine::PressArea>();
+  };
+  engine::PressArea& left = area("LeftArea", 0.0f, 0.5f, "AreaLeftIcon", "steer_left", 0.32f);
+  engine::PressArea& right = area("RightArea", 0.5f, 1.0f, "AreaRightIcon", "steer_right", 0.68f);
+  left.onPress.Add(On<&InputController::TurnLeftStarted>(input));
+  left.onRelease.Add(On<&InputController::TurnLeftEnded>(input));
+  right.onPress.Add(On<&InputController::TurnRightStarted>(input));
+  right.onRelease.Add(On<&InputController::TurnRightEnded>(input));
+  ui.AreaLeftIcon = left.Object().FindChild("AreaLeftIcon");
+  ui.AreaRightIcon = right.Object().FindChild("AreaRightIcon");
+  ctx.out.leftArea = &left;
+  ctx.out.rightArea = &right;
+
+  engine::Text& score =
+      b.ShadowedLabel(gameLayer, "ScoreLabel", "0", kTop, Vec2(0.0f, -200.0f), Vec2(600.0f, 190.0f), 160.0f);
+  engine::SceneObject* scoreShadow = gameLayer.FindChild("ScoreLabelShadow");
+  engine::Text& coinsLabel =
+      b.CoinBadge(gameLayer, "CoinsPanel", Vec2(1.0f, 1.0f), Vec2(-50.0f, -60.0f), "CoinsLabel");
+  ui.ScoreLabel = &score;
+  ui.CoinsLabel = &coinsLabel;
+  ctx.out.scoreLabel = &score;
+  ctx.out.coinsLabel = &coinsLabel;
+  gameLayer.SetActive(false);
+  return GameLayer{&score, scoreShadow, &coinsLabel};
+}
+
+void BuildJoystick(UiBuilder& b, BuildContext& ctx, engine::SceneObject& canvasObj, UIController& ui) {
+  const SceneData& d = ctx.data;
+  InputController* input = ctx.out.planeInput;
+
+  // The joystick: drawn over the areas, so a finger that lands where it
+  // appears takes it.
+  engine::SceneObject& joy = b.Stretched("JoyStick", canvasObj);
+  engine::SceneObject& base = b.Node("JoystickBase", joy, Vec2(0.0f), Vec2(0.0f), Vec2(320.0f, 320.0f));
+  base.GetComponent<engine::RectTransform>()->pivot = Vec2(1.0f, 0.0f);
+  base.GetComponent<engine::RectTransform>()->anchoredPosition = Vec2(700.0f, 300.0f);
+  engine::Image& baseImage = b.Fill(base, b.Picture("joystick_base"), style::kWhite);
+  engine::SceneObject& handle = b.Node("JoystickHandle", base, kCentre, Vec2(0.0f), Vec2(150.0f, 150.0f));
+  b.Fill(handle, b.Picture("joystick_handle"), style::kWhite);
+  auto& stick = base.AddComponent<engine::Joystick>();
+  stick.handleRange = d.joystickHandleRange;
+  stick.deadZone = d.joystickDeadZone;
+  auto& joyControl = joy.AddComponent<SingleJoystickTouchController>();
+  joyControl.singleJoystickBackgroundImage = &baseImage;
+  joyControl.singleJoyStickAlwaysVisible = d.singleJoyStickAlwaysVisible;
+  input->joystick = &stick;
+  ui.JoyStick = &joy;
+  ui.singleJoystickTouchController = &joyControl;
+  ctx.out.joystick = &stick;
+  ctx.out.joystickObject = &joy;
+  joy.SetActive(false);
+}
+
+}  // namespace contrail::content::ui_screens

@@ -1,0 +1,139 @@
+// The popups of the interface: the settings, the two game-over popups (with a
+// continue offer and without) and the policy shown before the first game. The
+// store's popup is built with the store.
+
+#include <string>
+
+#include "content/build_context.h"
+#include "content/build_ui_screens.h"
+#include "content/ui_presenters.h"
+#include "content/ui_style.h"
+#include "engine/button.h"
+#include "engine/image.h"
+#include "engine/scene_object.h"
+#include "engine/text.h"
+#include "ui/ui_controller.h"
+
+namespace contrail::content::ui_screens {
+
+namespace {
+
+using engine::Vec2;
+using engine::Vec4;
+using style::kBottom;
+using style::kCentre;
+using style::kTop;
+
+/// The survive time, the best time and the "New best" mark of a game-over panel.
+GameOverSummary::Panel SummaryRows(UiBuilder& b, engine::SceneObject& panel, engine::SceneObject& window,
+                                   float top) {
+  GameOverSummary::Panel rows;
+  rows.panel = &panel;
+  b.Label(window, "TimeCaption", "You survived", kTop, Vec2(0.0f, top - 20.0f), Vec2(700.0f, 70.0f), 46.0f,
+          style::kInkSoft);
+  rows.time =
+      &b.Label(window, "SurviveTime", "0 s", kTop, Vec2(0.0f, top - 120.0f), Vec2(700.0f, 170.0f), 150.0f);
+  rows.best = &b.Label(window, "BestTime", "Best 0 s", kTop, Vec2(0.0f, top - 250.0f), Vec2(700.0f, 80.0f),
+                       52.0f, style::kInkSoft);
+  // A new best takes the best time's place: they are the same number.
+  engine::SceneObject& mark = b.Node("NewBest", window, kTop, Vec2(0.0f, top - 282.0f), Vec2(300.0f, 92.0f));
+  b.Fill(mark, b.Picture("button"), style::kAccent, false);
+  b.Label(mark, "Label", "New best!", kCentre, Vec2(0.0f, 4.0f), Vec2(300.0f, 92.0f), 46.0f, style::kWhite);
+  mark.SetActive(false);
+  rows.newBest = &mark;
+  return rows;
+}
+
+}  // namespace
+
+engine::SceneObject& BuildSettingsPopup(UiBuilder& b, engine::SceneObject& canvasObj, UIController& ui) {
+  engine::SceneObject* window = nullptr;
+  engine::SceneObject& settings =
+      b.Popup(canvasObj, "SettingsPopup", "Settings", Vec2(900.0f, 1140.0f), window);
+  auto toggle = [&](const char* name, const char* label, float y, engine::SpritePtr face,
+                    engine::Delegate<> click) -> engine::Image& {
+    // The round face lies under the button, whose own picture is the glyph the controller swaps.
+    b.Fill(b.Node(std::string(name) + "Face", *window, kTop, Vec2(-250.0f, y), Vec2(150.0f, 150.0f)),
+           b.Picture("round_button"), style::kQuiet, false);
+    engine::Button& button = b.MakeButton(*window, name, "", std::move(face), style::kInk, kTop,
+                                          Vec2(-250.0f, y - 25.0f), Vec2(100.0f, 100.0f), click);
+    engine::Text& text = b.Label(*window, std::string(name) + "Label", label, kTop, Vec2(110.0f, y),
+                                 Vec2(460.0f, 150.0f), 60.0f);
+    text.alignment = engine::TextAlignment::MiddleLeft;
+    // The whole row takes the tap, not just the glyph: an unseen area of the button's own.
+    b.Fill(b.Node("HitArea", button.Object(), kCentre, Vec2(285.0f, 0.0f), Vec2(720.0f, 160.0f)), nullptr,
+           Vec4(0.0f), true);
+    return *button.Object().GetComponent<engine::Image>();
+  };
+  ui.MusicButton = &toggle("MusicButton", "Music", -220.0f, ui.MusicOn, On<&UIController::MusicToggled>(&ui));
+  ui.SoundsButton =
+      &toggle("SoundsButton", "Sounds", -400.0f, ui.SoundsOn, On<&UIController::SoundsToggled>(&ui));
+  ui.VibroButton =
+      &toggle("VibroButton", "Vibration", -640.0f, ui.VibroOn, On<&UIController::VibroToggled>(&ui));
+  b.Label(*window, "SteeringCaption", "Steering", kTop, Vec2(0.0f, -830.0f), Vec2(700.0f, 70.0f), 46.0f,
+          style::kInkSoft);
+  // One of the two steering buttons shows: the one of the mode chosen now.
+  engine::Button& areaChoice =
+      b.TextButton(*window, "AreaInputButton", "Touch areas", ButtonLook::Quiet, kTop, Vec2(0.0f, -910.0f),
+                   style::kWideButton, On<&UIController::JoystickInputSelected>(&ui));
+  engine::Button& joyChoice =
+      b.TextButton(*window, "JoystrickInputButton", "Joystick", ButtonLook::Quiet, kTop, Vec2(0.0f, -910.0f),
+                   style::kWideButton, On<&UIController::AreaInputSelected>(&ui));
+  joyChoice.Object().SetActive(false);
+  ui.AreaInputButton = areaChoice.Object().GetComponent<engine::Image>();
+  ui.JoystrickInputButton = joyChoice.Object().GetComponent<engine::Image>();
+  b.CloseButton(*window, "CloseSettingsButton", On<&UIController::CloseSettingsClicked>(&ui));
+  return settings;
+}
+
+GameOverPopups BuildGameOverPopups(UiBuilder& b, BuildContext& ctx, engine::SceneObject& canvasObj,
+                                   UIController& ui, engine::Text& score) {
+  engine::SceneObject* window = nullptr;
+  auto& summary = canvasObj.AddComponent<GameOverSummary>();
+  summary.scoreLabel = &score;
+  summary.services = ctx.out.gameServices;
+
+  engine::SceneObject& gameOver =
+      b.Popup(canvasObj, "GameOverPopup", "Game over", Vec2(900.0f, 1180.0f), window);
+  summary.panels[0] = SummaryRows(b, gameOver, *window, -200.0f);
+  b.Label(*window, "Offer", "Watch a video to fly on?", kCentre, Vec2(0.0f, -85.0f), Vec2(800.0f, 90.0f),
+          style::kBodySize);
+  engine::Button& cont =
+      b.TextButton(*window, "ContinueButton", "", ButtonLook::Primary, kCentre, Vec2(0.0f, -230.0f),
+                   style::kMainButton, On<&UIController::ContinueGameClicked>(&ui));
+  b.Fill(b.Node("Icon", cont.Object(), Vec2(0.0f, 0.5f), Vec2(130.0f, 6.0f), Vec2(90.0f, 90.0f)),
+         b.Picture("video"), style::kWhite, false);
+  b.Label(cont.Object(), "Label", "Continue", kCentre, Vec2(40.0f, 6.0f), Vec2(400.0f, 170.0f), 60.0f,
+          style::kWhite);
+  b.TextButton(*window, "DeclineButton", "No, thanks", ButtonLook::Quiet, kCentre, Vec2(0.0f, -425.0f),
+               style::kWideButton, On<&UIController::DeclineContinueClicked>(&ui));
+
+  engine::SceneObject& restart =
+      b.Popup(canvasObj, "RestartPopup", "Game over", Vec2(900.0f, 960.0f), window);
+  summary.panels[1] = SummaryRows(b, restart, *window, -200.0f);
+  b.TextButton(*window, "RestartButton", "Back to menu", ButtonLook::Primary, kBottom, Vec2(0.0f, 90.0f),
+               style::kMainButton, On<&UIController::DeclineContinueClicked>(&ui));
+  return GameOverPopups{&gameOver, &restart};
+}
+
+engine::SceneObject& BuildPolicyPopup(UiBuilder& b, engine::SceneObject& canvasObj, UIController& ui) {
+  engine::SceneObject* window = nullptr;
+  engine::SceneObject& policyPanel =
+      b.Popup(canvasObj, "PolicyPopup", "Before you fly", Vec2(940.0f, 1300.0f), window);
+  engine::Text& body = b.Label(*window, "Text",
+                               "Contrail keeps your settings, coins and scores on this device only. Read the "
+                               "privacy policy and the terms, then accept them to play.",
+                               kTop, Vec2(0.0f, -215.0f), Vec2(800.0f, 420.0f), 54.0f);
+  body.alignment = engine::TextAlignment::UpperCenter;
+  b.TextButton(*window, "PrivacyButton", "Privacy policy", ButtonLook::Quiet, kCentre, Vec2(0.0f, -20.0f),
+               style::kWideButton, On<&UIController::ShowPrivacyPolicy>(&ui));
+  b.TextButton(*window, "TermsButton", "Terms of use", ButtonLook::Quiet, kCentre, Vec2(0.0f, -190.0f),
+               style::kWideButton, On<&UIController::ShowTermsAndConditions>(&ui));
+  b.TextButton(*window, "AcceptPolicyButton", "Accept", ButtonLook::Primary, kBottom, Vec2(-200.0f, 90.0f),
+               Vec2(360.0f, 150.0f), On<&UIController::AcceptPolicyScreen>(&ui));
+  b.TextButton(*window, "RejectPolicyButton", "Decline", ButtonLook::Quiet, kBottom, Vec2(200.0f, 90.0f),
+               Vec2(360.0f, 150.0f), On<&UIController::RejectPolicyScreen>(&ui));
+  return policyPanel;
+}
+
+}  // namespace contrail::content::ui_screens
