@@ -89,8 +89,15 @@ void BuildFocusRing(UiBuilder& w, engine::SceneObject& canvas, MenuNavigator& na
 /// filled part is returned.
 engine::RectTransform& VolumeBar(UiBuilder& w, engine::SceneObject& window, const std::string& name, float y,
                                  engine::Delegate<> down, engine::Delegate<> up, engine::Text*& value) {
-  w.MakeButton(window, name + "DownButton", "-", w.Picture("round_button"), style::kQuiet, Vec2(0.5f, 1.0f),
-               Vec2(-60.0f, y), Vec2(84.0f, 84.0f), down, style::kInk);
+  w.MakeButton(window, {.name = name + "DownButton",
+                        .text = "-",
+                        .face = w.Picture("round_button"),
+                        .color = style::kQuiet,
+                        .anchor = Vec2(0.5f, 1.0f),
+                        .pos = Vec2(-60.0f, y),
+                        .size = Vec2(84.0f, 84.0f),
+                        .onClick = down,
+                        .textColor = style::kInk});
   engine::SceneObject& track =
       w.Node(name + "Bar", window, Vec2(0.5f, 1.0f), Vec2(110.0f, y), Vec2(220.0f, 26.0f));
   auto& trackImage = track.AddComponent<engine::Image>();
@@ -100,8 +107,15 @@ engine::RectTransform& VolumeBar(UiBuilder& w, engine::SceneObject& window, cons
   auto& fillImage = fill.AddComponent<engine::Image>();
   fillImage.color = style::kAccent;
   fillImage.raycastTarget = false;
-  w.MakeButton(window, name + "UpButton", "+", w.Picture("round_button"), style::kQuiet, Vec2(0.5f, 1.0f),
-               Vec2(280.0f, y), Vec2(84.0f, 84.0f), up, style::kInk);
+  w.MakeButton(window, {.name = name + "UpButton",
+                        .text = "+",
+                        .face = w.Picture("round_button"),
+                        .color = style::kQuiet,
+                        .anchor = Vec2(0.5f, 1.0f),
+                        .pos = Vec2(280.0f, y),
+                        .size = Vec2(84.0f, 84.0f),
+                        .onClick = up,
+                        .textColor = style::kInk});
   value = &w.Label(window, name + "Value", "100 %", Vec2(0.5f, 1.0f), Vec2(390.0f, y), Vec2(130.0f, 70.0f),
                    40.0f);
   return *fill.GetComponent<engine::RectTransform>();

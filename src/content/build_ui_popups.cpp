@@ -55,8 +55,13 @@ engine::SceneObject& BuildSettingsPopup(UiBuilder& b, engine::SceneObject& canva
     // The round face lies under the button, whose own picture is the glyph the controller swaps.
     b.Fill(b.Node(std::string(name) + "Face", *window, kTop, Vec2(-250.0f, y), Vec2(150.0f, 150.0f)),
            b.Picture("round_button"), style::kQuiet, false);
-    engine::Button& button = b.MakeButton(*window, name, "", std::move(face), style::kInk, kTop,
-                                          Vec2(-250.0f, y - 25.0f), Vec2(100.0f, 100.0f), click);
+    engine::Button& button = b.MakeButton(*window, {.name = name,
+                                                    .face = std::move(face),
+                                                    .color = style::kInk,
+                                                    .anchor = kTop,
+                                                    .pos = Vec2(-250.0f, y - 25.0f),
+                                                    .size = Vec2(100.0f, 100.0f),
+                                                    .onClick = click});
     engine::Text& text = b.Label(*window, std::string(name) + "Label", label, kTop, Vec2(110.0f, y),
                                  Vec2(460.0f, 150.0f), 60.0f);
     text.alignment = engine::TextAlignment::MiddleLeft;

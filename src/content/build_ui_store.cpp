@@ -44,8 +44,12 @@ engine::SceneObject& BuildStoreCell(UiBuilder& b, BuildContext& ctx) {
   auto& holder = preview.AddComponent<SkinHolder>();
   holder.MainMesh = &filter;
 
-  engine::Button& buy = b.MakeButton(cell, "BuyButton", "", b.Picture("button"), style::kGold, kBottom,
-                                     Vec2(0.0f, 90.0f), Vec2(440.0f, 150.0f), {});
+  engine::Button& buy = b.MakeButton(cell, {.name = "BuyButton",
+                                            .face = b.Picture("button"),
+                                            .color = style::kGold,
+                                            .anchor = kBottom,
+                                            .pos = Vec2(0.0f, 90.0f),
+                                            .size = Vec2(440.0f, 150.0f)});
   engine::SceneObject& priceRow =
       b.Node("PriceView", buy.Object(), kCentre, Vec2(0.0f, 4.0f), Vec2(440.0f, 150.0f));
   b.Fill(b.Node("CoinIcon", priceRow, Vec2(0.5f, 0.5f), Vec2(-100.0f, 0.0f), Vec2(84.0f, 84.0f)),
@@ -54,8 +58,13 @@ engine::SceneObject& BuildStoreCell(UiBuilder& b, BuildContext& ctx) {
       b.Label(priceRow, "Price", "0", kCentre, Vec2(62.0f, 0.0f), Vec2(200.0f, 120.0f), 68.0f, style::kInk);
   price.alignment = engine::TextAlignment::MiddleLeft;
 
-  engine::Button& toggle = b.MakeButton(cell, "ToggleButton", "Choose", b.Picture("button"), style::kAccent,
-                                        kBottom, Vec2(0.0f, 90.0f), Vec2(440.0f, 150.0f), {});
+  engine::Button& toggle = b.MakeButton(cell, {.name = "ToggleButton",
+                                               .text = "Choose",
+                                               .face = b.Picture("button"),
+                                               .color = style::kAccent,
+                                               .anchor = kBottom,
+                                               .pos = Vec2(0.0f, 90.0f),
+                                               .size = Vec2(440.0f, 150.0f)});
   toggle.Object().SetActive(false);
   engine::SceneObject& check =
       b.Node("Check", cell, Vec2(1.0f, 1.0f), Vec2(-70.0f, -70.0f), Vec2(120.0f, 120.0f));

@@ -77,6 +77,26 @@ inline const engine::Vec2 kBottom{0.5f, 0.0f};
 /// How a button looks: the accent for the one thing to do, quiet for the rest.
 enum class ButtonLook { Primary, Secondary, Quiet };
 
+/// What UiBuilder::MakeButton makes: the button's name, where it lies in its
+/// parent, its face and its label, and what a click does. Written with the
+/// fields' names: {.name = "PlayButton", .face = ..., .size = ...}.
+/// Every field has a default, written out so that a field left out of the
+/// braces draws no warning.
+struct ButtonLayout {
+  std::string name{};
+  /// The label over the face; empty for none.
+  std::string text{};
+  engine::SpritePtr face{};
+  /// The face's tint.
+  engine::Vec4 color{1.0f};
+  engine::Vec2 anchor = style::kCentre;
+  engine::Vec2 pos{0.0f};
+  engine::Vec2 size{0.0f};
+  engine::Delegate<> onClick{};
+  /// The label's colour.
+  engine::Vec4 textColor = style::kWhite;
+};
+
 /// Builds widgets in the interface's style. One picture per name is shared by
 /// every widget that shows it; a run that shows nothing skips drawing them.
 class UiBuilder {
@@ -137,18 +157,17 @@ class UiBuilder {
     return Label(parent, name, text, anchor, pos, size, fontSize, color);
   }
 
-  /// A button with a face and, when `text` is not empty, a label over it.
-  engine::Button& MakeButton(engine::SceneObject& parent, const std::string& name, const std::string& text,
-                             engine::SpritePtr face, engine::Vec4 color, engine::Vec2 anchor,
-                             engine::Vec2 pos, engine::Vec2 size, engine::Delegate<> onClick,
-                             engine::Vec4 textColor = style::kWhite) {
-    engine::SceneObject& obj = Node(name, parent, anchor, pos, size);
-    Fill(obj, std::move(face), color);
+  /// A button with a face and, when `layout.text` is not empty, a label over it.
+  engine::Button& MakeButton(engine::SceneObject& parent, ButtonLayout layout) {
+    const engine::Vec2 size = layout.size;
+    engine::SceneObject& obj = Node(layout.name, parent, layout.anchor, layout.pos, size);
+    Fill(obj, std::move(layout.face), layout.color);
     auto& button = obj.AddComponent<engine::Button>();
-    if (onClick) button.onClick.Add(onClick);
-    if (!text.empty()) {
-      engine::Text& label = Label(obj, "Label", text, style::kCentre, engine::Vec2(0.0f, size.y * 0.03f),
-                                  size, std::min(style::kButtonSize, size.y * 0.4f), textColor);
+    if (layout.onClick) button.onClick.Add(layout.onClick);
+    if (!layout.text.empty()) {
+      engine::Text& label =
+          Label(obj, "Label", layout.text, style::kCentre, engine::Vec2(0.0f, size.y * 0.03f), size,
+                std::min(style::kButtonSize, size.y * 0.4f), layout.textColor);
       label.raycastTarget = false;
     }
     return button;
@@ -162,14 +181,27 @@ class UiBuilder {
                               : look == ButtonLook::Secondary ? style::kGold
                                                               : style::kQuiet;
     const engine::Vec4 ink = look == ButtonLook::Primary ? style::kWhite : style::kInk;
-    return MakeButton(parent, name, text, Picture("button"), face, anchor, pos, size, onClick, ink);
+    return MakeButton(parent, {.name = name,
+                               .text = text,
+                               .face = Picture("button"),
+                               .color = face,
+                               .anchor = anchor,
+                               .pos = pos,
+                               .size = size,
+                               .onClick = onClick,
+                               .textColor = ink});
   }
 
   /// A round cream button showing `icon` in ink.
   engine::Button& RoundIcon(engine::SceneObject& parent, const std::string& name, const std::string& icon,
                             engine::Vec2 anchor, engine::Vec2 pos, float size, engine::Delegate<> onClick) {
-    engine::Button& button = MakeButton(parent, name, "", Picture("round_button"), style::kPanel, anchor, pos,
-                                        engine::Vec2(size), onClick);
+    engine::Button& button = MakeButton(parent, {.name = name,
+                                                 .face = Picture("round_button"),
+                                                 .color = style::kPanel,
+                                                 .anchor = anchor,
+                                                 .pos = pos,
+                                                 .size = engine::Vec2(size),
+                                                 .onClick = onClick});
     engine::SceneObject& glyph = Node("Icon", button.Object(), style::kCentre,
                                       engine::Vec2(0.0f, size * 0.03f), engine::Vec2(size * 0.5f));
     Fill(glyph, Picture(icon), style::kInk, false);
