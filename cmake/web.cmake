@@ -74,7 +74,9 @@ elseif(CONTRAIL_WEB_STAGE STREQUAL "program")
   # is OpenGL ES 3.0: see src/web/web_gl.h and src/desktop/glsl_dialect.h).
   file(GLOB web_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/web/*.cpp)
   add_library(contrail_web STATIC ${web_srcs}
-    ${CMAKE_SOURCE_DIR}/src/desktop/gl_renderer.cpp ${CMAKE_SOURCE_DIR}/src/desktop/font_atlas.cpp
+    ${CMAKE_SOURCE_DIR}/src/desktop/gl_renderer.cpp ${CMAKE_SOURCE_DIR}/src/desktop/gl_renderer_world.cpp
+    ${CMAKE_SOURCE_DIR}/src/desktop/gl_renderer_interface.cpp ${CMAKE_SOURCE_DIR}/src/desktop/gl_renderer_shaders.cpp
+    ${CMAKE_SOURCE_DIR}/src/desktop/font_atlas.cpp
     ${CMAKE_SOURCE_DIR}/src/desktop/game_viewport.cpp ${CMAKE_SOURCE_DIR}/src/desktop/finger_queue.cpp
     ${CMAKE_SOURCE_DIR}/src/desktop/scene_geometry.cpp
     ${CMAKE_SOURCE_DIR}/src/desktop/stb_libraries.cpp)

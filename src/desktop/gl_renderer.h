@@ -1,7 +1,8 @@
 #pragma once
 /// Draws the scene with OpenGL 3.3 core: the main camera's view of the lit
 /// meshes under a sky with distance fog, the particles, then the interface
-/// widgets and the immediate-mode GUI over it.
+/// widgets and the immediate-mode GUI over it. Its code is in the
+/// gl_renderer*.cpp files (see gl_renderer_parts.h).
 
 #include <cstddef>
 #include <cstdint>
