@@ -10,16 +10,6 @@
 
 namespace contrail::content::ui_screens {
 
-namespace {
-
-using engine::Vec2;
-using engine::Vec4;
-using style::kBottom;
-using style::kCentre;
-using style::kTop;
-
-}  // namespace
-
 engine::Text& BuildMenuLayer(UiBuilder& b, BuildContext& ctx, engine::SceneObject& canvasObj,
                              UIController& ui) {
   // Menu layer: a top bar (settings, the coin balance), the title above the

@@ -17,16 +17,6 @@
 
 namespace contrail::content::ui_screens {
 
-namespace {
-
-using engine::Vec2;
-using engine::Vec4;
-using style::kBottom;
-using style::kCentre;
-using style::kTop;
-
-}  // namespace
-
 GameLayer BuildGameLayer(UiBuilder& b, BuildContext& ctx, engine::SceneObject& canvasObj, UIController& ui) {
   engine::Scene& scene = ctx.scene;
   InputController* input = ctx.out.planeInput;

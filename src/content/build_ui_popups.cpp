@@ -18,12 +18,6 @@ namespace contrail::content::ui_screens {
 
 namespace {
 
-using engine::Vec2;
-using engine::Vec4;
-using style::kBottom;
-using style::kCentre;
-using style::kTop;
-
 /// The survive time, the best time and the "New best" mark of a game-over panel.
 GameOverSummary::Panel SummaryRows(UiBuilder& b, engine::SceneObject& panel, engine::SceneObject& window,
                                    float top) {

@@ -6,7 +6,9 @@
 /// (build_ui_store.cpp). Each takes the canvas, the screen's controller on
 /// it, and returns what the screens after it are wired to.
 
+#include "content/ui_style.h"
 #include "engine/delegate.h"
+#include "engine/math.h"
 
 namespace engine {
 class SceneObject;
@@ -21,9 +23,15 @@ class UIController;
 namespace contrail::content {
 
 struct BuildContext;
-class UiBuilder;
 
 namespace ui_screens {
+
+// The screens' layout is written with these.
+using engine::Vec2;
+using engine::Vec4;
+using style::kBottom;
+using style::kCentre;
+using style::kTop;
 
 /// A click handler that calls `Method` of `receiver`.
 template <auto Method, class T>

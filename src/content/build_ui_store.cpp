@@ -23,10 +23,6 @@ namespace contrail::content::ui_screens {
 
 namespace {
 
-using engine::Vec2;
-using style::kBottom;
-using style::kCentre;
-
 /// The store cell template: a card with the preview plane, the buy button
 /// with its price, the toggle button of an owned skin and the check mark.
 engine::SceneObject& BuildStoreCell(UiBuilder& b, BuildContext& ctx) {

@@ -16,12 +16,6 @@
 
 namespace desktop {
 
-using engine::Mat4;
-using engine::Rect;
-using engine::Vec2;
-using engine::Vec3;
-using engine::Vec4;
-
 GlRenderer::GlRenderer(const uint8_t* fontData, size_t fontSize) {
   font_ = std::make_unique<FontAtlas>(fontData, fontSize);
   meshProgram_ = std::make_unique<Program>(shaders::kMeshVs, shaders::kMeshFs);

@@ -30,12 +30,6 @@
 
 namespace desktop {
 
-using engine::Mat4;
-using engine::Rect;
-using engine::Vec2;
-using engine::Vec3;
-using engine::Vec4;
-
 namespace {
 
 enum UiMode {

@@ -27,6 +27,13 @@ class MeshFilter;
 
 namespace desktop {
 
+// The renderer's files write the engine's maths types short.
+using engine::Mat4;
+using engine::Rect;
+using engine::Vec2;
+using engine::Vec3;
+using engine::Vec4;
+
 /// The sources of the renderer's programs, in GLSL 3.30 core (glsl_dialect.h
 /// turns them into the browser's dialect).
 namespace shaders {
@@ -87,7 +94,7 @@ struct GlRenderer::UiVertex {
 struct GlRenderer::Preview {
   const engine::SceneObject* host;
   const engine::MeshFilter* filter;
-  engine::Vec4 tint;
+  Vec4 tint;
 };
 
 // The vertex of meshes and particles alike, ten floats: a mesh's position,

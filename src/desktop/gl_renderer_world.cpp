@@ -24,12 +24,6 @@
 
 namespace desktop {
 
-using engine::Mat4;
-using engine::Rect;
-using engine::Vec2;
-using engine::Vec3;
-using engine::Vec4;
-
 void GlRenderer::DrawSky(const engine::Camera& camera) {
   // On the far plane, drawn where the depth buffer is still clear.
   gl::Enable(GL_DEPTH_TEST);
