@@ -72,8 +72,10 @@ class Recorder final : public engine::DiskSink {
 TEST(DiskWriter, JobsRunInOrderOffTheCallersThreadAndShutdownFinishesThem) {
   Recorder recorder;
   {
-    engine::DiskWriter writer;
+    // The stall outlives the writer: the writer's thread may still be leaving
+    // the stalled job when the block ends.
     Stall stall;
+    engine::DiskWriter writer;
     stall.Hold(writer);
     // More than the writer's first room, queued behind a stalled job.
     for (int i = 0; i < 300; ++i)
