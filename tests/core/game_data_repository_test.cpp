@@ -24,8 +24,6 @@ namespace {
 
 class RepositoryTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetAllChannelsForTests(); }
-  void TearDown() override { ResetAllChannelsForTests(); }
   engine::Preferences& Store() { return runtime_.GetPreferences(); }
   engine::Runtime runtime_;
 };

@@ -115,14 +115,12 @@ using ModeEvents = GameEventsSystem<GameModeEvent, bool>;
 class CameraStateEventsTest : public CameraRigTest {
  protected:
   void SetUp() override {
-    ResetAllChannelsForTests();
     follow.isAttached = true;
     state.activeStateTransform = &marker.GetTransform();
     state.interpolationSpeed = 2.0f;
     rig.AddComponent<PositionStateController>();
     Steps(1);
   }
-  void TearDown() override { ResetAllChannelsForTests(); }
 
   PositionState& state = rig.AddComponent<PositionState>();
 };
@@ -144,7 +142,6 @@ TEST_F(CameraStateEventsTest, GameStartAndEndSteerTheBlend) {
 }
 
 TEST(CameraStateEvents, AGoneSceneLeavesNoHandlerBehind) {
-  ResetAllChannelsForTests();
   {
     engine::Runtime rt{engine::Runtime::Options{1, "", false}};
     auto& rig = rt.GetScene().CreateObject("rig");
@@ -154,10 +151,10 @@ TEST(CameraStateEvents, AGoneSceneLeavesNoHandlerBehind) {
     rt.GetScene().Tick(0.02f);
     EXPECT_EQ(ModeEvents::Instance().HandlerCount(GameModeEvent::GameStarted), 2u);
   }
-  EXPECT_EQ(ModeEvents::Instance().HandlerCount(GameModeEvent::GameStarted), 1u);
-  EXPECT_EQ(ModeEvents::Instance().HandlerCount(GameModeEvent::GameEnded), 1u);
+  // The session's end took the entries too.
+  EXPECT_EQ(ModeEvents::Instance().HandlerCount(GameModeEvent::GameStarted), 0u);
+  EXPECT_EQ(ModeEvents::Instance().HandlerCount(GameModeEvent::GameEnded), 0u);
   ModeEvents::Instance().Raise(GameModeEvent::GameStarted, true);
-  ResetAllChannelsForTests();
 }
 
 using CameraShakeTest = testing::FlightTest;

@@ -30,21 +30,15 @@ std::string RandomBytes(size_t n, unsigned seed) {
   return s;
 }
 
-/// A fresh session over `dataDir`, with the process-wide channels reset.
+/// A fresh session over `dataDir`.
 struct FreshSession {
   explicit FreshSession(const std::string& dataDir) {
-    ResetAllChannelsForTests();
-    SoundManager::ResetForTests();
     app::CommandLine cl;
     cl.headless = true;
     cl.dataDir = dataDir;
     session = std::make_unique<app::GameSession>(cl);
   }
-  ~FreshSession() {
-    session.reset();
-    ResetAllChannelsForTests();
-    SoundManager::ResetForTests();
-  }
+  ~FreshSession() { session.reset(); }
   /// Plays one game with the autopilot.
   void PlayAGame() {
     app::Autopilot pilot(*session, 1);

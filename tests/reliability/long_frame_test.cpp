@@ -162,8 +162,6 @@ TEST(LongFrameInPlay, AStallInAGameMovesEverythingByTheCappedTimeOnly) {
       ASSERT_TRUE(later.empty()) << later.front();
     }
   }
-  ResetAllChannelsForTests();
-  SoundManager::ResetForTests();
 }
 
 }  // namespace

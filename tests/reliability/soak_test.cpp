@@ -176,8 +176,6 @@ SoakReport Soak(double gameSeconds, uint64_t seed) {
   engine::Preferences disk;
   disk.Open(fresh.dir.File("data/prefs.json"));
   EXPECT_EQ(disk.GetInt("Coin"), expectedBalance);
-  ResetAllChannelsForTests();
-  SoundManager::ResetForTests();
   return report;
 }
 

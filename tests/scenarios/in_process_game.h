@@ -29,8 +29,6 @@ class InProcessGame {
   /// so a second game on the same folder is a relaunch.
   InProcessGame(std::filesystem::path dir, uint64_t seed, const std::string& sceneFile)
       : dir_(std::move(dir)) {
-    contrail::ResetAllChannelsForTests();
-    contrail::SoundManager::ResetForTests();
     contrail::app::CommandLine cl;
     cl.headless = true;
     cl.dataDir = DataDir().string();
@@ -39,11 +37,7 @@ class InProcessGame {
     cl.trace = TracePath().string();
     session_ = std::make_unique<contrail::app::GameSession>(cl);
   }
-  ~InProcessGame() {
-    session_.reset();
-    contrail::ResetAllChannelsForTests();
-    contrail::SoundManager::ResetForTests();
-  }
+  ~InProcessGame() { session_.reset(); }
   InProcessGame(const InProcessGame&) = delete;
   InProcessGame& operator=(const InProcessGame&) = delete;
 

@@ -478,18 +478,12 @@ class InterfaceGame : public ::testing::Test {
   void Launch(const json& ints) {
     dir_ = FreshDir("iface-live");
     WritePrefs(dir_, ints);
-    contrail::ResetAllChannelsForTests();
-    contrail::SoundManager::ResetForTests();
     contrail::app::CommandLine cl;
     cl.headless = true;
     cl.dataDir = (dir_ / "data").string();
     session_ = std::make_unique<contrail::app::GameSession>(cl);
   }
-  void TearDown() override {
-    session_.reset();
-    contrail::ResetAllChannelsForTests();
-    contrail::SoundManager::ResetForTests();
-  }
+  void TearDown() override { session_.reset(); }
 
   engine::Runtime& Runtime() { return session_->Runtime(); }
   contrail::content::GameScene& Scene() { return session_->Scene(); }

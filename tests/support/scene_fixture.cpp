@@ -1,8 +1,6 @@
 #include "support/scene_fixture.h"
 
-#include "core/event_channel.h"
 #include "engine/collider.h"
-#include "world/sound_manager.h"
 
 namespace contrail::test {
 
@@ -14,17 +12,11 @@ engine::Runtime::Options QuietOptions() {
 }
 }  // namespace
 
-SceneFixture::SceneFixture() {
-  ResetAllChannelsForTests();
-  SoundManager::ResetForTests();
-  runtime_ = std::make_unique<engine::Runtime>(QuietOptions());
-}
+SceneFixture::SceneFixture() { runtime_ = std::make_unique<engine::Runtime>(QuietOptions()); }
 
 SceneFixture::~SceneFixture() {
+  // Its end takes the channels' handlers and the sound manager with it.
   runtime_.reset();
-  // Handlers bound to this test's objects must not reach the next test.
-  ResetAllChannelsForTests();
-  SoundManager::ResetForTests();
 }
 
 engine::SphereCollider& SceneFixture::AddSphere(engine::SceneObject& obj, float radius, bool isTrigger) {

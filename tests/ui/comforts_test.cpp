@@ -59,8 +59,6 @@ class NamedKeysSource final : public engine::InputSource {
 class ComfortScene {
  public:
   ComfortScene(bool desktop, const std::filesystem::path& dir) {
-    ResetAllChannelsForTests();
-    SoundManager::ResetForTests();
     engine::Runtime::Options options;
     options.consoleLog = false;
     options.presentsMedia = desktop;
@@ -80,8 +78,6 @@ class ComfortScene {
   ~ComfortScene() {
     runtime_.reset();
     sdk::Platform::Reset();
-    ResetAllChannelsForTests();
-    SoundManager::ResetForTests();
   }
 
   engine::Runtime& Runtime() { return *runtime_; }

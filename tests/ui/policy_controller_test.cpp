@@ -57,8 +57,6 @@ class PolicyLaunchTest : public ::testing::Test {
     runtime_.reset();
     log_.reset();
     logLines.clear();
-    ResetAllChannelsForTests();
-    SoundManager::ResetForTests();
   }
 
   void PressBack() {

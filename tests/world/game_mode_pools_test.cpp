@@ -23,9 +23,6 @@ using T = GameplayObjectType;
 /// The field and the effects on the game mode's own object find its pools.
 class GameModePoolsTest : public ::testing::Test {
  protected:
-  GameModePoolsTest() { ResetAllChannelsForTests(); }
-  ~GameModePoolsTest() override { ResetAllChannelsForTests(); }
-
   SpawnableObject* Template(T type) {
     SceneObject& t = scene.CreateTemplate(ToString(type));
     auto& s = t.AddComponent<SpawnableObject>();

@@ -49,13 +49,11 @@ SpawnData Record(T type, int maxCount, float interval, int radius = 1, float til
 class ObstaclesControllerTest : public ::testing::Test {
  protected:
   ObstaclesControllerTest() {
-    ResetAllChannelsForTests();
     // The plane sits in the middle of cell (0, 0), so placed objects sit in the
     // middle of theirs.
     plane.GetTransform().SetPosition(Vec3(5, 0, 5));
     for (T type : {T::Cloud_1, T::Coin, T::Defence}) pools.AddKind(type);
   }
-  ~ObstaclesControllerTest() override { ResetAllChannelsForTests(); }
 
   ObstaclesController& Build(std::vector<SpawnData> records) {
     auto& c = controllerObject.AddComponent<ObstaclesController>();

@@ -32,11 +32,9 @@ AudioClipPtr Clip(const std::string& name, float seconds = 10.0f) {
 class SoundManagerTest : public ::testing::Test {
  protected:
   SoundManagerTest() {
-    SoundManager::ResetForTests();
     sounds = &Make("sounds");
     scene.Tick(0.1f);
   }
-  ~SoundManagerTest() override { SoundManager::ResetForTests(); }
 
   /// A sound manager with its four sources; engine and music loop from the start.
   SoundManager& Make(const std::string& name) {
