@@ -85,8 +85,9 @@ using BusCatalogue = BusChannelList<
     BusChannel<GameModeEvent, int32_t, GameModeEvent::ScoreChanged, GameModeEvent::CoinsCountChanged>,
     BusChannel<GameModeEvent, std::string, GameModeEvent::RewardedComplited, GameModeEvent::ShowToast>,
     BusChannel<GameModeEvent, engine::SceneObject*, GameModeEvent::InteractionCompleted>,
-    BusChannel<AdsEvent, AdsProvider*, AdsEvent::OnAdLoaded, AdsEvent::OnAdFailedToLoad, AdsEvent::OnAdOpening,
-               AdsEvent::OnAdRewarded, AdsEvent::OnAdClosed, AdsEvent::OnAdLeavingApplication>,
+    BusChannel<AdsEvent, AdsProvider*, AdsEvent::OnAdLoaded, AdsEvent::OnAdFailedToLoad,
+               AdsEvent::OnAdOpening, AdsEvent::OnAdRewarded, AdsEvent::OnAdClosed,
+               AdsEvent::OnAdLeavingApplication>,
     BusChannel<AdsEvent, float, AdsEvent::BannerHeightCalculated>,
     BusChannel<StoreEvents, int32_t, StoreEvents::FreeSkinGiven, StoreEvents::StorePositionSelected,
                StoreEvents::ItemPurchased>,
@@ -120,8 +121,9 @@ inline void EventIsNotOnThisChannelOfTheBusCatalogue() {}
 /// goes through `Checked`.
 template <class T, class T2>
 class BusEvent {
-  static_assert(BusCatalogue::Lists<T, T2>(),
-                "no channel of the bus catalogue (core/bus_catalogue.h) has this enumeration and payload type");
+  static_assert(
+      BusCatalogue::Lists<T, T2>(),
+      "no channel of the bus catalogue (core/bus_catalogue.h) has this enumeration and payload type");
 
  public:
   consteval BusEvent(T event) : event_(event) {
