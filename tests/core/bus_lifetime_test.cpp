@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "allocation_counter.h"
 #include "core/game_events_system.h"
 #include "engine/behaviour.h"
 #include "engine/gui.h"
@@ -29,6 +31,8 @@ using Starts = GameEventsSystem<GameModeEvent, bool>;
 class Listener : public engine::Behaviour {
  public:
   int* heard = nullptr;
+  /// Counts nothing.
+  void Heard(int32_t) {}
 
  protected:
   void OnCreate() override {
@@ -159,6 +163,32 @@ TEST_F(BusLifetimeTest, AReceiverDestroyedByAnEarlierHandlerIsStillHeardInThatRa
   Frame();
   Scores::Instance().Raise(GameModeEvent::ScoreChanged, 2);
   EXPECT_EQ(heard, 1);
+}
+
+TEST_F(BusLifetimeTest, ResubscribingAComponentAllocatesNothing) {
+  Listener& listener = Make("listener").AddComponent<Listener>();
+  // As the ads controller does at every rewarded video.
+  const auto handler = Scores::Handler::From<&Listener::Heard>(&listener);
+  auto again = [&] {
+    Scores::Instance().UnSubscribe(GameModeEvent::ScoreChanged, handler);
+    Scores::Instance().Subscribe(GameModeEvent::ScoreChanged, handler);
+  };
+  again();
+  ::contrail::testing::StartCountingAllocations();
+  for (int i = 0; i < 50; ++i) again();
+  EXPECT_EQ(::contrail::testing::StopCountingAllocations(), 0);
+}
+
+TEST(BusEvents, AKeyKnownOnlyAtRunTimeIsCheckedAgainstTheCatalogue) {
+  using SkinKeys = GameEventsSystem<GameDataKeys, int32_t>;
+  EXPECT_EQ(SkinKeys::Event::Checked(GameDataKeys::PlatformSkin21).Value(), GameDataKeys::PlatformSkin21);
+  try {
+    SkinKeys::Event::Checked(GameDataKeys::Coin);
+    FAIL() << "a stored key is no event of the skin keys' channel";
+  } catch (const std::invalid_argument& e) {
+    EXPECT_STREQ(e.what(), "GameDataKeys Coin is not an event of this channel of the bus catalogue");
+  }
+  EXPECT_THROW(SkinKeys::Event::Checked(static_cast<GameDataKeys>(40)), std::invalid_argument);
 }
 
 TEST(BusSession, TheRuntimesEndEmptiesEveryProcessWideSlotItSet) {
