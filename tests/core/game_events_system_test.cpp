@@ -10,6 +10,7 @@
 #include "allocation_counter.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
+#include "support/fresh_runtime.h"
 
 namespace contrail {
 namespace {
@@ -20,12 +21,8 @@ constexpr GameModeEvent kNestedEvent = GameModeEvent::CoinsCountChanged;
 
 class BusTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetAllChannelsForTests(); }
-  void TearDown() override {
-    SetBusObserver(nullptr);
-    ResetAllChannelsForTests();
-  }
-  engine::Runtime runtime_;
+  void TearDown() override { SetBusObserver(nullptr); }
+  test::FreshRuntime runtime_;
 };
 
 // A named handler that writes its name into a shared log and may act on the
