@@ -59,8 +59,8 @@ TEST(FrameSteps, EveryFrontEndsStepsRunInTheOrderOfTheFrame) {
   FreshSession session(dir.File("data"));
   Recorder r(session);
   ASSERT_TRUE(app::RunFrame(session, r, &r));
-  EXPECT_EQ(r.steps, (std::vector<std::string>{"events", "frame time", "screen size", "drive", "sounds", "render",
-                                               "screenshots", "swap"}));
+  EXPECT_EQ(r.steps, (std::vector<std::string>{"events", "frame time", "screen size", "drive", "sounds",
+                                               "render", "screenshots", "swap"}));
   // The tick, of the front end's frame time, comes between the drive and the sounds.
   EXPECT_DOUBLE_EQ(r.times[3], 0.0);
   EXPECT_NEAR(r.times[4], 0.05, 1e-6);
