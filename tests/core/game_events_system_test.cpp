@@ -12,6 +12,7 @@
 #include "engine/scene.h"
 #include "engine/session_slots.h"
 #include "store/skin_data.h"
+#include "support/fresh_runtime.h"
 
 namespace contrail {
 namespace {
@@ -23,7 +24,7 @@ constexpr GameModeEvent kNestedEvent = GameModeEvent::CoinsCountChanged;
 class BusTest : public ::testing::Test {
  protected:
   void TearDown() override { SetBusObserver(nullptr); }
-  engine::Runtime runtime_;
+  test::FreshRuntime runtime_;
 };
 
 // A named handler that writes its name into a shared log and may act on the

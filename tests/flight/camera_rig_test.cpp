@@ -10,6 +10,7 @@
 #include "flight/position_state.h"
 #include "flight/position_state_controller.h"
 #include "flight_fixture.h"
+#include "support/fresh_runtime.h"
 
 namespace contrail {
 namespace {
@@ -142,6 +143,8 @@ TEST_F(CameraStateEventsTest, GameStartAndEndSteerTheBlend) {
 }
 
 TEST(CameraStateEvents, AGoneSceneLeavesNoHandlerBehind) {
+  // Only the state is made fresh: the runtime going is what the test looks at.
+  const test::CleanProcessState clean;
   {
     engine::Runtime rt{engine::Runtime::Options{1, "", false}};
     auto& rig = rt.GetScene().CreateObject("rig");

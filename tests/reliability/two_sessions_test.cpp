@@ -11,9 +11,9 @@
 #include "app/game_session.h"
 #include "core/bus_catalogue.h"
 #include "core/game_events_system.h"
-#include "reliability/temp_dir.h"
 #include "services/ads_provider.h"
 #include "store/skin_data.h"
+#include "support/temp_folder.h"
 #include "ui/popup_data.h"
 #include "world/sound_manager.h"
 
@@ -44,7 +44,7 @@ struct SessionRecord {
 
 /// A session of its own data folder that plays one game with the autopilot,
 /// whose game-over popup closes (and so raises OnBack) when it declines.
-SessionRecord PlayOneGame(const TempDir& dir, const std::string& name) {
+SessionRecord PlayOneGame(const TempFolder& dir, const std::string& name) {
   SessionRecord record;
   app::CommandLine cl;
   cl.headless = true;
@@ -61,12 +61,12 @@ SessionRecord PlayOneGame(const TempDir& dir, const std::string& name) {
     for (int frame = 0; frame < 60 * 600 && !pilot.Done(); ++frame) pilot.Step();
     record.games = pilot.Results().size();
   }
-  record.trace = TempDir::Read(cl.trace);
+  record.trace = TempFolder::Read(cl.trace);
   return record;
 }
 
 TEST(TwoSessions, TheSecondStartsAsTheFirstDidAndNeverReachesIt) {
-  TempDir dir;
+  TempFolder dir;
   const SessionRecord first = PlayOneGame(dir, "first");
   // Nothing of the first session is left on any channel.
   for (size_t count : EveryHandlerCount()) EXPECT_EQ(count, 0u);

@@ -4,21 +4,6 @@
 
 namespace contrail::test {
 
-namespace {
-engine::Runtime::Options QuietOptions() {
-  engine::Runtime::Options options;
-  options.consoleLog = false;
-  return options;
-}
-}  // namespace
-
-SceneFixture::SceneFixture() { runtime_ = std::make_unique<engine::Runtime>(QuietOptions()); }
-
-SceneFixture::~SceneFixture() {
-  // Its end takes the channels' handlers and the sound manager with it.
-  runtime_.reset();
-}
-
 engine::SphereCollider& SceneFixture::AddSphere(engine::SceneObject& obj, float radius, bool isTrigger) {
   auto& sphere = obj.AddComponent<engine::SphereCollider>();
   sphere.radius = radius;

@@ -9,6 +9,7 @@
 #include "engine/scene_object.h"
 #include "engine/transform.h"
 #include "game/game_mode.h"
+#include "support/fresh_runtime.h"
 #include "world/obstacles_controller.h"
 #include "world/visual_effects_controller.h"
 
@@ -31,7 +32,7 @@ class GameModePoolsTest : public ::testing::Test {
     return &s;
   }
 
-  engine::Runtime rt{engine::Runtime::Options{3, "", false}};
+  test::FreshRuntime rt{3};
   engine::Scene& scene = rt.GetScene();
   SceneObject& plane = scene.CreateObject("plane");
   SceneObject& controllers = scene.CreateObject("controllers");

@@ -21,6 +21,7 @@
 #include "engine/scene.h"
 #include "engine/scene_object.h"
 #include "engine/transform.h"
+#include "support/fresh_runtime.h"
 #include "test_pools.h"
 
 namespace contrail {
@@ -109,7 +110,7 @@ class ObstaclesControllerTest : public ::testing::Test {
     GameEventsSystem<GameModeEvent, SceneObject*>::Instance().Raise(GameModeEvent::InteractionCompleted, obj);
   }
 
-  engine::Runtime rt{engine::Runtime::Options{7, "", false}};
+  test::FreshRuntime rt{7};
   engine::Scene& scene = rt.GetScene();
   testing::TestPools pools{scene};
   SceneObject& plane = scene.CreateObject("plane");

@@ -12,6 +12,7 @@
 #include "engine/runtime.h"
 #include "engine/scene.h"
 #include "engine/scene_object.h"
+#include "support/fresh_runtime.h"
 
 namespace contrail {
 namespace {
@@ -56,7 +57,7 @@ class SoundManagerTest : public ::testing::Test {
     return static_cast<engine::HeadlessAudioBackend&>(rt.GetAudio());
   }
 
-  engine::Runtime rt{engine::Runtime::Options{1, "", false}};
+  test::FreshRuntime rt{1};
   engine::Scene& scene = rt.GetScene();
   SoundManager* sounds = nullptr;
 };
