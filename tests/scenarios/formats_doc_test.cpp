@@ -182,8 +182,7 @@ TEST(FormatsDoc, TheOptionsListedAreTheOptionsTheParserKnows) {
 
 TEST(FormatsDoc, EveryOptionParsesWithTheValueItDescribes) {
   const std::map<std::string, std::string> samples = {
-      {"DIR", "/tmp/contrail-formats"}, {"N", "3"},          {"FILE", "play.txt"},
-      {"S", "1.5"},                     {"WxH", "720x1280"},
+      {"DIR", "/tmp/contrail-formats"}, {"N", "3"}, {"FILE", "play.txt"}, {"S", "1.5"}, {"WxH", "720x1280"},
   };
   for (const Row& row : Options()) {
     const std::string name = FirstQuoted(row);
@@ -240,14 +239,15 @@ TEST(FormatsDoc, TheScriptCommandsListedAreTheCommandsTheParserKnows) {
 
 TEST(FormatsDoc, EveryFormOfEveryCommandParses) {
   const std::map<std::string, std::string> samples = {
-      {"S", "0.5"}, {"N", "3"},          {"NAME", "PlayButton"}, {"X", "0.25"},
-      {"Y", "-1"},  {"PHASE", "began"},  {"FINGER", "1"},        {"PLACEMENT", "banner"},
+      {"S", "0.5"}, {"N", "3"},         {"NAME", "PlayButton"}, {"X", "0.25"},
+      {"Y", "-1"},  {"PHASE", "began"}, {"FINGER", "1"},        {"PLACEMENT", "banner"},
   };
   for (const Row& row : Commands()) {
     for (const std::string& form : Quoted(row[0])) {
       // The placeholders in capitals take a sample value, the other words stay.
       std::string line;
-      for (const std::string& w : Words(form)) line += (line.empty() ? "" : " ") + (samples.count(w) ? samples.at(w) : w);
+      for (const std::string& w : Words(form))
+        line += (line.empty() ? "" : " ") + (samples.count(w) ? samples.at(w) : w);
       try {
         const auto commands = contrail::app::ParseScript(line + "\n", "formats.md");
         EXPECT_EQ(commands.size(), 1u) << line;
