@@ -99,10 +99,8 @@ void LoadStats::Add(const Load& l) {
 }
 
 BenchGame::BenchGame(const Variant& variant, uint64_t seed) {
-  // Channels and the sound manager are process-wide; a game built after
-  // another must not reach the handlers of the one before.
-  ResetAllChannelsForTests();
-  SoundManager::ResetForTests();
+  // The channels and the sound manager are process-wide, but the session's
+  // end resets them: a game built after another starts as the first did.
   dataDir_ = MakeTempDir("contrail-bench-data");
   commandLine_.headless = true;
   commandLine_.autopilot = true;
@@ -117,8 +115,6 @@ BenchGame::BenchGame(const Variant& variant, uint64_t seed) {
 BenchGame::~BenchGame() {
   pilot_.reset();
   session_.reset();
-  ResetAllChannelsForTests();
-  SoundManager::ResetForTests();
   std::error_code ec;
   fs::remove_all(dataDir_, ec);
 }

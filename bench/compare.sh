@@ -6,20 +6,41 @@
 # rounds, each round gives a ratio from runs made side by side, and the ratio
 # quoted is the median of the rounds (their lowest and highest beside it).
 #
-#   bench/compare.sh                    # uses build/ ; BUILD=build-xyz to choose
-#   ROUNDS=1 bench/compare.sh           # fewer rounds (default 3)
+# The peer is not part of this repository: its folder (the one holding its
+# run.sh) is a required setting, the first argument or PEER_DIR.
+#
+#   bench/compare.sh PEER_DIR           # uses build/ ; BUILD=build-xyz to choose
+#   PEER_DIR=... bench/compare.sh       # the same
+#   ROUNDS=1 bench/compare.sh PEER_DIR  # fewer rounds (default 3)
 set -euo pipefail
+
+usage="usage: bench/compare.sh PEER_DIR (or PEER_DIR=... bench/compare.sh)"
+[ $# -le 1 ] || { echo "$usage" >&2; exit 2; }
+peer_dir="${1:-${PEER_DIR:-}}"
+if [ -z "$peer_dir" ]; then
+    echo "bench/compare.sh: the peer's folder is not set: give it as the first argument or in PEER_DIR" >&2
+    echo "$usage" >&2
+    exit 2
+fi
+if [ ! -d "$peer_dir" ]; then
+    echo "bench/compare.sh: the peer's folder $peer_dir (PEER_DIR) does not exist" >&2
+    exit 2
+fi
+peer="$(cd "$peer_dir" && pwd)/run.sh"
+if [ ! -x "$peer" ]; then
+    echo "bench/compare.sh: the peer's folder $peer_dir (PEER_DIR) holds no executable run.sh" >&2
+    exit 2
+fi
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(dirname "$here")"
 build="${BUILD:-$root/build}"
-peer="${PEER:-$root/../shared/peer-godot/run.sh}"
 rounds="${ROUNDS:-3}"
-out="$(mktemp -d /tmp/contrail-compare.XXXXXX)"
 
 for b in contrail_program_bench contrail_frame_bench; do
     [ -x "$build/bench/$b" ] || { echo "missing $build/bench/$b: build with -DCONTRAIL_BENCH=ON" >&2; exit 1; }
 done
+out="$(mktemp -d /tmp/contrail-compare.XXXXXX)"
 
 echo "peer: $peer; $rounds round(s), the peer and Contrail in turn at each load" >&2
 for r in $(seq 1 "$rounds"); do

@@ -58,8 +58,6 @@ void BM_RenderFrameInPlay(benchmark::State& state) {
   auto renderer = std::make_unique<desktop::GlRenderer>(font.data(), font.size());
   renderer->settings.antialiasing = static_cast<desktop::RenderSettings::Antialiasing>(state.range(0));
 
-  contrail::ResetAllChannelsForTests();
-  contrail::SoundManager::ResetForTests();
   std::string dataDir = (fs::temp_directory_path() / "contrail-render-bench.XXXXXX").string();
   if (!mkdtemp(dataDir.data())) {
     state.SkipWithError("cannot make a data folder");
@@ -97,8 +95,6 @@ void BM_RenderFrameInPlay(benchmark::State& state) {
     state.counters["render_max_ms"] = frameMs.empty() ? 0 : frameMs.back();
     state.counters["antialiasing"] = static_cast<double>(renderer->ActiveAntialiasing());
   }
-  contrail::ResetAllChannelsForTests();
-  contrail::SoundManager::ResetForTests();
   fs::remove_all(dataDir);
 }
 BENCHMARK(BM_RenderFrameInPlay)->DenseRange(0, 3)->Iterations(1800)->Unit(benchmark::kMillisecond);

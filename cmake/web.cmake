@@ -20,11 +20,13 @@ if(CONTRAIL_WEB_STAGE STREQUAL "packages")
 
   set(web_include "${CMAKE_BINARY_DIR}/web-include")
   file(MAKE_DIRECTORY "${web_include}")
-  foreach(dir glm fmt spdlog nlohmann CLI)
+  foreach(dir glm fmt spdlog nlohmann CLI stb)
     if(NOT EXISTS "${web_include}/${dir}")
       file(CREATE_LINK "/usr/include/${dir}" "${web_include}/${dir}" SYMBOLIC)
     endif()
   endforeach()
+  # find_path looks only inside Emscripten's own folders here.
+  set(CONTRAIL_STB_INCLUDE_DIR "${web_include}/stb" CACHE PATH "" FORCE)
 
   # One small package file per header-only library.
   set(web_config "${CMAKE_BINARY_DIR}/web-config")

@@ -103,8 +103,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
 
-  contrail::ResetAllChannelsForTests();
-  contrail::SoundManager::ResetForTests();
   {
     engine::Runtime::Options options;
     options.consoleLog = false;  // no data folder: preferences and services stay in memory
@@ -121,7 +119,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       runtime.GetScene().Tick(5.0f);
     }
   }
-  contrail::ResetAllChannelsForTests();
-  contrail::SoundManager::ResetForTests();
   return 0;
 }

@@ -55,12 +55,13 @@ Autopilot::~Autopilot() {
 bool Autopilot::Done() const { return static_cast<int>(results_.size()) >= options_.games; }
 
 void Autopilot::Run() {
-  while (!session_.ShouldStop() && !Done()) Step();
+  while (!Done() && Step()) {
+  }
 }
 
-void Autopilot::Step() {
-  Decide();
-  session_.Frame(kHeadlessFrame);
+bool Autopilot::Step() {
+  HeadlessFrontEnd headless;
+  return RunFrame(session_, headless, this);
 }
 
 void Autopilot::OnCharacterDied(engine::SceneObject* obj) {

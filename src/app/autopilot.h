@@ -6,6 +6,7 @@
 #include <ostream>
 #include <vector>
 
+#include "app/frame_steps.h"
 #include "app/game_session.h"
 #include "engine/math.h"
 
@@ -16,7 +17,7 @@ class Button;
 
 namespace contrail::app {
 
-class Autopilot {
+class Autopilot final : public FrameDriver {
  public:
   struct Options {
     int games = 10;
@@ -30,8 +31,13 @@ class Autopilot {
 
   /// Plays until the games are done or the session should stop.
   void Run();
-  /// One frame of play: decide, then advance the game by one headless frame.
-  void Step();
+  /// One frame of play: decide, then advance the game by one headless frame;
+  /// false when the session should stop.
+  bool Step();
+  bool BeforeTick() override {
+    Decide();
+    return true;
+  }
   bool Done() const;
   /// One line per game finished and a summary.
   void PrintSummary(std::ostream& out) const;

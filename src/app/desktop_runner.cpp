@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "app/frame_steps.h"
 #include "app/game_session.h"
 #include "app/script.h"
 #include "app/script_runner.h"
@@ -25,7 +26,6 @@
 #include "desktop/sdl_input_source.h"
 #include "engine/application.h"
 #include "engine/audio_source.h"
-#include "engine/gui.h"
 #include "engine/preferences.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
@@ -121,6 +121,152 @@ class WindowScriptInput final : public ScriptInput {
 
  private:
   desktop::SdlInputSource& input_;
+};
+
+/// The window's side of each frame (frame_steps.h): SDL's events, a frame
+/// paced to the clock (or the fixed frame of a script), the OpenGL renderer,
+/// the interface sounds, screenshots and the swap.
+class WindowFrontEnd final : public FrontEnd {
+ public:
+  WindowFrontEnd(GameSession& session, desktop::DesktopWindow& window, desktop::GlRenderer& renderer,
+                 desktop::SdlInputSource& input, desktop::SdlAudioBackend& audio,
+                 desktop::SdlApplicationBackend& app, bool scripted)
+      : rt_(session.Runtime()),
+        scene_(session.Scene()),
+        window_(window),
+        renderer_(renderer),
+        input_(input),
+        audio_(audio),
+        app_(app),
+        scripted_(scripted),
+        interfaceSounds_(content::MakeClip("click"), content::MakeClip("denied")),
+        missileHiss_(content::MakeClip("hiss")),
+        pacer_(60, rt_.GetTime().maximumDeltaTime) {}
+
+  void TakeEvents() override {
+    SDL_Event e;
+    // While paused, sleep in the event queue instead of spinning.
+    bool have = paused_ ? desktop::sdl::WaitEventTimeout(&e, 100) != 0 : desktop::sdl::PollEvent(&e) != 0;
+    while (have) {
+      HandleEvent(e);
+      input_.HandleEvent(e);
+      have = desktop::sdl::PollEvent(&e) != 0;
+    }
+  }
+
+  bool QuitAsked() const override { return app_.QuitAsked(); }
+
+  float BeginFrame() override {
+    audio_.Update(Seconds());
+    if (paused_) {
+      // The game stands still (the scene pauses it); its interface still
+      // answers and draws, at the pace of the event wait.
+      pacer_.Resume();
+      return static_cast<float>(pacer_.BeginFrame(Seconds()));
+    }
+    const int target = rt_.GetTime().targetFrameRate;
+    pacer_.SetTargetFrameRate(target > 0 ? target : (window_.VsyncOn() ? 0 : 60));
+    const float realSeconds = pacer_.BeginFrame(Seconds());
+    // A script plays the fixed frames it plays headless, at the window's pace.
+    return scripted_ ? kHeadlessFrame : realSeconds;
+  }
+
+  void ApplyScreenSize(engine::Runtime& rt) override { desktop::ApplyScreenSize(rt, window_.Viewport()); }
+
+  void PlaySounds(engine::Runtime& rt) override {
+    // A paused game is silent (the device is paused too).
+    if (paused_) return;
+    content::GameScene& scene = scene_;
+    interfaceSounds_.Play(rt.GetInterfaceCues(), rt.GetAudio(),
+                          scene.sound ? scene.sound->uiSource : nullptr);
+    missileHiss_.Update(scene.spawner ? scene.spawner->spawnedObjects : noMissiles_, scene.plane,
+                        scene.sound ? scene.sound->efxSource : nullptr, audio_);
+  }
+
+  void Render(engine::Runtime& rt) override { renderer_.Render(rt.GetScene(), window_.Viewport()); }
+
+  void TakeScreenshots(engine::Runtime&) override {
+    // Asked for while paused, they wait for the game to go on.
+    if (paused_) return;
+    for (const std::string& path : app_.TakeScreenshotRequests()) {
+      int w = 0, h = 0;
+      renderer_.ReadScreen(window_.Viewport(), pixels_, w, h);
+      desktop::WritePng(path, pixels_, w, h);
+    }
+  }
+
+  void Swap() override { window_.Swap(); }
+
+  /// Between two frames: the wait the frame rate asks for (a paused game
+  /// waits in the event queue instead).
+  void WaitForNextFrame() {
+    if (paused_) return;
+    const double wait = pacer_.WaitBeforeNextFrame(Seconds());
+    if (wait > 0.0005) desktop::sdl::Delay(static_cast<Uint32>(wait * 1000.0));
+  }
+
+ private:
+  void HandleEvent(const SDL_Event& e) {
+    if (e.type == SDL_QUIT) {
+      rt_.GetApplication().Quit();
+    } else if (e.type == SDL_WINDOWEVENT) {
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+          window_.Refresh();
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          // A script plays on; a player who looks away finds the game paused where it was.
+          if (!scripted_) {
+            paused_ = true;
+            rt_.GetApplication().SetFocused(false);
+            audio_.PauseAll();
+          }
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          if (paused_) {
+            paused_ = false;
+            rt_.GetApplication().SetFocused(true);
+            pacer_.Resume();
+            audio_.ResumeAll();
+            // What the game holds paused (the engine's hum in a paused game) stays so.
+            const content::GameScene& scene = scene_;
+            if (scene.sound && scene.sound->engineSource && scene.sound->engineSource->IsPaused())
+              audio_.Pause(*scene.sound->engineSource);
+          }
+          break;
+        default:
+          break;
+      }
+    } else if ((e.type == SDL_AUDIODEVICEADDED || e.type == SDL_AUDIODEVICEREMOVED) &&
+               e.adevice.iscapture == 0) {
+      audio_.DeviceListChanged();
+    } else if ((e.type == SDL_KEYDOWN && e.key.repeat == 0 &&
+                desktop::ControlForKey(e.key.keysym.sym, rt_.GetInput().Bindings()) ==
+                    desktop::Control::Fullscreen) ||
+               (e.type == SDL_CONTROLLERBUTTONDOWN &&
+                desktop::ControlForButton(static_cast<SDL_GameControllerButton>(e.cbutton.button),
+                                          rt_.GetInput().Bindings()) == desktop::Control::Fullscreen)) {
+      window_.ToggleFullscreen();
+    }
+  }
+
+  engine::Runtime& rt_;
+  content::GameScene& scene_;
+  desktop::DesktopWindow& window_;
+  desktop::GlRenderer& renderer_;
+  desktop::SdlInputSource& input_;
+  desktop::SdlAudioBackend& audio_;
+  desktop::SdlApplicationBackend& app_;
+  const bool scripted_;
+  const desktop::InterfaceSounds interfaceSounds_;
+  const desktop::MissileHiss missileHiss_;
+  const std::vector<engine::SceneObject*> noMissiles_;
+  desktop::FramePacer pacer_;
+  // Without the focus the game stands still (the scene's pause) and the loop
+  // idles: the interface still draws, a few times a second.
+  bool paused_ = false;
+  std::vector<uint8_t> pixels_;
 };
 
 int Run(const CommandLine& cl, const DesktopOptions& options) {
@@ -224,107 +370,8 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
 #endif
   }
 
-  const desktop::InterfaceSounds interfaceSounds(content::MakeClip("click"), content::MakeClip("denied"));
-  const desktop::MissileHiss missileHiss(content::MakeClip("hiss"));
-  const std::vector<engine::SceneObject*> noMissiles;
-  desktop::FramePacer pacer(60, rt.GetTime().maximumDeltaTime);
-  // Without the focus the game stands still (the scene's pause) and the loop
-  // idles: the interface still draws, a few times a second.
-  bool paused = false;
-  bool running = true;
-  std::vector<uint8_t> pixels;
-  while (running) {
-    SDL_Event e;
-    // While paused, sleep in the event queue instead of spinning.
-    bool have = paused ? desktop::sdl::WaitEventTimeout(&e, 100) != 0 : desktop::sdl::PollEvent(&e) != 0;
-    while (have) {
-      if (e.type == SDL_QUIT) {
-        rt.GetApplication().Quit();
-      } else if (e.type == SDL_WINDOWEVENT) {
-        switch (e.window.event) {
-          case SDL_WINDOWEVENT_SIZE_CHANGED:
-          case SDL_WINDOWEVENT_RESIZED:
-            window->Refresh();
-            break;
-          case SDL_WINDOWEVENT_FOCUS_LOST:
-            // A script plays on; a player who looks away finds the game paused where it was.
-            if (!script) {
-              paused = true;
-              rt.GetApplication().SetFocused(false);
-              audio->PauseAll();
-            }
-            break;
-          case SDL_WINDOWEVENT_FOCUS_GAINED:
-            if (paused) {
-              paused = false;
-              rt.GetApplication().SetFocused(true);
-              pacer.Resume();
-              audio->ResumeAll();
-              // What the game holds paused (the engine's hum in a paused game) stays so.
-              if (scene.sound && scene.sound->engineSource && scene.sound->engineSource->IsPaused())
-                audio->Pause(*scene.sound->engineSource);
-            }
-            break;
-          default:
-            break;
-        }
-      } else if ((e.type == SDL_AUDIODEVICEADDED || e.type == SDL_AUDIODEVICEREMOVED) &&
-                 e.adevice.iscapture == 0) {
-        audio->DeviceListChanged();
-      } else if ((e.type == SDL_KEYDOWN && e.key.repeat == 0 &&
-                  desktop::ControlForKey(e.key.keysym.sym, rt.GetInput().Bindings()) ==
-                      desktop::Control::Fullscreen) ||
-                 (e.type == SDL_CONTROLLERBUTTONDOWN &&
-                  desktop::ControlForButton(static_cast<SDL_GameControllerButton>(e.cbutton.button),
-                                            rt.GetInput().Bindings()) == desktop::Control::Fullscreen)) {
-        window->ToggleFullscreen();
-      }
-      input->HandleEvent(e);
-      have = desktop::sdl::PollEvent(&e) != 0;
-    }
-    if (session.ShouldStop() || app->QuitAsked()) break;
-    audio->Update(Seconds());
-    if (paused) {
-      // The game stands still (the scene pauses it); its interface still
-      // answers and draws, at the pace of the event wait above.
-      pacer.Resume();
-      desktop::ApplyScreenSize(rt, window->Viewport());
-      engine::Gui::Clear();
-      session.Frame(static_cast<float>(pacer.BeginFrame(Seconds())));
-      renderer->Render(rt.GetScene(), window->Viewport());
-      window->Swap();
-      continue;
-    }
-
-    const int target = rt.GetTime().targetFrameRate;
-    pacer.SetTargetFrameRate(target > 0 ? target : (window->VsyncOn() ? 0 : 60));
-    const float realSeconds = pacer.BeginFrame(Seconds());
-    desktop::ApplyScreenSize(rt, window->Viewport());
-    engine::Gui::Clear();
-    if (script) {
-      if (!script->NextFrame()) break;
-      session.Frame(kHeadlessFrame);
-    } else {
-      session.Frame(realSeconds);
-    }
-    interfaceSounds.Play(rt.GetInterfaceCues(), rt.GetAudio(), scene.sound ? scene.sound->uiSource : nullptr);
-    missileHiss.Update(scene.spawner ? scene.spawner->spawnedObjects : noMissiles, scene.plane,
-                       scene.sound ? scene.sound->efxSource : nullptr, *audio);
-
-    renderer->Render(rt.GetScene(), window->Viewport());
-    for (const std::string& path : app->TakeScreenshotRequests()) {
-      int w = 0, h = 0;
-      renderer->ReadScreen(window->Viewport(), pixels, w, h);
-      desktop::WritePng(path, pixels, w, h);
-    }
-    // Heard and drawn: a script's click between two frames reaches the next
-    // frame's sounds and shakes, as a tap does.
-    rt.GetInterfaceCues().Clear();
-    window->Swap();
-    if (session.ShouldStop() || app->QuitAsked()) break;
-    const double wait = pacer.WaitBeforeNextFrame(Seconds());
-    if (wait > 0.0005) desktop::sdl::Delay(static_cast<Uint32>(wait * 1000.0));
-  }
+  WindowFrontEnd frontEnd(session, *window, *renderer, *input, *audio, *app, /*scripted=*/script != nullptr);
+  while (RunFrame(session, frontEnd, script.get())) frontEnd.WaitForNextFrame();
   // --window and --fullscreen hold for one run: the remembered window stays.
   if (!script && cl.windowWidth == 0 && !cl.fullscreen) RememberWindow(rt.GetPreferences(), *window);
   return 0;

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/autopilot.h"
+#include "app/frame_steps.h"
 #include "app/game_session.h"
 #include "app/script.h"
 #include "app/script_runner.h"
@@ -32,13 +33,15 @@ int RunHeadless(const CommandLine& cl) {
         throw OutputError(std::string("cannot print the summary: ") +
                           (errno != 0 ? std::strerror(errno) : "standard output is closed"));
     } else if (cl.maxSeconds >= 0) {
-      while (!session.ShouldStop()) session.Frame(kHeadlessFrame);
+      HeadlessFrontEnd headless;
+      while (RunFrame(session, headless)) {
+      }
     } else {
       // Nothing drives the game and nothing ends it: go at the pace of the
       // clock instead of spinning a core.
+      HeadlessFrontEnd headless;
       auto next = std::chrono::steady_clock::now();
-      while (!session.ShouldStop()) {
-        session.Frame(kHeadlessFrame);
+      while (RunFrame(session, headless)) {
         next += std::chrono::microseconds(16667);
         std::this_thread::sleep_until(next);
       }

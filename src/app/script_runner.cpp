@@ -91,7 +91,9 @@ bool ScriptRunner::NextFrame() {
 }
 
 void ScriptRunner::Run() {
-  while (!session_.ShouldStop() && NextFrame()) session_.Frame(kHeadlessFrame);
+  HeadlessFrontEnd headless;
+  while (RunFrame(session_, headless, this)) {
+  }
 }
 
 void ScriptRunner::Execute(const ScriptCommand& c) {

@@ -6,13 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "app/frame_steps.h"
 #include "app/game_session.h"
 #include "app/script.h"
 #include "engine/input.h"
 
 namespace contrail::app {
-
-inline constexpr float kHeadlessFrame = 1.0f / 60.0f;
 
 /// Where a script's raw touches and keys go (the headless input source, or
 /// the window's).
@@ -50,7 +49,9 @@ inline constexpr size_t kMaxScriptBytes = 16u << 20;
 /// Reads a script file ("-" is standard input); throws SetupError naming it.
 std::string ReadScriptText(const std::string& path);
 
-class ScriptRunner {
+/// Drives the frames of a session: before each tick, the commands up to the
+/// frame the script needs.
+class ScriptRunner final : public FrameDriver {
  public:
   /// `input` null: the runtime's headless input source.
   ScriptRunner(GameSession& session, std::vector<ScriptCommand> commands, std::string fileName,
@@ -60,6 +61,7 @@ class ScriptRunner {
   /// the script is over. Throws ScriptError for a command that cannot be
   /// carried out (a missing button).
   bool NextFrame();
+  bool BeforeTick() override { return NextFrame(); }
   /// Headless: frames of 1/60 s until the script ends or the session stops.
   void Run();
 

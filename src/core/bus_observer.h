@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "engine/session_slots.h"
+
 namespace contrail {
 
 class BusObserver {
@@ -21,11 +23,15 @@ class BusObserver {
 
 namespace detail {
 inline BusObserver* busObserver = nullptr;
+inline void ForgetBusObserver() { busObserver = nullptr; }
 }  // namespace detail
 
 /// Installs the observer (null removes it). The observer is not owned; clear
-/// it before it goes away.
-inline void SetBusObserver(BusObserver* observer) { detail::busObserver = observer; }
+/// it before it goes away (the session's end clears it too).
+inline void SetBusObserver(BusObserver* observer) {
+  detail::busObserver = observer;
+  engine::ResetAtSessionEnd(&detail::ForgetBusObserver);
+}
 inline BusObserver* GetBusObserver() { return detail::busObserver; }
 
 }  // namespace contrail

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "engine/session_slots.h"
+
 namespace contrail {
 
 namespace {
@@ -13,10 +15,15 @@ std::vector<EventChannel*>& Channels() {
 }
 }  // namespace
 
-EventChannel::EventChannel() { Channels().push_back(this); }
+EventChannel::EventChannel() {
+  Channels().push_back(this);
+  // A session's handlers and entries end with it: the next session's channels
+  // start as the first one's did.
+  engine::ResetAtSessionEnd(&EventChannel::ClearAll);
+}
 
-void ResetAllChannelsForTests() {
-  for (EventChannel* channel : Channels()) channel->ClearForTests();
+void EventChannel::ClearAll() {
+  for (EventChannel* channel : Channels()) channel->Clear();
 }
 
 }  // namespace contrail

@@ -1,6 +1,7 @@
 #pragma once
 /// The common base of every channel of the bus: each channel enrols itself in
-/// one process-wide list when it comes into being, so tests can clear them all.
+/// one process-wide list when it comes into being, so the session's end can
+/// clear them all (see engine/session_slots.h).
 
 namespace contrail {
 
@@ -15,13 +16,11 @@ class EventChannel {
   ~EventChannel() = default;
 
   /// Forgets every entry and handler of the channel.
-  virtual void ClearForTests() = 0;
+  virtual void Clear() = 0;
 
-  friend void ResetAllChannelsForTests();
+ private:
+  /// Clears every channel that exists, as if none had ever been used.
+  static void ClearAll();
 };
-
-/// Clears every channel that exists, as if none had ever been used. Tests
-/// only: the running game never clears a channel.
-void ResetAllChannelsForTests();
 
 }  // namespace contrail

@@ -10,32 +10,41 @@
 /// anything (themselves included) and that shapes the next raise; a handler may
 /// raise further events, which are delivered completely before the outer raise
 /// moves on. A raise allocates nothing.
+///
+/// Which events a channel carries is the catalogue's (bus_catalogue.h): an
+/// event the catalogue does not list on the channel does not compile as an
+/// argument of Subscribe, UnSubscribe or Raise.
+///
+/// Lifetime rules. A channel lives for the process, but nothing it holds
+/// outlives the session (the runtime) it was set in:
+/// - a handler bound to a component (every behaviour) leaves every channel
+///   when that component is destroyed, however it is destroyed, so a channel
+///   never calls into a dead scene object's behaviour (see delegate.h);
+/// - the session's end clears every channel, entries and all handlers (bound
+///   to plain objects or callables too), with the other process-wide slots
+///   (see engine/session_slots.h); the next session starts on empty channels.
+/// A handler bound to anything but a component is its binder's to remove when
+/// it goes before the session ends.
 
 #include <cstddef>
 #include <map>
 #include <string>
 
+#include "core/bus_catalogue.h"
 #include "core/bus_observer.h"
 #include "core/bus_payload.h"
 #include "core/enum_traits.h"
 #include "core/event_channel.h"
 #include "engine/delegate.h"
 
-// Every user of the bus needs the enumerations of the channels, so they come along.
-#include "core/ads_event.h"
-#include "core/character_event.h"
-#include "core/game_data_keys.h"
-#include "core/game_mode_event.h"
-#include "core/popup_controller_event.h"
-#include "core/setting_event.h"
-#include "core/store_events.h"
-
 namespace contrail {
 
 template <class T, class T2>
-class GameEventsSystem final : public EventChannel {
+class GameEventsSystem final : public EventChannel, public engine::HandlerHolder {
  public:
   using Handler = engine::Delegate<T2>;
+  /// An event of this channel (see bus_catalogue.h).
+  using Event = BusEvent<T, T2>;
 
   /// The channel's one instance, made on first access and kept for the process.
   static GameEventsSystem& Instance() {
@@ -47,26 +56,28 @@ class GameEventsSystem final : public EventChannel {
   /// there already), or with `isSubscribing` false removes the last handler
   /// equal to it. An absent handler changes nothing; otherwise the event gets
   /// its entry (holding the do-nothing handler) even by an unsubscription.
-  void Subscribe(T eventType, const Handler& subscriber, bool isSubscribing = true) {
+  /// A handler bound to a component is dropped when the component is destroyed.
+  void Subscribe(Event eventType, const Handler& subscriber, bool isSubscribing = true) {
     if (!subscriber) return;
-    engine::MulticastDelegate<T2>& list = Entry(eventType);
+    engine::MulticastDelegate<T2>& list = Entry(eventType.Value());
     if (isSubscribing) {
       list.Add(subscriber);
+      if (engine::HandlerReceiver* receiver = subscriber.TrackedReceiver()) receiver->NoteHolder(*this);
     } else {
       list.Remove(subscriber);
     }
   }
 
-  void UnSubscribe(T eventType, const Handler& subscriber) { Subscribe(eventType, subscriber, false); }
+  void UnSubscribe(Event eventType, const Handler& subscriber) { Subscribe(eventType, subscriber, false); }
 
   /// Delivers `data` to every handler of `eventType` before returning; an event
   /// that never had an entry delivers nothing. A handler that throws ends the
   /// raise, and the failure goes on to the raiser.
-  void Raise(T eventType, T2 data) {
+  void Raise(Event eventType, T2 data) {
     if (BusObserver* observer = GetBusObserver()) [[unlikely]] {
-      Report(*observer, eventType, data);
+      Report(*observer, eventType.Value(), data);
     }
-    auto it = _eventsListeners.find(eventType);
+    auto it = _eventsListeners.find(eventType.Value());
     if (it == _eventsListeners.end()) return;
     it->second.Invoke(data);
   }
@@ -120,7 +131,11 @@ class GameEventsSystem final : public EventChannel {
     observer.OnRaise(enumeration, BusPayloadTypeName<T2>::value, eventName.c_str(), payloadText);
   }
 
-  void ClearForTests() override { _eventsListeners.clear(); }
+  void Clear() override { _eventsListeners.clear(); }
+
+  void ReleaseReceiver(const engine::HandlerReceiver& receiver) override {
+    for (auto& entry : _eventsListeners) entry.second.RemoveBoundTo(receiver);
+  }
 
   std::map<T, engine::MulticastDelegate<T2>> _eventsListeners;
 };

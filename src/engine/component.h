@@ -3,6 +3,8 @@
 
 #include <memory>
 
+#include "engine/delegate.h"
+
 namespace engine {
 
 class SceneObject;
@@ -20,10 +22,12 @@ class ReferenceVisitor;
 
 /// A component belongs to exactly one scene object, which owns it.
 /// Copying a component (for cloning) copies its fields, never its owner.
-class Component {
+/// Handlers bound to a component leave every long-lived list that holds them
+/// (the event bus's channels) when the component is destroyed (see delegate.h).
+class Component : public HandlerReceiver {
  public:
   Component() = default;
-  Component(const Component&) {}
+  Component(const Component& other) : HandlerReceiver(other) {}
   Component& operator=(const Component&) = delete;
   virtual ~Component() = default;
 

@@ -10,13 +10,64 @@
 /// size; an edit during an invocation of it goes to a spare list kept as large
 /// as the list itself, and allocates only when invocations of the list are
 /// nested inside each other's edits.
+///
+/// Lifetime rule: a handler never outlives its receiver in a long-lived list.
+/// A receiver that derives from `HandlerReceiver` (every component does) is
+/// noted by each `HandlerHolder` that keeps a handler bound to it, and its
+/// destruction takes those handlers out of every such holder, whatever
+/// destroys it. A holder is something that lives longer than any receiver it
+/// notes (the event bus's channels, which live for the process). Handlers
+/// bound to anything else (plain objects, callables) are the binder's to
+/// remove before the receiver goes.
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace engine {
+
+class HandlerReceiver;
+
+/// Keeps handlers bound to receivers and drops them when a receiver goes; it
+/// must live longer than every receiver it has noted.
+class HandlerHolder {
+ public:
+  /// Takes out every handler bound to `receiver`, which is being destroyed.
+  virtual void ReleaseReceiver(const HandlerReceiver& receiver) = 0;
+
+ protected:
+  ~HandlerHolder() = default;
+};
+
+/// A receiver whose handlers leave every holder that noted it when it is
+/// destroyed. A copy (a cloned component) is held by nobody: its handlers are
+/// its own to subscribe.
+class HandlerReceiver {
+ public:
+  HandlerReceiver() = default;
+  HandlerReceiver(const HandlerReceiver&) {}
+  HandlerReceiver& operator=(const HandlerReceiver&) { return *this; }
+
+  /// Called by a holder when it takes a handler bound to this receiver; a
+  /// holder noted before is not noted again (so re-subscribing allocates
+  /// nothing).
+  void NoteHolder(HandlerHolder& holder) {
+    for (HandlerHolder* h : holders_)
+      if (h == &holder) return;
+    holders_.push_back(&holder);
+  }
+
+ protected:
+  ~HandlerReceiver() {
+    for (HandlerHolder* h : holders_) h->ReleaseReceiver(*this);
+  }
+
+ private:
+  std::vector<HandlerHolder*> holders_;
+};
 
 template <class... Args>
 class Delegate {
@@ -32,6 +83,8 @@ class Delegate {
       (static_cast<T*>(self.receiver_)->*Method)(std::forward<Args>(args)...);
     };
     d.identity_ = reinterpret_cast<const void*>(&Identity<Method>::tag);
+    if constexpr (std::is_convertible_v<T*, HandlerReceiver*>)
+      d.tracked_ = [](void* r) -> HandlerReceiver* { return static_cast<T*>(r); };
     return d;
   }
 
@@ -70,6 +123,9 @@ class Delegate {
 
   /// The object the handler is bound to (null for free functions).
   void* Receiver() const { return receiver_; }
+  /// The receiver as a `HandlerReceiver`, when it is one (a component); null
+  /// for other receivers, free functions and callables.
+  HandlerReceiver* TrackedReceiver() const { return tracked_ ? tracked_(receiver_) : nullptr; }
   /// Rebinds a member handler to another receiver of the same type (used when
   /// cloning an object whose handlers point inside it).
   void RebindReceiver(void* receiver) {
@@ -85,6 +141,8 @@ class Delegate {
   void* receiver_ = nullptr;
   void (*invoke_)(const Delegate&, Args...) = nullptr;
   const void* identity_ = nullptr;
+  /// Finds the receiver's `HandlerReceiver` base (follows a rebinding).
+  HandlerReceiver* (*tracked_)(void*) = nullptr;
   std::shared_ptr<void> owned_;
 };
 
@@ -133,6 +191,17 @@ class MulticastDelegate {
         return;
       }
     }
+  }
+
+  /// Removes every handler bound to `receiver`; returns how many went.
+  size_t RemoveBoundTo(const HandlerReceiver& receiver) {
+    if (!list_) return 0;
+    auto bound = [&receiver](const Handler& h) { return h.TrackedReceiver() == &receiver; };
+    const auto found = std::count_if(list_->begin(), list_->end(), bound);
+    if (found == 0) return 0;
+    auto& w = Writable();
+    w.erase(std::remove_if(w.begin(), w.end(), bound), w.end());
+    return static_cast<size_t>(found);
   }
 
   void Clear() { list_.reset(); }

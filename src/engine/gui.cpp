@@ -1,6 +1,7 @@
 #include "engine/gui.h"
 
 #include "engine/runtime.h"
+#include "engine/session_slots.h"
 
 namespace engine {
 
@@ -16,6 +17,9 @@ struct DrawList {
 
 DrawList& List() {
   static DrawList list;
+  // The commands point at sprites of the session's scene.
+  static const bool enrolled = (ResetAtSessionEnd(&Gui::Clear), true);
+  (void)enrolled;
   return list;
 }
 

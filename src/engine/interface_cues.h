@@ -22,12 +22,13 @@ struct InterfaceCueEvent {
   const SceneObject* object = nullptr;
 };
 
-/// The cues raised since the front end last read them: every front end that
-/// draws (the desktop's and the browser's frame loops) reads them after each
-/// tick (a tap's press, or a script's click made between two frames) and then
-/// clears them; one that did not would have the renderer shake a refused
-/// widget again at every frame. A fixed capacity keeps the list off the heap; cues beyond
-/// it are dropped, so a headless run, which never reads them, stays bounded.
+/// The cues raised since the front end last read them: a front end that draws
+/// reads them after each tick (a tap's press, or a script's click made between
+/// two frames), and the frame every front end shares clears them once they
+/// are heard and drawn (app/frame_steps.h); a frame that did not would have
+/// the renderer shake a refused widget again at every frame. A fixed capacity
+/// keeps the list off the heap; cues beyond it are dropped, so a test that
+/// ticks the scene itself and never reads them stays bounded.
 class InterfaceCues {
  public:
   static constexpr size_t kCapacity = 16;

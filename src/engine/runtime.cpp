@@ -12,6 +12,7 @@
 #include "engine/preferences.h"
 #include "engine/random.h"
 #include "engine/scene.h"
+#include "engine/session_slots.h"
 
 namespace engine {
 
@@ -60,6 +61,8 @@ Runtime::~Runtime() {
   random_.reset();
   log_.reset();
   g_current = nullptr;
+  // Last, once every behaviour is gone: the process-wide slots the session set.
+  ResetSessionState();
 }
 
 Runtime& Runtime::Get() {

@@ -2,7 +2,8 @@
 /// Owns the scene and every engine service; the one door through which code
 /// reaches the frame clock, input, the random generator, the log, the
 /// preferences and application services. A program or a test creates one;
-/// tests make a fresh one each, so nothing leaks between them.
+/// tests make a fresh one each, so nothing leaks between them. Its end is the
+/// session's end: the process-wide slots enrolled in session_slots.h are reset.
 
 #include <cstdint>
 #include <memory>

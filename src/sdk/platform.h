@@ -2,7 +2,10 @@
 /// Where the game finds the outside services that are installed now. Each
 /// slot may be empty (a scene without adverts, a test): callers then skip the
 /// call. The services are owned elsewhere; an implementation clears its own
-/// slot when it goes away, so a slot never points at a dead service.
+/// slot when it goes away, so a slot never points at a dead service, and the
+/// session's end empties them all (see session_slots.h).
+
+#include "engine/session_slots.h"
 
 namespace sdk {
 
@@ -16,9 +19,18 @@ class Platform {
   static GameServices* Games() { return games_; }
   static Analytics* GetAnalytics() { return analytics_; }
 
-  static void SetAds(AdNetwork* ads) { ads_ = ads; }
-  static void SetGames(GameServices* games) { games_ = games; }
-  static void SetAnalytics(Analytics* analytics) { analytics_ = analytics; }
+  static void SetAds(AdNetwork* ads) {
+    ads_ = ads;
+    engine::ResetAtSessionEnd(&Platform::Reset);
+  }
+  static void SetGames(GameServices* games) {
+    games_ = games;
+    engine::ResetAtSessionEnd(&Platform::Reset);
+  }
+  static void SetAnalytics(Analytics* analytics) {
+    analytics_ = analytics;
+    engine::ResetAtSessionEnd(&Platform::Reset);
+  }
 
   /// Empties the slot when it still holds this service.
   static void Forget(const AdNetwork* ads) {

@@ -8,7 +8,7 @@
 
 namespace contrail {
 
-void AdsProvider::Report(AdsEvent event) {
+void AdsProvider::Report(BusEvent<AdsEvent, AdsProvider*> event) {
   GameEventsSystem<AdsEvent, AdsProvider*>::Instance().Raise(event, this);
 }
 

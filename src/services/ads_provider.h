@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/ads_event.h"
+#include "core/bus_catalogue.h"
 #include "core/bus_payload.h"
 #include "engine/behaviour.h"
 
@@ -51,7 +52,7 @@ class AdsProvider : public engine::Behaviour {
   bool NetworkIsReady() const;
   bool ShowOnNetwork();
   /// Raises `event` with this placement on the ads channel.
-  void Report(AdsEvent event);
+  void Report(BusEvent<AdsEvent, AdsProvider*> event);
 
   std::string adId;
 

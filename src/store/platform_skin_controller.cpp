@@ -52,11 +52,16 @@ void PlatformSkinController::OnDestroy() { Subscribe(false); }
 void PlatformSkinController::Subscribe(bool isSubscribing) {
   const auto handler = SelectionChannel::Handler::From<&PlatformSkinController::OnPlatformSkinSelected>(this);
   if (isSubscribing) {
+    // Every key is checked before any is heard: one that is no skin's key
+    // throws, and the controller hears none.
+    for (GameDataKeys key : bindedToSkingsKeys) SelectionChannel::Event::Checked(key);
     // A key listed twice is heard twice, as listed.
     subscribedKeys_ = bindedToSkingsKeys;
-    for (GameDataKeys key : subscribedKeys_) SelectionChannel::Instance().Subscribe(key, handler);
+    for (GameDataKeys key : subscribedKeys_)
+      SelectionChannel::Instance().Subscribe(SelectionChannel::Event::Checked(key), handler);
   } else {
-    for (GameDataKeys key : subscribedKeys_) SelectionChannel::Instance().UnSubscribe(key, handler);
+    for (GameDataKeys key : subscribedKeys_)
+      SelectionChannel::Instance().UnSubscribe(SelectionChannel::Event::Checked(key), handler);
     subscribedKeys_.clear();
   }
 }

@@ -37,7 +37,8 @@ bool StoreRepository::BuyItemWithInfo(const BillingInfo& info, int32_t storePosi
   // Paid for: on disk before this frame ends, not in the background.
   engine::Runtime::Get().GetPreferences().RequestDurableSave();
   // The plane's skin controller puts the skin on and stores the choice.
-  GameEventsSystem<GameDataKeys, int32_t>::Instance().Raise(key, storePosition);
+  using SkinKeyChannel = GameEventsSystem<GameDataKeys, int32_t>;
+  SkinKeyChannel::Instance().Raise(SkinKeyChannel::Event::Checked(key), storePosition);
   GameEventsSystem<GameModeEvent, int32_t>::Instance().Raise(GameModeEvent::CoinsCountChanged, balance);
   GameEventsSystem<GameDataKeys, int32_t>::Instance().Raise(GameDataKeys::CoinAdded, balance);
   return true;

@@ -11,12 +11,12 @@
 #include <memory>
 #include <string>
 
+#include "app/frame_steps.h"
 #include "app/game_session.h"
 #include "app/script_runner.h"
 #include "content/font_data.h"
 #include "desktop/game_viewport.h"
 #include "desktop/gl_renderer.h"
-#include "engine/gui.h"
 #include "engine/runtime.h"
 #include "sdk/simulated_ad_network.h"
 #include "web/web_application_backend.h"
@@ -109,6 +109,25 @@ void End(WebGame& g) {
   });
 }
 
+/// The page's side of each frame (app/frame_steps.h): the canvas fitted to
+/// the page, the clock's frame time and the shared renderer; the browser
+/// shows what was drawn when the frame's callback returns.
+class PageFrontEnd final : public contrail::app::FrontEnd {
+ public:
+  PageFrontEnd(WebGame& g, float seconds) : g_(g), seconds_(seconds) {}
+  bool QuitAsked() const override { return g_.app->QuitAsked(); }
+  float BeginFrame() override { return seconds_; }
+  void ApplyScreenSize(engine::Runtime& rt) override {
+    FitCanvas(g_);
+    desktop::ApplyScreenSize(rt, g_.viewport);
+  }
+  void Render(engine::Runtime& rt) override { g_.renderer->Render(rt.GetScene(), g_.viewport); }
+
+ private:
+  WebGame& g_;
+  const float seconds_;
+};
+
 void Frame(void* user) {
   WebGame& g = *static_cast<WebGame*>(user);
   if (g.ended) return;
@@ -121,14 +140,8 @@ void Frame(void* user) {
   const double seconds = g.lastMs < 0 ? 1.0 / 60.0 : std::min((nowMs - g.lastMs) / 1000.0, kLongestFrame);
   g.lastMs = nowMs;
 
-  engine::Runtime& rt = g.session->Runtime();
-  FitCanvas(g);
-  desktop::ApplyScreenSize(rt, g.viewport);
-  engine::Gui::Clear();
-  g.session->Frame(static_cast<float>(seconds));
-  g.renderer->Render(rt.GetScene(), g.viewport);
-  // Drawn (a refused tap's shake has begun): the cues are the next frame's again.
-  rt.GetInterfaceCues().Clear();
+  PageFrontEnd page(g, static_cast<float>(seconds));
+  const bool goesOn = contrail::app::RunFrame(*g.session, page);
   g.frameMs[g.frameCount++ % g.frameMs.size()] = emscripten_get_now() - nowMs;
   if (!g.drewFirst) {
     g.drewFirst = true;
@@ -137,7 +150,7 @@ void Frame(void* user) {
     });
   }
   CheckStore(g, false);
-  if (g.session->ShouldStop() || g.app->QuitAsked()) End(g);
+  if (!goesOn) End(g);
 }
 
 void SetHidden(WebGame& g, bool hidden) {

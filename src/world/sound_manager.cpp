@@ -6,6 +6,7 @@
 #include "engine/runtime.h"
 #include "engine/scene.h"
 #include "engine/scene_object.h"
+#include "engine/session_slots.h"
 
 namespace contrail {
 
@@ -18,9 +19,12 @@ void SoundManager::VisitReferences(engine::ReferenceVisitor& v) {
   v(uiSource);
 }
 
+void SoundManager::ForgetInstance() { instance = nullptr; }
+
 void SoundManager::OnCreate() {
   if (!instance) {
     instance = this;
+    engine::ResetAtSessionEnd(&SoundManager::ForgetInstance);
   } else if (&instance->Object() != &Object()) {
     // A second sound manager (a scene that brings its own) steps aside.
     Object().GetScene().Destroy(Object());

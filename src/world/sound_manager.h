@@ -40,7 +40,7 @@ class SoundManager : public engine::Behaviour {
   float highPitchRange = 1.05f;
 
   /// The one shared instance: the first sound manager created; null before
-  /// that and after it is destroyed.
+  /// that, after it is destroyed and after the session ends.
   static SoundManager* instance;
 
   /// Mutes (false) or unmutes (true) the engine, interface and effect sources;
@@ -56,9 +56,6 @@ class SoundManager : public engine::Behaviour {
   /// lowPitchRange and highPitchRange.
   void RandomizeSfx(const std::vector<engine::AudioClipPtr>& clips);
 
-  /// Forgets the shared instance. Tests only.
-  static void ResetForTests() { instance = nullptr; }
-
   void VisitReferences(engine::ReferenceVisitor& v) override;
 
  protected:
@@ -66,6 +63,9 @@ class SoundManager : public engine::Behaviour {
   void OnDestroy() override;
 
  private:
+  /// At the session's end (see session_slots.h).
+  static void ForgetInstance();
+
   /// Between StartEngineSound(true) and StartEngineSound(false).
   bool engineStarted_ = false;
 

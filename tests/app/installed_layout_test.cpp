@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include "support/temp_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -28,12 +30,7 @@ std::string Read(const fs::path& p) {
 
 class InstalledLayoutTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    root_ = fs::temp_directory_path() / ("contrail-layout-" + std::to_string(::getpid()));
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "elsewhere");
-  }
-  void TearDown() override { fs::remove_all(root_); }
+  void SetUp() override { fs::create_directories(root_ / "elsewhere"); }
 
   /// prefix/games/contrail with prefix/share/contrail/{assets,docs}.
   fs::path Install(const std::string& prefix, bool withData = true) {
@@ -60,7 +57,8 @@ class InstalledLayoutTest : public ::testing::Test {
             Read(root_ / "err")};
   }
 
-  fs::path root_;
+  const contrail::test::TempFolder folder_{"layout"};
+  const fs::path& root_ = folder_.Path();
 };
 
 TEST_F(InstalledLayoutTest, VersionComesFromTheProject) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "content/scene_builder.h"
+#include "support/temp_folder.h"
 
 namespace contrail::content {
 namespace {
@@ -191,8 +192,8 @@ TEST(SceneData, SkinReferencesAndOrder) {
 }
 
 TEST(SceneData, FileErrorsNameTheFile) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "contrail_scene_data_test";
-  std::filesystem::create_directories(dir);
+  const test::TempFolder folder("scene-data");
+  const std::filesystem::path& dir = folder.Path();
   const std::string bad = (dir / "bad.json").string();
   {
     nlohmann::json json = Bundled();
@@ -211,7 +212,6 @@ TEST(SceneData, FileErrorsNameTheFile) {
   std::ofstream(broken) << "{ \"GameMode\": ";
   EXPECT_THROW(LoadSceneData(broken), SceneDataError);
   EXPECT_THROW(LoadSceneData((dir / "missing.json").string()), SceneDataError);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

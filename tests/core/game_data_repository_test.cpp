@@ -18,16 +18,16 @@
 #include "core/settings_controller.h"
 #include "engine/preferences.h"
 #include "engine/runtime.h"
+#include "support/fresh_runtime.h"
+#include "support/temp_folder.h"
 
 namespace contrail {
 namespace {
 
 class RepositoryTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetAllChannelsForTests(); }
-  void TearDown() override { ResetAllChannelsForTests(); }
   engine::Preferences& Store() { return runtime_.GetPreferences(); }
-  engine::Runtime runtime_;
+  test::FreshRuntime runtime_;
 };
 
 TEST_F(RepositoryTest, FreshInstallReadsDefaults) {
@@ -96,14 +96,10 @@ TEST_F(RepositoryTest, FloatsAndTextsRoundTrip) {
 }
 
 TEST(RepositoryOnDisk, StoredValuesOutliveTheProcess) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("contrail_core_repo_" + std::to_string(::getpid()));
-  std::filesystem::remove_all(dir);
+  const test::TempFolder folder("repository");
+  const std::filesystem::path& dir = folder.Path();
   {
-    engine::Runtime::Options options;
-    options.dataDir = dir.string();
-    options.consoleLog = false;
-    engine::Runtime runtime(options);
+    test::FreshRuntime runtime(1, dir.string());
     GameDataRepository<GameDataKeys>::SaveInt(GameDataKeys::Coin, 7);
     GameDataRepository<GameInputType>::SaveBool(GameInputType::IsJoystickInput, true);
     ASSERT_TRUE(runtime.GetPreferences().Save());
@@ -115,14 +111,10 @@ TEST(RepositoryOnDisk, StoredValuesOutliveTheProcess) {
     EXPECT_NE(text.str().find("\"IsJoystickInput\":1"), std::string::npos) << text.str();
   }
   {
-    engine::Runtime::Options options;
-    options.dataDir = dir.string();
-    options.consoleLog = false;
-    engine::Runtime runtime(options);
+    test::FreshRuntime runtime(1, dir.string());
     EXPECT_EQ(GameDataRepository<GameDataKeys>::GetInt(GameDataKeys::Coin), 7);
     EXPECT_TRUE(GameDataRepository<GameInputType>::GetBool(GameInputType::IsJoystickInput));
   }
-  std::filesystem::remove_all(dir);
 }
 
 struct SettingsHeard {

@@ -9,6 +9,7 @@
 #include "engine/runtime.h"
 #include "engine/scene.h"
 #include "engine/scene_object.h"
+#include "support/fresh_runtime.h"
 
 namespace contrail {
 namespace {
@@ -32,7 +33,7 @@ class GameEventTest : public ::testing::Test {
   // The asset outlives the scene whose listeners register with it.
   GameEvent event_;
   std::string log_;
-  engine::Runtime runtime_;
+  test::FreshRuntime runtime_;
 };
 
 TEST_F(GameEventTest, LastRegisteredRespondsFirst) {

@@ -10,6 +10,9 @@
 #include "allocation_counter.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
+#include "engine/session_slots.h"
+#include "store/skin_data.h"
+#include "support/fresh_runtime.h"
 
 namespace contrail {
 namespace {
@@ -20,12 +23,8 @@ constexpr GameModeEvent kNestedEvent = GameModeEvent::CoinsCountChanged;
 
 class BusTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetAllChannelsForTests(); }
-  void TearDown() override {
-    SetBusObserver(nullptr);
-    ResetAllChannelsForTests();
-  }
-  engine::Runtime runtime_;
+  void TearDown() override { SetBusObserver(nullptr); }
+  test::FreshRuntime runtime_;
 };
 
 // A named handler that writes its name into a shared log and may act on the
@@ -150,25 +149,25 @@ TEST_F(BusTest, HandlersOfTwoReceiversWithTheSameMethodAreDistinct) {
 
 struct Listener {
   std::vector<std::string> heard;
-  void OnBool(bool v) { heard.push_back(v ? "bool:true" : "bool:false"); }
-  void OnObject(engine::SceneObject* o) { heard.push_back(o ? "object:" + o->Name() : "object:null"); }
+  void OnInt(int32_t v) { heard.push_back("int:" + std::to_string(v)); }
+  void OnSkin(SkinData* s) { heard.push_back(s ? "skin" : "skin:null"); }
   void OnText(std::string s) { heard.push_back("text:" + s); }
 };
 
 TEST_F(BusTest, SameValueOnChannelsOfOtherPayloadTypesIsAnotherEvent) {
-  Listener onBool, onObject;
-  auto& bools = GameEventsSystem<GameModeEvent, bool>::Instance();
-  auto& objects = GameEventsSystem<GameModeEvent, engine::SceneObject*>::Instance();
-  bools.Subscribe(GameModeEvent::InteractionCompleted,
-                  engine::Delegate<bool>::From<&Listener::OnBool>(&onBool));
-  objects.Subscribe(GameModeEvent::InteractionCompleted,
-                    engine::Delegate<engine::SceneObject*>::From<&Listener::OnObject>(&onObject));
+  // The one event the catalogue puts on two channels.
+  Listener onInt, onSkin;
+  auto& ints = GameEventsSystem<StoreEvents, int32_t>::Instance();
+  auto& skins = GameEventsSystem<StoreEvents, SkinData*>::Instance();
+  ints.Subscribe(StoreEvents::FreeSkinGiven, engine::Delegate<int32_t>::From<&Listener::OnInt>(&onInt));
+  skins.Subscribe(StoreEvents::FreeSkinGiven, engine::Delegate<SkinData*>::From<&Listener::OnSkin>(&onSkin));
 
-  engine::SceneObject& cloud = runtime_.GetScene().CreateObject("Cloud");
-  objects.Raise(GameModeEvent::InteractionCompleted, &cloud);
-
-  EXPECT_TRUE(onBool.heard.empty());
-  EXPECT_EQ(onObject.heard, std::vector<std::string>{"object:Cloud"});
+  skins.Raise(StoreEvents::FreeSkinGiven, nullptr);
+  EXPECT_TRUE(onInt.heard.empty());
+  EXPECT_EQ(onSkin.heard, std::vector<std::string>{"skin:null"});
+  ints.Raise(StoreEvents::FreeSkinGiven, 3);
+  EXPECT_EQ(onInt.heard, std::vector<std::string>{"int:3"});
+  EXPECT_EQ(onSkin.heard.size(), 1u);
 }
 
 TEST_F(BusTest, ThrowingHandlerEndsTheRaiseAndReachesTheRaiser) {
@@ -203,7 +202,7 @@ TEST_F(BusTest, RaiseAllocatesNothing) {
   EXPECT_EQ(log.size(), 200u);
 }
 
-TEST_F(BusTest, ResetForgetsEveryChannelsHandlers) {
+TEST_F(BusTest, SessionResetForgetsEveryChannelsHandlers) {
   std::string log;
   Probe a{'A', Probe::Act::None, &log};
   Listener text;
@@ -211,7 +210,7 @@ TEST_F(BusTest, ResetForgetsEveryChannelsHandlers) {
   GameEventsSystem<GameModeEvent, std::string>::Instance().Subscribe(
       GameModeEvent::ShowToast, engine::Delegate<std::string>::From<&Listener::OnText>(&text));
 
-  ResetAllChannelsForTests();
+  engine::ResetSessionState();
 
   IntChannel::Instance().Raise(kEvent, 1);
   GameEventsSystem<GameModeEvent, std::string>::Instance().Raise(GameModeEvent::ShowToast, "x");
@@ -243,7 +242,7 @@ TEST_F(BusTest, ObserverHearsEveryRaiseWithItsPayloadText) {
                                                                            &plane);
   GameEventsSystem<GameDataKeys, engine::SceneObject*>::Instance().Raise(GameDataKeys::ObjectReturnedToPool,
                                                                          nullptr);
-  GameEventsSystem<GameDataKeys, int32_t>::Instance().Raise(static_cast<GameDataKeys>(40), 1);
+  GameEventsSystem<GameDataKeys, int32_t>::Instance().Raise(GameDataKeys::PlatformSkin21, 1);
 
   EXPECT_EQ(observer.lines, (std::vector<std::string>{
                                 "GameModeEvent/bool GameStarted true",
@@ -254,7 +253,7 @@ TEST_F(BusTest, ObserverHearsEveryRaiseWithItsPayloadText) {
                                 "GameModeEvent/string ShowToast Sorry",
                                 "CharacterEvent/object CharacterDied Plane",
                                 "GameDataKeys/object ObjectReturnedToPool null",
-                                "GameDataKeys/int 40 1",
+                                "GameDataKeys/int PlatformSkin21 1",
                             }));
 }
 

@@ -9,6 +9,7 @@
 #include "engine/runtime.h"
 #include "engine/scene.h"
 #include "engine/scene_object.h"
+#include "support/fresh_runtime.h"
 
 namespace contrail {
 namespace {
@@ -22,7 +23,7 @@ class PoolTest : public ::testing::Test {
   }
   engine::Scene& GetScene() { return runtime_.GetScene(); }
 
-  engine::Runtime runtime_;
+  test::FreshRuntime runtime_;
   engine::SceneObject& prefab_;
 };
 

@@ -15,6 +15,8 @@
 #include <sstream>
 #include <string>
 
+#include "support/temp_folder.h"
+
 namespace contrail::test {
 namespace {
 
@@ -57,12 +59,12 @@ TEST(DesktopLibrariesTest, ABrokenLibraryStopsOnlyTheWindowAndIsNamed) {
       {"libepoxy.so.0", Broken::Empty, "libepoxy.so.0 could not be loaded"},
       {"libepoxy.so.0", Broken::Unrelated, "libepoxy.so.0 lacks epoxy_"},
   };
-  const fs::path root = fs::temp_directory_path() / ("contrail-libraries-" + std::to_string(getpid()));
+  const TempFolder folder("libraries");
+  const fs::path root = folder.Path() / "root";
   const fs::path unrelated = SomeOtherLibrary();
   ASSERT_FALSE(unrelated.empty());
-  const fs::path script =
-      fs::temp_directory_path() / ("contrail-libraries-" + std::to_string(getpid()) + ".txt");
-  std::ofstream(script) << "frames 2\n";
+  const fs::path script = folder.Path() / "script.txt";
+  TempFolder::Write(script, "frames 2\n");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     fs::remove_all(root);
@@ -81,8 +83,6 @@ TEST(DesktopLibrariesTest, ABrokenLibraryStopsOnlyTheWindowAndIsNamed) {
     const Outcome headless = RunWithLibraryPath(root, libraries, "--headless --script " + script.string());
     EXPECT_EQ(headless.status, 0) << headless.err;
   }
-  fs::remove_all(root);
-  fs::remove(script);
 }
 
 }  // namespace

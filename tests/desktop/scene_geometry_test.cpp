@@ -12,6 +12,7 @@
 #include "engine/runtime.h"
 #include "engine/scene.h"
 #include "engine/scene_object.h"
+#include "support/fresh_runtime.h"
 
 namespace contrail::test {
 namespace {
@@ -93,7 +94,7 @@ TEST(BlobShadowTest, FollowsTheFootprintAsTheObjectTurnsAndBanks) {
 
 class TrailRibbonTest : public ::testing::Test {
  protected:
-  engine::Runtime runtime;
+  FreshRuntime runtime;
   engine::TrailRenderer& trail = runtime.GetScene().CreateObject("Tip").AddComponent<engine::TrailRenderer>();
   std::vector<engine::TrailRenderer::Point> points;
   std::vector<float> out;

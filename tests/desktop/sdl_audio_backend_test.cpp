@@ -21,6 +21,8 @@
 #include "engine/runtime.h"
 #include "engine/scene.h"
 #include "engine/scene_object.h"
+#include "support/fresh_runtime.h"
+#include "support/temp_folder.h"
 
 namespace desktop {
 namespace {
@@ -97,7 +99,7 @@ class AudioBackendTest : public ::testing::Test {
     return p;
   }
 
-  engine::Runtime rt{engine::Runtime::Options{1, "", false}};
+  contrail::test::FreshRuntime rt{1};
   FakeOutput::Wiring wiring;
 };
 
@@ -280,9 +282,8 @@ TEST_F(AudioBackendTest, OpensSdlsDummyDeviceAndPlaysThroughIt) {
 
 TEST_F(AudioBackendTest, WhatSdlsDiskDeviceWritesIsTheLimitedMix) {
   if (!HaveSdl()) GTEST_SKIP() << "SDL is not installed";
-  const std::string file =
-      (std::filesystem::temp_directory_path() / ("contrail-disk-audio-" + std::to_string(getpid()) + ".raw"))
-          .string();
+  const contrail::test::TempFolder folder("disk-audio");
+  const std::string file = folder.File("heard.raw");
   {
     SdlDriver driver("disk", file);
     auto backend = std::make_unique<SdlAudioBackend>();
@@ -298,7 +299,6 @@ TEST_F(AudioBackendTest, WhatSdlsDiskDeviceWritesIsTheLimitedMix) {
   std::vector<int16_t> samples;
   int16_t v;
   while (in.read(reinterpret_cast<char*>(&v), sizeof v)) samples.push_back(v);
-  std::filesystem::remove(file);
   ASSERT_GT(samples.size(), 2000u);
   int peak = 0;
   for (int16_t s : samples) peak = std::max(peak, std::abs(static_cast<int>(s)));

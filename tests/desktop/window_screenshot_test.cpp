@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 extern char** environ;
 
 namespace contrail::test {
@@ -96,9 +98,8 @@ std::vector<std::string> ScreenshotFiles(const fs::path& trace) {
 }
 
 TEST(WindowScreenshotTest, MenuAndPlayArePicturesOfTheGame) {
-  const fs::path dir = fs::temp_directory_path() / ("contrail-window-" + std::to_string(getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const TempFolder folder("window");
+  const fs::path& dir = folder.Path();
   {
     std::ofstream script(dir / "play.txt");
     script << "frames 10\nclick AcceptPolicyButton\nwait 1\nkey s\nframes 2\n"
@@ -148,7 +149,6 @@ TEST(WindowScreenshotTest, MenuAndPlayArePicturesOfTheGame) {
   for (size_t i = 0; i < play.rgb.size() && i < menu.rgb.size(); ++i)
     diff += std::abs(int(play.rgb[i]) - int(menu.rgb[i]));
   EXPECT_GT(diff / static_cast<double>(play.rgb.size()), 8.0);
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "engine/log.h"
 #include "engine/runtime.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -118,13 +119,9 @@ TEST_F(ApplicationTest, APlatformBackendReplacesTheHeadlessOne) {
 }
 
 TEST(ApplicationDataPath, DefaultsToTheRuntimeDataFolder) {
-  char tmpl[] = "/tmp/contrail-app-XXXXXX";
-  ASSERT_NE(::mkdtemp(tmpl), nullptr);
-  {
-    engine::Runtime rt{engine::Runtime::Options{1, tmpl, false}};
-    EXPECT_EQ(rt.GetApplication().PersistentDataPath(), tmpl);
-  }
-  std::filesystem::remove_all(tmpl);
+  const contrail::test::TempFolder folder("app");
+  engine::Runtime rt{engine::Runtime::Options{1, folder.Path().string(), false}};
+  EXPECT_EQ(rt.GetApplication().PersistentDataPath(), folder.Path().string());
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "engine/preferences.h"
 #include "engine/runtime.h"
 #include "full_disk.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -94,18 +95,12 @@ TEST(DiskWriter, JobsRunInOrderOffTheCallersThreadAndShutdownFinishesThem) {
 class WrittenPreferencesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/contrail-writer-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-    path = (dir / "prefs.json").string();
+    path = folder.File("prefs.json");
     prefs = std::make_unique<engine::Preferences>();
     prefs->SetWriter(&writer);
     prefs->Open(path);
   }
-  void TearDown() override {
-    prefs.reset();
-    fs::remove_all(dir);
-  }
+  void TearDown() override { prefs.reset(); }
   int StoredCoin() {
     engine::Preferences check;
     check.Open(path);
@@ -114,7 +109,8 @@ class WrittenPreferencesTest : public ::testing::Test {
 
   engine::Runtime rt{engine::Runtime::Options{1, "", false}};
   engine::DiskWriter writer;
-  fs::path dir;
+  contrail::test::TempFolder folder{"writer"};
+  const fs::path& dir = folder.Path();
   std::string path;
   std::unique_ptr<engine::Preferences> prefs;
 };

@@ -25,6 +25,7 @@
 #include "engine/log.h"
 #include "engine/runtime.h"
 #include "full_disk.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -51,19 +52,15 @@ ino_t Inode(const fs::path& p) {
 class PreferencesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/contrail-prefs-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-    path = (dir / "prefs.json").string();
+    path = folder.File("prefs.json");
     rt.GetLog().listeners.Add(engine::Delegate<engine::LogLevel, const std::string&>::FromCallable(
         [this](engine::LogLevel level, const std::string& text) {
           if (level == engine::LogLevel::Error) errors.push_back(text);
         }));
   }
-  void TearDown() override { fs::remove_all(dir); }
-
   engine::Runtime rt{engine::Runtime::Options{1, "", false}};
-  fs::path dir;
+  contrail::test::TempFolder folder{"prefs"};
+  const fs::path& dir = folder.Path();
   std::string path;
   std::vector<std::string> errors;
 };

@@ -10,6 +10,7 @@
 #include "flight/position_state.h"
 #include "flight/position_state_controller.h"
 #include "flight_fixture.h"
+#include "support/fresh_runtime.h"
 
 namespace contrail {
 namespace {
@@ -115,14 +116,12 @@ using ModeEvents = GameEventsSystem<GameModeEvent, bool>;
 class CameraStateEventsTest : public CameraRigTest {
  protected:
   void SetUp() override {
-    ResetAllChannelsForTests();
     follow.isAttached = true;
     state.activeStateTransform = &marker.GetTransform();
     state.interpolationSpeed = 2.0f;
     rig.AddComponent<PositionStateController>();
     Steps(1);
   }
-  void TearDown() override { ResetAllChannelsForTests(); }
 
   PositionState& state = rig.AddComponent<PositionState>();
 };
@@ -144,7 +143,8 @@ TEST_F(CameraStateEventsTest, GameStartAndEndSteerTheBlend) {
 }
 
 TEST(CameraStateEvents, AGoneSceneLeavesNoHandlerBehind) {
-  ResetAllChannelsForTests();
+  // Only the state is made fresh: the runtime going is what the test looks at.
+  const test::CleanProcessState clean;
   {
     engine::Runtime rt{engine::Runtime::Options{1, "", false}};
     auto& rig = rt.GetScene().CreateObject("rig");
@@ -154,10 +154,10 @@ TEST(CameraStateEvents, AGoneSceneLeavesNoHandlerBehind) {
     rt.GetScene().Tick(0.02f);
     EXPECT_EQ(ModeEvents::Instance().HandlerCount(GameModeEvent::GameStarted), 2u);
   }
-  EXPECT_EQ(ModeEvents::Instance().HandlerCount(GameModeEvent::GameStarted), 1u);
-  EXPECT_EQ(ModeEvents::Instance().HandlerCount(GameModeEvent::GameEnded), 1u);
+  // The session's end took the entries too.
+  EXPECT_EQ(ModeEvents::Instance().HandlerCount(GameModeEvent::GameStarted), 0u);
+  EXPECT_EQ(ModeEvents::Instance().HandlerCount(GameModeEvent::GameEnded), 0u);
   ModeEvents::Instance().Raise(GameModeEvent::GameStarted, true);
-  ResetAllChannelsForTests();
 }
 
 using CameraShakeTest = testing::FlightTest;

@@ -10,6 +10,7 @@
 #include "engine/math.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
+#include "support/fresh_runtime.h"
 
 namespace contrail::testing {
 
@@ -29,7 +30,7 @@ class FlightTest : public ::testing::Test {
     for (int i = 0; i < n; ++i) scene().Tick(step());
   }
 
-  engine::Runtime rt{engine::Runtime::Options{1, "", false}};
+  test::FreshRuntime rt{1};
   /// Error lines logged so far.
   std::vector<std::string> errors;
 };

@@ -14,6 +14,7 @@
 #include "flight/engine.h"
 #include "flight/movement.h"
 #include "flight_fixture.h"
+#include "support/fresh_runtime.h"
 
 namespace contrail {
 namespace {
@@ -178,7 +179,7 @@ TEST_F(InputControllerTest, MissingJoystickSteersStraightAndSaysSoOnce) {
 
 // A plane whose right area is held flies a circle of radius speed ÷ yaw rate.
 TEST(HeldRightArea, TracesTheCircleTheLawPredicts) {
-  engine::Runtime rt{engine::Runtime::Options{1, "", false}};
+  test::FreshRuntime rt{1};
   auto& plane = rt.GetScene().CreateObject("plane");
   plane.AddComponent<engine::Rigidbody>();
   auto& engine = plane.AddComponent<Engine>();

@@ -5,7 +5,8 @@
 #include "engine/application.h"
 #include "engine/audio.h"
 #include "game/game_mode.h"
-#include "reliability/fresh_headless.h"
+#include "support/fresh_runtime.h"
+#include "support/temp_folder.h"
 
 namespace contrail::test {
 namespace {
@@ -14,9 +15,9 @@ namespace {
 // nobody reads one there, and over hours of play it would only grow. The
 // sounds and requests are still heard by whoever listens, as the trace does.
 TEST(HeadlessProgramBackends, PlayAndVibrateWithoutKeepingAListOfCalls) {
-  FreshHeadless fresh;
+  TempFolder dir;
   int heard = 0, requests = 0;
-  app::GameSession session(fresh.cl);
+  FreshSession session(dir.File("data"));
   auto& audio = static_cast<engine::HeadlessAudioBackend&>(session.Runtime().GetAudio());
   audio.oneShots.Add(
       engine::Delegate<const engine::OneShot&>::FromCallable([&heard](const engine::OneShot&) { ++heard; }));

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "reliability/program_run.h"
-#include "reliability/temp_dir.h"
+#include "support/temp_folder.h"
 
 namespace contrail::test {
 namespace {
@@ -46,7 +46,7 @@ TEST(CommandLineOutput, NumberOptionsRefuseNaNAndNameReadableBounds) {
       {"--seed", "-1", "from 0 to 18446744073709551615"},
       {"--seed", "1.5", "from 0 to 18446744073709551615"},
   };
-  TempDir dir;
+  TempFolder dir;
   for (const BadNumber& c : cases) {
     SCOPED_TRACE(std::string(c.option) + " " + c.value);
     const ProgramResult r = RunProgram(
@@ -68,7 +68,7 @@ TEST(CommandLineOutput, NumberOptionsRefuseNaNAndNameReadableBounds) {
 
 // Numbers in range still work, bounds included.
 TEST(CommandLineOutput, NumbersAtTheirBoundsAreAccepted) {
-  TempDir dir;
+  TempFolder dir;
   const std::vector<std::vector<std::string>> cases = {
       {"--max-seconds", "0"},
       {"--max-seconds", "0.5", "--seed", "0"},
@@ -85,7 +85,7 @@ TEST(CommandLineOutput, NumbersAtTheirBoundsAreAccepted) {
 // A folder given where a file is expected is a bad file: exit 2 with a
 // message naming it, for the designer data as for a script.
 TEST(CommandLineOutput, AFolderGivenAsAFileIsABadFile) {
-  TempDir dir;
+  TempFolder dir;
   fs::create_directories(dir.File("folder"));
   for (const char* option : {"--scene", "--script"}) {
     SCOPED_TRACE(option);
@@ -101,7 +101,7 @@ TEST(CommandLineOutput, AFolderGivenAsAFileIsABadFile) {
 // Inputs beyond their size limits get the clear error of a bad file instead
 // of being read whole: designer data, a script, a script line.
 TEST(CommandLineOutput, OversizedInputsAreRefused) {
-  TempDir dir;
+  TempFolder dir;
   {
     std::FILE* f = std::fopen(dir.File("huge.json").c_str(), "w");
     ASSERT_NE(f, nullptr);
@@ -111,7 +111,7 @@ TEST(CommandLineOutput, OversizedInputsAreRefused) {
     ASSERT_EQ(::ftruncate(fileno(g), 17 << 20), 0);
     std::fclose(g);
   }
-  TempDir::Write(dir.File("long-line.txt"), "frames 1\nclick " + std::string(5000, 'x') + "\n");
+  TempFolder::Write(dir.File("long-line.txt"), "frames 1\nclick " + std::string(5000, 'x') + "\n");
   const struct {
     const char* name;
     std::vector<std::string> args;
@@ -140,7 +140,7 @@ TEST(CommandLineOutput, OversizedInputsAreRefused) {
 // A trace that cannot be written, or a summary that cannot be printed, ends
 // the run with a message and exit 1: never a silent exit 0 or SIGPIPE.
 TEST(CommandLineOutput, AnOutputThatCannotBeWrittenEndsWithExit1AndAMessage) {
-  TempDir dir;
+  TempFolder dir;
   const std::vector<std::string> run = {"--headless",  "--data-dir", dir.File("data"),
                                         "--autopilot", "--games",    "1"};
   const struct {
@@ -165,7 +165,7 @@ TEST(CommandLineOutput, AnOutputThatCannotBeWrittenEndsWithExit1AndAMessage) {
     else
       command += " " + tail + " 2>'" + dir.File("err") + "'";
     command += "\necho ${PIPESTATUS[0]} > '" + dir.File("rc") + "'\n";
-    TempDir::Write(dir.File("run.sh"), command);
+    TempFolder::Write(dir.File("run.sh"), command);
     // A plain fork and exec (not system(), whose shared-memory spawn the
     // thread sanitizer does not follow).
     const std::string script = dir.File("run.sh");
@@ -177,8 +177,8 @@ TEST(CommandLineOutput, AnOutputThatCannotBeWrittenEndsWithExit1AndAMessage) {
     }
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    const std::string err = TempDir::Read(dir.File("err"));
-    EXPECT_EQ(TempDir::Read(dir.File("rc")), "1\n") << err;
+    const std::string err = TempFolder::Read(dir.File("err"));
+    EXPECT_EQ(TempFolder::Read(dir.File("rc")), "1\n") << err;
     EXPECT_NE(err.find(c.says), std::string::npos) << err;
   }
 }
@@ -186,9 +186,9 @@ TEST(CommandLineOutput, AnOutputThatCannotBeWrittenEndsWithExit1AndAMessage) {
 // Error lines of the log reach standard error in a headless run too (here
 // a damaged preferences file set aside), not only the trace.
 TEST(CommandLineOutput, HeadlessErrorLinesGoToStandardError) {
-  TempDir dir;
+  TempFolder dir;
   fs::create_directories(dir.File("data"));
-  TempDir::Write(dir.File("data/prefs.json"), "{not json");
+  TempFolder::Write(dir.File("data/prefs.json"), "{not json");
   const ProgramResult r = RunProgram(
       {"--headless", "--data-dir", dir.File("data"), "--max-seconds", "0.1", "--trace", "-"}, dir.Path());
   EXPECT_EQ(r.exitCode, 0) << r.err;

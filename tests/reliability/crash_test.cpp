@@ -13,7 +13,8 @@
 #include "engine/preferences.h"
 #include "engine/runtime.h"
 #include "reliability/program_run.h"
-#include "reliability/temp_dir.h"
+#include "support/fresh_runtime.h"
+#include "support/temp_folder.h"
 
 namespace contrail::test {
 namespace {
@@ -133,20 +134,18 @@ TEST(CrashSafety, AKillAtAnyFrameLeavesWholePreferencesWithNothingSavedLost) {
   for (int f : {574, 575, 730, 731}) killFrames.push_back(f);
   killFrames.push_back(total);
 
-  engine::Runtime::Options quiet;
-  quiet.consoleLog = false;
-  engine::Runtime runtime(quiet);
+  FreshRuntime runtime;
   int purchasesSeen = 0;
   int coinsSeen = 0;
 
   for (int killFrame : killFrames) {
     SCOPED_TRACE("killed after frame " + std::to_string(killFrame));
-    TempDir dir;
+    TempFolder dir;
     fs::create_directories(dir.File("data"));
     // A returning player with coins to spend and consent given.
-    TempDir::Write(dir.File("data/prefs.json"),
-                   R"({"int":{"Coin":100,"IsPolicySigned":1,"IsFirstLaunch":1},"float":{},"string":{}})");
-    TempDir::Write(dir.File("session.txt"), ScriptKilledAt(steps, killFrame));
+    TempFolder::Write(dir.File("data/prefs.json"),
+                      R"({"int":{"Coin":100,"IsPolicySigned":1,"IsFirstLaunch":1},"float":{},"string":{}})");
+    TempFolder::Write(dir.File("session.txt"), ScriptKilledAt(steps, killFrame));
     const ProgramResult r =
         RunProgram({"--headless", "--seed", kSeed, "--data-dir", dir.File("data"), "--script",
                     dir.File("session.txt"), "--trace", dir.File("trace.jsonl")},

@@ -15,7 +15,8 @@
 #include "engine/log.h"
 #include "engine/preferences.h"
 #include "reliability/program_run.h"
-#include "reliability/temp_dir.h"
+#include "support/fresh_runtime.h"
+#include "support/temp_folder.h"
 #include "world/sound_manager.h"
 
 namespace contrail::test {
@@ -30,29 +31,12 @@ std::string RandomBytes(size_t n, unsigned seed) {
   return s;
 }
 
-/// A fresh session over `dataDir`, with the process-wide channels reset.
-struct FreshSession {
-  explicit FreshSession(const std::string& dataDir) {
-    ResetAllChannelsForTests();
-    SoundManager::ResetForTests();
-    app::CommandLine cl;
-    cl.headless = true;
-    cl.dataDir = dataDir;
-    session = std::make_unique<app::GameSession>(cl);
-  }
-  ~FreshSession() {
-    session.reset();
-    ResetAllChannelsForTests();
-    SoundManager::ResetForTests();
-  }
-  /// Plays one game with the autopilot.
-  void PlayAGame() {
-    app::Autopilot pilot(*session, 1);
-    for (int frame = 0; frame < 60 * 600 && !pilot.Done(); ++frame) pilot.Step();
-    EXPECT_TRUE(pilot.Done()) << "the game did not end";
-  }
-  std::unique_ptr<app::GameSession> session;
-};
+/// Plays one game with the autopilot.
+void PlayAGame(app::GameSession& session) {
+  app::Autopilot pilot(session, 1);
+  for (int frame = 0; frame < 60 * 600 && !pilot.Done(); ++frame) pilot.Step();
+  EXPECT_TRUE(pilot.Done()) << "the game did not end";
+}
 
 struct DamagedPrefs {
   const char* name;
@@ -73,20 +57,18 @@ TEST(HostileInput, DamagedPreferencesAreKeptAsideAndTheGamePlaysFromEmpty) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir dir;
+    TempFolder dir;
     fs::create_directories(dir.File("data"));
-    TempDir::Write(dir.File("data/prefs.json"), c.bytes);
+    TempFolder::Write(dir.File("data/prefs.json"), c.bytes);
     {
       FreshSession s(dir.File("data"));
-      EXPECT_GE(s.session->Runtime().GetLog().ErrorCount(), 1);
-      EXPECT_FALSE(s.session->Runtime().GetPreferences().HasKey("Coin"));
-      s.PlayAGame();
+      EXPECT_GE(s.Runtime().GetLog().ErrorCount(), 1);
+      EXPECT_FALSE(s.Runtime().GetPreferences().HasKey("Coin"));
+      PlayAGame(s);
     }
-    EXPECT_EQ(TempDir::Read(dir.File("data/prefs.json.damaged-1")), c.bytes)
+    EXPECT_EQ(TempFolder::Read(dir.File("data/prefs.json.damaged-1")), c.bytes)
         << "the damaged file was not kept whole";
-    engine::Runtime::Options quiet;
-    quiet.consoleLog = false;
-    engine::Runtime checker(quiet);
+    FreshRuntime checker;
     engine::Preferences fresh;
     fresh.Open(dir.File("data/prefs.json"));
     EXPECT_EQ(checker.GetLog().ErrorCount(), 0) << "the new file is not whole";
@@ -126,21 +108,21 @@ TEST(HostileInput, DeeplyNestedOrOversizedPreferencesAreSetAside) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir dir;
+    TempFolder dir;
     fs::create_directories(dir.File("data"));
-    TempDir::Write(dir.File("data/prefs.json"), c.bytes);
+    TempFolder::Write(dir.File("data/prefs.json"), c.bytes);
     std::vector<std::string> errors;
     {
       FreshSession s(dir.File("data"));
-      EXPECT_GE(s.session->Runtime().GetLog().ErrorCount(), 1);
-      EXPECT_FALSE(s.session->Runtime().GetPreferences().HasKey("Coin"));
-      s.PlayAGame();
+      EXPECT_GE(s.Runtime().GetLog().ErrorCount(), 1);
+      EXPECT_FALSE(s.Runtime().GetPreferences().HasKey("Coin"));
+      PlayAGame(s);
     }
-    EXPECT_TRUE(TempDir::Read(dir.File("data/prefs.json.damaged-1")) == c.bytes) << "not kept whole";
+    EXPECT_TRUE(TempFolder::Read(dir.File("data/prefs.json.damaged-1")) == c.bytes) << "not kept whole";
     // The same through the program: the message stays short.
-    TempDir again;
+    TempFolder again;
     fs::create_directories(again.File("data"));
-    TempDir::Write(again.File("data/prefs.json"), c.bytes);
+    TempFolder::Write(again.File("data/prefs.json"), c.bytes);
     const ProgramResult r =
         RunProgram({"--headless", "--data-dir", again.File("data"), "--max-seconds", "1"}, again.Path());
     EXPECT_EQ(r.exitCode, 0) << r.err.substr(0, 400);
@@ -158,29 +140,27 @@ TEST(HostileInput, ANegativeCoinBalanceIsDroppedAndTheRestKept) {
   } cases[] = {{"-1", true}, {"-2147483648", true}, {"-100", true}, {"0", false}, {"1", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.coin);
-    TempDir dir;
+    TempFolder dir;
     fs::create_directories(dir.File("data"));
     const std::string bytes =
         std::string(R"({"int":{"Coin":)") + c.coin +
         R"(,"IsFirstLaunch":1,"IsPolicySigned":1,"PlatformSkin3":1},"float":{},"string":{}})";
-    TempDir::Write(dir.File("data/prefs.json"), bytes);
+    TempFolder::Write(dir.File("data/prefs.json"), bytes);
     {
       FreshSession s(dir.File("data"));
-      engine::Preferences& prefs = s.session->Runtime().GetPreferences();
-      EXPECT_EQ(s.session->Runtime().GetLog().ErrorCount(), c.damaged ? 1 : 0);
+      engine::Preferences& prefs = s.Runtime().GetPreferences();
+      EXPECT_EQ(s.Runtime().GetLog().ErrorCount(), c.damaged ? 1 : 0);
       EXPECT_EQ(prefs.GetInt("Coin", -7), c.damaged ? -7 : std::stoi(c.coin));
       EXPECT_EQ(prefs.GetInt("PlatformSkin3"), 1);
       EXPECT_EQ(prefs.GetInt("IsPolicySigned"), 1);
-      s.session->Frame(1.0f / 60.0f);
+      s.Frame(1.0f / 60.0f);
     }
     if (c.damaged) {
-      EXPECT_EQ(TempDir::Read(dir.File("data/prefs.json.damaged-1")), bytes);
+      EXPECT_EQ(TempFolder::Read(dir.File("data/prefs.json.damaged-1")), bytes);
     } else {
       EXPECT_FALSE(fs::exists(dir.File("data/prefs.json.damaged-1")));
     }
-    engine::Runtime::Options quiet;
-    quiet.consoleLog = false;
-    engine::Runtime checker(quiet);
+    FreshRuntime checker;
     engine::Preferences after;
     after.Open(dir.File("data/prefs.json"));
     EXPECT_GE(after.GetInt("Coin", -7), 0) << "a negative balance was kept";
@@ -193,7 +173,7 @@ TEST(HostileInput, ANegativeCoinBalanceIsDroppedAndTheRestKept) {
 TEST(HostileInput, PreferencesThatAreAFolderOrAPipeAreSetAside) {
   for (const bool pipe : {false, true}) {
     SCOPED_TRACE(pipe ? "pipe" : "folder");
-    TempDir dir;
+    TempFolder dir;
     fs::create_directories(dir.File("data"));
     if (pipe) {
       ASSERT_EQ(::mkfifo(dir.File("data/prefs.json").c_str(), 0644), 0);
@@ -210,20 +190,18 @@ TEST(HostileInput, PreferencesThatAreAFolderOrAPipeAreSetAside) {
 
 // A valid file of any size keeps every value, however big, across a game.
 TEST(HostileInput, AVeryLargeValidPreferencesFileLosesNothing) {
-  TempDir dir;
+  TempFolder dir;
   fs::create_directories(dir.File("data"));
   nlohmann::json doc = {{"int", {{"Coin", 7}, {"IsPolicySigned", 1}}},
                         {"float", nlohmann::json::object()},
                         {"string", {{"Notes", std::string(4 << 20, 'n')}}}};
   for (int i = 0; i < 5000; ++i) doc["int"]["Extra" + std::to_string(i)] = i;
-  TempDir::Write(dir.File("data/prefs.json"), doc.dump());
+  TempFolder::Write(dir.File("data/prefs.json"), doc.dump());
   {
     FreshSession s(dir.File("data"));
-    s.PlayAGame();
+    PlayAGame(s);
   }
-  engine::Runtime::Options quiet;
-  quiet.consoleLog = false;
-  engine::Runtime checker(quiet);
+  FreshRuntime checker;
   engine::Preferences after;
   after.Open(dir.File("data/prefs.json"));
   EXPECT_EQ(checker.GetLog().ErrorCount(), 0);
@@ -237,7 +215,7 @@ TEST(HostileInput, AVeryLargeValidPreferencesFileLosesNothing) {
 // write (here: folders stand where the files go). The game still plays whole
 // games, reports the problem, and keeps saving its preferences.
 TEST(HostileInput, UnwritableServicesFilesAreReportedAndTheGamePlaysOn) {
-  TempDir dir;
+  TempFolder dir;
   fs::create_directories(dir.File("data/game_services.db/x"));
   fs::create_directories(dir.File("data/analytics.jsonl/x"));
   const ProgramResult r = RunProgram({"--headless", "--data-dir", dir.File("data"), "--autopilot", "--games",
@@ -245,7 +223,7 @@ TEST(HostileInput, UnwritableServicesFilesAreReportedAndTheGamePlaysOn) {
                                      dir.Path());
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find("summary: 2 games"), std::string::npos) << r.out;
-  const std::string trace = TempDir::Read(dir.File("trace.jsonl"));
+  const std::string trace = TempFolder::Read(dir.File("trace.jsonl"));
   EXPECT_NE(trace.find(R"("level":"error","text":)"), std::string::npos);
   EXPECT_NE(trace.find("game_services.db"), std::string::npos) << "the database problem is not reported";
   EXPECT_NE(trace.find("analytics.jsonl"), std::string::npos) << "the analytics problem is not reported";
@@ -265,8 +243,8 @@ std::string EditedScene(const std::function<void(nlohmann::json&)>& edit) {
 
 /// A second of play on the bundled designer data with `edit` applied, from
 /// DIR/scene.json.
-ProgramResult RunEditedScene(const TempDir& dir, const std::function<void(nlohmann::json&)>& edit) {
-  TempDir::Write(dir.File("scene.json"), EditedScene(edit));
+ProgramResult RunEditedScene(const TempFolder& dir, const std::function<void(nlohmann::json&)>& edit) {
+  TempFolder::Write(dir.File("scene.json"), EditedScene(edit));
   return RunProgram(
       {"--headless", "--data-dir", dir.File("data"), "--scene", dir.File("scene.json"), "--max-seconds", "1"},
       dir.Path());
@@ -299,7 +277,7 @@ TEST(HostileInput, BadDesignerDataIsRefusedWithItsPath) {
       {"unknown skin", [](J& d) { d["BillingInfoData"]["BillingData"][1]["SkinData"] = "PlatformSkin99"; },
        "BillingData"},
   };
-  TempDir dir;
+  TempFolder dir;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string scene = dir.File("scene.json");
@@ -313,7 +291,7 @@ TEST(HostileInput, BadDesignerDataIsRefusedWithItsPath) {
        {std::string(), std::string("{\"GameMode\":"), RandomBytes(2000, 9),
         std::string("{\"GameMode\":1e400}"), "{\"GameMode\":\"" + std::string(1 << 20, 'a')}) {
     const std::string scene = dir.File("scene.json");
-    TempDir::Write(scene, bytes);
+    TempFolder::Write(scene, bytes);
     const ProgramResult r =
         RunProgram({"--headless", "--data-dir", dir.File("data"), "--scene", scene}, dir.Path());
     EXPECT_EQ(r.exitCode, 2) << r.err.substr(0, 400);
@@ -342,7 +320,7 @@ TEST(HostileInput, DesignerValuesAtTheStatedLowerBoundAreAccepted) {
          for (J& e : d["templates"]["effects"]) e["ParticleSystem"]["duration"] = 0.05;
        }},
   };
-  TempDir dir;
+  TempFolder dir;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const ProgramResult r = RunEditedScene(dir, c.edit);

@@ -12,9 +12,10 @@
 #include "engine/routine.h"
 #include "engine/transform.h"
 #include "game/game_mode.h"
-#include "reliability/fresh_headless.h"
 #include "reliability/game_invariants.h"
+#include "support/fresh_runtime.h"
 #include "support/scene_fixture.h"
+#include "support/temp_folder.h"
 #include "world/sound_manager.h"
 
 namespace contrail::test {
@@ -125,9 +126,9 @@ void LongFrame::ExpectOddFramesAreHarmless(std::span<const float> odd) {
 // score, and the plane and the missiles move no farther than they fly in that
 // much time; every invariant of the game holds after it.
 TEST(LongFrameInPlay, AStallInAGameMovesEverythingByTheCappedTimeOnly) {
-  FreshHeadless fresh;
+  TempFolder dir;
   {
-    app::GameSession session(fresh.cl);
+    FreshSession session(dir.File("data"));
     app::Autopilot pilot(session, 1);
     GameInvariants invariants(session);
     GameMode* mode = session.Scene().gameMode;
@@ -162,8 +163,6 @@ TEST(LongFrameInPlay, AStallInAGameMovesEverythingByTheCappedTimeOnly) {
       ASSERT_TRUE(later.empty()) << later.front();
     }
   }
-  ResetAllChannelsForTests();
-  SoundManager::ResetForTests();
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 #include "app/script.h"
 #include "reliability/program_run.h"
-#include "reliability/temp_dir.h"
+#include "support/temp_folder.h"
 
 namespace contrail::test {
 namespace {
@@ -29,11 +29,11 @@ TEST(ScriptInput, ABadLineStopsTheRunBeforeItStartsAndNamesFileAndLine) {
        "touch needs X and Y"},
       {"binary", std::string("frames 1\n\x01\xff\xfe\x00kill\n", 15), 2, "unknown command"},
   };
-  TempDir dir;
+  TempFolder dir;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string script = dir.File("bad.txt");
-    TempDir::Write(script, c.text);
+    TempFolder::Write(script, c.text);
     const ProgramResult r =
         RunProgram({"--headless", "--data-dir", dir.File("data"), "--script", script}, dir.Path());
     EXPECT_EQ(r.exitCode, 2) << r.err;
@@ -45,7 +45,7 @@ TEST(ScriptInput, ABadLineStopsTheRunBeforeItStartsAndNamesFileAndLine) {
 }
 
 TEST(ScriptInput, AScriptOnStandardInputIsNamedAsSuch) {
-  TempDir dir;
+  TempFolder dir;
   const ProgramResult r = RunProgram({"--headless", "--data-dir", dir.File("data"), "--script", "-"},
                                      dir.Path(), "frames 1\nhold up\n");
   EXPECT_EQ(r.exitCode, 2);
@@ -53,8 +53,8 @@ TEST(ScriptInput, AScriptOnStandardInputIsNamedAsSuch) {
 }
 
 TEST(ScriptInput, AMissingOrUnreadableScriptIsAClearError) {
-  TempDir dir;
-  for (const std::string& path : {dir.File("none.txt"), dir.Path()}) {
+  TempFolder dir;
+  for (const std::string& path : {dir.File("none.txt"), dir.Path().string()}) {
     SCOPED_TRACE(path);
     const ProgramResult r =
         RunProgram({"--headless", "--data-dir", dir.File("data"), "--script", path}, dir.Path());

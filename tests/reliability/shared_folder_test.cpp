@@ -17,9 +17,9 @@
 #include "engine/folder_lock.h"
 #include "engine/preferences.h"
 #include "engine/runtime.h"
-#include "reliability/fresh_headless.h"
 #include "reliability/program_run.h"
-#include "reliability/temp_dir.h"
+#include "support/fresh_runtime.h"
+#include "support/temp_folder.h"
 
 namespace contrail::test {
 namespace {
@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 
 const std::vector<std::string> kPlayOne = {"--autopilot", "--games", "1"};
 
-std::vector<std::string> Args(const TempDir& dir, std::vector<std::string> extra) {
+std::vector<std::string> Args(const TempFolder& dir, std::vector<std::string> extra) {
   std::vector<std::string> args = {"--headless", "--data-dir", dir.File("data")};
   args.insert(args.end(), extra.begin(), extra.end());
   return args;
@@ -39,11 +39,11 @@ std::vector<std::string> Args(const TempDir& dir, std::vector<std::string> extra
 // exits 2 without touching it; once the holder is gone, even killed, the
 // folder is free again.
 TEST(SharedFolder, ASecondCopyLeavesTheFolderToTheFirst) {
-  TempDir dir;
+  TempFolder dir;
   fs::create_directories(dir.File("data"));
   const std::string prefs =
       R"({"int":{"Coin":9,"IsPolicySigned":1,"IsFirstLaunch":1},"float":{},"string":{}})";
-  TempDir::Write(dir.File("data/prefs.json"), prefs);
+  TempFolder::Write(dir.File("data/prefs.json"), prefs);
 
   // Held by another process, which is then killed.
   int ready[2];
@@ -68,7 +68,7 @@ TEST(SharedFolder, ASecondCopyLeavesTheFolderToTheFirst) {
     EXPECT_NE(r.err.find(dir.File("data")), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("in use by another running copy"), std::string::npos) << r.err;
   }
-  EXPECT_EQ(TempDir::Read(dir.File("data/prefs.json")), prefs)
+  EXPECT_EQ(TempFolder::Read(dir.File("data/prefs.json")), prefs)
       << "the second copy wrote the first one's folder";
   ::kill(holder, SIGKILL);
   ::waitpid(holder, nullptr, 0);
@@ -78,9 +78,7 @@ TEST(SharedFolder, ASecondCopyLeavesTheFolderToTheFirst) {
   EXPECT_EQ(after.exitCode, 0) << "a killed holder left the folder locked: " << after.err;
 
   // Held by a session in this process: a second session is refused too.
-  FreshHeadless fresh;
-  fresh.cl.dataDir = dir.File("data");
-  auto first = std::make_unique<app::GameSession>(fresh.cl);
+  auto first = std::make_unique<FreshSession>(dir.File("data"));
   const ProgramResult second = RunProgram(Args(dir, kPlayOne), dir.Path());
   EXPECT_EQ(second.exitCode, 2) << second.err;
   first.reset();
@@ -91,7 +89,7 @@ TEST(SharedFolder, ASecondCopyLeavesTheFolderToTheFirst) {
 // has one copy that plays and one that leaves at once, and the folder keeps
 // every coin of the copies that played.
 TEST(SharedFolder, CopiesStartedTogetherNeverLoseCoins) {
-  TempDir dir;
+  TempFolder dir;
   int coinsPlayed = 0;
   int refused = 0;
   fs::create_directories(dir.File("a"));
@@ -121,9 +119,7 @@ TEST(SharedFolder, CopiesStartedTogetherNeverLoseCoins) {
       coinsPlayed += std::stoi(r.out.substr(coins + 6));
     }
   }
-  engine::Runtime::Options quiet;
-  quiet.consoleLog = false;
-  engine::Runtime checker(quiet);
+  FreshRuntime checker;
   engine::Preferences prefs;
   prefs.Open(dir.File("data/prefs.json"));
   EXPECT_EQ(checker.GetLog().ErrorCount(), 0);
@@ -149,14 +145,14 @@ TEST(SharedFolder, NoFileIsWrittenThroughALinkTheGameDidNotMake) {
   };
   for (const char* name : names) {
     SCOPED_TRACE(name);
-    TempDir dir;
+    TempFolder dir;
     fs::create_directories(dir.File("data"));
     const Outside outside{dir.File("outside.txt"), "precious\n"};
-    TempDir::Write(outside.path, outside.bytes);
+    TempFolder::Write(outside.path, outside.bytes);
     fs::create_symlink(outside.path, dir.File(std::string("data/") + name));
     const ProgramResult r = RunProgram(Args(dir, {"--autopilot", "--games", "2"}), dir.Path());
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(TempDir::Read(outside.path), outside.bytes) << "written through the link";
+    EXPECT_EQ(TempFolder::Read(outside.path), outside.bytes) << "written through the link";
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir.File("data/prefs.json"))));
   }
 }
@@ -165,12 +161,10 @@ TEST(SharedFolder, NoFileIsWrittenThroughALinkTheGameDidNotMake) {
 // a link placed where the next temporary goes, after the store opened,
 // is passed over, and the save still lands.
 TEST(SharedFolder, ASaveNeverWritesThroughALinkAtItsTemporaryName) {
-  TempDir dir;
+  TempFolder dir;
   fs::create_directories(dir.File("data"));
-  TempDir::Write(dir.File("outside.txt"), "precious");
-  engine::Runtime::Options quiet;
-  quiet.consoleLog = false;
-  engine::Runtime runtime(quiet);
+  TempFolder::Write(dir.File("outside.txt"), "precious");
+  FreshRuntime runtime;
   engine::Preferences prefs;
   prefs.Open(dir.File("data/prefs.json"));
   for (int n = 1; n <= 20; ++n)
@@ -179,7 +173,7 @@ TEST(SharedFolder, ASaveNeverWritesThroughALinkAtItsTemporaryName) {
   fs::create_symlink(dir.File("outside.txt"), dir.File("data/prefs.json.tmp"));
   prefs.SetInt("Coin", 4);
   EXPECT_TRUE(prefs.Save());
-  EXPECT_EQ(TempDir::Read(dir.File("outside.txt")), "precious");
+  EXPECT_EQ(TempFolder::Read(dir.File("outside.txt")), "precious");
   engine::Preferences check;
   check.Open(dir.File("data/prefs.json"));
   EXPECT_EQ(check.GetInt("Coin"), 4);

@@ -15,11 +15,12 @@
 #include "engine/scene.h"
 #include "game/game_mode.h"
 #include "missiles/enemy_detector.h"
-#include "reliability/fresh_headless.h"
 #include "reliability/game_invariants.h"
 #include "store/billing_info_data.h"
 #include "store/skin_data.h"
 #include "store/strore_controller.h"
+#include "support/fresh_runtime.h"
+#include "support/temp_folder.h"
 #include "world/sound_manager.h"
 #include "world/tile_controller.h"
 
@@ -105,14 +106,14 @@ struct SoakReport {
 /// continuing in turn and shopping between games, with every invariant
 /// checked after every frame.
 SoakReport Soak(double gameSeconds, uint64_t seed) {
-  FreshHeadless fresh;
-  app::CommandLine& cl = fresh.cl;
+  TempFolder dir;
+  app::CommandLine cl = FreshSession::Headless(dir.File("data"));
   cl.seed = seed;
 
   SoakReport report;
   int64_t expectedBalance = 0;
   {
-    app::GameSession session(cl);
+    FreshSession session(cl);
     app::Autopilot pilot(session, app::Autopilot::Options{1 << 30, true});
     GameInvariants invariants(session);
     // Pools grow while the first busy moments find them short; after that
@@ -174,10 +175,8 @@ SoakReport Soak(double gameSeconds, uint64_t seed) {
   }
   // What the game held at its end is what a later start finds.
   engine::Preferences disk;
-  disk.Open(fresh.dir.File("data/prefs.json"));
+  disk.Open(dir.File("data/prefs.json"));
   EXPECT_EQ(disk.GetInt("Coin"), expectedBalance);
-  ResetAllChannelsForTests();
-  SoundManager::ResetForTests();
   return report;
 }
 

@@ -592,9 +592,7 @@ TEST(Gameplay, ScriptedSteeringThroughTheProgram) {
                                     "click AreaInputButton\nclick CloseSettingsButton\nclick PlayButton\n"
                                     "joystick -1 0\nwait 1.5\nstate\njoystick 0 0\nwait 0.5\nstate\n");
   ASSERT_EQ(r.status, 0) << r.err;
-  std::vector<json> states;
-  for (const auto& j : r.trace)
-    if (j["ev"] == "state") states.push_back(j);
+  const std::vector<json> states = scenarios::States(r);
   ASSERT_EQ(states.size(), 2u);
   EXPECT_EQ(states[0]["steering"], "joystick");
   EXPECT_TRUE(states[0]["joystick_visible"].get<bool>());

@@ -14,12 +14,11 @@
 
 #include "app/game_session.h"
 #include "app/script_runner.h"
-#include "core/event_channel.h"
 #include "engine/button.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
 #include "run_program.h"
-#include "world/sound_manager.h"
+#include "support/fresh_runtime.h"
 
 namespace scenarios {
 
@@ -29,20 +28,11 @@ class InProcessGame {
   /// so a second game on the same folder is a relaunch.
   InProcessGame(std::filesystem::path dir, uint64_t seed, const std::string& sceneFile)
       : dir_(std::move(dir)) {
-    contrail::ResetAllChannelsForTests();
-    contrail::SoundManager::ResetForTests();
-    contrail::app::CommandLine cl;
-    cl.headless = true;
-    cl.dataDir = DataDir().string();
+    contrail::app::CommandLine cl = contrail::test::FreshSession::Headless(DataDir().string());
     cl.seed = seed;
     cl.scene = sceneFile;
     cl.trace = TracePath().string();
-    session_ = std::make_unique<contrail::app::GameSession>(cl);
-  }
-  ~InProcessGame() {
-    session_.reset();
-    contrail::ResetAllChannelsForTests();
-    contrail::SoundManager::ResetForTests();
+    session_ = std::make_unique<contrail::test::FreshSession>(cl);
   }
   InProcessGame(const InProcessGame&) = delete;
   InProcessGame& operator=(const InProcessGame&) = delete;
@@ -93,7 +83,7 @@ class InProcessGame {
 
  private:
   std::filesystem::path dir_;
-  std::unique_ptr<contrail::app::GameSession> session_;
+  std::unique_ptr<contrail::test::FreshSession> session_;
 };
 
 }  // namespace scenarios

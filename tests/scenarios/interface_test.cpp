@@ -32,6 +32,7 @@
 #include "run_program.h"
 #include "sdk/simulated_ad_network.h"
 #include "services/ads_controller.h"
+#include "support/fresh_runtime.h"
 #include "ui/popup_controller.h"
 #include "ui/toast.h"
 #include "ui/ui_controller.h"
@@ -48,6 +49,7 @@ using scenarios::Popup;
 using scenarios::ReadFile;
 using scenarios::Run;
 using scenarios::RunGame;
+using scenarios::States;
 
 // A device that has accepted the policy before, with whatever else a test adds.
 json SignedPrefs(json ints = json::object()) {
@@ -63,13 +65,6 @@ void WritePrefs(const std::filesystem::path& dir, const json& ints) {
 
 json StoredInts(const std::filesystem::path& dir) {
   return json::parse(ReadFile(dir / "data" / "prefs.json"))["int"];
-}
-
-std::vector<json> States(const Run& r) {
-  std::vector<json> states;
-  for (const auto& j : r.trace)
-    if (j["ev"] == "state") states.push_back(j);
-  return states;
 }
 
 int Count(const Run& r, const std::function<bool(const json&)>& pred) {
@@ -478,18 +473,9 @@ class InterfaceGame : public ::testing::Test {
   void Launch(const json& ints) {
     dir_ = FreshDir("iface-live");
     WritePrefs(dir_, ints);
-    contrail::ResetAllChannelsForTests();
-    contrail::SoundManager::ResetForTests();
-    contrail::app::CommandLine cl;
-    cl.headless = true;
-    cl.dataDir = (dir_ / "data").string();
-    session_ = std::make_unique<contrail::app::GameSession>(cl);
+    session_ = std::make_unique<contrail::test::FreshSession>((dir_ / "data").string());
   }
-  void TearDown() override {
-    session_.reset();
-    contrail::ResetAllChannelsForTests();
-    contrail::SoundManager::ResetForTests();
-  }
+  void TearDown() override { session_.reset(); }
 
   engine::Runtime& Runtime() { return session_->Runtime(); }
   contrail::content::GameScene& Scene() { return session_->Scene(); }
@@ -505,7 +491,7 @@ class InterfaceGame : public ::testing::Test {
   }
 
   std::filesystem::path dir_;
-  std::unique_ptr<contrail::app::GameSession> session_;
+  std::unique_ptr<contrail::test::FreshSession> session_;
 };
 
 TEST_F(InterfaceGame, TogglesShowTheirFacesMusicKeepsPlayingSilentAndSoundsOffSilencesTheEngine) {

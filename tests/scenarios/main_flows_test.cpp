@@ -54,9 +54,7 @@ TEST(Scenario, FirstLaunchPolicyPlayDeathAndRestart) {
   EXPECT_EQ(r.trace[board]["score"].get<int>(), lastScore);
 
   // Two state lines: at game over, and back on the menu after the restart.
-  std::vector<json> states;
-  for (const auto& j : r.trace)
-    if (j["ev"] == "state") states.push_back(j);
+  const std::vector<json> states = scenarios::States(r);
   ASSERT_EQ(states.size(), 2u);
   EXPECT_FALSE(states[0]["plane"]["active"].get<bool>() && states[0]["game_started"].get<bool>());
   EXPECT_TRUE(states[1]["menu"].get<bool>());
@@ -120,9 +118,7 @@ TEST(Scenario, ContinueKeepsTheSurviveTimeAndDeclineReturnsToTheMenu) {
                          "wait 1\n"
                          "state\n");
   ASSERT_EQ(r.status, 0) << r.err;
-  std::vector<json> states;
-  for (const auto& j : r.trace)
-    if (j["ev"] == "state") states.push_back(j);
+  const std::vector<json> states = scenarios::States(r);
   ASSERT_EQ(states.size(), 3u);
   EXPECT_EQ(states[0]["popups"], json::array({"GameOver"}));
   EXPECT_TRUE(states[1]["game_started"].get<bool>());

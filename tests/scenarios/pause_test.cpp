@@ -29,13 +29,6 @@ void WriteSignedPrefs(const std::filesystem::path& dir) {
       << R"({"int":{"IsPolicySigned":1,"IsFirstLaunch":1,"MusicOn":1,"SoundsOn":1,"VibroOn":1},"float":{},"string":{}})";
 }
 
-std::vector<json> PauseStates(const scenarios::Run& r) {
-  std::vector<json> states;
-  for (const auto& j : r.trace)
-    if (j["ev"] == "state") states.push_back(j);
-  return states;
-}
-
 int CountLines(const scenarios::Run& r, const std::string& ev) {
   int n = 0;
   for (const auto& j : r.trace) n += j["ev"] == ev ? 1 : 0;
@@ -68,7 +61,7 @@ TEST(Pause, EveryWayInStopsGameTimeBehindThePausePopupAndTheCountdownResumesIt) 
         "click ResumeButton\nframes 1\nstate\nwait 2\nstate\nwait 1.1\nstate\nwait 1\nstate\n";
     const scenarios::Run r = RunGame(dir, "", script);
     ASSERT_EQ(r.status, 0) << r.err;
-    const auto s = PauseStates(r);
+    const auto s = scenarios::States(r);
     ASSERT_EQ(s.size(), 7u);
     // Flying: not paused, the pause button's popup closed.
     EXPECT_FALSE(s[0]["paused"].get<bool>());
@@ -101,7 +94,7 @@ TEST(Pause, BackOnThePausePopupResumesAndRegainedFocusLeavesItPaused) {
                              "key back\nframes 1\nstate\nwait 3.2\nstate\n";
   const scenarios::Run r = RunGame(dir, "", script);
   ASSERT_EQ(r.status, 0) << r.err;
-  const auto s = PauseStates(r);
+  const auto s = scenarios::States(r);
   ASSERT_EQ(s.size(), 3u);
   EXPECT_TRUE(s[0]["paused"].get<bool>());
   EXPECT_EQ(s[0]["popups"], json::array({"Pause"}));
@@ -118,7 +111,7 @@ TEST(Pause, QuitToMenuEndsTheGameAsADeclinedDeathWithoutTheGameOverPopup) {
       std::string(kInPlay) + "wait 1\nkey pause\nframes 1\nclick QuitToMenuButton\nstate\nwait 1\nstate\n";
   const scenarios::Run r = RunGame(dir, "", script);
   ASSERT_EQ(r.status, 0) << r.err;
-  const auto s = PauseStates(r);
+  const auto s = scenarios::States(r);
   ASSERT_EQ(s.size(), 2u);
   EXPECT_FALSE(s[0]["paused"].get<bool>());
   EXPECT_FALSE(s[0]["game_started"].get<bool>());
@@ -150,7 +143,7 @@ TEST(Pause, PausingNeedsARunningGameAndThePauseButtonShowsOnlyInPlay) {
   const scenarios::Run r = RunGame(dir, "", script);
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("button 'PauseButton' is not visible"), std::string::npos) << r.err;
-  const auto s = PauseStates(r);
+  const auto s = scenarios::States(r);
   ASSERT_EQ(s.size(), 3u);
   EXPECT_FALSE(s[0]["paused"].get<bool>());
   EXPECT_EQ(s[0]["popups"], json::array());

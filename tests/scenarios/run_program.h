@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 namespace scenarios {
 
 struct Run {
@@ -20,20 +22,12 @@ struct Run {
   std::string traceText;
 };
 
-inline std::string ReadFile(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+inline std::string ReadFile(const std::filesystem::path& p) { return contrail::test::TempFolder::Read(p); }
 
-/// A data folder of its own for one test, emptied first.
+/// A data folder of its own for one test, emptied first and left behind
+/// with the run's trace in it.
 inline std::filesystem::path FreshDir(const std::string& name) {
-  auto dir = std::filesystem::temp_directory_path() /
-             ("contrail-scenario-" + name + "-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
+  return contrail::test::TempFolder::Kept("scenario-" + name);
 }
 
 /// Runs `contrail --headless` with `args` (script text, if any, in a file of its own).
@@ -76,6 +70,14 @@ inline auto Popup(const std::string& action, const std::string& title) {
 }
 inline auto Ev(const std::string& ev) {
   return [ev](const nlohmann::json& j) { return j["ev"] == ev; };
+}
+
+/// The run's `state` lines, in order.
+inline std::vector<nlohmann::json> States(const Run& r) {
+  std::vector<nlohmann::json> states;
+  for (const auto& j : r.trace)
+    if (j["ev"] == "state") states.push_back(j);
+  return states;
 }
 
 }  // namespace scenarios

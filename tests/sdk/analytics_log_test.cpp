@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/log.h"
-#include "sdk/temp_folder.h"
 #include "support/scene_fixture.h"
+#include "support/temp_folder.h"
 
 namespace contrail::test {
 namespace {

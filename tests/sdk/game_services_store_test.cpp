@@ -10,8 +10,8 @@
 #include "engine/disk_writer.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
-#include "sdk/temp_folder.h"
 #include "support/scene_fixture.h"
+#include "support/temp_folder.h"
 
 namespace contrail::test {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "engine/button.h"
 #include "engine/text.h"
-#include "sdk/temp_folder.h"
 #include "support/scene_fixture.h"
+#include "support/temp_folder.h"
 
 namespace contrail::test {
 namespace {

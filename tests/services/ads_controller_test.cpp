@@ -69,7 +69,7 @@ class AdsControllerTest : public SceneFixture {
     GameEventsSystem<GameModeEvent, bool>::Instance().Raise(GameModeEvent::IsPolicySigned, true);
   }
   void EndGame() { GameEventsSystem<GameModeEvent, bool>::Instance().Raise(GameModeEvent::GameEnded, true); }
-  void Report(AdsEvent e, AdsProvider* p) {
+  void Report(BusEvent<AdsEvent, AdsProvider*> e, AdsProvider* p) {
     GameEventsSystem<AdsEvent, AdsProvider*>::Instance().Raise(e, p);
   }
   void Finish(AdsProvider* p) {

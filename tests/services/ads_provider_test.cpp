@@ -58,7 +58,8 @@ TEST_P(AdsProviderHandlerTest, RaisesItsEventWithThePlacementAndLogsOnlyWhenDebu
   const HandlerCase& c = GetParam();
   // Only the expected event is heard, so a handler raising another one fails.
   GameEventsSystem<AdsEvent, AdsProvider*>::Instance().Subscribe(
-      c.raised, engine::Delegate<AdsProvider*>::From<&AdsProviderHandlerTest::Heard>(this));
+      BusEvent<AdsEvent, AdsProvider*>::Checked(c.raised),
+      engine::Delegate<AdsProvider*>::From<&AdsProviderHandlerTest::Heard>(this));
   const AdEventArgs args{"no fill"};
   (placement->*c.handler)(nullptr, args);
   EXPECT_TRUE(logs.empty());

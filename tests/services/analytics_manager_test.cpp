@@ -32,7 +32,9 @@ class AnalyticsManagerTest : public SceneFixture {
     Make("Analytics").AddComponent<AnalyticsManager>();
     Frame();
   }
-  void Store(StoreEvents e, int32_t v) { GameEventsSystem<StoreEvents, int32_t>::Instance().Raise(e, v); }
+  void Store(BusEvent<StoreEvents, int32_t> e, int32_t v) {
+    GameEventsSystem<StoreEvents, int32_t>::Instance().Raise(e, v);
+  }
   void Coins(int32_t v) {
     GameEventsSystem<GameModeEvent, int32_t>::Instance().Raise(GameModeEvent::CoinsCountChanged, v);
   }

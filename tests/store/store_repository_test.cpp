@@ -25,7 +25,8 @@ class StoreRepositoryTest : public StoreScene {
     GameEventsSystem<StoreEvents, int32_t>::Instance().Subscribe(
         StoreEvents::ItemPurchased, engine::Delegate<int32_t>::FromCallable(at("ItemPurchased")));
     GameEventsSystem<GameDataKeys, int32_t>::Instance().Subscribe(
-        skinKey, engine::Delegate<int32_t>::FromCallable(at("skin")));
+        BusEvent<GameDataKeys, int32_t>::Checked(skinKey),
+        engine::Delegate<int32_t>::FromCallable(at("skin")));
     GameEventsSystem<GameModeEvent, int32_t>::Instance().Subscribe(
         GameModeEvent::CoinsCountChanged, engine::Delegate<int32_t>::FromCallable(at("CoinsCountChanged")));
   }

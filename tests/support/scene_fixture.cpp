@@ -1,31 +1,8 @@
 #include "support/scene_fixture.h"
 
-#include "core/event_channel.h"
 #include "engine/collider.h"
-#include "world/sound_manager.h"
 
 namespace contrail::test {
-
-namespace {
-engine::Runtime::Options QuietOptions() {
-  engine::Runtime::Options options;
-  options.consoleLog = false;
-  return options;
-}
-}  // namespace
-
-SceneFixture::SceneFixture() {
-  ResetAllChannelsForTests();
-  SoundManager::ResetForTests();
-  runtime_ = std::make_unique<engine::Runtime>(QuietOptions());
-}
-
-SceneFixture::~SceneFixture() {
-  runtime_.reset();
-  // Handlers bound to this test's objects must not reach the next test.
-  ResetAllChannelsForTests();
-  SoundManager::ResetForTests();
-}
 
 engine::SphereCollider& SceneFixture::AddSphere(engine::SceneObject& obj, float radius, bool isTrigger) {
   auto& sphere = obj.AddComponent<engine::SphereCollider>();

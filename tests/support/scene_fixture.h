@@ -10,6 +10,7 @@
 #include "engine/runtime.h"
 #include "engine/scene.h"
 #include "engine/scene_object.h"
+#include "support/fresh_runtime.h"
 
 namespace engine {
 class SphereCollider;
@@ -21,11 +22,8 @@ class SceneFixture : public ::testing::Test {
  protected:
   static constexpr float kFrame = 1.0f / 60.0f;
 
-  SceneFixture();
-  ~SceneFixture() override;
-
-  engine::Runtime& Runtime() { return *runtime_; }
-  engine::Scene& Scene() { return runtime_->GetScene(); }
+  engine::Runtime& Runtime() { return runtime_; }
+  engine::Scene& Scene() { return runtime_.GetScene(); }
 
   engine::SceneObject& Make(const std::string& name, engine::SceneObject* parent = nullptr) {
     return Scene().CreateObject(name, parent);
@@ -42,7 +40,7 @@ class SceneFixture : public ::testing::Test {
   void Advance(float seconds, float frame = kFrame);
 
  private:
-  std::unique_ptr<engine::Runtime> runtime_;
+  FreshRuntime runtime_;
 };
 
 }  // namespace contrail::test

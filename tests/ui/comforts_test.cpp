@@ -28,6 +28,8 @@
 #include "engine/scroll_snap.h"
 #include "sdk/local_game_services.h"
 #include "sdk/platform.h"
+#include "support/fresh_runtime.h"
+#include "support/temp_folder.h"
 #include "ui/menu_navigator.h"
 #include "ui/popup_controller.h"
 #include "world/sound_manager.h"
@@ -59,12 +61,9 @@ class NamedKeysSource final : public engine::InputSource {
 class ComfortScene {
  public:
   ComfortScene(bool desktop, const std::filesystem::path& dir) {
-    ResetAllChannelsForTests();
-    SoundManager::ResetForTests();
-    engine::Runtime::Options options;
-    options.consoleLog = false;
+    engine::Runtime::Options options = test::FreshRuntime::Quiet();
     options.presentsMedia = desktop;
-    runtime_ = std::make_unique<engine::Runtime>(options);
+    runtime_ = std::make_unique<test::FreshRuntime>(options);
     auto source = std::make_unique<NamedKeysSource>();
     keys_ = source.get();
     runtime_->GetInput().SetSource(std::move(source));
@@ -80,8 +79,6 @@ class ComfortScene {
   ~ComfortScene() {
     runtime_.reset();
     sdk::Platform::Reset();
-    ResetAllChannelsForTests();
-    SoundManager::ResetForTests();
   }
 
   engine::Runtime& Runtime() { return *runtime_; }
@@ -110,22 +107,16 @@ class ComfortScene {
   bool IsOpen(PopupTitle title) { return scene_.popupController->IsOpen(title); }
 
  private:
-  std::unique_ptr<engine::Runtime> runtime_;
+  std::unique_ptr<test::FreshRuntime> runtime_;
   content::GameScene scene_;
   NamedKeysSource* keys_ = nullptr;
 };
 
-std::filesystem::path FreshDir(const std::string& name) {
-  auto dir = std::filesystem::temp_directory_path() /
-             ("contrail-comforts-" + name + "-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(dir);
-  return dir;
-}
-
 TEST(Comforts, KeysAloneMoveThroughTheMenuByPlaceAndPressWhatIsFocused) {
   for (bool desktop : {true, false}) {
     SCOPED_TRACE(desktop ? "desktop" : "phone");
-    ComfortScene game(desktop, FreshDir("keys"));
+    const test::TempFolder dir("comforts-keys");
+    ComfortScene game(desktop, dir.Path());
     EXPECT_EQ(game.Focused(), "PlayButton");
     const struct {
       engine::Key key;
@@ -188,7 +179,8 @@ TEST(Comforts, KeysAloneMoveThroughTheMenuByPlaceAndPressWhatIsFocused) {
 TEST(Comforts, BackOnTheBareMenuAsksToQuitOnADesktopAndDoesNothingOnAPhone) {
   for (bool desktop : {true, false}) {
     SCOPED_TRACE(desktop ? "desktop" : "phone");
-    ComfortScene game(desktop, FreshDir("quit"));
+    const test::TempFolder dir("comforts-quit");
+    ComfortScene game(desktop, dir.Path());
     game.Press(engine::Key::Back);
     EXPECT_EQ(game.IsOpen(PopupTitle::Quit), desktop);
     if (!desktop) continue;
@@ -214,7 +206,8 @@ TEST(Comforts, BackOnTheBareMenuAsksToQuitOnADesktopAndDoesNothingOnAPhone) {
 
 TEST(Comforts, RateOpensTheWebPageOnADesktopAndTheStoreOnAPhone) {
   for (bool desktop : {true, false}) {
-    ComfortScene game(desktop, FreshDir("rate"));
+    const test::TempFolder dir("comforts-rate");
+    ComfortScene game(desktop, dir.Path());
     std::string opened;
     auto& backend =
         static_cast<engine::HeadlessApplicationBackend&>(game.Runtime().GetApplication().Backend());
@@ -227,7 +220,8 @@ TEST(Comforts, RateOpensTheWebPageOnADesktopAndTheStoreOnAPhone) {
 }
 
 TEST(Comforts, VolumesAndScreenShakeAreStoredAppliedAsGainsAndKeptOverARelaunch) {
-  const auto dir = FreshDir("volumes");
+  const test::TempFolder folder("comforts-volumes");
+  const std::filesystem::path& dir = folder.Path();
   {
     ComfortScene game(true, dir);
     engine::AudioBackend& audio = game.Runtime().GetAudio();
@@ -262,7 +256,8 @@ TEST(Comforts, VolumesAndScreenShakeAreStoredAppliedAsGainsAndKeptOverARelaunch)
 }
 
 TEST(Comforts, AStoredVolumeOutOfRangeFallsBackToFull) {
-  const auto dir = FreshDir("volume-range");
+  const test::TempFolder folder("comforts-volume-range");
+  const std::filesystem::path& dir = folder.Path();
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "prefs.json")
       << R"({"int":{"IsPolicySigned":1,"MusicVolume":250,"SoundsVolume":-3},"float":{},"string":{}})";
@@ -272,7 +267,8 @@ TEST(Comforts, AStoredVolumeOutOfRangeFallsBackToFull) {
 }
 
 TEST(Comforts, TheControlsScreenRebindsByTheNextKeyOrButtonKeepsItAndResets) {
-  const auto dir = FreshDir("controls");
+  const test::TempFolder folder("comforts-controls");
+  const std::filesystem::path& dir = folder.Path();
   {
     ComfortScene game(true, dir);
     game.Click("SettingsButton");

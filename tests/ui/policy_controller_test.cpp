@@ -17,6 +17,8 @@
 #include "engine/log.h"
 #include "engine/preferences.h"
 #include "engine/runtime.h"
+#include "support/fresh_runtime.h"
+#include "support/temp_folder.h"
 #include "ui_scene.h"
 #include "world/sound_manager.h"
 
@@ -27,24 +29,12 @@ namespace {
 // started again on the same phone.
 class PolicyLaunchTest : public ::testing::Test {
  protected:
-  PolicyLaunchTest() {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("contrail_policy_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-  }
-  ~PolicyLaunchTest() override {
-    Shutdown();
-    std::filesystem::remove_all(dir_);
-  }
+  ~PolicyLaunchTest() override { Shutdown(); }
 
   void Launch(UiSceneOptions options = {}) {
     Shutdown();
     options.withPolicy = true;
-    engine::Runtime::Options runtimeOptions;
-    runtimeOptions.dataDir = dir_.string();
-    runtimeOptions.consoleLog = false;
-    runtime_ = std::make_unique<engine::Runtime>(runtimeOptions);
+    runtime_ = std::make_unique<FreshRuntime>(1, dir_.Path().string());
     runtime_->GetLog().listeners.Add(
         engine::Delegate<engine::LogLevel, const std::string&>::From<&PolicyLaunchTest::OnLog>(this));
     log_ = std::make_unique<EventLog>();
@@ -57,8 +47,6 @@ class PolicyLaunchTest : public ::testing::Test {
     runtime_.reset();
     log_.reset();
     logLines.clear();
-    ResetAllChannelsForTests();
-    SoundManager::ResetForTests();
   }
 
   void PressBack() {
@@ -76,10 +64,7 @@ class PolicyLaunchTest : public ::testing::Test {
       if (call.kind == engine::AppEvent::OpenURL) out.push_back(call.argument);
     return out;
   }
-  std::string PrefsFile() const {
-    std::ifstream in(dir_ / "prefs.json");
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  std::string PrefsFile() const { return TempFolder::Read(dir_.File("prefs.json")); }
 
   void OnLog(engine::LogLevel level, const std::string& text) {
     logLines.push_back(std::string(level == engine::LogLevel::Info ? "info " : "error ") + text);
@@ -89,8 +74,8 @@ class PolicyLaunchTest : public ::testing::Test {
   std::vector<std::string> logLines;
 
  private:
-  std::filesystem::path dir_;
-  std::unique_ptr<engine::Runtime> runtime_;
+  TempFolder dir_{"policy"};
+  std::unique_ptr<FreshRuntime> runtime_;
   std::unique_ptr<EventLog> log_;
 };
 

@@ -9,6 +9,7 @@
 #include "engine/scene_object.h"
 #include "engine/transform.h"
 #include "game/game_mode.h"
+#include "support/fresh_runtime.h"
 #include "world/obstacles_controller.h"
 #include "world/visual_effects_controller.h"
 
@@ -23,9 +24,6 @@ using T = GameplayObjectType;
 /// The field and the effects on the game mode's own object find its pools.
 class GameModePoolsTest : public ::testing::Test {
  protected:
-  GameModePoolsTest() { ResetAllChannelsForTests(); }
-  ~GameModePoolsTest() override { ResetAllChannelsForTests(); }
-
   SpawnableObject* Template(T type) {
     SceneObject& t = scene.CreateTemplate(ToString(type));
     auto& s = t.AddComponent<SpawnableObject>();
@@ -34,7 +32,7 @@ class GameModePoolsTest : public ::testing::Test {
     return &s;
   }
 
-  engine::Runtime rt{engine::Runtime::Options{3, "", false}};
+  test::FreshRuntime rt{3};
   engine::Scene& scene = rt.GetScene();
   SceneObject& plane = scene.CreateObject("plane");
   SceneObject& controllers = scene.CreateObject("controllers");

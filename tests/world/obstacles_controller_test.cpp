@@ -21,6 +21,7 @@
 #include "engine/scene.h"
 #include "engine/scene_object.h"
 #include "engine/transform.h"
+#include "support/fresh_runtime.h"
 #include "test_pools.h"
 
 namespace contrail {
@@ -49,13 +50,11 @@ SpawnData Record(T type, int maxCount, float interval, int radius = 1, float til
 class ObstaclesControllerTest : public ::testing::Test {
  protected:
   ObstaclesControllerTest() {
-    ResetAllChannelsForTests();
     // The plane sits in the middle of cell (0, 0), so placed objects sit in the
     // middle of theirs.
     plane.GetTransform().SetPosition(Vec3(5, 0, 5));
     for (T type : {T::Cloud_1, T::Coin, T::Defence}) pools.AddKind(type);
   }
-  ~ObstaclesControllerTest() override { ResetAllChannelsForTests(); }
 
   ObstaclesController& Build(std::vector<SpawnData> records) {
     auto& c = controllerObject.AddComponent<ObstaclesController>();
@@ -111,7 +110,7 @@ class ObstaclesControllerTest : public ::testing::Test {
     GameEventsSystem<GameModeEvent, SceneObject*>::Instance().Raise(GameModeEvent::InteractionCompleted, obj);
   }
 
-  engine::Runtime rt{engine::Runtime::Options{7, "", false}};
+  test::FreshRuntime rt{7};
   engine::Scene& scene = rt.GetScene();
   testing::TestPools pools{scene};
   SceneObject& plane = scene.CreateObject("plane");

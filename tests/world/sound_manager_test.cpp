@@ -12,6 +12,7 @@
 #include "engine/runtime.h"
 #include "engine/scene.h"
 #include "engine/scene_object.h"
+#include "support/fresh_runtime.h"
 
 namespace contrail {
 namespace {
@@ -32,11 +33,9 @@ AudioClipPtr Clip(const std::string& name, float seconds = 10.0f) {
 class SoundManagerTest : public ::testing::Test {
  protected:
   SoundManagerTest() {
-    SoundManager::ResetForTests();
     sounds = &Make("sounds");
     scene.Tick(0.1f);
   }
-  ~SoundManagerTest() override { SoundManager::ResetForTests(); }
 
   /// A sound manager with its four sources; engine and music loop from the start.
   SoundManager& Make(const std::string& name) {
@@ -58,7 +57,7 @@ class SoundManagerTest : public ::testing::Test {
     return static_cast<engine::HeadlessAudioBackend&>(rt.GetAudio());
   }
 
-  engine::Runtime rt{engine::Runtime::Options{1, "", false}};
+  test::FreshRuntime rt{1};
   engine::Scene& scene = rt.GetScene();
   SoundManager* sounds = nullptr;
 };

@@ -13,6 +13,7 @@
 #include "engine/scene.h"
 #include "engine/scene_object.h"
 #include "engine/transform.h"
+#include "support/fresh_runtime.h"
 
 namespace contrail {
 namespace {
@@ -55,7 +56,7 @@ class TileControllerTest : public ::testing::Test {
     return cells;
   }
 
-  engine::Runtime rt{engine::Runtime::Options{1, "", false}};
+  test::FreshRuntime rt{1};
   engine::Scene& scene = rt.GetScene();
   SceneObject& tile = scene.CreateTemplate("tile");
   SceneObject& plane = scene.CreateObject("plane");

@@ -9,6 +9,7 @@
 #include "engine/scene.h"
 #include "engine/scene_object.h"
 #include "engine/transform.h"
+#include "support/fresh_runtime.h"
 #include "test_pools.h"
 
 namespace contrail {
@@ -47,7 +48,7 @@ class VisualEffectsControllerTest : public ::testing::Test {
 
   SceneObject* LastHandedOut(T type) { return pools.PoolOf(type).spawnedObjects.back(); }
 
-  engine::Runtime rt{engine::Runtime::Options{1, "", false}};
+  test::FreshRuntime rt{1};
   engine::Scene& scene = rt.GetScene();
   testing::TestPools pools{scene};
   VisualEffectsController& effects =
