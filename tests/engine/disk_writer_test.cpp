@@ -73,9 +73,7 @@ class Recorder final : public engine::DiskSink {
 TEST(DiskWriter, JobsRunInOrderOffTheCallersThreadAndShutdownFinishesThem) {
   Recorder recorder;
   {
-    // The stall outlives the writer: the writer's thread may still be leaving
-    // the stalled job when the block ends.
-    Stall stall;
+    Stall stall;  // outlives the writer, whose end may still be leaving its job
     engine::DiskWriter writer;
     stall.Hold(writer);
     // More than the writer's first room, queued behind a stalled job.
