@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/component.h"
-#include "engine/component_cast.h"
+#include "engine/detail/component_cast.h"
 #include "engine/transform.h"
 
 namespace engine {
