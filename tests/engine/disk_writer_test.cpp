@@ -72,8 +72,8 @@ class Recorder final : public engine::DiskSink {
 TEST(DiskWriter, JobsRunInOrderOffTheCallersThreadAndShutdownFinishesThem) {
   Recorder recorder;
   {
+    Stall stall;  // outlives the writer, whose end may still be leaving its job
     engine::DiskWriter writer;
-    Stall stall;
     stall.Hold(writer);
     // More than the writer's first room, queued behind a stalled job.
     for (int i = 0; i < 300; ++i)
