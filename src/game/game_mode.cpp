@@ -1,11 +1,12 @@
-#include "game/game_mode.h"
+// The game's flow: the hooks, the menu, start, game over, continue and
+// restart. The pools are in game_mode_pools.cpp, the contacts, pickups and
+// deaths in game_mode_contacts.cpp.
 
-#include <algorithm>
+#include "game/game_mode.h"
 
 #include "core/game_data_repository.h"
 #include "core/game_events_system.h"
 #include "core/game_input_type.h"
-#include "core/poolable.h"
 #include "core/spawnable_object.h"
 #include "engine/application.h"
 #include "engine/audio_source.h"
@@ -17,15 +18,11 @@
 #include "engine/scene_object.h"
 #include "flight/follow_transform.h"
 #include "flight/input_controller.h"
-#include "game/active_model.h"
 #include "game/character.h"
-#include "game/interactable.h"
-#include "missiles/follow_target_task.h"
 #include "missiles/spawn_enemy_controller.h"
 #include "services/achievements_controller.h"
 #include "services/ads_controller.h"
 #include "services/ads_provider.h"
-#include "store/store_repository.h"
 #include "ui/popup_title.h"
 #include "ui/ui_controller.h"
 #include "world/obstacles_controller.h"
@@ -43,14 +40,9 @@ constexpr const char* kFirstLaunchKey = "IsFirstLaunch";
 constexpr const char* kMusicKey = "MusicOn";
 constexpr const char* kSoundsKey = "SoundsOn";
 constexpr const char* kVibroKey = "VibroOn";
-// The layer of clouds that damage whoever flies into them.
-constexpr int kObstacleLayer = 9;
-constexpr float kProtectionSeconds = 3.0f;
 constexpr float kInputLockSeconds = 0.5f;
 
 engine::Preferences& Prefs() { return engine::Runtime::Get().GetPreferences(); }
-
-SoundManager* Sounds() { return SoundManager::instance; }
 
 template <class T>
 T* FindOn(engine::SceneObject* obj) {
@@ -58,6 +50,8 @@ T* FindOn(engine::SceneObject* obj) {
 }
 
 }  // namespace
+
+SoundManager* GameMode::Sounds() { return SoundManager::instance; }
 
 // ---------------------------------------------------------------------------
 // Hooks
@@ -284,214 +278,6 @@ engine::Routine GameMode::DisableInput(float delay) {
   co_await engine::WaitSeconds{delay};
   TouchesEnabled = true;
   if (uIController) uIController->EnableInput(true);
-}
-
-// ---------------------------------------------------------------------------
-// Pools
-
-engine::SceneObject* GameMode::ObtainSpawnable(GameplayObjectType type) {
-  auto it = PoolsDict.find(type);
-  if (it == PoolsDict.end()) {
-    engine::LogError("GameMode: no pool of kind {}", ToString(type));
-    return nullptr;
-  }
-  engine::SceneObject* obj = it->second.Obtain();
-  if (!obj) return nullptr;
-  ++handOuts[obj];
-  obj->SetActive(true);
-  if (auto* model = obj->GetComponent<ActiveModel>()) model->Set(true);
-  if (auto* character = obj->GetComponent<Character>()) Subscribe(character, true);
-  if (auto* interactable = obj->GetComponent<Interactable>())
-    interactable->InteractionEvent.Add(Interactable::OnInteraction::From<&GameMode::OnInteraction>(this));
-  colliderScratch.clear();
-  obj->GetComponents(colliderScratch);
-  for (auto* collider : colliderScratch) collider->SetEnabled(true);
-  const auto& components = obj->Components();
-  for (size_t i = 0; i < components.size(); ++i) {
-    if (auto* poolable = dynamic_cast<Poolable*>(components[i].get())) {
-      poolable->OnObtain();
-      poolable->ResetDefault();
-    }
-  }
-  return obj;
-}
-
-void GameMode::FreeSpawnable(engine::SceneObject* obj) {
-  if (!obj) return;
-  auto* spawnable = obj->GetComponent<SpawnableObject>();
-  if (!spawnable) return;
-  auto it = PoolsDict.find(spawnable->type);
-  if (it == PoolsDict.end()) return;
-  Pool& pool = it->second;
-  if (std::find(pool.spawnedObjects.begin(), pool.spawnedObjects.end(), obj) == pool.spawnedObjects.end())
-    return;
-
-  if (auto* interactable = obj->GetComponent<Interactable>())
-    interactable->InteractionEvent.Remove(Interactable::OnInteraction::From<&GameMode::OnInteraction>(this));
-  if (auto* character = obj->GetComponent<Character>()) Subscribe(character, false);
-  const auto& components = obj->Components();
-  for (size_t i = 0; i < components.size(); ++i)
-    if (auto* poolable = dynamic_cast<Poolable*>(components[i].get())) poolable->OnFree();
-  if (auto* homing = obj->GetComponent<FollowTargetTask>()) homing->Pause();
-  colliderScratch.clear();
-  obj->GetComponents(colliderScratch);
-  for (auto* collider : colliderScratch) collider->SetEnabled(false);
-  pool.Free(obj);
-  GameEventsSystem<GameDataKeys, engine::SceneObject*>::Instance().Raise(GameDataKeys::ObjectReturnedToPool,
-                                                                         obj);
-}
-
-void GameMode::Free(engine::SceneObject* obj, float delay) { StartRoutine(PoolRoutine(obj, delay)); }
-
-engine::Routine GameMode::PoolRoutine(engine::SceneObject* obj, float delay) {
-  const uint32_t handOut = HandOutCount(obj);
-  co_await engine::WaitSeconds{delay};
-  FreeSpawnableIfStillOut(obj, handOut);
-}
-
-uint32_t GameMode::HandOutCount(const engine::SceneObject* obj) const {
-  auto it = handOuts.find(obj);
-  return it == handOuts.end() ? 0 : it->second;
-}
-
-void GameMode::FreeSpawnableIfStillOut(engine::SceneObject* obj, uint32_t handOut) {
-  // A return that was meant for an earlier stay in play leaves the object alone.
-  if (HandOutCount(obj) != handOut) return;
-  FreeSpawnable(obj);
-}
-
-// ---------------------------------------------------------------------------
-// Contacts, pickups and deaths
-
-bool GameMode::HasTag(const engine::SceneObject& obj, const std::vector<std::string>& tags) {
-  return std::find(tags.begin(), tags.end(), obj.Tag()) != tags.end();
-}
-
-void GameMode::Subscribe(Character* character, bool isSubscribing) {
-  if (!character) return;
-  const auto handler = Character::CollisionHandler::From<&GameMode::OnCollision>(this);
-  if (isSubscribing)
-    character->CollisionDispatcher.Add(handler);
-  else
-    character->CollisionDispatcher.Remove(handler);
-}
-
-void GameMode::OnCollision(engine::SceneObject* obj, engine::SceneObject* otherObject) {
-  if (!obj || !otherObject) return;
-  if (HasTag(*otherObject, IgnoredTagsWhenCollided)) return;
-  if (HasTag(*otherObject, OnlyPlayersTags)) return;
-  // Whoever was made first hears a contact first. A blow that kills it here
-  // ends the contact before the cloud's own report, and the cloud's effect,
-  // its return and the vibration would be lost; so the cloud's side goes
-  // first. It reacts once, so its own report later finds nothing to do.
-  if (auto* interactable = otherObject->GetComponent<Interactable>();
-      interactable && !interactable->InteractionEvent.Empty())
-    interactable->InteractionEvent.Invoke(otherObject, obj, interactable->EffectType);
-  auto* character = obj->GetComponent<Character>();
-  if (!character || character->currentHealth <= 0) return;
-
-  if (visualEffectsController) visualEffectsController->Explode(GameplayObjectType::ExplosionEffect, obj);
-  // Either blow may kill its character, with the whole death chain, right here.
-  if (auto* damageable = obj->GetComponent<IDamageable<int32_t>>()) damageable->DealDamage(1);
-  if (auto* damageable = otherObject->GetComponent<IDamageable<int32_t>>()) damageable->DealDamage(1);
-
-  const float volume = GetSoundVolumeScale(obj);
-  if (volume > 0.0f)
-    if (auto* sm = Sounds()) sm->PlaySingle(sm->explosion, volume);
-}
-
-void GameMode::AddCoin() { StoreRepository::AddMoney(1); }
-
-void GameMode::OnInteraction(engine::SceneObject* interactableObject, engine::SceneObject* interactor,
-                             GameplayObjectType EffectType) {
-  if (!interactableObject || !interactor) return;
-  if (interactor != Player && HasTag(*interactableObject, OnlyPlayersTags)) return;
-  if (HasTag(*interactableObject, IgnoredTagsWhenCollided)) return;
-
-  if (auto* interactable = interactableObject->GetComponent<Interactable>()) {
-    // The object reacts to one touch per stay out of its pool.
-    interactable->InteractionEvent.Remove(Interactable::OnInteraction::From<&GameMode::OnInteraction>(this));
-    if (visualEffectsController) visualEffectsController->Explode(EffectType, interactableObject);
-  }
-  if (auto* model = interactableObject->GetComponent<ActiveModel>()) model->Set(false);
-
-  auto* spawnable = interactableObject->GetComponent<SpawnableObject>();
-  const float volume = GetSoundVolumeScale(interactableObject);
-  if (!spawnable) {
-    engine::LogError("GameMode: {} has no SpawnableObject component", interactableObject->Name());
-  } else {
-    SoundManager* sm = Sounds();
-    if (spawnable->type == GameplayObjectType::Coin) {
-      AddCoin();
-      if (sm) sm->PlaySingle(sm->coin, volume);
-    } else if (interactableObject->CompareTag("Obstacle") && interactableObject->Layer() == kObstacleLayer) {
-      if (sm) sm->PlaySingle(sm->explosion, volume);
-      if (auto* character = interactor->GetComponent<Character>()) {
-        const bool isPlane = character == PlayerCharacter;
-        // A protected plane takes no damage, so nothing that follows from a
-        // hit happens either: no buzz, and the protection runs out as planned
-        // instead of starting again at every cloud.
-        const bool takesHit = character->IsCollisionEnabled;
-        // May kill the plane, and end the game, inside the call.
-        character->DealDamage(1);
-        if (takesHit && isPlane && uIController && uIController->VibroEnabled)
-          engine::Runtime::Get().GetApplication().Vibrate();
-        if (takesHit && isPlane && character->currentHealth > 0)
-          StartRoutine(Immortality(character, kProtectionSeconds));
-        if (visualEffectsController)
-          visualEffectsController->Explode(GameplayObjectType::ExplosionEffect, character->ObjectPtr());
-      }
-    }
-
-    if (spawnable->DelayOnFree > 0.0f) {
-      StartRoutine(PoolRoutine(interactableObject, spawnable->DelayOnFree));
-    } else if (auto it = PoolsDict.find(spawnable->type); it != PoolsDict.end()) {
-      it->second.Free(interactableObject);
-    } else {
-      engine::LogError("GameMode: no pool of kind {}", ToString(spawnable->type));
-    }
-  }
-
-  GameEventsSystem<GameModeEvent, engine::SceneObject*>::Instance().Raise(GameModeEvent::InteractionCompleted,
-                                                                          interactableObject);
-}
-
-void GameMode::OnCharacterDeath(engine::SceneObject* obj) {
-  if (!obj) return;
-  if (visualEffectsController) visualEffectsController->Explode(GameplayObjectType::ExplosionEffect, obj);
-  if (auto* character = obj->GetComponent<Character>()) Subscribe(character, false);
-  if (obj == Player) GameOver();
-}
-
-engine::Routine GameMode::Immortality(Character* character, float delay) {
-  const uint32_t ticket = character->BeginProtection();
-  co_await engine::WaitSeconds{delay};
-  character->EndProtection(ticket);
-}
-
-engine::Routine GameMode::TurnOffCollisions(engine::SceneObject* obj, float delay) {
-  std::vector<engine::Collider*> colliders;
-  obj->GetComponents(colliders);
-  for (auto* collider : colliders) collider->SetEnabled(false);
-  co_await engine::WaitSeconds{delay};
-  for (auto* collider : colliders) collider->SetEnabled(true);
-}
-
-// ---------------------------------------------------------------------------
-// Sound volume by distance
-
-float GameMode::GetVolumeValue(engine::SceneObject* obj, const engine::Vec3& center) const {
-  if (!obj || !(SoundsThreshold > 0.0f)) return 0.0f;
-  const float d = glm::distance(center, obj->GetTransform().Position());
-  const float clamped = engine::Clamp(d, 0.0f, SoundsThreshold);
-  return engine::Clamp01((SoundsThreshold - clamped) / SoundsThreshold);
-}
-
-float GameMode::GetSoundVolumeScale(engine::SceneObject* obj) const {
-  if (!Player || !obj) return 0.0f;
-  const engine::Vec3 p = Player->GetTransform().Position();
-  const engine::Vec3 q = p + engine::Vec3(0.0f, 0.0f, SoundsCenterOffsetZ);
-  return std::max(GetVolumeValue(obj, p), SoundsScaleSecondCenterMult * GetVolumeValue(obj, q));
 }
 
 }  // namespace contrail

@@ -3,6 +3,10 @@
 /// and announces the score, ends the game when the plane dies, offers a
 /// continue, or takes everything back to the menu. Owns one pool per
 /// spawnable kind and handles contacts, pickups and deaths.
+///
+/// One class over three files, one per concern: game_mode.cpp (the flow),
+/// game_mode_pools.cpp (the pools), game_mode_contacts.cpp (contacts, pickups,
+/// deaths and the sound volume by distance).
 
 #include <cstdint>
 #include <map>
@@ -36,6 +40,7 @@ class AdsController;
 class Character;
 class AchievementsController;
 class InputController;
+class SoundManager;
 
 class GameMode : public engine::Behaviour, public ITimeManager, public IPoolManager {
  public:
@@ -144,18 +149,26 @@ class GameMode : public engine::Behaviour, public ITimeManager, public IPoolMana
   void OnFrame() override;
 
  private:
+  /// Protection after a continue or a survived cloud hit, seconds.
+  static constexpr float kProtectionSeconds = 3.0f;
+  static SoundManager* Sounds();
+
+  // The game's flow.
   void GameOver();
   void ContinueGame();
   void OnPopupClosed(PopupData popupData);
   void SetPlayerColliderEnabled(bool enabled);
-  void AddCoin();
-  static bool HasTag(const engine::SceneObject& obj, const std::vector<std::string>& tags);
-
-  std::unordered_map<const engine::SceneObject*, uint32_t> handOuts;
   /// SurviveTime summed in double: 180 frames of 1/60 s summed in single
   /// precision come to just under 3 s, and the score would lag a second.
   double surviveTimeSum = 0.0;
+
+  // Pools.
+  std::unordered_map<const engine::SceneObject*, uint32_t> handOuts;
   std::vector<engine::Collider*> colliderScratch;
+
+  // Contacts, pickups and deaths.
+  void AddCoin();
+  static bool HasTag(const engine::SceneObject& obj, const std::vector<std::string>& tags);
 
   ENGINE_COMPONENT(GameMode)
 };
