@@ -18,8 +18,8 @@
 ///    started; behaviours added by a hook join the loops from the next pass.
 ///  - Start routines (StartRoutine) while its object is active: the first
 ///    pass runs at once, inside the call. On an inactive object (so in a
-///    disable hook that deactivation called, or a destroy hook) the routine
-///    is refused and an error logged.
+///    disable hook that deactivation called, or the destroy hook of an
+///    object destroyed in play) the routine is refused and an error logged.
 ///  - Add components (created at the next creation pass, see OnCreate) and
 ///    clone templates (Scene::Instantiate): an active clone hears its
 ///    creation and enable hooks inside the call.
@@ -69,9 +69,9 @@ class Behaviour : public Component {
   /// Disabled behaviours are created too. For a built scene, all creation
   /// hooks run before any start hook.
   virtual void OnCreate() {}
-  /// Once, when the behaviour is first active and enabled, before its first
-  /// frame hook (see the rules above for the frame it comes in). A behaviour
-  /// that never gets ready never starts.
+  /// Once, when the behaviour is first active and enabled, before any of its
+  /// per-frame hooks (see the rules above for the frame it comes in). A
+  /// behaviour that never gets ready never starts.
   virtual void OnStart() {}
   /// Once a frame, after the physics steps, for started behaviours that are
   /// active and enabled. While the game is paused only behaviours that run
@@ -91,7 +91,7 @@ class Behaviour : public Component {
   /// When the behaviour becomes active and enabled (right after its creation
   /// hook when it is both), and when it stops being so (before its destroy
   /// hook, if it was). Deactivating the object ends its routines after the
-  /// disable hook.
+  /// disable hook; disabling the behaviour alone leaves them running.
   virtual void OnEnable() {}
   virtual void OnDisable() {}
   /// Once, for a created behaviour: at the end of the frame its object was
