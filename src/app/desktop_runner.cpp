@@ -14,6 +14,7 @@
 #include "app/script.h"
 #include "app/script_runner.h"
 #include "content/app_icon.h"
+#include "content/font_data.h"
 #include "content/procedural_sounds.h"
 #include "desktop/desktop_libraries.h"
 #include "desktop/desktop_window.h"
@@ -30,15 +31,8 @@
 #include "engine/runtime.h"
 #include "engine/scene.h"
 #include "missiles/spawn_enemy_controller.h"
-#include "world/sound_manager.h"
-#if __has_include("content/font_data.h")
-#include "content/font_data.h"
-#define CONTRAIL_DESKTOP_BUNDLED_FONT 1
-#endif
-#if __has_include("sdk/simulated_ad_network.h")
 #include "sdk/simulated_ad_network.h"
-#define CONTRAIL_DESKTOP_AD_NETWORK 1
-#endif
+#include "world/sound_manager.h"
 
 namespace contrail::app {
 
@@ -277,13 +271,11 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
   std::vector<uint8_t> systemFont;
   const uint8_t* fontData = options.fontData;
   size_t fontSize = options.fontSize;
-#if CONTRAIL_DESKTOP_BUNDLED_FONT
   if (!fontData || fontSize == 0) {
     const auto bundled = content::BundledFont();
     fontData = bundled.data();
     fontSize = bundled.size();
   }
-#endif
   if (!fontData || fontSize == 0) {
     systemFont = ReadSystemFont();
     fontData = systemFont.data();
@@ -356,18 +348,14 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
   std::unique_ptr<ScriptRunner> script;
   if (!cl.script.empty()) {
     script = std::make_unique<ScriptRunner>(session, std::move(commands), scriptName, &scriptInput);
-#if CONTRAIL_DESKTOP_AD_NETWORK
     // For pictures of the test advert (scripts/screenshots): a scripted video
     // otherwise ends on the frame after it is shown, before it is ever drawn.
     if (const char* seconds = std::getenv("CONTRAIL_TEST_ADVERT_SECONDS"); seconds && scene.adNetwork)
       scene.adNetwork->SetVideoLength(std::strtof(seconds, nullptr));
-#endif
   } else {
-#if CONTRAIL_DESKTOP_AD_NETWORK
     // A player should see the test advert a moment, not for a single frame;
     // scripts keep the headless timing so they play the same everywhere.
     if (scene.adNetwork) scene.adNetwork->SetVideoLength(kTestAdvertSeconds);
-#endif
   }
 
   WindowFrontEnd frontEnd(session, *window, *renderer, *input, *audio, *app, /*scripted=*/script != nullptr);

@@ -3,13 +3,12 @@
 
 #include "app/command_line.h"
 #include "app/headless_runner.h"
-#if CONTRAIL_HAS_DESKTOP && __has_include("app/desktop_runner.h")
+// The build says which front ends it has (CMakeLists.txt, cmake/web.cmake).
+#if CONTRAIL_HAS_DESKTOP
 #include "app/desktop_runner.h"
-#define CONTRAIL_RUN_DESKTOP 1
 #endif
-#if defined(__EMSCRIPTEN__) && __has_include("web/web_runner.h")
+#if CONTRAIL_WEB
 #include "web/web_runner.h"
-#define CONTRAIL_RUN_WEB 1
 #endif
 
 int main(int argc, char** argv) {
@@ -21,9 +20,9 @@ int main(int argc, char** argv) {
   if (!cl) return 2;
   if (exitNow) return 0;
   if (cl->headless) return contrail::app::RunHeadless(*cl);
-#if CONTRAIL_RUN_DESKTOP
+#if CONTRAIL_HAS_DESKTOP
   return contrail::app::RunDesktop(*cl);
-#elif CONTRAIL_RUN_WEB
+#elif CONTRAIL_WEB
   return web::RunWeb(*cl);
 #else
   std::cerr << "contrail: this build has no desktop front end; use --headless\n";

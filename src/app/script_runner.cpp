@@ -19,10 +19,7 @@
 #include "engine/joystick.h"
 #include "engine/press_area.h"
 #include "engine/scene.h"
-#if __has_include("sdk/simulated_ad_network.h")
 #include "sdk/simulated_ad_network.h"
-#define CONTRAIL_HAVE_AD_NETWORK 1
-#endif
 
 namespace contrail::app {
 
@@ -154,15 +151,11 @@ void ScriptRunner::Execute(const ScriptCommand& c) {
       break;
     case CommandKind::AdsReady:
       if (!scene.adNetwork) fail("the scene has no simulated ad network");
-#if CONTRAIL_HAVE_AD_NETWORK
       scene.adNetwork->SetReady(c.word, c.number != 0);
-#endif
       break;
     case CommandKind::AdsNext:
       if (!scene.adNetwork) fail("the scene has no simulated ad network");
-#if CONTRAIL_HAVE_AD_NETWORK
       scene.adNetwork->SetNextRewardedResult(c.word);
-#endif
       break;
     case CommandKind::State:
       session_.WriteState();

@@ -6,7 +6,6 @@
 #include <stdexcept>
 
 #include "desktop/font_ranges.h"
-#include "engine/utf8.h"
 
 namespace desktop {
 
@@ -19,11 +18,6 @@ static_assert(kFontRanges[0].first == ' ' && kFontRanges[0].last >= '?');
 uint32_t KernKey(size_t left, size_t right) { return static_cast<uint32_t>(left << 16 | right); }
 
 }  // namespace
-
-uint32_t NextCodepoint(std::string_view s, size_t& i) {
-  uint32_t cp = 0;
-  return engine::DecodeUtf8(s, i, cp) ? cp : 0xFFFD;
-}
 
 FontAtlas::FontAtlas(const uint8_t* data, size_t size, float bakePixelHeight) : bake_(bakePixelHeight) {
   if (!data || size < 12 || stbtt_GetNumberOfFonts(data) < 1)

@@ -76,8 +76,7 @@ class FontAtlas {
   mutable std::vector<std::pair<size_t, size_t>> lines_;
 };
 
-/// The next code point of UTF-8 `text` at `i` (advanced past it); malformed
-/// bytes read as U+FFFD.
-uint32_t NextCodepoint(std::string_view text, size_t& i);
+/// Labels are laid out character by character as the engine reads them.
+using engine::NextCodepoint;
 
 }  // namespace desktop

@@ -11,14 +11,14 @@ class SceneObject;
 class Transform;
 class ReferenceVisitor;
 
-/// Every component class ends its body with this, so cloning can copy it.
+/// Every concrete component class names itself with this in its body, so
+/// that cloning can copy it. It leaves the access where it is written as it
+/// found it: the copy is made through Component, where CloneComponent is
+/// public, whatever access its override has.
 #define ENGINE_COMPONENT(Type)                                           \
- public:                                                                 \
   std::unique_ptr<::engine::Component> CloneComponent() const override { \
     return std::make_unique<Type>(*this);                                \
-  }                                                                      \
-                                                                         \
- private:
+  }
 
 /// A component belongs to exactly one scene object, which owns it.
 /// Copying a component (for cloning) copies its fields, never its owner.
@@ -41,13 +41,12 @@ class Component : public HandlerReceiver {
   /// handler bound to one) that this component holds.
   virtual void VisitReferences(ReferenceVisitor&) {}
 
- protected:
-  /// Called when the owner's active-in-hierarchy state changes, for components
-  /// that are not behaviours and still care (colliders are behaviours).
+ private:
+  /// The owner is set by the object that attaches the component and by the
+  /// scene when it clones one; nothing else changes it.
   friend class SceneObject;
   friend class Scene;
 
- private:
   SceneObject* object_ = nullptr;
 };
 

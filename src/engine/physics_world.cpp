@@ -13,8 +13,8 @@
 
 #include "engine/behaviour.h"
 #include "engine/collider.h"
+#include "engine/detail/physics_allocator.h"
 #include "engine/log.h"
-#include "engine/physics_allocator.h"
 #include "engine/scene_object.h"
 #include "engine/transform.h"
 

@@ -19,10 +19,10 @@
 #include <stdexcept>
 
 #include "engine/bounded_file.h"
+#include "engine/detail/utf8.h"
 #include "engine/json_text.h"
 #include "engine/log.h"
 #include "engine/std_compat.h"
-#include "engine/utf8.h"
 
 namespace engine {
 

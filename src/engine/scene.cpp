@@ -17,37 +17,11 @@ namespace engine {
 namespace {
 constexpr double kTimeEpsilon = 1e-6;
 
-constexpr uint8_t kPhysicsStepHook = 1;
-constexpr uint8_t kFrameHook = 2;
-constexpr uint8_t kGuiHook = 4;
-constexpr uint8_t kAllHooks = kPhysicsStepHook | kFrameHook | kGuiHook;
+using detail::kFrameHook;
+using detail::kGuiHook;
+using detail::kPhysicsStepHook;
 
 }  // namespace
-
-/// The per-frame hooks that `b`'s class overrides: the ones that are still the
-/// base class's empty hook need not be called. With GCC the bound hook gives
-/// the address of the function the call would reach; elsewhere every hook
-/// counts as overridden.
-uint8_t Scene::OverriddenHooks(Behaviour& b) {
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpmf-conversions"
-  using Hook = void (*)(Behaviour*);
-  uint8_t hooks = 0;
-  if (reinterpret_cast<Hook>(b.*(&Behaviour::OnPhysicsStep)) !=
-      reinterpret_cast<Hook>(&Behaviour::OnPhysicsStep))
-    hooks |= kPhysicsStepHook;
-  if (reinterpret_cast<Hook>(b.*(&Behaviour::OnFrame)) != reinterpret_cast<Hook>(&Behaviour::OnFrame))
-    hooks |= kFrameHook;
-  if (reinterpret_cast<Hook>(b.*(&Behaviour::OnGui)) != reinterpret_cast<Hook>(&Behaviour::OnGui))
-    hooks |= kGuiHook;
-  return hooks;
-#pragma GCC diagnostic pop
-#else
-  (void)b;
-  return kAllHooks;
-#endif
-}
 
 Scene::Scene(Runtime& runtime) : runtime_(runtime) {}
 
@@ -144,7 +118,6 @@ SceneObject& Scene::Instantiate(const SceneObject& original, SceneObject* parent
 
 void Scene::RegisterBehaviour(Behaviour& b) {
   b.index_ = static_cast<uint32_t>(behaviours_.size());
-  b.hooks_ = OverriddenHooks(b);
   behaviours_.push_back(&b);
   mayRun_.push_back(b.hooks_);
   ListHooks(b);

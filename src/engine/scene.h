@@ -70,6 +70,12 @@ class Scene {
   size_t ObjectCount() const { return liveObjects_.size(); }
   const std::vector<Behaviour*>& Behaviours() const { return behaviours_; }
 
+  enum class FrameHook : uint8_t { PhysicsStep, Frame, Gui };
+  /// How many behaviours the loop of a per-frame hook walks: those whose
+  /// class overrides the hook (a destroyed one until the end of its frame);
+  /// the others are never called for it.
+  size_t HookedCount(FrameHook hook) const { return hookLists_[static_cast<size_t>(hook)].size(); }
+
   Runtime& GetRuntime() const { return runtime_; }
 
   // Routine scheduling, used by Behaviour.
@@ -95,7 +101,6 @@ class Scene {
                          std::vector<SceneObject*>& made);
   void RegisterBehaviour(Behaviour& b);
   void MarkMayRun(const Behaviour& b);
-  static uint8_t OverriddenHooks(Behaviour& b);
   void ListHooks(const Behaviour& b);
   /// The hook is a template argument, so each loop calls it directly.
   template <size_t List, uint8_t Bit, void (Behaviour::*Hook)()>

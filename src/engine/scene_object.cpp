@@ -17,12 +17,13 @@ SceneObject::SceneObject(Scene& scene, std::string name, bool live)
 
 SceneObject::~SceneObject() = default;
 
-void SceneObject::Attach(std::unique_ptr<Component> c) {
+void SceneObject::Attach(std::unique_ptr<Component> c, uint8_t hooks) {
   c->object_ = this;
   Component* raw = c.get();
   components_.push_back(std::move(c));
-  if (live_) {
-    if (auto* b = dynamic_cast<Behaviour*>(raw)) scene_->RegisterBehaviour(*b);
+  if (auto* b = dynamic_cast<Behaviour*>(raw)) {
+    b->hooks_ = hooks;  // a template's behaviours hand theirs on to their clones
+    if (live_) scene_->RegisterBehaviour(*b);
   }
 }
 

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "engine/component.h"
-#include "engine/component_cast.h"
+#include "engine/detail/behaviour_hooks.h"
+#include "engine/detail/component_cast.h"
 #include "engine/transform.h"
 
 namespace engine {
@@ -58,11 +59,13 @@ class SceneObject {
 
   const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
 
+  /// A behaviour added here is called only for the per-frame hooks its class
+  /// T overrides (see Behaviour).
   template <class T, class... A>
   T& AddComponent(A&&... args) {
     auto c = std::make_unique<T>(std::forward<A>(args)...);
     T& ref = *c;
-    Attach(std::move(c));
+    Attach(std::move(c), detail::HookProbe::OverriddenBy<T>());
     return ref;
   }
 
@@ -122,7 +125,7 @@ class SceneObject {
   static constexpr size_t FirstCandidate() {
     return std::is_base_of_v<std::remove_cv_t<T>, Transform> ? 0 : 1;
   }
-  void Attach(std::unique_ptr<Component> c);
+  void Attach(std::unique_ptr<Component> c, uint8_t hooks);
   void RefreshActiveInHierarchy(bool parentActive);
 
   Scene* scene_;

@@ -1,7 +1,10 @@
 #pragma once
 /// A UI label: a line (or lines) of text drawn in its RectTransform.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "engine/behaviour.h"
 #include "engine/math.h"
@@ -32,5 +35,10 @@ class Text : public Behaviour {
 
   ENGINE_COMPONENT(Text)
 };
+
+/// The character of a label's text (UTF-8) that starts at byte `i`, with `i`
+/// moved past it, for the front ends that draw labels. A byte that is not
+/// UTF-8 reads as U+FFFD, the replacement mark, and moves `i` by one.
+uint32_t NextCodepoint(std::string_view text, size_t& i);
 
 }  // namespace engine

@@ -6,17 +6,17 @@
 #include <cstring>
 #include <mutex>
 
-#include "engine/block_free_lists.h"
+#include "engine/library_heap.h"
 
 namespace sdk {
 
 #if !defined(ENGINE_PLAIN_HEAP)
 namespace {
 
-engine::BlockFreeLists& StoreBlocks() {
+engine::LibraryHeap& StoreBlocks() {
   // Never destroyed: SQLite may free into it at exit.
-  static engine::BlockFreeLists* lists = new engine::BlockFreeLists();
-  return *lists;
+  static engine::LibraryHeap* heap = new engine::LibraryHeap();
+  return *heap;
 }
 
 // SQLite runs on the main thread and on the disk writer's: its blocks are
@@ -35,7 +35,7 @@ void StoreFree(void* memory) {
   std::lock_guard lock(StoreBlocksMutex());
   StoreBlocks().Release(memory);
 }
-int StoreSize(void* memory) { return static_cast<int>(engine::BlockFreeLists::UsableSize(memory)); }
+int StoreSize(void* memory) { return static_cast<int>(engine::LibraryHeap::UsableSize(memory)); }
 
 void* StoreRealloc(void* memory, int n) {
   if (!memory) return StoreMalloc(n);
@@ -49,7 +49,7 @@ void* StoreRealloc(void* memory, int n) {
 }
 
 int StoreRoundup(int n) {
-  return static_cast<int>(engine::BlockFreeLists::RoundUp(n > 0 ? static_cast<size_t>(n) : 0));
+  return static_cast<int>(engine::LibraryHeap::RoundUp(n > 0 ? static_cast<size_t>(n) : 0));
 }
 
 int StoreInit(void*) { return SQLITE_OK; }

@@ -1,4 +1,4 @@
-#include "engine/block_free_lists.h"
+#include "engine/detail/block_free_lists.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 namespace {
 
-using engine::BlockFreeLists;
+using engine::detail::BlockFreeLists;
 
 TEST(BlockFreeLists, HandsOutAlignedBlocksBigEnoughForWhatWasAsked) {
   BlockFreeLists lists;

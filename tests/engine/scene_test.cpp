@@ -216,6 +216,85 @@ TEST(FrameLoop, HooksReachedThroughABaseOrBehindAnInterfaceAreCalled) {
   EXPECT_EQ(steps.steps, 2);  // 0.05 s of frames: two 0.02 s steps
 }
 
+/// Hears only the start: no per-frame hook of its own.
+class StartOnly : public engine::Behaviour {
+  ENGINE_COMPONENT(StartOnly)
+ public:
+  int starts = 0;
+
+ protected:
+  void OnStart() override { ++starts; }
+};
+
+/// Overrides the frame hook in a private section.
+class PrivateFrame : public engine::Behaviour {
+  ENGINE_COMPONENT(PrivateFrame)
+ public:
+  int frames = 0;
+
+ private:
+  void OnFrame() override { ++frames; }
+};
+
+/// Overloads the frame hook's name without overriding it.
+class FrameOverload : public engine::Behaviour {
+  ENGINE_COMPONENT(FrameOverload)
+ public:
+  using engine::Behaviour::OnFrame;
+  void OnFrame(int) {}
+};
+
+template <class T>
+engine::Behaviour& AddBehaviour(SceneObject& o) {
+  return o.AddComponent<T>();
+}
+
+TEST(FrameLoop, OnlyTheHooksAClassOverridesAreDispatched) {
+  using Hook = engine::Scene::FrameHook;
+  struct Case {
+    const char* what;
+    engine::Behaviour& (*add)(SceneObject&);
+    size_t steps, frames, guis;
+  };
+  const Case cases[] = {
+      {"no per-frame hook", &AddBehaviour<StartOnly>, 0, 0, 0},
+      {"frame hook", &AddBehaviour<FrameBase>, 0, 1, 0},
+      {"frame hook of its base", &AddBehaviour<FrameDerived>, 0, 1, 0},
+      {"private frame hook", &AddBehaviour<PrivateFrame>, 0, 1, 0},
+      {"step and GUI hooks behind an interface", &AddBehaviour<StepsWithInterface>, 1, 0, 1},
+      // Counted as overriding (the name is its own), so called in vain but never skipped.
+      {"frame hook's name overloaded", &AddBehaviour<FrameOverload>, 0, 1, 0},
+  };
+  for (const Case& c : cases) {
+    engine::Runtime rt{engine::Runtime::Options{1, "", false}};
+    engine::Scene& scene = rt.GetScene();
+    c.add(scene.CreateObject("live"));
+    // A template's behaviour hands its hooks on to its clone.
+    SceneObject& prefab = scene.CreateTemplate("prefab");
+    c.add(prefab);
+    scene.Instantiate(prefab);
+    scene.Tick(1.0f / 60);
+    EXPECT_EQ(scene.HookedCount(Hook::PhysicsStep), 2 * c.steps) << c.what;
+    EXPECT_EQ(scene.HookedCount(Hook::Frame), 2 * c.frames) << c.what;
+    EXPECT_EQ(scene.HookedCount(Hook::Gui), 2 * c.guis) << c.what;
+  }
+}
+
+TEST(FrameLoop, APrivateOverrideAndACloneOfOneAreCalled) {
+  engine::Runtime rt{engine::Runtime::Options{1, "", false}};
+  engine::Scene& scene = rt.GetScene();
+  auto& live = scene.CreateObject("o").AddComponent<PrivateFrame>();
+  SceneObject& prefab = scene.CreateTemplate("prefab");
+  prefab.AddComponent<PrivateFrame>();
+  auto* clone = scene.Instantiate(prefab).GetComponent<PrivateFrame>();
+  auto& starter = scene.CreateObject("s").AddComponent<StartOnly>();
+  for (int i = 0; i < 3; ++i) scene.Tick(1.0f / 60);
+  EXPECT_EQ(live.frames, 3);
+  ASSERT_NE(clone, nullptr);
+  EXPECT_EQ(clone->frames, 3);
+  EXPECT_EQ(starter.starts, 1);
+}
+
 TEST(FrameLoop, ABehaviourSwitchedOffAndOnAgainIsCalledAgain) {
   engine::Runtime rt{engine::Runtime::Options{1, "", false}};
   auto& o = rt.GetScene().CreateObject("o");

@@ -1,7 +1,6 @@
 #pragma once
-/// Memory blocks kept in free lists by size class and handed out again, for
-/// the libraries that allocate and free in play (Bullet, SQLite): once the
-/// largest load has been seen they allocate nothing.
+/// Memory blocks kept in free lists by size class and handed out again: what
+/// a library heap (engine/library_heap.h) is made of.
 ///
 /// Blocks of up to 64 KiB come in classes of 32 bytes, 64, 128 and so on;
 /// larger ones go straight to malloc and back. Each block carries a 16-byte
@@ -15,17 +14,7 @@
 #include <cstddef>
 #include <mutex>
 
-// Sanitizer builds keep those libraries on the plain heap, so that their
-// blocks stay checked.
-#if defined(__SANITIZE_ADDRESS__)
-#define ENGINE_PLAIN_HEAP 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ENGINE_PLAIN_HEAP 1
-#endif
-#endif
-
-namespace engine {
+namespace engine::detail {
 
 class BlockFreeLists {
  public:
@@ -58,4 +47,4 @@ class BlockFreeLists {
   void* chunks_ = nullptr;  // each chunk starts with a link to the one made before
 };
 
-}  // namespace engine
+}  // namespace engine::detail

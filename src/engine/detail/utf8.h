@@ -1,6 +1,7 @@
 #pragma once
 /// UTF-8 decoding shared by the preferences (which refuse text that is not
-/// UTF-8) and the text renderer (which shows a replacement mark for it).
+/// UTF-8) and the reading of labels (NextCodepoint in engine/text.h, which
+/// gives a replacement mark for it).
 
 #include <cstddef>
 #include <cstdint>

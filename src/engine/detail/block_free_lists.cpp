@@ -1,10 +1,10 @@
-#include "engine/block_free_lists.h"
+#include "engine/detail/block_free_lists.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
-namespace engine {
+namespace engine::detail {
 
 namespace {
 
@@ -105,4 +105,4 @@ size_t BlockFreeLists::RoundUp(size_t size) {
   return c >= 0 ? kSmallestBlock << c : (size + 7) & ~size_t{7};
 }
 
-}  // namespace engine
+}  // namespace engine::detail

@@ -1,25 +1,25 @@
-#include "engine/physics_allocator.h"
+#include "engine/detail/physics_allocator.h"
 
 #include <LinearMath/btAlignedAllocator.h>
 
 #include <cstddef>
 #include <mutex>
 
-#include "engine/block_free_lists.h"
+#include "engine/library_heap.h"
 
 namespace engine {
 
 #if !defined(ENGINE_PLAIN_HEAP)
 namespace {
 
-BlockFreeLists& PhysicsBlocks() {
+LibraryHeap& PhysicsHeap() {
   // Never destroyed: Bullet's own statics may free into it at exit.
-  static BlockFreeLists* lists = new BlockFreeLists();
-  return *lists;
+  static LibraryHeap* heap = new LibraryHeap();
+  return *heap;
 }
 
-void* PhysicsAllocate(size_t size) { return PhysicsBlocks().Allocate(size); }
-void PhysicsRelease(void* memory) { PhysicsBlocks().Release(memory); }
+void* PhysicsAllocate(size_t size) { return PhysicsHeap().Allocate(size); }
+void PhysicsRelease(void* memory) { PhysicsHeap().Release(memory); }
 
 }  // namespace
 #endif
@@ -28,7 +28,7 @@ void InstallPhysicsAllocator() {
 #if !defined(ENGINE_PLAIN_HEAP)
   static std::once_flag installed;
   std::call_once(installed, [] {
-    PhysicsBlocks();
+    PhysicsHeap();
     btAlignedAllocSetCustom(PhysicsAllocate, PhysicsRelease);
   });
 #endif
