@@ -159,7 +159,7 @@ class GlRenderer {
   RenderSettings::Antialiasing activeAntialiasing_ = RenderSettings::Antialiasing::Off;
   // The picture the world is drawn into (single-sampled, sampled by the
   // composite), and the multisampled one resolved into it.
-  unsigned sceneFbo_ = 0, sceneTexture_ = 0, sceneDepth_ = 0;
+  unsigned sceneFbo_ = 0, sceneTexture_ = 0;
   unsigned msFbo_ = 0, msColor_ = 0, msDepth_ = 0;
   int sceneWidth_ = 0, sceneHeight_ = 0;
   bool sceneMultisampled_ = false;
