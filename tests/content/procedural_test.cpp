@@ -427,7 +427,7 @@ TEST_P(ProceduralClip, HasItsLengthStaysInRangeAndIsHeard) {
     EXPECT_EQ(take->SampleCount(), clip->SampleCount());
     float peak = 0.0f;
     double energy = 0.0;
-    for (float v : take->samples) {
+    for (float v : take->Floats()) {
       ASSERT_TRUE(std::isfinite(v));
       ASSERT_LE(std::abs(v), 1.0f);
       peak = std::max(peak, std::abs(v));
@@ -441,7 +441,7 @@ TEST_P(ProceduralClip, HasItsLengthStaysInRangeAndIsHeard) {
 TEST_P(ProceduralClip, EndsWithoutAClick) {
   const ClipCase c = GetParam();
   for (const auto& take : Takes(MakeClip(c.name))) {
-    const auto& s = take->samples;
+    const std::vector<float> s = take->Floats();
     ASSERT_GT(s.size(), 2u);
     float largestStep = 0.0f;
     for (size_t i = 1; i < s.size(); ++i) largestStep = std::max(largestStep, std::abs(s[i] - s[i - 1]));
@@ -462,7 +462,7 @@ TEST_P(ProceduralClip, IsZeroMeanUnclippedAndAsLoudAsItsRecipeSays) {
   const ClipLoudnessTarget target = ClipLoudnessTargetFor(c.name);
   EXPECT_EQ(target.loop, c.loop);
   for (const auto& take : Takes(MakeClip(c.name))) {
-    const ClipLevels levels = MeasureClip(take->samples, take->sampleRate, c.loop);
+    const ClipLevels levels = MeasureClip(take->Floats(), take->sampleRate, c.loop);
     EXPECT_LT(levels.peak, 0.97f) << "room is left below full scale";
     // A DC offset thumps at every start and stop; what is left must be far
     // below anything heard.
@@ -560,7 +560,7 @@ double RmsBetween(const std::vector<float>& s, double from, double to) {
 
 TEST(ProceduralSounds, EachEffectSoundsLikeWhatItIs) {
   // The engine is heard on a phone's small speaker: most of it above 250 Hz.
-  const auto& engine = MakeClip("engine")->samples;
+  const auto& engine = MakeClip("engine")->Floats();
   EXPECT_LT(EnergyBelow(engine, 250.0), 0.25);
   // ... and steady: no wobble in its level from one twentieth of a second to the next.
   double quietest = 1.0, loudest = 0.0;
@@ -574,7 +574,7 @@ TEST(ProceduralSounds, EachEffectSoundsLikeWhatItIs) {
   const auto explosion = MakeClip("explosion");
   ASSERT_GE(explosion->variants.size(), 2u);
   for (const auto& take : Takes(explosion)) {
-    const auto& s = take->samples;
+    const std::vector<float> s = take->Floats();
     EXPECT_GT(EnergyBelow(s, 150.0), 0.2) << "a low boom";
     EXPECT_GT(RmsBetween(s, 1.0, 1.3), 0.02 * RmsBetween(s, 0.0, 0.3)) << "a tail past a second";
     std::vector<float> onset(s.begin(), s.begin() + kClipSampleRate / 40);
@@ -585,17 +585,17 @@ TEST(ProceduralSounds, EachEffectSoundsLikeWhatItIs) {
   // A coin rings above the tune: the melody's top note is D6 (1175 Hz).
   const auto coin = MakeClip("coin");
   ASSERT_GE(coin->variants.size(), 2u);
-  for (const auto& take : Takes(coin)) EXPECT_LT(EnergyBelow(take->samples, 1300.0), 0.1);
+  for (const auto& take : Takes(coin)) EXPECT_LT(EnergyBelow(take->Floats(), 1300.0), 0.1);
 }
 
 TEST(ProceduralSounds, AMinuteOfPlayMixesNearMinusSixteenWithEffectsClearOfTheMusic) {
   // Music and engine all along, a coin every two seconds and an explosion
   // every five at the volumes the game plays them (a coin near 0.87, a near
   // explosion at full volume, a far one at half).
-  const auto& music = MakeClip("music")->samples;
-  const auto& engine = MakeClip("engine")->samples;
-  const auto& coin = MakeClip("coin")->samples;
-  const auto& explosion = MakeClip("explosion")->samples;
+  const auto& music = MakeClip("music")->Floats();
+  const auto& engine = MakeClip("engine")->Floats();
+  const auto& coin = MakeClip("coin")->Floats();
+  const auto& explosion = MakeClip("explosion")->Floats();
   const size_t n = static_cast<size_t>(60 * kClipSampleRate);
   std::vector<float> mix(n);
   for (size_t i = 0; i < n; ++i) mix[i] = music[i % music.size()] + engine[i % engine.size()];
