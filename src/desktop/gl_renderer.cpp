@@ -102,30 +102,6 @@ void main() {
 }
 )";
 
-constexpr const char* kSkyVs = R"(#version 330 core
-out vec2 vNdc;
-void main() {
-  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-  vNdc = p;
-  gl_Position = vec4(p, 1.0, 1.0);
-}
-)";
-
-constexpr const char* kSkyFs = R"(#version 330 core
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
-uniform vec4 uHorizon;
-uniform vec4 uZenith;
-out vec4 fragColor;
-void main() {
-  vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-  vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
-  float t = clamp(dir.y * 2.2, 0.0, 1.0);
-  fragColor = vec4(mix(uHorizon.rgb, uZenith.rgb, sqrt(t)), 1.0);
-}
-)";
-
 // A particle's size is negative when it is not lit (fire, sparks).
 constexpr const char* kParticleVs = R"(#version 330 core
 layout(location = 0) in vec3 aCenter;
@@ -214,53 +190,57 @@ void main() {
 }
 )";
 
-// A soft ellipse, darkest in the middle.
-constexpr const char* kShadowFs = R"(#version 330 core
-in vec2 vLocal;
-in vec4 vColor;
-in vec3 vWorld;
-uniform vec3 uEye;
-uniform vec2 uFog;
-out vec4 fragColor;
-void main() {
-  float r = length(vLocal);
-  float a = vColor.w * (1.0 - smoothstep(0.25, 1.0, r));
-  float f = uFog.y > uFog.x ? smoothstep(uFog.x, uFog.y, distance(vWorld, uEye)) : 0.0;
-  a *= 1.0 - f;
-  if (a <= 0.003) discard;
-  fragColor = vec4(vColor.rgb, a);
-}
-)";
-
-// A ribbon, soft at its two edges; local x runs across it from -1 to 1.
-constexpr const char* kTrailFs = R"(#version 330 core
+// Blob shadows (uRibbon 0): a soft ellipse, darkest in the middle; and trail
+// ribbons (uRibbon 1), soft at their two edges, local x running across from
+// -1 to 1. One program for both: the driver keeps a megabyte or so per program.
+constexpr const char* kSoftFs = R"(#version 330 core
 in vec2 vLocal;
 in vec4 vColor;
 in vec3 vWorld;
 uniform vec3 uEye;
 uniform vec4 uFogColor;
 uniform vec2 uFog;
+uniform float uRibbon;
 out vec4 fragColor;
 void main() {
-  float edge = 1.0 - abs(vLocal.x);
-  float a = vColor.w * smoothstep(0.0, 0.7, edge);
-  if (a <= 0.003) discard;
   float f = uFog.y > uFog.x ? smoothstep(uFog.x, uFog.y, distance(vWorld, uEye)) : 0.0;
-  fragColor = vec4(mix(vColor.rgb, uFogColor.rgb, f), a * (1.0 - 0.5 * f));
+  if (uRibbon < 0.5) {
+    float r = length(vLocal);
+    float a = vColor.w * (1.0 - smoothstep(0.25, 1.0, r));
+    a *= 1.0 - f;
+    if (a <= 0.003) discard;
+    fragColor = vec4(vColor.rgb, a);
+  } else {
+    float edge = 1.0 - abs(vLocal.x);
+    float a = vColor.w * smoothstep(0.0, 0.7, edge);
+    if (a <= 0.003) discard;
+    fragColor = vec4(mix(vColor.rgb, uFogColor.rgb, f), a * (1.0 - 0.5 * f));
+  }
 }
 )";
 
-// The world's picture onto the screen, smoothed where edges show when
-// uSmooth is set (as FXAA does: a pixel that stands out in lightness from its
-// neighbours is blended with the one across the edge), else copied.
-constexpr const char* kCompositeVs = R"(#version 330 core
+// One full-screen triangle, two uses. With uSky set: the sky, on the far
+// plane, from the horizon's colour to the zenith's by the height of the view
+// ray. Without: the world's picture onto the screen, smoothed where edges
+// show when uSmooth is set (as FXAA does: a pixel that stands out in
+// lightness from its neighbours is blended with the one across the edge),
+// else copied.
+constexpr const char* kScreenVs = R"(#version 330 core
+uniform float uSky;
+out vec2 vNdc;
 void main() {
-  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  vNdc = p;
+  gl_Position = vec4(p, uSky > 0.5 ? 1.0 : 0.0, 1.0);
 }
 )";
 
-constexpr const char* kCompositeFs = R"(#version 330 core
+constexpr const char* kScreenFs = R"(#version 330 core
+in vec2 vNdc;
+uniform float uSky;
+uniform mat4 uInvViewProj;
+uniform vec4 uHorizon;
+uniform vec4 uZenith;
 uniform sampler2D uScene;
 uniform ivec2 uOrigin;
 uniform float uSmooth;
@@ -269,6 +249,14 @@ out vec4 fragColor;
 vec3 At(ivec2 p) { return texelFetch(uScene, clamp(p, ivec2(0), textureSize(uScene, 0) - 1), 0).rgb; }
 float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 void main() {
+  if (uSky > 0.5) {
+    vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
+    vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+    float t = clamp(dir.y * 2.2, 0.0, 1.0);
+    fragColor = vec4(mix(uHorizon.rgb, uZenith.rgb, sqrt(t)), 1.0);
+    return;
+  }
   ivec2 p = ivec2(gl_FragCoord.xy) - uOrigin;
   vec3 m = At(p);
   if (uSmooth < 0.5) { fragColor = vec4(m, 1.0); return; }
@@ -486,11 +474,9 @@ struct GlRenderer::Preview {
 GlRenderer::GlRenderer(const uint8_t* fontData, size_t fontSize) {
   font_ = std::make_unique<FontAtlas>(fontData, fontSize);
   meshProgram_ = std::make_unique<Program>(kMeshVs, kMeshFs);
-  skyProgram_ = std::make_unique<Program>(kSkyVs, kSkyFs);
   particleProgram_ = std::make_unique<Program>(kParticleVs, kParticleFs);
-  shadowProgram_ = std::make_unique<Program>(kSoftVs, kShadowFs);
-  trailProgram_ = std::make_unique<Program>(kSoftVs, kTrailFs);
-  compositeProgram_ = std::make_unique<Program>(kCompositeVs, kCompositeFs);
+  softProgram_ = std::make_unique<Program>(kSoftVs, kSoftFs);
+  screenProgram_ = std::make_unique<Program>(kScreenVs, kScreenFs);
   // A software rasteriser keeps its buffers in the game's memory and shades
   // every sample on the processor.
   if (const auto* name = reinterpret_cast<const char*>(gl::GetString(GL_RENDERER))) {
@@ -716,8 +702,9 @@ void GlRenderer::EndScene() {
   gl::Disable(GL_DEPTH_TEST);
   gl::DepthMask(GL_FALSE);
   gl::Disable(GL_BLEND);
-  const Program& p = *compositeProgram_;
+  const Program& p = *screenProgram_;
   gl::UseProgram(p.id);
+  gl::Uniform1f(p["uSky"], 0.0f);
   gl::ActiveTexture(GL_TEXTURE0);
   gl::BindTexture(GL_TEXTURE_2D, sceneTexture_);
   gl::Uniform1i(p["uScene"], 0);
@@ -735,11 +722,13 @@ void GlRenderer::DrawSky(const engine::Camera& camera) {
   gl::DepthFunc(GL_LEQUAL);
   gl::DepthMask(GL_FALSE);
   gl::Disable(GL_BLEND);
-  gl::UseProgram(skyProgram_->id);
+  const Program& p = *screenProgram_;
+  gl::UseProgram(p.id);
+  gl::Uniform1f(p["uSky"], 1.0f);
   const Mat4 inv = glm::inverse(camera.ViewProjectionMatrix());
-  gl::UniformMatrix4fv((*skyProgram_)["uInvViewProj"], 1, GL_FALSE, &inv[0][0]);
-  gl::Uniform4fv((*skyProgram_)["uHorizon"], 1, &settings.horizonColor[0]);
-  gl::Uniform4fv((*skyProgram_)["uZenith"], 1, &settings.zenithColor[0]);
+  gl::UniformMatrix4fv(p["uInvViewProj"], 1, GL_FALSE, &inv[0][0]);
+  gl::Uniform4fv(p["uHorizon"], 1, &settings.horizonColor[0]);
+  gl::Uniform4fv(p["uZenith"], 1, &settings.zenithColor[0]);
   gl::BindVertexArray(emptyVao_);
   gl::DrawArrays(GL_TRIANGLES, 0, 3);
   gl::DepthFunc(GL_LESS);
@@ -885,8 +874,9 @@ void GlRenderer::DrawShadows(const engine::Camera& camera) {
   for (const auto& [mesh, model] : casters_)
     AppendBlobShadow(mesh->bounds, model, groundY_ + 0.04f, settings.lightDirection, look, shadowData_);
   if (shadowData_.empty()) return;
-  const Program& p = *shadowProgram_;
+  const Program& p = *softProgram_;
   gl::UseProgram(p.id);
+  gl::Uniform1f(p["uRibbon"], 0.0f);
   const Mat4 viewProj = camera.ViewProjectionMatrix();
   gl::UniformMatrix4fv(p["uViewProj"], 1, GL_FALSE, &viewProj[0][0]);
   const Vec3 eye = camera.GetTransform().Position();
@@ -913,8 +903,9 @@ void GlRenderer::DrawTrails(const engine::Scene& scene, const engine::Camera& ca
     AppendTrailRibbon(*trail, trail->GetTransform().Position(), trailPoints_, now, eye, trailData_);
   }
   if (trailData_.empty()) return;
-  const Program& p = *trailProgram_;
+  const Program& p = *softProgram_;
   gl::UseProgram(p.id);
+  gl::Uniform1f(p["uRibbon"], 1.0f);
   const Mat4 viewProj = camera.ViewProjectionMatrix();
   gl::UniformMatrix4fv(p["uViewProj"], 1, GL_FALSE, &viewProj[0][0]);
   gl::Uniform3fv(p["uEye"], 1, &eye[0]);

@@ -153,8 +153,10 @@ class GlRenderer {
   Motion MotionOf(const engine::SceneObject& object) const;
   void UiFlush();
 
-  std::unique_ptr<Program> meshProgram_, skyProgram_, particleProgram_, uiProgram_;
-  std::unique_ptr<Program> shadowProgram_, trailProgram_, compositeProgram_;
+  // The screen program draws the sky (uSky 1) and puts the world's picture
+  // on the screen (uSky 0); the soft one draws blob shadows and trails.
+  std::unique_ptr<Program> meshProgram_, particleProgram_, uiProgram_;
+  std::unique_ptr<Program> softProgram_, screenProgram_;
   bool softwareRasteriser_ = false;
   RenderSettings::Antialiasing activeAntialiasing_ = RenderSettings::Antialiasing::Off;
   // The picture the world is drawn into (single-sampled, sampled by the
