@@ -399,6 +399,12 @@ std::shared_ptr<engine::Sprite> MakeSprite(const std::string& name, int size) {
   return sprite;
 }
 
+std::shared_ptr<engine::Sprite> MakeSpriteDrawnOnDemand(const std::string& name, int size) {
+  auto sprite = MakeUndrawnSprite(name, size);
+  sprite->pixelSource = [draw = SpritePictureFor(name, size).second, size] { return Render(draw, size); };
+  return sprite;
+}
+
 std::shared_ptr<engine::Sprite> MakeUndrawnSprite(const std::string& name, int size) {
   SpritePictureFor(name, size);
   auto sprite = std::make_shared<engine::Sprite>();

@@ -385,6 +385,51 @@ TEST(ProceduralSprites, UndrawnSpritesMatchTheDrawnOnesButForThePixels) {
   EXPECT_THROW(MakeUndrawnSprite("play", 4096), std::invalid_argument);
 }
 
+TEST(ProceduralSprites, SpritesDrawnOnDemandGiveTheDrawnPixelsEachTimeTheyAreAsked) {
+  for (const std::string& name : KnownSpriteNames()) {
+    for (int size : {kSpriteSize, 64}) {
+      SCOPED_TRACE(name + " at " + std::to_string(size));
+      const auto drawn = MakeSprite(name, size);
+      const auto lazy = MakeSpriteDrawnOnDemand(name, size);
+      EXPECT_EQ(lazy->name, drawn->name);
+      EXPECT_EQ(lazy->width, drawn->width);
+      EXPECT_EQ(lazy->height, drawn->height);
+      EXPECT_EQ(lazy->color, drawn->color);
+      EXPECT_EQ(lazy->procedural, drawn->procedural);
+      EXPECT_TRUE(lazy->pixels.empty()) << "keeps no copy";
+      EXPECT_TRUE(lazy->HasPixels());
+      EXPECT_NE(lazy->serial, drawn->serial);
+      // What the renderer uploads, twice over (it asks again after dropping a
+      // texture it has not used for a while).
+      const size_t bytes = static_cast<size_t>(size) * size * 4;
+      for (int ask = 0; ask < 2; ++ask) {
+        std::vector<uint8_t> made;
+        const uint8_t* upload = lazy->PixelsToUpload(made);
+        ASSERT_NE(upload, nullptr);
+        ASSERT_EQ(made.size(), bytes);
+        EXPECT_TRUE(std::equal(upload, upload + bytes, drawn->pixels.begin())) << "ask " << ask;
+      }
+      // A sprite that keeps its pixels lends them as they are.
+      std::vector<uint8_t> unused;
+      EXPECT_EQ(drawn->PixelsToUpload(unused), drawn->pixels.data());
+      EXPECT_TRUE(unused.empty());
+      EXPECT_TRUE(drawn->HasPixels());
+    }
+  }
+  std::vector<uint8_t> made;
+  EXPECT_FALSE(MakeUndrawnSprite("coin")->HasPixels());
+  EXPECT_EQ(MakeUndrawnSprite("coin")->PixelsToUpload(made), nullptr);
+  EXPECT_THROW(MakeSpriteDrawnOnDemand("lightning"), std::invalid_argument);
+  EXPECT_THROW(MakeSpriteDrawnOnDemand("play", 4096), std::invalid_argument);
+}
+
+TEST(ProceduralSprites, ASourceOfTheWrongSizeGivesNothingToUpload) {
+  auto sprite = MakeSpriteDrawnOnDemand("coin", 32);
+  sprite->pixelSource = [] { return std::vector<uint8_t>(100, 255); };
+  std::vector<uint8_t> made;
+  EXPECT_EQ(sprite->PixelsToUpload(made), nullptr);
+}
+
 // ------------------------------------------------------------------ sounds
 
 TEST(ProceduralSounds, SilentClipsLastExactlyAsLongAsTheHeardOnes) {
