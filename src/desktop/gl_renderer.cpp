@@ -1,5 +1,9 @@
 #include "desktop/gl_renderer.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -605,6 +609,12 @@ void GlRenderer::Render(const engine::Scene& scene, const GameViewport& viewport
     for (auto it = textures_.begin(); it != textures_.end();)
       it = frame_ - it->second->lastUsed > 3600 ? textures_.erase(it) : ++it;
   }
+#if defined(__GLIBC__)
+  // The C library keeps the pages of what was freed inside its heap (the
+  // driver's scratch, a picture's pixels once uploaded) for later requests;
+  // once a second they go back to the system.
+  if (frame_ % 60 == 0) malloc_trim(0);
+#endif
 }
 
 void GlRenderer::FreeSceneTargets() {
