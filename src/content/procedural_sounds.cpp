@@ -182,21 +182,42 @@ ClipLevels MeasureClip(std::span<const float> samples, int sampleRate, bool loop
   // A one-shot shorter than a block is measured as one block, the rest silence.
   const size_t n = samples.size(), length = loop ? n : std::max(n, block);
   auto [shelf, high] = KWeighting(sampleRate);
-  std::vector<double> squares(length, 0.0);
+  // The running sum of the weighted squares, read only where a block starts
+  // and ends (a loop's start is appended so blocks can cross its seam): the
+  // sums, not every square, are kept, so the longest clip measures in a few
+  // kilobytes.
+  const size_t lastStart = loop ? n - 1 : length - block;
+  std::vector<size_t> marks;  // indices into the running sum, in order
+  for (size_t start = 0; start <= lastStart; start += hop) marks.push_back(start);
+  for (size_t start = 0; start <= lastStart; start += hop) marks.push_back(start + block);
+  std::sort(marks.begin(), marks.end());
+  marks.erase(std::unique(marks.begin(), marks.end()), marks.end());
+  std::vector<double> sums(marks.size(), 0.0);
+  std::vector<double> seam;  // a loop's first block of squares, summed again past its end
+  size_t next = 0;
+  double running = 0.0;
+  auto add = [&](size_t i, double square) {
+    // `running` is the sum of the first i squares.
+    while (next < marks.size() && marks[next] == i) sums[next++] = running;
+    running += square;
+  };
   for (int pass = loop ? 0 : 1; pass < 2; ++pass) {
     for (size_t i = 0; i < length; ++i) {
       const double w = high(shelf(i < n ? samples[i] : 0.0f));
-      if (pass == 1) squares[i] = w * w;
+      if (pass == 0) continue;
+      if (loop && i < block) seam.push_back(w * w);
+      add(i, w * w);
     }
   }
-  // Running sums, with a loop's start appended so blocks can cross its seam.
-  std::vector<double> prefix(length + (loop ? block : 0) + 1, 0.0);
-  for (size_t i = 0; i + 1 < prefix.size(); ++i) prefix[i + 1] = prefix[i] + squares[i % length];
+  for (size_t i = length; next < marks.size(); ++i)
+    add(i, seam.empty() ? 0.0 : seam[(i - length) % seam.size()]);
+  auto sumAt = [&](size_t index) {
+    return sums[static_cast<size_t>(std::lower_bound(marks.begin(), marks.end(), index) - marks.begin())];
+  };
   std::vector<double> blocks;
-  const size_t lastStart = loop ? n - 1 : length - block;
   for (size_t start = 0; start <= lastStart; start += hop) {
     // Both speakers carry the same signal: twice the power of one.
-    const double meanSquare = 2.0 * (prefix[start + block] - prefix[start]) / static_cast<double>(block);
+    const double meanSquare = 2.0 * (sumAt(start + block) - sumAt(start)) / static_cast<double>(block);
     blocks.push_back(meanSquare);
     levels.loudestMoment = std::max(levels.loudestMoment, Lufs(meanSquare));
   }
@@ -720,7 +741,7 @@ engine::AudioClipPtr MakeClip(const std::string& name) {
     auto clip = std::make_shared<engine::AudioClip>();
     clip->name = name;
     clip->sampleRate = kClipSampleRate;
-    clip->samples = recipe.synthesise(index);
+    clip->SetSamples(recipe.synthesise(index));
     clip->pitchVariation = recipe.pitchVariation;
     return clip;
   };

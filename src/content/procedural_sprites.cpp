@@ -391,18 +391,17 @@ const auto& SpritePictureFor(const std::string& name, int size) {
 std::shared_ptr<engine::Sprite> MakeSprite(const std::string& name, int size) {
   const auto& picture = SpritePictureFor(name, size);
 
-  static std::mutex mutex;
-  static std::map<std::pair<std::string, int>, std::vector<uint8_t>> drawn;
   auto sprite = std::make_shared<engine::Sprite>();
   sprite->name = name;
   sprite->width = size;
   sprite->height = size;
-  {
-    std::lock_guard lock(mutex);
-    auto& pixels = drawn[{name, size}];
-    if (pixels.empty()) pixels = Render(picture.second, size);
-    sprite->pixels = pixels;
-  }
+  sprite->pixels = Render(picture.second, size);
+  return sprite;
+}
+
+std::shared_ptr<engine::Sprite> MakeSpriteDrawnOnDemand(const std::string& name, int size) {
+  auto sprite = MakeUndrawnSprite(name, size);
+  sprite->pixelSource = [draw = SpritePictureFor(name, size).second, size] { return Render(draw, size); };
   return sprite;
 }
 

@@ -25,6 +25,11 @@ const std::vector<std::string>& KnownSpriteNames();
 /// for an unknown name (naming it) or a size outside 8 … 1024.
 std::shared_ptr<engine::Sprite> MakeSprite(const std::string& name, int size = kSpriteSize);
 
+/// The named sprite as MakeSprite makes it, but its pixels are drawn anew
+/// each time they are asked for (engine::Sprite::pixelSource) instead of kept:
+/// the renderer keeps only its GPU copy. Throws as MakeSprite.
+std::shared_ptr<engine::Sprite> MakeSpriteDrawnOnDemand(const std::string& name, int size = kSpriteSize);
+
 /// The named sprite as MakeSprite makes it but without its pixels (same name
 /// and size), for a run that draws nothing. Throws as MakeSprite.
 std::shared_ptr<engine::Sprite> MakeUndrawnSprite(const std::string& name, int size = kSpriteSize);

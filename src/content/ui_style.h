@@ -98,7 +98,8 @@ struct ButtonLayout {
 };
 
 /// Builds widgets in the interface's style. One picture per name is shared by
-/// every widget that shows it; a run that shows nothing skips drawing them.
+/// every widget that shows it, its pixels drawn when the renderer uploads it;
+/// a run that shows nothing skips drawing them.
 class UiBuilder {
  public:
   explicit UiBuilder(engine::Runtime& runtime)
@@ -108,7 +109,7 @@ class UiBuilder {
 
   engine::SpritePtr Picture(const std::string& name) {
     engine::SpritePtr& sprite = pictures_[name];
-    if (!sprite) sprite = drawsPictures_ ? MakeSprite(name) : MakeUndrawnSprite(name);
+    if (!sprite) sprite = drawsPictures_ ? MakeSpriteDrawnOnDemand(name) : MakeUndrawnSprite(name);
     return sprite;
   }
 

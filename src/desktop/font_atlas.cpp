@@ -36,9 +36,10 @@ FontAtlas::FontAtlas(const uint8_t* data, size_t size, float bakePixelHeight) : 
   constexpr int kGlyphPadding = 2;
   if (!stbtt_PackBegin(&pack, pixels_.data(), width_, height_, 0, kGlyphPadding, nullptr))
     throw std::runtime_error("the font atlas cannot be made");
-  // Twice across for crisp stems; the bake is large enough that vertical
-  // oversampling buys little.
-  stbtt_PackSetOversampling(&pack, 2, 1);
+  // No oversampling: the bake is larger than the interface draws most text,
+  // so a glyph is shrunk, not stretched, and twice across (half the atlas
+  // again, a megabyte) showed no difference on screen.
+  stbtt_PackSetOversampling(&pack, 1, 1);
   std::vector<stbtt_packedchar> packed;
   uint32_t slot = 0;
   for (const CodepointRange& r : kFontRanges) {

@@ -1,9 +1,13 @@
 // The renderer's frame: making and ending the renderer, one frame's order
-// (the world into its offscreen picture, smoothed onto the screen, then the
-// interface and the GUI), and the picture read back. The world, the interface
+// (the world, drawn offscreen or on the screen itself, smoothed onto the
+// screen, then the interface and the GUI), and the picture read back. The world, the interface
 // and the shaders are in files of their own (see gl_renderer_parts.h).
 
 #include "desktop/gl_renderer.h"
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <string>
@@ -19,11 +23,9 @@ namespace desktop {
 GlRenderer::GlRenderer(const uint8_t* fontData, size_t fontSize) {
   font_ = std::make_unique<FontAtlas>(fontData, fontSize);
   meshProgram_ = std::make_unique<Program>(shaders::kMeshVs, shaders::kMeshFs);
-  skyProgram_ = std::make_unique<Program>(shaders::kSkyVs, shaders::kSkyFs);
   particleProgram_ = std::make_unique<Program>(shaders::kParticleVs, shaders::kParticleFs);
-  shadowProgram_ = std::make_unique<Program>(shaders::kSoftVs, shaders::kShadowFs);
-  trailProgram_ = std::make_unique<Program>(shaders::kSoftVs, shaders::kTrailFs);
-  compositeProgram_ = std::make_unique<Program>(shaders::kCompositeVs, shaders::kCompositeFs);
+  softProgram_ = std::make_unique<Program>(shaders::kSoftVs, shaders::kSoftFs);
+  screenProgram_ = std::make_unique<Program>(shaders::kScreenVs, shaders::kScreenFs);
   // A software rasteriser keeps its buffers in the game's memory and shades
   // every sample on the processor.
   if (const auto* name = reinterpret_cast<const char*>(gl::GetString(GL_RENDERER))) {
@@ -150,16 +152,21 @@ void GlRenderer::Render(const engine::Scene& scene, const GameViewport& viewport
     for (auto it = textures_.begin(); it != textures_.end();)
       it = frame_ - it->second->lastUsed > 3600 ? textures_.erase(it) : ++it;
   }
+#if defined(__GLIBC__)
+  // The C library keeps the pages of what was freed inside its heap (the
+  // driver's scratch, a picture's pixels once uploaded) for later requests;
+  // once a second they go back to the system.
+  if (frame_ % 60 == 0) malloc_trim(0);
+#endif
 }
 
 void GlRenderer::FreeSceneTargets() {
   gl::DeleteFramebuffers(1, &sceneFbo_);
   gl::DeleteTextures(1, &sceneTexture_);
-  gl::DeleteRenderbuffers(1, &sceneDepth_);
   gl::DeleteFramebuffers(1, &msFbo_);
   gl::DeleteRenderbuffers(1, &msColor_);
   gl::DeleteRenderbuffers(1, &msDepth_);
-  sceneFbo_ = sceneTexture_ = sceneDepth_ = msFbo_ = msColor_ = msDepth_ = 0;
+  sceneFbo_ = sceneTexture_ = msFbo_ = msColor_ = msDepth_ = 0;
   sceneWidth_ = sceneHeight_ = 0;
 }
 
@@ -185,12 +192,12 @@ bool GlRenderer::BeginScene() {
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    gl::GenFramebuffers(1, &sceneFbo_);
-    gl::BindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
-    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneTexture_, 0);
     bool complete = true;
     if (multisample) {
       // Drawn with four samples, resolved into the texture.
+      gl::GenFramebuffers(1, &sceneFbo_);
+      gl::BindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+      gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneTexture_, 0);
       complete = gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
       GLint maxSamples = 0;
       gl::GetIntegerv(GL_MAX_SAMPLES, &maxSamples);
@@ -206,14 +213,13 @@ bool GlRenderer::BeginScene() {
       gl::BindFramebuffer(GL_FRAMEBUFFER, msFbo_);
       gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColor_);
       gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msDepth_);
-    } else {
-      gl::GenRenderbuffers(1, &sceneDepth_);
-      gl::BindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
-      gl::RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, sceneWidth_, sceneHeight_);
-      gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
+      complete = complete && gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+      gl::BindRenderbuffer(GL_RENDERBUFFER, 0);
     }
-    complete = complete && gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    gl::BindRenderbuffer(GL_RENDERBUFFER, 0);
+    // Smoothed afterwards, the world is drawn on the screen itself, with the
+    // window's own depth buffer, and copied into the texture for the filter:
+    // a software rasteriser keeps every buffer in the game's memory, and a
+    // second depth buffer the size of the screen costs two megabytes.
     if (!complete) {
       // Drawn straight to the screen from now on, unsmoothed.
       gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -223,9 +229,12 @@ bool GlRenderer::BeginScene() {
       return false;
     }
   }
-  gl::BindFramebuffer(GL_FRAMEBUFFER, multisample ? msFbo_ : sceneFbo_);
-  gl::Viewport(0, 0, sceneWidth_, sceneHeight_);
-  gl::Disable(GL_SCISSOR_TEST);
+  if (multisample) {
+    gl::BindFramebuffer(GL_FRAMEBUFFER, msFbo_);
+    gl::Viewport(0, 0, sceneWidth_, sceneHeight_);
+    gl::Disable(GL_SCISSOR_TEST);
+  }
+  // On the screen, the scissor keeps the clear to the game's own area.
   gl::ClearColor(settings.horizonColor.x, settings.horizonColor.y, settings.horizonColor.z, 1.0f);
   gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   return true;
@@ -237,16 +246,20 @@ void GlRenderer::EndScene() {
     gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, sceneFbo_);
     gl::BlitFramebuffer(0, 0, sceneWidth_, sceneHeight_, 0, 0, sceneWidth_, sceneHeight_, GL_COLOR_BUFFER_BIT,
                         GL_NEAREST);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl::Viewport(screen_.x, screen_.y, screen_.width, screen_.height);
+    gl::Enable(GL_SCISSOR_TEST);
+    gl::Scissor(screen_.x, screen_.y, screen_.width, screen_.height);
+  } else {
+    gl::BindTexture(GL_TEXTURE_2D, sceneTexture_);
+    gl::CopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, screen_.x, screen_.y, sceneWidth_, sceneHeight_);
   }
-  gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
-  gl::Viewport(screen_.x, screen_.y, screen_.width, screen_.height);
-  gl::Enable(GL_SCISSOR_TEST);
-  gl::Scissor(screen_.x, screen_.y, screen_.width, screen_.height);
   gl::Disable(GL_DEPTH_TEST);
   gl::DepthMask(GL_FALSE);
   gl::Disable(GL_BLEND);
-  const Program& p = *compositeProgram_;
+  const Program& p = *screenProgram_;
   gl::UseProgram(p.id);
+  gl::Uniform1f(p["uSky"], 0.0f);
   gl::ActiveTexture(GL_TEXTURE0);
   gl::BindTexture(GL_TEXTURE_2D, sceneTexture_);
   gl::Uniform1i(p["uScene"], 0);

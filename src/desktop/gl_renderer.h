@@ -154,13 +154,15 @@ class GlRenderer {
   Motion MotionOf(const engine::SceneObject& object) const;
   void UiFlush();
 
-  std::unique_ptr<Program> meshProgram_, skyProgram_, particleProgram_, uiProgram_;
-  std::unique_ptr<Program> shadowProgram_, trailProgram_, compositeProgram_;
+  // The screen program draws the sky (uSky 1) and puts the world's picture
+  // on the screen (uSky 0); the soft one draws blob shadows and trails.
+  std::unique_ptr<Program> meshProgram_, particleProgram_, uiProgram_;
+  std::unique_ptr<Program> softProgram_, screenProgram_;
   bool softwareRasteriser_ = false;
   RenderSettings::Antialiasing activeAntialiasing_ = RenderSettings::Antialiasing::Off;
   // The picture the world is drawn into (single-sampled, sampled by the
   // composite), and the multisampled one resolved into it.
-  unsigned sceneFbo_ = 0, sceneTexture_ = 0, sceneDepth_ = 0;
+  unsigned sceneFbo_ = 0, sceneTexture_ = 0;
   unsigned msFbo_ = 0, msColor_ = 0, msDepth_ = 0;
   int sceneWidth_ = 0, sceneHeight_ = 0;
   bool sceneMultisampled_ = false;

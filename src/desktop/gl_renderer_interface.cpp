@@ -74,12 +74,16 @@ const engine::SceneObject* RectHost(const engine::SceneObject& obj) {
 
 unsigned GlRenderer::SpriteTexture(const engine::Sprite& sprite) {
   auto& slot = textures_[&sprite];
-  if (slot && slot->pixels == sprite.pixels.data() && slot->width == sprite.width &&
-      slot->height == sprite.height) {
+  if (slot && slot->serial == sprite.serial && slot->pixels == sprite.pixels.data() &&
+      slot->width == sprite.width && slot->height == sprite.height) {
     slot->lastUsed = frame_;
     return slot->id;
   }
+  // Pixels made on demand live only until the GPU has its copy.
+  std::vector<uint8_t> made;
+  const uint8_t* pixels = sprite.PixelsToUpload(made);
   slot = std::make_unique<Texture>();
+  slot->serial = sprite.serial;
   slot->pixels = sprite.pixels.data();
   slot->width = sprite.width;
   slot->height = sprite.height;
@@ -88,7 +92,7 @@ unsigned GlRenderer::SpriteTexture(const engine::Sprite& sprite) {
   gl::BindTexture(GL_TEXTURE_2D, slot->id);
   gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
   gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, sprite.width, sprite.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 sprite.pixels.data());
+                 pixels);
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -271,8 +275,7 @@ void GlRenderer::DrawInterface(const engine::Scene& scene) {
       if (shape != UiShape::None) {
         UiUse(0, clipped ? &clip : nullptr);
         UiShapeQuads(r, color, static_cast<int>(shape), pressed);
-      } else if (img.sprite && !img.sprite->pixels.empty() && img.sprite->width > 0 &&
-                 img.sprite->height > 0) {
+      } else if (img.sprite && img.sprite->HasPixels() && img.sprite->width > 0 && img.sprite->height > 0) {
         if (img.preserveAspect) {
           const float s = std::min(r.width / img.sprite->width, r.height / img.sprite->height);
           const float w = img.sprite->width * s, h = img.sprite->height * s;
@@ -444,7 +447,7 @@ void GlRenderer::DrawGui() {
     if (!c.alphaBlend) color.w = 1.0f;
     Rect r = c.rect;
     Vec4 uv(0, 0, 1, 1);
-    if (!sp.pixels.empty() && sp.width > 0 && sp.height > 0 && r.width > 0 && r.height > 0) {
+    if (sp.HasPixels() && sp.width > 0 && sp.height > 0 && r.width > 0 && r.height > 0) {
       const float imageAspect = static_cast<float>(sp.width) / sp.height;
       const float rectAspect = r.width / r.height;
       if (c.scaleMode == engine::ScaleMode::ScaleToFit) {

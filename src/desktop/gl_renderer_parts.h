@@ -39,15 +39,12 @@ using engine::Vec4;
 namespace shaders {
 extern const char* const kMeshVs;
 extern const char* const kMeshFs;
-extern const char* const kSkyVs;
-extern const char* const kSkyFs;
 extern const char* const kParticleVs;
 extern const char* const kParticleFs;
 extern const char* const kSoftVs;
-extern const char* const kShadowFs;
-extern const char* const kTrailFs;
-extern const char* const kCompositeVs;
-extern const char* const kCompositeFs;
+extern const char* const kSoftFs;
+extern const char* const kScreenVs;
+extern const char* const kScreenFs;
 extern const char* const kUiVs;
 extern const char* const kUiFs;
 }  // namespace shaders
@@ -76,7 +73,9 @@ struct GlRenderer::GpuMesh {
 };
 
 struct GlRenderer::Texture {
-  const uint8_t* pixels = nullptr;  // tells a new sprite at a reused address apart
+  // Tell a new sprite (or new kept pixels) at a reused address apart.
+  uint64_t serial = 0;
+  const uint8_t* pixels = nullptr;
   int width = 0, height = 0;
   unsigned id = 0;
   uint64_t lastUsed = 0;

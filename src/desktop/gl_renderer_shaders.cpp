@@ -61,30 +61,6 @@ void main() {
 }
 )";
 
-const char* const kSkyVs = R"(#version 330 core
-out vec2 vNdc;
-void main() {
-  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-  vNdc = p;
-  gl_Position = vec4(p, 1.0, 1.0);
-}
-)";
-
-const char* const kSkyFs = R"(#version 330 core
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
-uniform vec4 uHorizon;
-uniform vec4 uZenith;
-out vec4 fragColor;
-void main() {
-  vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-  vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
-  float t = clamp(dir.y * 2.2, 0.0, 1.0);
-  fragColor = vec4(mix(uHorizon.rgb, uZenith.rgb, sqrt(t)), 1.0);
-}
-)";
-
 // A particle's size is negative when it is not lit (fire, sparks).
 const char* const kParticleVs = R"(#version 330 core
 layout(location = 0) in vec3 aCenter;
@@ -173,53 +149,57 @@ void main() {
 }
 )";
 
-// A soft ellipse, darkest in the middle.
-const char* const kShadowFs = R"(#version 330 core
-in vec2 vLocal;
-in vec4 vColor;
-in vec3 vWorld;
-uniform vec3 uEye;
-uniform vec2 uFog;
-out vec4 fragColor;
-void main() {
-  float r = length(vLocal);
-  float a = vColor.w * (1.0 - smoothstep(0.25, 1.0, r));
-  float f = uFog.y > uFog.x ? smoothstep(uFog.x, uFog.y, distance(vWorld, uEye)) : 0.0;
-  a *= 1.0 - f;
-  if (a <= 0.003) discard;
-  fragColor = vec4(vColor.rgb, a);
-}
-)";
-
-// A ribbon, soft at its two edges; local x runs across it from -1 to 1.
-const char* const kTrailFs = R"(#version 330 core
+// Blob shadows (uRibbon 0): a soft ellipse, darkest in the middle; and trail
+// ribbons (uRibbon 1), soft at their two edges, local x running across from
+// -1 to 1. One program for both: the driver keeps a megabyte or so per program.
+const char* const kSoftFs = R"(#version 330 core
 in vec2 vLocal;
 in vec4 vColor;
 in vec3 vWorld;
 uniform vec3 uEye;
 uniform vec4 uFogColor;
 uniform vec2 uFog;
+uniform float uRibbon;
 out vec4 fragColor;
 void main() {
-  float edge = 1.0 - abs(vLocal.x);
-  float a = vColor.w * smoothstep(0.0, 0.7, edge);
-  if (a <= 0.003) discard;
   float f = uFog.y > uFog.x ? smoothstep(uFog.x, uFog.y, distance(vWorld, uEye)) : 0.0;
-  fragColor = vec4(mix(vColor.rgb, uFogColor.rgb, f), a * (1.0 - 0.5 * f));
+  if (uRibbon < 0.5) {
+    float r = length(vLocal);
+    float a = vColor.w * (1.0 - smoothstep(0.25, 1.0, r));
+    a *= 1.0 - f;
+    if (a <= 0.003) discard;
+    fragColor = vec4(vColor.rgb, a);
+  } else {
+    float edge = 1.0 - abs(vLocal.x);
+    float a = vColor.w * smoothstep(0.0, 0.7, edge);
+    if (a <= 0.003) discard;
+    fragColor = vec4(mix(vColor.rgb, uFogColor.rgb, f), a * (1.0 - 0.5 * f));
+  }
 }
 )";
 
-// The world's picture onto the screen, smoothed where edges show when
-// uSmooth is set (as FXAA does: a pixel that stands out in lightness from its
-// neighbours is blended with the one across the edge), else copied.
-const char* const kCompositeVs = R"(#version 330 core
+// One full-screen triangle, two uses. With uSky set: the sky, on the far
+// plane, from the horizon's colour to the zenith's by the height of the view
+// ray. Without: the world's picture onto the screen, smoothed where edges
+// show when uSmooth is set (as FXAA does: a pixel that stands out in
+// lightness from its neighbours is blended with the one across the edge),
+// else copied.
+const char* const kScreenVs = R"(#version 330 core
+uniform float uSky;
+out vec2 vNdc;
 void main() {
-  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  vNdc = p;
+  gl_Position = vec4(p, uSky > 0.5 ? 1.0 : 0.0, 1.0);
 }
 )";
 
-const char* const kCompositeFs = R"(#version 330 core
+const char* const kScreenFs = R"(#version 330 core
+in vec2 vNdc;
+uniform float uSky;
+uniform mat4 uInvViewProj;
+uniform vec4 uHorizon;
+uniform vec4 uZenith;
 uniform sampler2D uScene;
 uniform ivec2 uOrigin;
 uniform float uSmooth;
@@ -228,6 +208,14 @@ out vec4 fragColor;
 vec3 At(ivec2 p) { return texelFetch(uScene, clamp(p, ivec2(0), textureSize(uScene, 0) - 1), 0).rgb; }
 float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 void main() {
+  if (uSky > 0.5) {
+    vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
+    vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+    float t = clamp(dir.y * 2.2, 0.0, 1.0);
+    fragColor = vec4(mix(uHorizon.rgb, uZenith.rgb, sqrt(t)), 1.0);
+    return;
+  }
   ivec2 p = ivec2(gl_FragCoord.xy) - uOrigin;
   vec3 m = At(p);
   if (uSmooth < 0.5) { fragColor = vec4(m, 1.0); return; }

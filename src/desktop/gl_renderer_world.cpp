@@ -30,11 +30,13 @@ void GlRenderer::DrawSky(const engine::Camera& camera) {
   gl::DepthFunc(GL_LEQUAL);
   gl::DepthMask(GL_FALSE);
   gl::Disable(GL_BLEND);
-  gl::UseProgram(skyProgram_->id);
+  const Program& p = *screenProgram_;
+  gl::UseProgram(p.id);
+  gl::Uniform1f(p["uSky"], 1.0f);
   const Mat4 inv = glm::inverse(camera.ViewProjectionMatrix());
-  gl::UniformMatrix4fv((*skyProgram_)["uInvViewProj"], 1, GL_FALSE, &inv[0][0]);
-  gl::Uniform4fv((*skyProgram_)["uHorizon"], 1, &settings.horizonColor[0]);
-  gl::Uniform4fv((*skyProgram_)["uZenith"], 1, &settings.zenithColor[0]);
+  gl::UniformMatrix4fv(p["uInvViewProj"], 1, GL_FALSE, &inv[0][0]);
+  gl::Uniform4fv(p["uHorizon"], 1, &settings.horizonColor[0]);
+  gl::Uniform4fv(p["uZenith"], 1, &settings.zenithColor[0]);
   gl::BindVertexArray(emptyVao_);
   gl::DrawArrays(GL_TRIANGLES, 0, 3);
   gl::DepthFunc(GL_LESS);
@@ -180,8 +182,9 @@ void GlRenderer::DrawShadows(const engine::Camera& camera) {
   for (const auto& [mesh, model] : casters_)
     AppendBlobShadow(mesh->bounds, model, groundY_ + 0.04f, settings.lightDirection, look, shadowData_);
   if (shadowData_.empty()) return;
-  const Program& p = *shadowProgram_;
+  const Program& p = *softProgram_;
   gl::UseProgram(p.id);
+  gl::Uniform1f(p["uRibbon"], 0.0f);
   const Mat4 viewProj = camera.ViewProjectionMatrix();
   gl::UniformMatrix4fv(p["uViewProj"], 1, GL_FALSE, &viewProj[0][0]);
   const Vec3 eye = camera.GetTransform().Position();
@@ -208,8 +211,9 @@ void GlRenderer::DrawTrails(const engine::Scene& scene, const engine::Camera& ca
     AppendTrailRibbon(*trail, trail->GetTransform().Position(), trailPoints_, now, eye, trailData_);
   }
   if (trailData_.empty()) return;
-  const Program& p = *trailProgram_;
+  const Program& p = *softProgram_;
   gl::UseProgram(p.id);
+  gl::Uniform1f(p["uRibbon"], 1.0f);
   const Mat4 viewProj = camera.ViewProjectionMatrix();
   gl::UniformMatrix4fv(p["uViewProj"], 1, GL_FALSE, &viewProj[0][0]);
   gl::Uniform3fv(p["uEye"], 1, &eye[0]);

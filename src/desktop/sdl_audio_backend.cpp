@@ -133,15 +133,16 @@ engine::AudioClipPtr Keep(const engine::AudioClip& clip) {
 }
 
 /// A four-point cubic through the samples round `position`.
-float Interpolate(const std::vector<float>& s, double position, bool loop) {
+float Interpolate(const std::vector<engine::AudioSample>& s, double position, bool loop) {
   const size_t n = s.size();
   const auto i = static_cast<size_t>(position);
   const float t = static_cast<float>(position - static_cast<double>(i));
   auto at = [&](size_t k, int offset) -> float {
     const long j = static_cast<long>(k) + offset;
     if (loop)
-      return s[static_cast<size_t>((j % static_cast<long>(n) + static_cast<long>(n)) % static_cast<long>(n))];
-    return j >= 0 && j < static_cast<long>(n) ? s[static_cast<size_t>(j)] : 0.0f;
+      return engine::FromAudioSample(
+          s[static_cast<size_t>((j % static_cast<long>(n) + static_cast<long>(n)) % static_cast<long>(n))]);
+    return j >= 0 && j < static_cast<long>(n) ? engine::FromAudioSample(s[static_cast<size_t>(j)]) : 0.0f;
   };
   const float y0 = at(i, -1), y1 = at(i, 0), y2 = at(i, 1), y3 = at(i, 2);
   const float c1 = 0.5f * (y2 - y0), c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
@@ -360,7 +361,7 @@ void SdlAudioBackend::ResumeAll() {
 bool SdlAudioBackend::Render(Voice& v, float& out, float fade) {
   if (!v.playing || !v.clip) return false;
   if (v.paused) return true;
-  const std::vector<float>& s = v.clip->samples;
+  const std::vector<engine::AudioSample>& s = v.clip->samples;
   const double length = static_cast<double>(s.size());
   if (v.position >= length) {
     if (!v.loop || length <= 0.0) {
@@ -369,8 +370,8 @@ bool SdlAudioBackend::Render(Voice& v, float& out, float fade) {
     }
     v.position = std::fmod(v.position, length);
   }
-  const float sample =
-      v.step == 1.0 ? s[static_cast<size_t>(v.position)] : Interpolate(s, v.position, v.loop);
+  const float sample = v.step == 1.0 ? engine::FromAudioSample(s[static_cast<size_t>(v.position)])
+                                     : Interpolate(s, v.position, v.loop);
   v.gain += (v.target - v.gain) * fade;
   out += sample * v.gain;
   v.position += v.step;

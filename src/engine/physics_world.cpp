@@ -153,8 +153,8 @@ PhysicsWorld::PhysicsWorld(Runtime& runtime) : runtime_(runtime) {
   // Bullet's default pools hold 4096 contact manifolds and pair algorithms,
   // 4.4 MB made and touched up front. The busiest scenes (a thousand
   // missiles allowed, ten times the field) keep about 300 overlapping pairs
-  // and 110 manifolds, so a quarter of that is ample; a pool that runs out
-  // only means Bullet allocates the rest one by one.
+  // and 110 manifolds, so 256 of each is ample; a pool that runs out only
+  // means Bullet allocates the rest one by one.
   btDefaultCollisionConstructionInfo pools;
   pools.m_defaultMaxPersistentManifoldPoolSize = kContactPoolSize;
   pools.m_defaultMaxCollisionAlgorithmPoolSize = kContactPoolSize;

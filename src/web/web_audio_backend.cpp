@@ -41,8 +41,10 @@ int WebAudioBackend::ClipId(const engine::AudioClip& clip) {
   if (it != clips_.end()) return it->second;
   const int id = nextId_++;
   clips_.emplace(key, id);
-  if (!clip.samples.empty() && clip.sampleRate > 0)
-    WebAudioClip(id, clip.samples.data(), static_cast<int>(clip.samples.size()), clip.sampleRate);
+  if (!clip.samples.empty() && clip.sampleRate > 0) {
+    const std::vector<float> samples = clip.Floats();  // Web Audio's buffers hold floats
+    WebAudioClip(id, samples.data(), static_cast<int>(samples.size()), clip.sampleRate);
+  }
   return id;
 }
 

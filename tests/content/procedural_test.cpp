@@ -385,6 +385,51 @@ TEST(ProceduralSprites, UndrawnSpritesMatchTheDrawnOnesButForThePixels) {
   EXPECT_THROW(MakeUndrawnSprite("play", 4096), std::invalid_argument);
 }
 
+TEST(ProceduralSprites, SpritesDrawnOnDemandGiveTheDrawnPixelsEachTimeTheyAreAsked) {
+  for (const std::string& name : KnownSpriteNames()) {
+    for (int size : {kSpriteSize, 64}) {
+      SCOPED_TRACE(name + " at " + std::to_string(size));
+      const auto drawn = MakeSprite(name, size);
+      const auto lazy = MakeSpriteDrawnOnDemand(name, size);
+      EXPECT_EQ(lazy->name, drawn->name);
+      EXPECT_EQ(lazy->width, drawn->width);
+      EXPECT_EQ(lazy->height, drawn->height);
+      EXPECT_EQ(lazy->color, drawn->color);
+      EXPECT_EQ(lazy->procedural, drawn->procedural);
+      EXPECT_TRUE(lazy->pixels.empty()) << "keeps no copy";
+      EXPECT_TRUE(lazy->HasPixels());
+      EXPECT_NE(lazy->serial, drawn->serial);
+      // What the renderer uploads, twice over (it asks again after dropping a
+      // texture it has not used for a while).
+      const size_t bytes = static_cast<size_t>(size) * size * 4;
+      for (int ask = 0; ask < 2; ++ask) {
+        std::vector<uint8_t> made;
+        const uint8_t* upload = lazy->PixelsToUpload(made);
+        ASSERT_NE(upload, nullptr);
+        ASSERT_EQ(made.size(), bytes);
+        EXPECT_TRUE(std::equal(upload, upload + bytes, drawn->pixels.begin())) << "ask " << ask;
+      }
+      // A sprite that keeps its pixels lends them as they are.
+      std::vector<uint8_t> unused;
+      EXPECT_EQ(drawn->PixelsToUpload(unused), drawn->pixels.data());
+      EXPECT_TRUE(unused.empty());
+      EXPECT_TRUE(drawn->HasPixels());
+    }
+  }
+  std::vector<uint8_t> made;
+  EXPECT_FALSE(MakeUndrawnSprite("coin")->HasPixels());
+  EXPECT_EQ(MakeUndrawnSprite("coin")->PixelsToUpload(made), nullptr);
+  EXPECT_THROW(MakeSpriteDrawnOnDemand("lightning"), std::invalid_argument);
+  EXPECT_THROW(MakeSpriteDrawnOnDemand("play", 4096), std::invalid_argument);
+}
+
+TEST(ProceduralSprites, ASourceOfTheWrongSizeGivesNothingToUpload) {
+  auto sprite = MakeSpriteDrawnOnDemand("coin", 32);
+  sprite->pixelSource = [] { return std::vector<uint8_t>(100, 255); };
+  std::vector<uint8_t> made;
+  EXPECT_EQ(sprite->PixelsToUpload(made), nullptr);
+}
+
 // ------------------------------------------------------------------ sounds
 
 TEST(ProceduralSounds, SilentClipsLastExactlyAsLongAsTheHeardOnes) {
@@ -427,7 +472,7 @@ TEST_P(ProceduralClip, HasItsLengthStaysInRangeAndIsHeard) {
     EXPECT_EQ(take->SampleCount(), clip->SampleCount());
     float peak = 0.0f;
     double energy = 0.0;
-    for (float v : take->samples) {
+    for (float v : take->Floats()) {
       ASSERT_TRUE(std::isfinite(v));
       ASSERT_LE(std::abs(v), 1.0f);
       peak = std::max(peak, std::abs(v));
@@ -441,7 +486,7 @@ TEST_P(ProceduralClip, HasItsLengthStaysInRangeAndIsHeard) {
 TEST_P(ProceduralClip, EndsWithoutAClick) {
   const ClipCase c = GetParam();
   for (const auto& take : Takes(MakeClip(c.name))) {
-    const auto& s = take->samples;
+    const std::vector<float> s = take->Floats();
     ASSERT_GT(s.size(), 2u);
     float largestStep = 0.0f;
     for (size_t i = 1; i < s.size(); ++i) largestStep = std::max(largestStep, std::abs(s[i] - s[i - 1]));
@@ -462,7 +507,7 @@ TEST_P(ProceduralClip, IsZeroMeanUnclippedAndAsLoudAsItsRecipeSays) {
   const ClipLoudnessTarget target = ClipLoudnessTargetFor(c.name);
   EXPECT_EQ(target.loop, c.loop);
   for (const auto& take : Takes(MakeClip(c.name))) {
-    const ClipLevels levels = MeasureClip(take->samples, take->sampleRate, c.loop);
+    const ClipLevels levels = MeasureClip(take->Floats(), take->sampleRate, c.loop);
     EXPECT_LT(levels.peak, 0.97f) << "room is left below full scale";
     // A DC offset thumps at every start and stop; what is left must be far
     // below anything heard.
@@ -560,7 +605,7 @@ double RmsBetween(const std::vector<float>& s, double from, double to) {
 
 TEST(ProceduralSounds, EachEffectSoundsLikeWhatItIs) {
   // The engine is heard on a phone's small speaker: most of it above 250 Hz.
-  const auto& engine = MakeClip("engine")->samples;
+  const auto& engine = MakeClip("engine")->Floats();
   EXPECT_LT(EnergyBelow(engine, 250.0), 0.25);
   // ... and steady: no wobble in its level from one twentieth of a second to the next.
   double quietest = 1.0, loudest = 0.0;
@@ -574,7 +619,7 @@ TEST(ProceduralSounds, EachEffectSoundsLikeWhatItIs) {
   const auto explosion = MakeClip("explosion");
   ASSERT_GE(explosion->variants.size(), 2u);
   for (const auto& take : Takes(explosion)) {
-    const auto& s = take->samples;
+    const std::vector<float> s = take->Floats();
     EXPECT_GT(EnergyBelow(s, 150.0), 0.2) << "a low boom";
     EXPECT_GT(RmsBetween(s, 1.0, 1.3), 0.02 * RmsBetween(s, 0.0, 0.3)) << "a tail past a second";
     std::vector<float> onset(s.begin(), s.begin() + kClipSampleRate / 40);
@@ -585,17 +630,17 @@ TEST(ProceduralSounds, EachEffectSoundsLikeWhatItIs) {
   // A coin rings above the tune: the melody's top note is D6 (1175 Hz).
   const auto coin = MakeClip("coin");
   ASSERT_GE(coin->variants.size(), 2u);
-  for (const auto& take : Takes(coin)) EXPECT_LT(EnergyBelow(take->samples, 1300.0), 0.1);
+  for (const auto& take : Takes(coin)) EXPECT_LT(EnergyBelow(take->Floats(), 1300.0), 0.1);
 }
 
 TEST(ProceduralSounds, AMinuteOfPlayMixesNearMinusSixteenWithEffectsClearOfTheMusic) {
   // Music and engine all along, a coin every two seconds and an explosion
   // every five at the volumes the game plays them (a coin near 0.87, a near
   // explosion at full volume, a far one at half).
-  const auto& music = MakeClip("music")->samples;
-  const auto& engine = MakeClip("engine")->samples;
-  const auto& coin = MakeClip("coin")->samples;
-  const auto& explosion = MakeClip("explosion")->samples;
+  const auto& music = MakeClip("music")->Floats();
+  const auto& engine = MakeClip("engine")->Floats();
+  const auto& coin = MakeClip("coin")->Floats();
+  const auto& explosion = MakeClip("explosion")->Floats();
   const size_t n = static_cast<size_t>(60 * kClipSampleRate);
   std::vector<float> mix(n);
   for (size_t i = 0; i < n; ++i) mix[i] = music[i % music.size()] + engine[i % engine.size()];

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <set>
 
+#include "content/procedural_sprites.h"
 #include "demo_scene.h"
 #include "desktop/desktop_libraries.h"
 #include "desktop/desktop_window.h"
@@ -150,6 +151,31 @@ TEST_F(RenderTest, ImmediateGuiIsDrawnOverTheWidgetsAndKeptForARedraw) {
     EXPECT_GT(At(270, 170).r, 240) << "redraw " << redraw;
     EXPECT_LT(At(270, 170).g, 20) << "redraw " << redraw;
   }
+}
+
+TEST_F(RenderTest, PictureDrawnOnDemandLooksAsTheOneThatKeepsItsPixels) {
+  const auto kept = content::MakeSprite("coin", 64);
+  const auto onDemand = content::MakeSpriteDrawnOnDemand("coin", 64);
+  const engine::Rect where{230, 600, 80, 80};
+  // The same place without a picture, then with each sprite.
+  std::vector<Pixel> seen[3];
+  for (int i = 0; i < 3; ++i) {
+    engine::Gui::Clear();
+    Frame();
+    if (i > 0) engine::Gui::DrawTexture(where, i == 1 ? *kept : *onDemand);
+    DriverAllocations driver;
+    renderer_->Render(Scene(), window_->Viewport());
+    renderer_->ReadScreen(window_->Viewport(), pixels_, width_, height_);
+    for (int y = 600; y < 680; ++y)
+      for (int x = 230; x < 310; ++x) seen[i].push_back(At(x, y));
+  }
+  const auto same = [](const std::vector<Pixel>& a, const std::vector<Pixel>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(),
+                      [](Pixel p, Pixel q) { return p.r == q.r && p.g == q.g && p.b == q.b; });
+  };
+  EXPECT_FALSE(same(seen[0], seen[1])) << "the kept picture does not show";
+  EXPECT_TRUE(same(seen[1], seen[2])) << "the picture drawn on demand looks different";
+  EXPECT_TRUE(onDemand->pixels.empty()) << "drawing it kept a copy of its pixels";
 }
 
 TEST_F(RenderTest, WideWindowKeepsThePortraitScreenInTheMiddle) {

@@ -59,7 +59,8 @@ engine::AudioClipPtr Tone(const char* name, double hz, float amplitude, double s
   clip->name = name;
   clip->samples.resize(static_cast<size_t>(seconds * kRate));
   for (size_t i = 0; i < clip->samples.size(); ++i)
-    clip->samples[i] = amplitude * static_cast<float>(std::sin(6.283185307179586 * hz * i / kRate));
+    clip->samples[i] =
+        engine::ToAudioSample(amplitude * static_cast<float>(std::sin(6.283185307179586 * hz * i / kRate)));
   return clip;
 }
 
@@ -111,7 +112,8 @@ TEST_F(AudioBackendTest, APileOfLoudSoundsNeverPassesTheCeilingAndAQuietOneGoesT
   auto& effects = Source(nullptr, false);
   effects.PlayOneShot(quiet, 1.0f);
   const auto heard = Hear(b, 0.1);
-  for (size_t i = 0; i < heard.size(); ++i) ASSERT_FLOAT_EQ(heard[i], quiet->samples[i]) << i;
+  for (size_t i = 0; i < heard.size(); ++i)
+    ASSERT_FLOAT_EQ(heard[i], engine::FromAudioSample(quiet->samples[i])) << i;
 
   // Music and an engine at full scale and ten explosions at once.
   Source(Tone("music", 220.0, 0.9f, 1.0), true);

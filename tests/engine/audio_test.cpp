@@ -21,7 +21,7 @@ std::shared_ptr<AudioClip> MakeClip(const std::string& name, float seconds) {
   auto clip = std::make_shared<AudioClip>();
   clip->name = name;
   clip->sampleRate = 1000;
-  clip->samples.assign(static_cast<size_t>(seconds * 1000.0f), 0.0f);
+  clip->samples.assign(static_cast<size_t>(seconds * 1000.0f), 0);
   return clip;
 }
 
@@ -134,7 +134,7 @@ TEST_F(AudioTest, OnlyRealChangesReachTheBackend) {
   EXPECT_EQ(audio().calls[0].volume, 0.5f);
   EXPECT_TRUE(audio().calls[1].mute);
   EXPECT_EQ(audio().calls[2].volume, 1.0f);
-  EXPECT_EQ(audio().calls[3].volume, 0.0f);
+  EXPECT_EQ(audio().calls[3].volume, 0);
   EXPECT_EQ(s.Pitch(), 1.0f);
   EXPECT_EQ(rt.GetLog().ErrorCount(), 1);
 }
@@ -200,3 +200,21 @@ TEST_F(AudioTest, AClonePlaysOnItsOwnAndIsForgottenWhenDestroyed) {
 }
 
 }  // namespace
+
+TEST(AudioClipSamples, KeepSixteenBitsAndHoldLouderValuesAtFullScale) {
+  struct Case {
+    float in, out;
+  };
+  const Case cases[] = {{0.0f, 0.0f},     {1.0f, 1.0f}, {-1.0f, -1.0f}, {0.5f, 0.5f},
+                        {-0.25f, -0.25f}, {1.7f, 1.0f}, {-3.0f, -1.0f}};
+  AudioClip clip;
+  std::vector<float> in;
+  for (const Case& c : cases) in.push_back(c.in);
+  clip.SetSamples(in);
+  ASSERT_EQ(clip.samples.size(), in.size());
+  const std::vector<float> out = clip.Floats();
+  for (size_t i = 0; i < in.size(); ++i)
+    EXPECT_NEAR(out[i], cases[i].out, 0.5f / engine::kAudioSampleFullScale) << "from " << cases[i].in;
+  EXPECT_EQ(clip.samples[1], 32767);
+  EXPECT_EQ(clip.samples[2], -32767);
+}

@@ -283,7 +283,7 @@ class GameScene : public SceneFixture {
   static engine::AudioClipPtr Clip(const std::string& name) {
     auto clip = std::make_shared<engine::AudioClip>();
     clip->name = name;
-    clip->samples.assign(441, 0.0f);
+    clip->samples.assign(441, 0);
     return clip;
   }
 

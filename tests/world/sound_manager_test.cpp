@@ -25,7 +25,7 @@ using engine::SceneObject;
 AudioClipPtr Clip(const std::string& name, float seconds = 10.0f) {
   auto clip = std::make_shared<AudioClip>();
   clip->name = name;
-  clip->samples.assign(static_cast<size_t>(seconds * 100), 0.0f);
+  clip->samples.assign(static_cast<size_t>(seconds * 100), 0);
   clip->sampleRate = 100;
   return clip;
 }
