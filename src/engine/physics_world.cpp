@@ -153,11 +153,11 @@ PhysicsWorld::PhysicsWorld(Runtime& runtime) : runtime_(runtime) {
   // Bullet's default pools hold 4096 contact manifolds and pair algorithms,
   // 4.4 MB made and touched up front. The busiest scenes (a thousand
   // missiles allowed, ten times the field) keep about 300 overlapping pairs
-  // and 110 manifolds, so 256 of each is ample; a pool that runs out only
-  // means Bullet allocates the rest one by one.
+  // (an algorithm each) and 110 manifolds, so 512 and 256 are ample; a pool
+  // that runs out only means Bullet allocates the rest one by one.
   btDefaultCollisionConstructionInfo pools;
-  pools.m_defaultMaxPersistentManifoldPoolSize = kContactPoolSize;
-  pools.m_defaultMaxCollisionAlgorithmPoolSize = kContactPoolSize;
+  pools.m_defaultMaxPersistentManifoldPoolSize = kManifoldPoolSize;
+  pools.m_defaultMaxCollisionAlgorithmPoolSize = kPairAlgorithmPoolSize;
   config_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
   dispatcher_ = std::make_unique<Dispatcher>(config_.get(), *this);
   auto broadphase = std::make_unique<btDbvtBroadphase>();

@@ -89,7 +89,8 @@ class PhysicsWorld {
 
   Runtime& runtime_;
   /// Contact manifolds and pair algorithms Bullet keeps ready in its pools.
-  static constexpr int kContactPoolSize = 256;
+  static constexpr int kManifoldPoolSize = 256;
+  static constexpr int kPairAlgorithmPoolSize = 512;
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<Dispatcher> dispatcher_;
   std::unique_ptr<btBroadphaseInterface> broadphase_;

@@ -370,6 +370,12 @@ void Preferences::DeleteAll() {
 }
 
 void Preferences::BuildText() {
+  // The text takes turns with the two other buffers of its own (the one
+  // handed over, the one being written): each is given this room once, on
+  // its first turn here, instead of growing whenever a save is longer than
+  // any it held before.
+  constexpr size_t kSaveTextRoom = 2048;
+  if (saveText_.capacity() < kSaveTextRoom) saveText_.reserve(kSaveTextRoom);
   if (WriteSimpleDocument()) return;
   nlohmann::ordered_json ints = nlohmann::ordered_json::object();
   nlohmann::ordered_json floats = nlohmann::ordered_json::object();
@@ -487,14 +493,14 @@ void Preferences::SaveIfDirty() {
   SaveInBackground();
 }
 
-void Preferences::RunDiskJob(DiskJob& job) {
+void Preferences::RunDiskJob(DiskJob& /*job: the text is the preferences' own*/) {
   {
     std::lock_guard lock(handOffMutex_);
-    std::swap(job.text, handedText_);
+    std::swap(writingText_, handedText_);
     handedQueued_ = false;
   }
   std::string error;
-  const bool ok = WriteFile(job.text, error);
+  const bool ok = WriteFile(writingText_, error);
   {
     std::lock_guard lock(handOffMutex_);
     lastWriteFailed_ = !ok;
@@ -503,7 +509,7 @@ void Preferences::RunDiskJob(DiskJob& job) {
       return;
     }
     backgroundError_ = error;
-    failedText_ = job.text;
+    failedText_ = writingText_;
   }
   // Outside the hand-over lock: the writer's retry lock is always taken first.
   writer_->WantRetry(this);

@@ -124,6 +124,7 @@ class Preferences final : private DiskSink {
   /// Shared with the writer thread, under handOffMutex_.
   std::mutex handOffMutex_;
   std::string handedText_;       // the latest text handed over, not yet taken
+  std::string writingText_;      // the text being written (writer thread)
   bool handedQueued_ = false;    // a job is queued that will take handedText_
   std::string failedText_;       // the last text whose write failed (writer thread)
   std::string backgroundError_;  // a background failure not reported yet
