@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/json_text.h"
+
 namespace contrail::app {
 
 void JsonLine::Sep() {
@@ -57,35 +59,10 @@ std::string JsonLine::Number(double v) {
 }
 
 std::string JsonLine::Quote(const std::string& s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  return out + "\"";
+  std::string out;
+  // Traces have always spelt backspace and form feed by number.
+  engine::AppendJsonText(out, s, engine::JsonControls::Numbered);
+  return out;
 }
 
 }  // namespace contrail::app

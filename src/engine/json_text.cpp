@@ -8,8 +8,9 @@ bool IsAsciiText(std::string_view text) {
   return true;
 }
 
-void AppendJsonText(std::string& out, std::string_view text) {
+void AppendJsonText(std::string& out, std::string_view text, JsonControls controls) {
   static constexpr char kHex[] = "0123456789abcdef";
+  const bool named = controls == JsonControls::Named;
   out += '"';
   for (char ch : text) {
     switch (ch) {
@@ -18,12 +19,6 @@ void AppendJsonText(std::string& out, std::string_view text) {
         break;
       case '\\':
         out += "\\\\";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
         break;
       case '\n':
         out += "\\n";
@@ -35,7 +30,11 @@ void AppendJsonText(std::string& out, std::string_view text) {
         out += "\\t";
         break;
       default:
-        if (static_cast<unsigned char>(ch) < 0x20) {
+        if (named && ch == '\b') {
+          out += "\\b";
+        } else if (named && ch == '\f') {
+          out += "\\f";
+        } else if (static_cast<unsigned char>(ch) < 0x20) {
           out += "\\u00";
           out += kHex[(ch >> 4) & 0xF];
           out += kHex[ch & 0xF];

@@ -11,8 +11,13 @@ namespace engine {
 /// as the library would (other text needs its UTF-8 checks).
 bool IsAsciiText(std::string_view text);
 
-/// Appends `text` (ASCII) as a quoted JSON string: quotes and backslashes
-/// escaped, control characters as \b \f \n \r \t or \u00xx.
-void AppendJsonText(std::string& out, std::string_view text);
+/// How the control characters that JSON also names (backspace, form feed)
+/// are written: by name, as the JSON library does, or by number.
+enum class JsonControls { Named, Numbered };
+
+/// Appends `text` (ASCII; other bytes pass as they are) as a quoted JSON
+/// string: quotes and backslashes escaped, control characters as \n \r \t,
+/// \b \f (or \u0008 \u000c when Numbered) or \u00xx.
+void AppendJsonText(std::string& out, std::string_view text, JsonControls controls = JsonControls::Named);
 
 }  // namespace engine
