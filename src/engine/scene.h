@@ -62,6 +62,10 @@ class Scene {
   /// others resume after the pause as if it had not happened.
   /// The game also stands still while the application has no input focus.
   void SetGamePaused(bool paused) { gamePaused_ = paused; }
+  /// The physics steps begin their count anew: the next one falls a whole
+  /// step of game time from now (a game's start, so that its steps fall on
+  /// the same frames whatever ran before).
+  void ResetPhysicsPhase() { physicsAccumulator_ = 0.0; }
   bool GamePaused() const;
 
   /// Live root objects and all live objects, in creation order.

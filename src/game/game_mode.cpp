@@ -19,6 +19,7 @@
 #include "flight/follow_transform.h"
 #include "flight/input_controller.h"
 #include "game/character.h"
+#include "game/game_seed.h"
 #include "missiles/spawn_enemy_controller.h"
 #include "services/achievements_controller.h"
 #include "services/ads_controller.h"
@@ -172,6 +173,12 @@ void GameMode::JoystickInputSelected() {
 }
 
 void GameMode::StartGame() {
+  ++gamesBegun_;
+  uint64_t seed = GameSeedFor(engine::Runtime::Get().GetOptions().seed, gamesBegun_);
+  if (hasNextGameSeed_) seed = nextGameSeed_;
+  hasNextGameSeed_ = false;
+  gameSeed_ = seed;
+  ResetToGameStart(seed);
   SurviveTime = 0.0f;
   SetPlayerColliderEnabled(true);
   if (spawnEnemyController) spawnEnemyController->SetIsSpawnEnabled(true);
