@@ -85,6 +85,11 @@ class GameMode : public engine::Behaviour, public ITimeManager, public IPoolMana
   /// Raised once what the world held before is taken back, before anything
   /// of the game itself happens.
   engine::MulticastDelegate<int32_t, uint64_t> onGameBegan;
+  /// The game begun last ends for good (back to the menu, after a decline,
+  /// a restart or a quit to the menu), before anything of it is taken back.
+  engine::MulticastDelegate<> onGameEnded;
+  /// Coins picked up in the game begun last.
+  int32_t CoinsThisGame() const { return coinsThisGame_; }
 
   // The game's flow.
   void PrepareGame();
@@ -173,6 +178,7 @@ class GameMode : public engine::Behaviour, public ITimeManager, public IPoolMana
   static SoundManager* Sounds();
 
   // The game's flow.
+  void BeginGame();
   void GameOver();
   void ContinueGame();
   void OnPopupClosed(PopupData popupData);
@@ -182,6 +188,8 @@ class GameMode : public engine::Behaviour, public ITimeManager, public IPoolMana
   double surviveTimeSum = 0.0;
 
   uint64_t gameSeed_ = 0;
+  int32_t coinsThisGame_ = 0;
+  bool gameOpen_ = false;
   int32_t gamesBegun_ = 0;
   bool hasNextGameSeed_ = false;
   uint64_t nextGameSeed_ = 0;
