@@ -399,10 +399,6 @@ bool ParseReplay(std::string_view bytes, ParsedReplay& out, std::string& error) 
     return false;
   }
   const uint8_t* body = in.Here();
-  {
-    In skip = in;
-    (void)skip;
-  }
   In tail(body + bodyLength, in.Left() - bodyLength);
   uint64_t checksum = 0;
   if (!tail.U64(checksum)) {
