@@ -1,13 +1,13 @@
-#include "desktop/font_atlas.h"
+#include "render/font_atlas.h"
 
 #include <stb_truetype.h>
 
 #include <algorithm>
 #include <stdexcept>
 
-#include "desktop/font_ranges.h"
+#include "render/font_ranges.h"
 
-namespace desktop {
+namespace render {
 
 namespace {
 
@@ -211,4 +211,4 @@ void FontAtlas::Layout(std::string_view text, float fontSize, const engine::Rect
   }
 }
 
-}  // namespace desktop
+}  // namespace render

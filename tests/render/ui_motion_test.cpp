@@ -1,13 +1,13 @@
 // The interface's motion is drawing only: a popup eases in and settles, a
 // refused widget shakes and comes to rest where it was.
 
-#include "desktop/ui_motion.h"
+#include "render/ui_motion.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-namespace desktop::ui_motion {
+namespace render::ui_motion {
 namespace {
 
 TEST(UiMotion, APopupEasesInFromNothingAndSettlesAtItsEnd) {
@@ -61,4 +61,4 @@ TEST(UiMotion, ARefusedWidgetShakesBothWaysAndComesToRest) {
 }
 
 }  // namespace
-}  // namespace desktop::ui_motion
+}  // namespace render::ui_motion

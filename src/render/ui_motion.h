@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace desktop::ui_motion {
+namespace render::ui_motion {
 
 /// How long a popup takes to ease in, in seconds.
 inline constexpr float kEntranceSeconds = 0.25f;
@@ -47,4 +47,4 @@ inline float ShakeOffset(float seconds, float amplitude) {
   return amplitude * (1.0f - t) * (1.0f - t) * std::sin(t * 6.0f * 3.14159265f);
 }
 
-}  // namespace desktop::ui_motion
+}  // namespace render::ui_motion

@@ -8,10 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "desktop/desktop_libraries.h"
-#include "desktop/gl_renderer.h"
-#include "desktop/gl_renderer_parts.h"
-#include "desktop/ui_motion.h"
 #include "engine/button.h"
 #include "engine/gui.h"
 #include "engine/image.h"
@@ -27,8 +23,12 @@
 #include "engine/text.h"
 #include "engine/transform.h"
 #include "engine/ui_event_system.h"
+#include "render/gl.h"
+#include "render/gl_renderer.h"
+#include "render/gl_renderer_parts.h"
+#include "render/ui_motion.h"
 
-namespace desktop {
+namespace render {
 
 namespace {
 
@@ -474,4 +474,4 @@ void GlRenderer::DrawGui() {
   gl::BindVertexArray(0);
 }
 
-}  // namespace desktop
+}  // namespace render

@@ -14,18 +14,18 @@
 #include <cstdint>
 #include <memory>
 
-#include "desktop/desktop_libraries.h"
-#include "desktop/gl_renderer.h"
 #include "engine/canvas.h"
 #include "engine/math.h"
 #include "engine/scene_object.h"
+#include "render/gl.h"
+#include "render/gl_renderer.h"
 
 namespace engine {
 class Mesh;
 class MeshFilter;
 }  // namespace engine
 
-namespace desktop {
+namespace render {
 
 // The renderer's files write the engine's maths types short.
 using engine::Mat4;
@@ -117,4 +117,4 @@ inline bool UnderCanvas(const engine::SceneObject& obj) {
   return false;
 }
 
-}  // namespace desktop
+}  // namespace render

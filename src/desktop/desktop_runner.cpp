@@ -1,4 +1,4 @@
-#include "app/desktop_runner.h"
+#include "desktop/desktop_runner.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -19,7 +19,6 @@
 #include "desktop/desktop_libraries.h"
 #include "desktop/desktop_window.h"
 #include "desktop/frame_pacer.h"
-#include "desktop/gl_renderer.h"
 #include "desktop/interface_sounds.h"
 #include "desktop/missile_hiss.h"
 #include "desktop/sdl_application_backend.h"
@@ -31,12 +30,15 @@
 #include "engine/runtime.h"
 #include "engine/scene.h"
 #include "missiles/spawn_enemy_controller.h"
+#include "render/gl_renderer.h"
 #include "sdk/simulated_ad_network.h"
 #include "world/sound_manager.h"
 
-namespace contrail::app {
+namespace desktop {
 
 namespace {
+
+using namespace contrail::app;
 
 constexpr const char* kSystemFonts[] = {
     "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
@@ -61,7 +63,7 @@ constexpr const char* kWindowX = "WindowX";
 constexpr const char* kWindowY = "WindowY";
 constexpr const char* kWindowFullscreen = "WindowFullscreen";
 
-void RememberWindow(engine::Preferences& prefs, const desktop::DesktopWindow& window) {
+void RememberWindow(engine::Preferences& prefs, const DesktopWindow& window) {
   int x = 0, y = 0, w = 0, h = 0;
   window.WindowedPlace(x, y, w, h);
   if (w <= 0 || h <= 0) return;
@@ -101,7 +103,7 @@ RememberedWindow ReadRememberedWindow(const std::string& dataDir) {
 }
 
 double Seconds() {
-  return static_cast<double>(desktop::sdl::GetPerformanceCounter()) / desktop::sdl::GetPerformanceFrequency();
+  return static_cast<double>(sdl::GetPerformanceCounter()) / sdl::GetPerformanceFrequency();
 }
 
 /// A script's raw touches and keys go to the window's input source, so a
@@ -109,12 +111,12 @@ double Seconds() {
 /// per drawn frame.
 class WindowScriptInput final : public ScriptInput {
  public:
-  explicit WindowScriptInput(desktop::SdlInputSource& input) : input_(input) {}
+  explicit WindowScriptInput(SdlInputSource& input) : input_(input) {}
   void QueueTouch(const engine::Touch& touch) override { input_.QueueTouch(touch); }
   void PressKey(engine::Key key) override { input_.PressKey(key); }
 
  private:
-  desktop::SdlInputSource& input_;
+  SdlInputSource& input_;
 };
 
 /// The window's side of each frame (frame_steps.h): SDL's events, a frame
@@ -122,9 +124,8 @@ class WindowScriptInput final : public ScriptInput {
 /// the interface sounds, screenshots and the swap.
 class WindowFrontEnd final : public FrontEnd {
  public:
-  WindowFrontEnd(GameSession& session, desktop::DesktopWindow& window, desktop::GlRenderer& renderer,
-                 desktop::SdlInputSource& input, desktop::SdlAudioBackend& audio,
-                 desktop::SdlApplicationBackend& app, bool scripted)
+  WindowFrontEnd(GameSession& session, DesktopWindow& window, render::GlRenderer& renderer,
+                 SdlInputSource& input, SdlAudioBackend& audio, SdlApplicationBackend& app, bool scripted)
       : rt_(session.Runtime()),
         scene_(session.Scene()),
         window_(window),
@@ -133,18 +134,18 @@ class WindowFrontEnd final : public FrontEnd {
         audio_(audio),
         app_(app),
         scripted_(scripted),
-        interfaceSounds_(content::MakeClip("click"), content::MakeClip("denied")),
-        missileHiss_(content::MakeClip("hiss")),
+        interfaceSounds_(contrail::content::MakeClip("click"), contrail::content::MakeClip("denied")),
+        missileHiss_(contrail::content::MakeClip("hiss")),
         pacer_(60, rt_.GetTime().maximumDeltaTime) {}
 
   void TakeEvents() override {
     SDL_Event e;
     // While paused, sleep in the event queue instead of spinning.
-    bool have = paused_ ? desktop::sdl::WaitEventTimeout(&e, 100) != 0 : desktop::sdl::PollEvent(&e) != 0;
+    bool have = paused_ ? sdl::WaitEventTimeout(&e, 100) != 0 : sdl::PollEvent(&e) != 0;
     while (have) {
       HandleEvent(e);
       input_.HandleEvent(e);
-      have = desktop::sdl::PollEvent(&e) != 0;
+      have = sdl::PollEvent(&e) != 0;
     }
   }
 
@@ -165,12 +166,12 @@ class WindowFrontEnd final : public FrontEnd {
     return scripted_ ? kHeadlessFrame : realSeconds;
   }
 
-  void ApplyScreenSize(engine::Runtime& rt) override { desktop::ApplyScreenSize(rt, window_.Viewport()); }
+  void ApplyScreenSize(engine::Runtime& rt) override { render::ApplyScreenSize(rt, window_.Viewport()); }
 
   void PlaySounds(engine::Runtime& rt) override {
     // A paused game is silent (the device is paused too).
     if (paused_) return;
-    content::GameScene& scene = scene_;
+    contrail::content::GameScene& scene = scene_;
     interfaceSounds_.Play(rt.GetInterfaceCues(), rt.GetAudio(),
                           scene.sound ? scene.sound->uiSource : nullptr);
     missileHiss_.Update(scene.spawner ? scene.spawner->spawnedObjects : noMissiles_, scene.plane,
@@ -185,7 +186,7 @@ class WindowFrontEnd final : public FrontEnd {
     for (const std::string& path : app_.TakeScreenshotRequests()) {
       int w = 0, h = 0;
       renderer_.ReadScreen(window_.Viewport(), pixels_, w, h);
-      desktop::WritePng(path, pixels_, w, h);
+      WritePng(path, pixels_, w, h);
     }
   }
 
@@ -196,7 +197,7 @@ class WindowFrontEnd final : public FrontEnd {
   void WaitForNextFrame() {
     if (paused_) return;
     const double wait = pacer_.WaitBeforeNextFrame(Seconds());
-    if (wait > 0.0005) desktop::sdl::Delay(static_cast<Uint32>(wait * 1000.0));
+    if (wait > 0.0005) sdl::Delay(static_cast<Uint32>(wait * 1000.0));
   }
 
  private:
@@ -224,7 +225,7 @@ class WindowFrontEnd final : public FrontEnd {
             pacer_.Resume();
             audio_.ResumeAll();
             // What the game holds paused (the engine's hum in a paused game) stays so.
-            const content::GameScene& scene = scene_;
+            const contrail::content::GameScene& scene = scene_;
             if (scene.sound && scene.sound->engineSource && scene.sound->engineSource->IsPaused())
               audio_.Pause(*scene.sound->engineSource);
           }
@@ -236,27 +237,26 @@ class WindowFrontEnd final : public FrontEnd {
                e.adevice.iscapture == 0) {
       audio_.DeviceListChanged();
     } else if ((e.type == SDL_KEYDOWN && e.key.repeat == 0 &&
-                desktop::ControlForKey(e.key.keysym.sym, rt_.GetInput().Bindings()) ==
-                    desktop::Control::Fullscreen) ||
+                ControlForKey(e.key.keysym.sym, rt_.GetInput().Bindings()) == Control::Fullscreen) ||
                (e.type == SDL_CONTROLLERBUTTONDOWN &&
-                desktop::ControlForButton(static_cast<SDL_GameControllerButton>(e.cbutton.button),
-                                          rt_.GetInput().Bindings()) == desktop::Control::Fullscreen)) {
+                ControlForButton(static_cast<SDL_GameControllerButton>(e.cbutton.button),
+                                 rt_.GetInput().Bindings()) == Control::Fullscreen)) {
       window_.ToggleFullscreen();
     }
   }
 
   engine::Runtime& rt_;
-  content::GameScene& scene_;
-  desktop::DesktopWindow& window_;
-  desktop::GlRenderer& renderer_;
-  desktop::SdlInputSource& input_;
-  desktop::SdlAudioBackend& audio_;
-  desktop::SdlApplicationBackend& app_;
+  contrail::content::GameScene& scene_;
+  DesktopWindow& window_;
+  render::GlRenderer& renderer_;
+  SdlInputSource& input_;
+  SdlAudioBackend& audio_;
+  SdlApplicationBackend& app_;
   const bool scripted_;
-  const desktop::InterfaceSounds interfaceSounds_;
-  const desktop::MissileHiss missileHiss_;
+  const InterfaceSounds interfaceSounds_;
+  const MissileHiss missileHiss_;
   const std::vector<engine::SceneObject*> noMissiles_;
-  desktop::FramePacer pacer_;
+  FramePacer pacer_;
   // Without the focus the game stands still (the scene's pause) and the loop
   // idles: the interface still draws, a few times a second.
   bool paused_ = false;
@@ -272,7 +272,7 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
   const uint8_t* fontData = options.fontData;
   size_t fontSize = options.fontSize;
   if (!fontData || fontSize == 0) {
-    const auto bundled = content::BundledFont();
+    const auto bundled = contrail::content::BundledFont();
     fontData = bundled.data();
     fontSize = bundled.size();
   }
@@ -283,7 +283,7 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
   }
   if (fontSize == 0) throw SetupError("the game's font (DejaVu Sans) was not found");
 
-  desktop::DesktopWindow::Options windowOptions;
+  DesktopWindow::Options windowOptions;
   windowOptions.width = options.width;
   windowOptions.height = options.height;
   windowOptions.hidden = options.hidden;
@@ -308,37 +308,37 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
     windowOptions.fullscreen = false;
   }
   if (cl.fullscreen) windowOptions.fullscreen = true;
-  const content::IconPixels icon = content::DrawAppIcon(64);
+  const contrail::content::IconPixels icon = contrail::content::DrawAppIcon(64);
   windowOptions.iconRgba = icon.rgba;
   windowOptions.iconSize = icon.size;
   std::string error;
-  std::unique_ptr<desktop::DesktopWindow> window = desktop::DesktopWindow::Open(windowOptions, error);
+  std::unique_ptr<DesktopWindow> window = DesktopWindow::Open(windowOptions, error);
   if (!window) {
     std::cerr << "contrail: cannot open the game's window (" << error
               << "); to watch the autopilot play without one: contrail --headless --autopilot\n";
     return 1;
   }
 
-  desktop::SdlInputSource* input = nullptr;
-  desktop::SdlAudioBackend* audio = nullptr;
-  desktop::SdlApplicationBackend* app = nullptr;
+  SdlInputSource* input = nullptr;
+  SdlAudioBackend* audio = nullptr;
+  SdlApplicationBackend* app = nullptr;
   // The renderer goes before the window's context does, and the session (the
   // scene and the audio device) before SDL shuts down, hence the order here.
-  std::unique_ptr<desktop::GlRenderer> renderer = std::make_unique<desktop::GlRenderer>(fontData, fontSize);
+  std::unique_ptr<render::GlRenderer> renderer = std::make_unique<render::GlRenderer>(fontData, fontSize);
   GameSession session(cl, [&](engine::Runtime& rt) {
-    auto source = std::make_unique<desktop::SdlInputSource>(window->Viewport());
+    auto source = std::make_unique<SdlInputSource>(window->Viewport());
     input = source.get();
     rt.GetInput().SetSource(std::move(source));
-    auto sound = std::make_unique<desktop::SdlAudioBackend>();
+    auto sound = std::make_unique<SdlAudioBackend>();
     audio = sound.get();
     rt.SetAudioBackend(std::move(sound));
-    auto platform = std::make_unique<desktop::SdlApplicationBackend>();
+    auto platform = std::make_unique<SdlApplicationBackend>();
     app = platform.get();
     rt.GetApplication().SetBackend(std::move(platform));
-    desktop::ApplyScreenSize(rt, window->Viewport());
+    render::ApplyScreenSize(rt, window->Viewport());
   });
   engine::Runtime& rt = session.Runtime();
-  content::GameScene& scene = session.Scene();
+  contrail::content::GameScene& scene = session.Scene();
   input->SetSteeringAreas(scene.leftArea, scene.rightArea);
   input->SetJoystick(scene.joystick);
   input->SetPlayButton(&rt.GetScene(), "PlayButton");
@@ -367,8 +367,8 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
 
 }  // namespace
 
-int RunDesktop(const CommandLine& commandLine, const DesktopOptions& options) {
+int RunDesktop(const contrail::app::CommandLine& commandLine, const DesktopOptions& options) {
   return ReportingErrors([&] { return Run(commandLine, options); });
 }
 
-}  // namespace contrail::app
+}  // namespace desktop

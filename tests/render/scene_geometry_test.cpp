@@ -2,7 +2,7 @@
 // darkness, and lie only under what is in the air; trail ribbons face the
 // camera, narrow or widen and fade with age, and end invisibly.
 
-#include "desktop/scene_geometry.h"
+#include "render/scene_geometry.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +45,7 @@ Mat4 At(Vec3 p) { return glm::translate(Mat4(1.0f), p); }
 
 TEST(BlobShadowTest, LiesOnTheGroundUnderWhatIsInTheAir) {
   std::vector<float> v;
-  ASSERT_TRUE(desktop::AppendBlobShadow(kUnitBox, At(Vec3(4, 3, -2)), -1.0f, kStraightDown, {}, v));
+  ASSERT_TRUE(render::AppendBlobShadow(kUnitBox, At(Vec3(4, 3, -2)), -1.0f, kStraightDown, {}, v));
   ASSERT_EQ(v.size(), 6u * kFloats);
   const Quad q = ShadowOf(v);
   EXPECT_FLOAT_EQ(q.y, -1.0f);
@@ -56,11 +56,11 @@ TEST(BlobShadowTest, LiesOnTheGroundUnderWhatIsInTheAir) {
 TEST(BlobShadowTest, NoneForWhatRestsOnTheGroundOrIsTooHigh) {
   std::vector<float> v;
   // The ground tile itself, and a box standing on it.
-  EXPECT_FALSE(desktop::AppendBlobShadow(kUnitBox, At(Vec3(0, 0, 0)), 0.0f, kStraightDown, {}, v));
-  EXPECT_FALSE(desktop::AppendBlobShadow(kUnitBox, At(Vec3(0, 0.5f, 0)), 0.0f, kStraightDown, {}, v));
-  desktop::BlobShadowLook look;
+  EXPECT_FALSE(render::AppendBlobShadow(kUnitBox, At(Vec3(0, 0, 0)), 0.0f, kStraightDown, {}, v));
+  EXPECT_FALSE(render::AppendBlobShadow(kUnitBox, At(Vec3(0, 0.5f, 0)), 0.0f, kStraightDown, {}, v));
+  render::BlobShadowLook look;
   look.fadeHeight = 10.0f;
-  EXPECT_FALSE(desktop::AppendBlobShadow(kUnitBox, At(Vec3(0, 12, 0)), 0.0f, kStraightDown, look, v));
+  EXPECT_FALSE(render::AppendBlobShadow(kUnitBox, At(Vec3(0, 12, 0)), 0.0f, kStraightDown, look, v));
   EXPECT_TRUE(v.empty());
 }
 
@@ -69,8 +69,8 @@ TEST(BlobShadowTest, NoneForWhatRestsOnTheGroundOrIsTooHigh) {
 TEST(BlobShadowTest, HigherMeansFartherWiderAndFainter) {
   const Vec3 slanted(0.5f, -1.0f, 0.0f);
   std::vector<float> low, high;
-  ASSERT_TRUE(desktop::AppendBlobShadow(kUnitBox, At(Vec3(0, 2, 0)), 0.0f, slanted, {}, low));
-  ASSERT_TRUE(desktop::AppendBlobShadow(kUnitBox, At(Vec3(0, 8, 0)), 0.0f, slanted, {}, high));
+  ASSERT_TRUE(render::AppendBlobShadow(kUnitBox, At(Vec3(0, 2, 0)), 0.0f, slanted, {}, low));
+  ASSERT_TRUE(render::AppendBlobShadow(kUnitBox, At(Vec3(0, 8, 0)), 0.0f, slanted, {}, high));
   const Quad a = ShadowOf(low), b = ShadowOf(high);
   EXPECT_NEAR(a.center.x, 1.0f, 1e-4f);  // half a unit along per unit down
   EXPECT_NEAR(b.center.x, 4.0f, 1e-4f);
@@ -81,11 +81,11 @@ TEST(BlobShadowTest, HigherMeansFartherWiderAndFainter) {
 TEST(BlobShadowTest, FollowsTheFootprintAsTheObjectTurnsAndBanks) {
   const engine::Bounds wide(Vec3(0.0f), Vec3(4.0f, 0.4f, 1.0f));  // wings across x
   std::vector<float> level, turned, banked;
-  desktop::AppendBlobShadow(wide, At(Vec3(0, 3, 0)), 0.0f, kStraightDown, {}, level);
-  desktop::AppendBlobShadow(wide, At(Vec3(0, 3, 0)) * glm::rotate(Mat4(1.0f), 1.5707963f, Vec3(0, 1, 0)),
-                            0.0f, kStraightDown, {}, turned);
-  desktop::AppendBlobShadow(wide, At(Vec3(0, 3, 0)) * glm::rotate(Mat4(1.0f), 1.0f, Vec3(0, 0, 1)), 0.0f,
-                            kStraightDown, {}, banked);
+  render::AppendBlobShadow(wide, At(Vec3(0, 3, 0)), 0.0f, kStraightDown, {}, level);
+  render::AppendBlobShadow(wide, At(Vec3(0, 3, 0)) * glm::rotate(Mat4(1.0f), 1.5707963f, Vec3(0, 1, 0)), 0.0f,
+                           kStraightDown, {}, turned);
+  render::AppendBlobShadow(wide, At(Vec3(0, 3, 0)) * glm::rotate(Mat4(1.0f), 1.0f, Vec3(0, 0, 1)), 0.0f,
+                           kStraightDown, {}, banked);
   const Quad l = ShadowOf(level), t = ShadowOf(turned), b = ShadowOf(banked);
   EXPECT_GT(l.width, 3.0f * l.depth);
   EXPECT_GT(t.depth, 3.0f * t.width);  // turned a quarter: the long side runs along z
@@ -109,17 +109,17 @@ class TrailRibbonTest : public ::testing::Test {
 };
 
 TEST_F(TrailRibbonTest, NothingWithoutTwoDistinctPoints) {
-  desktop::AppendTrailRibbon(trail, Vec3(0.0f), points, 0.0, Vec3(0, 10, 0), out);
+  render::AppendTrailRibbon(trail, Vec3(0.0f), points, 0.0, Vec3(0, 10, 0), out);
   EXPECT_TRUE(out.empty());
   points.push_back({Vec3(0.0f), 0.0});  // on top of the head
-  desktop::AppendTrailRibbon(trail, Vec3(0.0f), points, 0.0, Vec3(0, 10, 0), out);
+  render::AppendTrailRibbon(trail, Vec3(0.0f), points, 0.0, Vec3(0, 10, 0), out);
   EXPECT_TRUE(out.empty());
 }
 
 TEST_F(TrailRibbonTest, FacesTheCameraWidensWithAgeAndEndsInvisible) {
   // A trail along z seen from straight above: its width lies along x.
   points = {{Vec3(0, 0, -1), 9.5}, {Vec3(0, 0, -2), 9.0}};
-  desktop::AppendTrailRibbon(trail, Vec3(0, 0, 0), points, 10.0, Vec3(0, 50, 0), out);
+  render::AppendTrailRibbon(trail, Vec3(0, 0, 0), points, 10.0, Vec3(0, 50, 0), out);
   ASSERT_EQ(out.size(), 2u * 6u * kFloats);  // two segments
   float headWidth = 0, tailWidth = 0, tailAlpha = 1, headAlpha = 0;
   for (size_t i = 0; i < out.size(); i += kFloats) {

@@ -5,7 +5,7 @@
 #include "app/headless_runner.h"
 // The build says which front ends it has (CMakeLists.txt, cmake/web.cmake).
 #if CONTRAIL_HAS_DESKTOP
-#include "app/desktop_runner.h"
+#include "desktop/desktop_runner.h"
 #endif
 #if CONTRAIL_WEB
 #include "web/web_runner.h"
@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
   if (exitNow) return 0;
   if (cl->headless) return contrail::app::RunHeadless(*cl);
 #if CONTRAIL_HAS_DESKTOP
-  return contrail::app::RunDesktop(*cl);
+  return desktop::RunDesktop(*cl);
 #elif CONTRAIL_WEB
   return web::RunWeb(*cl);
 #else

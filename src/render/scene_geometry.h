@@ -10,7 +10,7 @@
 #include "engine/math.h"
 #include "engine/trail_renderer.h"
 
-namespace desktop {
+namespace render {
 
 struct BlobShadowLook {
   engine::Vec3 color{0.118f, 0.227f, 0.118f};
@@ -38,4 +38,4 @@ void AppendTrailRibbon(const engine::TrailRenderer& trail, engine::Vec3 head,
                        const std::vector<engine::TrailRenderer::Point>& points, double now, engine::Vec3 eye,
                        std::vector<float>& out);
 
-}  // namespace desktop
+}  // namespace render

@@ -3,12 +3,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "desktop/desktop_libraries.h"
-#include "desktop/gl_renderer.h"
-#include "desktop/gl_renderer_parts.h"
-#include "desktop/glsl_dialect.h"
+#include "render/gl.h"
+#include "render/gl_renderer.h"
+#include "render/gl_renderer_parts.h"
+#include "render/glsl_dialect.h"
 
-namespace desktop {
+namespace render {
 
 namespace shaders {
 
@@ -351,4 +351,4 @@ GlRenderer::Program::Program(const char* vs, const char* fs) {
 
 GlRenderer::Program::~Program() { gl::DeleteProgram(id); }
 
-}  // namespace desktop
+}  // namespace render

@@ -12,7 +12,7 @@
 
 struct stbtt_fontinfo;
 
-namespace desktop {
+namespace render {
 
 /// One glyph to draw: a screen rectangle (pixels, origin bottom left; y0 its
 /// bottom, y1 its top) and the part of the atlas it shows (u right, v down
@@ -79,4 +79,4 @@ class FontAtlas {
 /// Labels are laid out character by character as the engine reads them.
 using engine::NextCodepoint;
 
-}  // namespace desktop
+}  // namespace render

@@ -1,4 +1,4 @@
-#include "desktop/font_atlas.h"
+#include "render/font_atlas.h"
 
 #include <gtest/gtest.h>
 #include <stb_truetype.h>
@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "content/font_data.h"
-#include "desktop/font_ranges.h"
+#include "render/font_ranges.h"
 
-namespace desktop {
+namespace render {
 namespace {
 
 class FontAtlasTest : public ::testing::Test {
@@ -193,4 +193,4 @@ TEST(NextCodepointTest, DecodesUtf8) {
 }
 
 }  // namespace
-}  // namespace desktop
+}  // namespace render

@@ -1,8 +1,8 @@
-#include "desktop/finger_queue.h"
+#include "render/finger_queue.h"
 
 #include <algorithm>
 
-namespace desktop {
+namespace render {
 
 using engine::TouchPhase;
 
@@ -44,4 +44,4 @@ void FingerQueue::MoveInto(engine::HeadlessInputSource& queue) {
   pending_.clear();
 }
 
-}  // namespace desktop
+}  // namespace render

@@ -1,10 +1,10 @@
 #pragma once
-/// Where the portrait game screen sits inside the desktop window, and how
+/// Where the portrait game screen sits inside the window or the page's canvas, and how
 /// window points (mouse, touch) map onto the game's screen pixels.
 
 #include "engine/math.h"
 
-namespace desktop {
+namespace render {
 
 /// A rectangle in drawable pixels, origin bottom left.
 struct PixelRect {
@@ -51,17 +51,17 @@ class GameViewport {
   PixelRect screen_{0, 0, 540, 960};
 };
 
-}  // namespace desktop
+}  // namespace render
 
 namespace engine {
 class Runtime;
 }
 
-namespace desktop {
+namespace render {
 
 /// Tells the game how big its screen is now: the input's screen size and
 /// every camera's pixel size and aspect. Called before each frame's tick, so
 /// layout, hit tests and frustum tests of that frame agree with what is drawn.
 void ApplyScreenSize(engine::Runtime& runtime, const GameViewport& viewport);
 
-}  // namespace desktop
+}  // namespace render

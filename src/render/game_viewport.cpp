@@ -1,9 +1,9 @@
-#include "desktop/game_viewport.h"
+#include "render/game_viewport.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace desktop {
+namespace render {
 
 void GameViewport::Resize(engine::Vec2 windowPoints, engine::Vec2 drawablePixels) {
   window_ = {std::max(1.0f, windowPoints.x), std::max(1.0f, windowPoints.y)};
@@ -34,14 +34,14 @@ engine::Vec2 GameViewport::NormalisedToScreen(engine::Vec2 n) const {
   return {px - static_cast<float>(screen_.x), py - static_cast<float>(screen_.y)};
 }
 
-}  // namespace desktop
+}  // namespace render
 
 #include "engine/camera.h"
 #include "engine/input.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
 
-namespace desktop {
+namespace render {
 
 void ApplyScreenSize(engine::Runtime& runtime, const GameViewport& viewport) {
   const engine::Vec2 size = viewport.ScreenSize();
@@ -54,4 +54,4 @@ void ApplyScreenSize(engine::Runtime& runtime, const GameViewport& viewport) {
   }
 }
 
-}  // namespace desktop
+}  // namespace render

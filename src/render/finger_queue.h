@@ -8,7 +8,7 @@
 
 #include "engine/input.h"
 
-namespace desktop {
+namespace render {
 
 class FingerQueue {
  public:
@@ -30,4 +30,4 @@ class FingerQueue {
   std::vector<int> down_;  // fingers on the screen, as the game will see them
 };
 
-}  // namespace desktop
+}  // namespace render

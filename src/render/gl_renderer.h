@@ -10,11 +10,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "desktop/font_atlas.h"
-#include "desktop/game_viewport.h"
 #include "engine/canvas.h"
 #include "engine/math.h"
 #include "engine/trail_renderer.h"
+#include "render/font_atlas.h"
+#include "render/game_viewport.h"
 
 namespace engine {
 class Scene;
@@ -27,7 +27,7 @@ struct Sprite;
 class SceneObject;
 }  // namespace engine
 
-namespace desktop {
+namespace render {
 
 /// How the world looks; none of it is game state. A bright summer afternoon:
 /// a warm sun high on the left, a cool sky light from above
@@ -202,4 +202,4 @@ class GlRenderer {
   uint64_t motionFrame_ = 0, cueTick_ = 0;
 };
 
-}  // namespace desktop
+}  // namespace render

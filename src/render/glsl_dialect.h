@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace desktop {
+namespace render {
 
 inline std::string ShaderForContext(std::string_view source) {
 #ifdef __EMSCRIPTEN__
@@ -20,4 +20,4 @@ inline std::string ShaderForContext(std::string_view source) {
   return std::string(source);
 }
 
-}  // namespace desktop
+}  // namespace render

@@ -1,12 +1,14 @@
 #pragma once
-/// The renderer's OpenGL calls in the browser: WebGL 2, through Emscripten's
-/// OpenGL ES 3.0 functions, under the names the desktop code calls them by
-/// (`gl::Clear` for glClear). Included by desktop/desktop_libraries.h in the
-/// browser build in place of libepoxy's pointers.
+/// The renderer's OpenGL table in the browser: WebGL 2, through Emscripten's
+/// OpenGL ES 3.0 functions, under the names the renderer calls them by
+/// (`gl::Clear` for glClear). Bound when the program is linked: there is
+/// nothing to open.
 
 #include <GLES3/gl3.h>
 
-namespace desktop {
+#include "render/gl_function_list.h"
+
+namespace render {
 
 namespace gl {
 #define CONTRAIL_GL_WEB_FUNCTION(name) inline constexpr auto name = &::gl##name;
@@ -20,4 +22,4 @@ inline int gl_version() { return 30; }
 inline bool has_gl_extension(const char*) { return false; }
 }  // namespace epoxy
 
-}  // namespace desktop
+}  // namespace render

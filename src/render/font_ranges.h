@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace desktop {
+namespace render {
 
 struct CodepointRange {
   uint32_t first, last;  // both included
@@ -25,4 +25,4 @@ inline constexpr CodepointRange kFontRanges[] = {
     {0xFFFD, 0xFFFD},  // what malformed text shows
 };
 
-}  // namespace desktop
+}  // namespace render

@@ -1,9 +1,9 @@
-#include "desktop/scene_geometry.h"
+#include "render/scene_geometry.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace desktop {
+namespace render {
 
 using engine::Vec2;
 using engine::Vec3;
@@ -105,4 +105,4 @@ void AppendTrailRibbon(const engine::TrailRenderer& trail, Vec3 head,
   }
 }
 
-}  // namespace desktop
+}  // namespace render

@@ -3,7 +3,7 @@
 // screen, then the interface and the GUI), and the picture read back. The world, the interface
 // and the shaders are in files of their own (see gl_renderer_parts.h).
 
-#include "desktop/gl_renderer.h"
+#include "render/gl_renderer.h"
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -12,13 +12,13 @@
 #include <algorithm>
 #include <string>
 
-#include "desktop/desktop_libraries.h"
-#include "desktop/gl_renderer_parts.h"
 #include "engine/camera.h"
 #include "engine/scene.h"
 #include "engine/trail_renderer.h"
+#include "render/gl.h"
+#include "render/gl_renderer_parts.h"
 
-namespace desktop {
+namespace render {
 
 GlRenderer::GlRenderer(const uint8_t* fontData, size_t fontSize) {
   font_ = std::make_unique<FontAtlas>(fontData, fontSize);
@@ -283,4 +283,4 @@ void GlRenderer::ReadScreen(const GameViewport& viewport, std::vector<uint8_t>& 
   for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
 }
 
-}  // namespace desktop
+}  // namespace render

@@ -6,10 +6,6 @@
 #include <array>
 #include <vector>
 
-#include "desktop/desktop_libraries.h"
-#include "desktop/gl_renderer.h"
-#include "desktop/gl_renderer_parts.h"
-#include "desktop/scene_geometry.h"
 #include "engine/camera.h"
 #include "engine/mesh.h"
 #include "engine/mesh_filter.h"
@@ -21,8 +17,12 @@
 #include "engine/scene_object.h"
 #include "engine/trail_renderer.h"
 #include "engine/transform.h"
+#include "render/gl.h"
+#include "render/gl_renderer.h"
+#include "render/gl_renderer_parts.h"
+#include "render/scene_geometry.h"
 
-namespace desktop {
+namespace render {
 
 void GlRenderer::DrawSky(const engine::Camera& camera) {
   // On the far plane, drawn where the depth buffer is still clear.
@@ -282,4 +282,4 @@ void GlRenderer::DrawParticles(const engine::Camera& camera) {
   if (ready) gl::DepthMask(GL_TRUE);
 }
 
-}  // namespace desktop
+}  // namespace render

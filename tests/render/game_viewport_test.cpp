@@ -1,4 +1,4 @@
-#include "desktop/game_viewport.h"
+#include "render/game_viewport.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include "engine/rect_transform.h"
 #include "support/scene_fixture.h"
 
-namespace desktop {
+namespace render {
 namespace {
 
 struct ShapeCase {
@@ -91,4 +91,4 @@ TEST_F(LayoutTest, ReferenceLayoutKeepsItsProportionsInAnyWindow) {
 }
 
 }  // namespace
-}  // namespace desktop
+}  // namespace render

@@ -8,7 +8,7 @@
 
 #include "app/command_line.h"
 
-namespace contrail::app {
+namespace desktop {
 
 struct DesktopOptions {
   int width = 540;
@@ -24,6 +24,6 @@ struct DesktopOptions {
 /// Runs until the game quits, the window is closed, the script ends or
 /// --max-seconds is reached. Returns the exit status: 0 normal end, 2 bad
 /// files or script, 1 no window could be opened or an internal error.
-int RunDesktop(const CommandLine& commandLine, const DesktopOptions& options = {});
+int RunDesktop(const contrail::app::CommandLine& commandLine, const DesktopOptions& options = {});
 
-}  // namespace contrail::app
+}  // namespace desktop
