@@ -37,15 +37,17 @@ TEST(HeadlessPresentation, EffectsTrailsAndLooksNeverRunInAHeadlessFrame) {
         ++effectsOut;
         ASSERT_EQ(ps->ParticleCount(), 0) << o->Name() << " at frame " << frames;
       }
-      if (auto* trail = o->GetComponent<engine::TrailRenderer>())
+      if (auto* trail = o->GetComponent<engine::TrailRenderer>()) {
         ASSERT_EQ(trail->PointCount(), 0) << o->Name() << " at frame " << frames;
+      }
       if (o->GetComponent<Rotator>()) {
         engine::Transform& t = o->GetTransform();
         auto seen = std::find_if(looks.begin(), looks.end(), [&](const auto& l) { return l.first == &t; });
-        if (seen == looks.end())
+        if (seen == looks.end()) {
           looks.emplace_back(&t, t.LocalRotation());
-        else
+        } else {
           ASSERT_EQ(t.LocalRotation(), seen->second) << o->Name() << " turned at frame " << frames;
+        }
       }
     }
   }
