@@ -3,7 +3,7 @@
 /// own `--headless --replay`, a score server): parse and check a replay's
 /// bytes, read its header, and re-simulate it in-process to its result.
 /// Nothing here draws, plays sounds or opens a window; it is part of the
-/// library without a front end (contrail_headless).
+/// library without a front end (contrail_app).
 ///
 ///   contrail::app::ParsedReplay replay;
 ///   std::string error;
