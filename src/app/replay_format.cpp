@@ -454,6 +454,12 @@ bool ParseReplay(std::string_view bytes, ParsedReplay& out, std::string& error) 
   return true;
 }
 
+void ResealReplay(std::vector<uint8_t>& bytes) {
+  if (bytes.size() < 16) return;
+  const uint64_t sum = Fnv1a(bytes.data(), bytes.size() - 8);
+  for (int i = 0; i < 8; ++i) bytes[bytes.size() - 8 + i] = static_cast<uint8_t>(sum >> (8 * i));
+}
+
 bool ReadReplayFile(const std::string& path, std::string& bytes, std::string& error) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
   if (!f) {

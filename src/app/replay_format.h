@@ -162,6 +162,10 @@ class ReplayBodyReader {
   const uint8_t* end_;
 };
 
+/// Writes the checksum of a replay's bytes anew after they were edited (a
+/// tool's, a test's); bytes too short to be a replay are left as they are.
+void ResealReplay(std::vector<uint8_t>& bytes);
+
 /// Reads a file of at most kMaxReplayBytes; false with `error` when it cannot
 /// be read or is larger.
 bool ReadReplayFile(const std::string& path, std::string& bytes, std::string& error);
