@@ -44,6 +44,7 @@ enum class ReplayTag : uint8_t {
   AdsReady = 12,    // pre: u8 placement (0 rewarded, 1 interstitial), u8 on
   AdsNext = 13,     // pre: u8 result (0 finished, 1 skipped, 2 failed)
   Checkpoint = 14,  // after the tick: u32 low half of the state hash
+  TouchPixels = 15, // in: u8 phase << 5 | finger, u16 x, u16 y (a touch on whole pixels, finger < 32)
   End = 255,        // the game ended after the events before it
 };
 
