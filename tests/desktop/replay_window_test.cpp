@@ -29,26 +29,8 @@ TEST(ReplayWindow, AGameOfRealKeysInAWindowReSimulatesToItsResult) {
   const fs::path& dir = folder.Path();
   fs::create_directories(dir / "data");
   std::ofstream(dir / "data" / "prefs.json") << R"({"int":{"IsPolicySigned":1,"IsFirstLaunch":1},"float":{},"string":{}})";
-  // Enter presses Play (the menu's focus), the arrows steer in turns, P
-  // pauses, and the pause popup's second button quits to the menu.
-  std::ofstream(dir / "drive.sh") << R"(#!/bin/sh
-SDL_AUDIODRIVER=dummy "$1" --data-dir "$2" --window 540x960 >"$2/../game.txt" 2>&1 &
-pid=$!
-w=
-for i in $(seq 100); do w=$(xdotool search --pid $pid 2>/dev/null | head -1); [ -n "$w" ] && break; sleep 0.1; done
-[ -n "$w" ] || { kill $pid; exit 3; }
-sleep 1
-xdotool windowfocus --sync $w 2>/dev/null
-xdotool key --window $w Return; sleep 0.5
-for k in Left Right Left Left Right; do xdotool keydown $k; sleep 0.35; xdotool keyup $k; sleep 0.25; done
-xdotool key --window $w p; sleep 0.5
-xdotool key --window $w Down; sleep 0.2
-xdotool key --window $w Return; sleep 1
-kill -TERM $pid
-wait $pid
-exit 0
-)";
-  const std::string run = "xvfb-run -a -s '-screen 0 540x960x24' sh " + (dir / "drive.sh").string() + " " +
+  const std::string run = "xvfb-run -a -s '-screen 0 540x960x24' sh " + std::string(CONTRAIL_SOURCE_DIR) +
+                          "/tests/desktop/drive_window.sh " +
                           CONTRAIL_BINARY + " " + (dir / "data").string();
   const int driven = ExitStatusOf(std::system(run.c_str()));
   if (driven == 3) GTEST_SKIP() << "no window could be opened here";
