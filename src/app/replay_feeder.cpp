@@ -90,8 +90,10 @@ bool ReplayFeeder::Start(std::string& error) {
   session_.Runtime().GetInput().SetScreenSize(replay_.Header().screenWidth, replay_.Header().screenHeight);
   FrameTick(kHeadlessFrame);
   Begin();
-  // The menu takes Play once its first frames have run.
+  // The menu takes Play once its first frames have run (and the policy is
+  // accepted, in a data folder that has not yet).
   for (int i = 0; i < 600; ++i) {
+    engine::ClickButton(session_.Runtime().GetScene(), "AcceptPolicyButton");
     if (engine::ClickButton(session_.Runtime().GetScene(), "PlayButton") == engine::ClickResult::Clicked) {
       session_.Runtime().GetInterfaceCues().Clear();
       return true;
