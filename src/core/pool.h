@@ -37,7 +37,7 @@ class Pool {
   /// Destroys every free object, last returned first; handed-out ones stay.
   void Clear();
 
-  /// Clones made by every pool of the process so far: a rise between two
+  /// Clones made by every pool of the calling thread so far: a rise between two
   /// moments means some pool grew in between (the benchmarks tell growth
   /// apart from the steady state by it).
   static uint64_t ClonesMade() { return clonesMade_; }
@@ -51,7 +51,7 @@ class Pool {
   /// Room in both lists for `objects` objects and a few more.
   void KeepRoomFor(size_t objects);
 
-  static inline uint64_t clonesMade_ = 0;
+  static inline thread_local uint64_t clonesMade_ = 0;
 };
 
 }  // namespace contrail

@@ -23,7 +23,7 @@ using detail::kPhysicsStepHook;
 
 }  // namespace
 
-Scene::Scene(Runtime& runtime) : runtime_(runtime) {}
+Scene::Scene(Runtime& runtime) : runtime_(runtime), presents_(runtime.GetOptions().presentsMedia) {}
 
 Scene::~Scene() {
   // Routines may hold references into objects: end them first.
@@ -223,9 +223,12 @@ void Scene::RunHooks() {
 }
 
 void Scene::ListHooks(const Behaviour& b) {
+  // Created, enabled and started like any other, but never ticked: what it
+  // keeps up to date is only ever drawn or heard.
+  if ((b.hooks_ & detail::kPresentationOnly) && !presents_) return;
   if (b.hooks_ & kPhysicsStepHook) hookLists_[0].push_back(b.index_);
   if (b.hooks_ & kFrameHook) hookLists_[1].push_back(b.index_);
-  if (b.hooks_ & kGuiHook) hookLists_[2].push_back(b.index_);
+  if ((b.hooks_ & kGuiHook) && presents_) hookLists_[2].push_back(b.index_);
 }
 
 bool Scene::GamePaused() const { return gamePaused_ || !runtime_.GetApplication().HasFocus(); }

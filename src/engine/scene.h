@@ -73,7 +73,9 @@ class Scene {
   enum class FrameHook : uint8_t { PhysicsStep, Frame, Gui };
   /// How many behaviours the loop of a per-frame hook walks: those whose
   /// class overrides the hook (a destroyed one until the end of its frame);
-  /// the others are never called for it.
+  /// the others are never called for it. A scene whose runtime presents no
+  /// media (headless) walks no presentation-only behaviour
+  /// (detail/behaviour_hooks.h) and no GUI hook at all: nothing is drawn.
   size_t HookedCount(FrameHook hook) const { return hookLists_[static_cast<size_t>(hook)].size(); }
 
   Runtime& GetRuntime() const { return runtime_; }
@@ -145,6 +147,8 @@ class Scene {
   double physicsAccumulator_ = 0.0;
   bool routinesDirty_ = false;
   bool gamePaused_ = false;
+  /// The runtime shows and plays what the scene holds (Runtime::Options::presentsMedia).
+  const bool presents_;
 };
 
 }  // namespace engine
