@@ -366,8 +366,8 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
     // The player hears of a full disk once, when it first fills; what cannot
     // be saved is kept and tried again meanwhile.
     if (rt.GetDiskWriter().TakeDiskFullNotice())
-      GameEventsSystem<GameModeEvent, std::string>::Instance().Raise(
-          GameModeEvent::ShowToast, "The disk is full: your progress will be saved once there is room");
+      contrail::GameEventsSystem<contrail::GameModeEvent, std::string>::Instance().Raise(
+          contrail::GameModeEvent::ShowToast, "The disk is full: your progress will be saved once there is room");
     frontEnd.WaitForNextFrame();
   }
   // --window and --fullscreen hold for one run: the remembered window stays.
