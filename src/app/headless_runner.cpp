@@ -80,6 +80,7 @@ int RunHeadless(const CommandLine& cl) {
       }
     }
     session.CheckTrace();
+    session.FinishSaving();
     return 0;
   });
 }
