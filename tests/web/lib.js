@@ -10,6 +10,9 @@ const { chromium } = require('playwright-core');
 const root = path.resolve(__dirname, '../..');
 const site = path.join(root, 'build/web');
 const scripts = path.join(__dirname, 'scripts');
+// Replays the tests record natively, served to the page under /test-replays/.
+const os = require('os');
+const replaysDir = fs.mkdtempSync(path.join(os.tmpdir(), 'contrail-web-replays-'));
 
 const types = {
   '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream',
@@ -24,6 +27,7 @@ function serve() {
     const url = new URL(req.url, 'http://x');
     let file;
     if (url.pathname.startsWith('/test-scripts/')) file = path.join(scripts, path.basename(url.pathname));
+    else if (url.pathname.startsWith('/test-replays/')) file = path.join(replaysDir, path.basename(url.pathname));
     else file = path.join(site, path.normalize(decodeURIComponent(url.pathname)).replace(/^(\.\.[/\\])+/, ''));
     if (file.endsWith('/')) file = path.join(file, 'index.html');
     fs.readFile(file, (err, body) => {
@@ -94,4 +98,4 @@ async function retryingCrashes(what, body) {
   }
 }
 
-module.exports = { root, serve, launch, runHeadless, retryingCrashes };
+module.exports = { root, serve, launch, runHeadless, retryingCrashes, replaysDir };
