@@ -11,6 +11,7 @@
 
 #include "app/data_home.h"
 #include "app/game_session.h"
+#include "content/licence_notices.h"
 #include "engine/control_bindings.h"
 
 namespace contrail::app {
@@ -103,6 +104,9 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, bool& exitNow
       ->check(NumberIn(0, std::numeric_limits<double>::max(), false, "of seconds, 0 or more"));
   autopilot->excludes(cli.get_option("--script"));
   AddDesktopOptions(cli, c);
+  bool licenses = false;
+  cli.add_flag("--licenses", licenses,
+               "Print the game's licence and the notices of the libraries in it, and exit");
   cli.set_version_flag("--version", "contrail " CONTRAIL_VERSION, "Print the game's version and exit");
   try {
     cli.parse(argc, argv);
@@ -117,6 +121,11 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, bool& exitNow
   } catch (const CLI::ParseError& e) {
     std::cerr << "contrail: " << e.what() << "\n";
     return std::nullopt;
+  }
+  if (licenses) {
+    std::cout << content::LicenceNotices();
+    exitNow = true;
+    return c;
   }
   if (dataDir->count() > 0 && c.dataDir.empty()) {
     std::cerr << "contrail: --data-dir: expected a folder, not an empty path\n";
