@@ -14,4 +14,10 @@ std::string_view CopyrightFile();
 /// The same for reading: a lone " ." as the empty line it stands for.
 const std::string& LicenceNotices();
 
+/// LicenceNotices with the file's prose flowing: a line of a comment or a
+/// licence's text is joined to the one it continues, so a screen can break
+/// them to its own width. Copyright holders, list items and paragraphs keep
+/// their own lines.
+std::string FlowingLicenceNotices();
+
 }  // namespace contrail::content
