@@ -93,7 +93,7 @@ TEST(ManPage, EveryFileOfTheDataFolder) {
   const std::string files = Section(ManPage(), "FILES");
   std::set<std::string> named;
   for (const std::string& tag : Tags(files))
-    for (const std::string& word : Matches(tag, std::regex(R"(([A-Za-z_][A-Za-z0-9_.-]*\.[A-Za-z0-9-]+))")))
+    for (const std::string& word : Matches(tag, std::regex(R"(([A-Za-z_][A-Za-z0-9_.-]*(?:\.[A-Za-z0-9-]+|/)))")))
       named.insert(word);
   const TempFolder folder("man-files");
   ASSERT_EQ(std::system((std::string(CONTRAIL_BINARY) + " --headless --autopilot --games 1 --data-dir " +
@@ -104,7 +104,7 @@ TEST(ManPage, EveryFileOfTheDataFolder) {
                                 sdk::LocalGameServices::kFileName,
                                 std::string(sdk::LocalGameServices::kFileName) + ".pending"};
   for (const auto& e : std::filesystem::directory_iterator(folder.Path() / "data"))
-    made.insert(e.path().filename().string());
+    made.insert(e.path().filename().string() + (e.is_directory() ? "/" : ""));
   ASSERT_GE(made.size(), 5u);
   for (const std::string& file : made)
     EXPECT_TRUE(named.count(file)) << file << " is not in the man page's FILES";
@@ -115,7 +115,10 @@ TEST(ManPage, EveryFileOfTheDataFolder) {
 // The same exit statuses as the formats page's table.
 TEST(ManPage, EveryExitStatusOfTheFormatsPage) {
   const std::string formats = TempFolder::Read(std::string(CONTRAIL_SOURCE_DIR) + "/docs/formats.md");
-  const std::set<std::string> documented = Matches(formats, std::regex(R"(\n\| `([0-9]+)` \|)"));
+  const size_t table = formats.find("| status | when |");
+  ASSERT_NE(table, std::string::npos) << "docs/formats.md has no table of exit statuses";
+  const std::string rows = formats.substr(table, formats.find("\n\n", table) - table);
+  const std::set<std::string> documented = Matches(rows, std::regex(R"(\n\| `([0-9]+)` \|)"));
   ASSERT_GE(documented.size(), 3u);
   std::string tags;
   for (const std::string& tag : Tags(Section(ManPage(), "EXIT STATUS"))) tags += tag + "\n";
