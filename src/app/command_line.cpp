@@ -103,7 +103,7 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, bool& exitNow
   cli.add_option("--max-seconds", c.maxSeconds, "Stop after this much game-loop time")
       ->check(NumberIn(0, std::numeric_limits<double>::max(), false, "of seconds, 0 or more"));
   auto* replay = cli.add_option("--replay", c.replay,
-                                 "Watch this replay (with --headless: re-simulate it and print its result)");
+                                "Watch this replay (with --headless: re-simulate it and print its result)");
   autopilot->excludes(cli.get_option("--script"));
   replay->excludes(cli.get_option("--script"));
   replay->excludes(autopilot);

@@ -93,7 +93,8 @@ TEST(ManPage, EveryFileOfTheDataFolder) {
   const std::string files = Section(ManPage(), "FILES");
   std::set<std::string> named;
   for (const std::string& tag : Tags(files))
-    for (const std::string& word : Matches(tag, std::regex(R"(([A-Za-z_][A-Za-z0-9_.-]*(?:\.[A-Za-z0-9-]+|/)))")))
+    for (const std::string& word :
+         Matches(tag, std::regex(R"(([A-Za-z_][A-Za-z0-9_.-]*(?:\.[A-Za-z0-9-]+|/)))")))
       named.insert(word);
   const TempFolder folder("man-files");
   ASSERT_EQ(std::system((std::string(CONTRAIL_BINARY) + " --headless --autopilot --games 1 --data-dir " +
