@@ -86,6 +86,7 @@ int RunHeadless(const CommandLine& given) {
       }
     }
     session.CheckTrace();
+    session.FinishSaving();
     return 0;
   });
 }
