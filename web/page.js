@@ -97,6 +97,7 @@
     window.contrailAudio = makeAudio();
     window.contrailFirstFrame = () => {
       say('');
+      if (window.contrailHideLoader) window.contrailHideLoader();
       window.contrailFirstFrameMs = performance.now();
     };
     window.contrailNoWebGL = () => say('This browser cannot draw the game (it needs WebGL 2).');
@@ -129,7 +130,9 @@
     return {
       clip(id, samples, rate) {
         const b = ctx.createBuffer(1, samples.length, rate);
-        b.copyToChannel(Float32Array.from(samples), 0);
+        // Copied straight from the program's memory (a copy through an
+        // iterator took a fifth of the time to the first frame).
+        b.copyToChannel(samples, 0);
         buffers.set(id, b);
       },
       play(source, clip, volume, pitch, loop) {
@@ -179,7 +182,6 @@
     canvas: canvas,
     print: (text) => console.log(text),
     printErr: (text) => console.error(text),
-    setStatus: (text) => { if (!headless) say(text); },
     onRuntimeInitialized: () => {
       if (headless) {
         say('');
@@ -189,8 +191,4 @@
       }
     },
   };
-
-  if (!headless && 'serviceWorker' in navigator && location.protocol !== 'file:') {
-    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('contrail: offline play unavailable: ' + e));
-  }
 })();
