@@ -116,6 +116,7 @@
     window.contrailAudio = makeAudio();
     window.contrailFirstFrame = () => {
       say('');
+      if (window.contrailHideLoader) window.contrailHideLoader();
       window.contrailFirstFrameMs = performance.now();
     };
     window.contrailNoWebGL = () => say('This browser cannot draw the game (it needs WebGL 2).');
@@ -148,7 +149,9 @@
     return {
       clip(id, samples, rate) {
         const b = ctx.createBuffer(1, samples.length, rate);
-        b.copyToChannel(Float32Array.from(samples), 0);
+        // Copied straight from the program's memory (a copy through an
+        // iterator took a fifth of the time to the first frame).
+        b.copyToChannel(samples, 0);
         buffers.set(id, b);
       },
       play(source, clip, volume, pitch, loop) {
@@ -198,7 +201,6 @@
     canvas: canvas,
     print: (text) => console.log(text),
     printErr: (text) => console.error(text),
-    setStatus: (text) => { if (!headless) say(text); },
     onRuntimeInitialized: () => {
       if (headless) {
         say('');
@@ -208,8 +210,4 @@
       }
     },
   };
-
-  if (!headless && 'serviceWorker' in navigator && location.protocol !== 'file:') {
-    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('contrail: offline play unavailable: ' + e));
-  }
 })();

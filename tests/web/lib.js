@@ -8,7 +8,7 @@ const zlib = require('zlib');
 const { chromium } = require('playwright-core');
 
 const root = path.resolve(__dirname, '../..');
-const site = path.join(root, 'build/web');
+const defaultSite = path.join(root, 'build/web');
 const scripts = path.join(__dirname, 'scripts');
 // Replays the tests record natively, served to the page under /test-replays/.
 const os = require('os');
@@ -19,9 +19,11 @@ const types = {
   '.json': 'application/json', '.webmanifest': 'application/manifest+json', '.png': 'image/png', '.txt': 'text/plain',
 };
 
-// Serves the site as a static server would, gzip-compressed when asked (as a
-// real host serves it), and counts the bytes sent.
-function serve() {
+// Serves the site (build/web/ unless given another folder) as a static server
+// would, gzip-compressed when asked (as a real host serves it), and counts the
+// bytes sent.
+function serve(siteDir) {
+  const site = siteDir || defaultSite;
   const stats = { bytes: 0 };
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://x');
