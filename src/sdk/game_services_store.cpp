@@ -49,9 +49,16 @@ constexpr const char* kIsUnlockedSql = "SELECT length(unlocked_at) > 0 FROM achi
 /// must outlive the statement object (every caller binds its own arguments).
 class Statement {
  public:
-  Statement(sqlite3* db, const char* sql) : db_(db), owned_(true) {
+  Statement(sqlite3* db, const char* sql) : Statement(db, sql, Quiet{}) {
+    quiet_ = false;
+    if (db_ && !stmt_) engine::LogError("Game services: cannot prepare a statement: {}", sqlite3_errmsg(db_));
+  }
+  /// Tells nothing of a failure: the caller reads SQLite's error (a busy
+  /// file at the start is waited for, not an error; the writer's thread
+  /// never logs).
+  struct Quiet {};
+  Statement(sqlite3* db, const char* sql, Quiet) : db_(db), owned_(true), quiet_(true) {
     if (db_ && sqlite3_prepare_v2(db_, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
-      engine::LogError("Game services: cannot prepare a statement: {}", sqlite3_errmsg(db_));
       sqlite3_finalize(stmt_);
       stmt_ = nullptr;
     }
@@ -85,7 +92,7 @@ class Statement {
     if (!stmt_) return false;
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_DONE || rc == SQLITE_ROW) return true;
-    engine::LogError("Game services: cannot write to the database: {}", sqlite3_errmsg(db_));
+    if (!quiet_) engine::LogError("Game services: cannot write to the database: {}", sqlite3_errmsg(db_));
     return false;
   }
   int64_t Int(int col) { return sqlite3_column_int64(stmt_, col); }
@@ -99,6 +106,7 @@ class Statement {
   sqlite3* db_;
   sqlite3_stmt* stmt_ = nullptr;
   bool owned_;
+  bool quiet_ = false;
 };
 
 std::string FreeAsideName(const std::string& path) {
@@ -180,7 +188,7 @@ GameServicesStore::Health GameServicesStore::CreateSchema(std::string& foreign) 
   };
   // A file that is not a database, or a damaged one, fails here.
   {
-    Statement check(db_, "PRAGMA quick_check");
+    Statement check(db_, "PRAGMA quick_check", Statement::Quiet{});
     if (!check) return failure();
     if (!check.Row()) return failure();
     if (check.Text(0) != "ok") return Health::Damaged;
@@ -198,7 +206,7 @@ GameServicesStore::Health GameServicesStore::CreateSchema(std::string& foreign) 
         {"index", "scores_by_board"},
         {"index", "scores_by_report"},
     };
-    Statement objects(db_, "SELECT type, name FROM sqlite_schema");
+    Statement objects(db_, "SELECT type, name FROM sqlite_schema", Statement::Quiet{});
     if (!objects) return failure();
     size_t found = 0;
     while (objects.Row()) {
@@ -228,7 +236,7 @@ GameServicesStore::Health GameServicesStore::CreateSchema(std::string& foreign) 
   sqlite3_exec(db_, complete ? "PRAGMA synchronous = NORMAL" : "PRAGMA synchronous = OFF", nullptr, nullptr,
                nullptr);
   {
-    Statement wal(db_, "PRAGMA journal_mode = WAL");
+    Statement wal(db_, "PRAGMA journal_mode = WAL", Statement::Quiet{});
     if (!wal || !wal.Row()) return failure();
   }
   // A start needs no write of its own: another program's write does not hold it up.
@@ -258,21 +266,21 @@ GameServicesStore::Health GameServicesStore::CreateSchema(std::string& foreign) 
     return h;
   };
   for (const char* sql : schema) {
-    Statement s(db_, sql);
+    Statement s(db_, sql, Statement::Quiet{});
     if (!s || !s.Run()) return fail();
   }
   // A database of an older game has scores without their report ids.
   bool hasReportId = false;
   {
-    Statement column(db_, "SELECT count(*) FROM pragma_table_info('scores') WHERE name = 'report_id'");
+    Statement column(db_, "SELECT count(*) FROM pragma_table_info('scores') WHERE name = 'report_id'", Statement::Quiet{});
     hasReportId = column.Row() && column.Int(0) > 0;
   }
   if (!hasReportId) {
-    Statement add(db_, "ALTER TABLE scores ADD COLUMN report_id INTEGER");
+    Statement add(db_, "ALTER TABLE scores ADD COLUMN report_id INTEGER", Statement::Quiet{});
     if (!add || !add.Run()) return fail();
   }
   {
-    Statement index(db_, "CREATE UNIQUE INDEX IF NOT EXISTS scores_by_report ON scores (report_id)");
+    Statement index(db_, "CREATE UNIQUE INDEX IF NOT EXISTS scores_by_report ON scores (report_id)", Statement::Quiet{});
     if (!index || !index.Run()) return fail();
   }
   if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return fail();
