@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "engine/bounded_file.h"
+#include "engine/disk_writer.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
 #include "sdk/store_memory.h"
@@ -184,6 +185,8 @@ GameServicesStore::Health GameServicesStore::CreateSchema(std::string& foreign) 
   auto failure = [this] {
     const int code = sqlite3_errcode(db_) & 0xff;
     if (code == SQLITE_BUSY || code == SQLITE_LOCKED) return Health::Busy;
+    if (code == SQLITE_FULL || (code == SQLITE_IOERR && engine::IsNoSpaceError(sqlite3_system_errno(db_))))
+      return Health::NoRoom;
     return code == SQLITE_NOTADB || code == SQLITE_CORRUPT ? Health::Damaged : Health::Unusable;
   };
   // A file that is not a database, or a damaged one, fails here.
@@ -371,10 +374,19 @@ bool GameServicesStore::Open(const std::string& path) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   Flush();
-  if (health == Health::Sound || health == Health::Busy) {
+  if (health == Health::Sound || health == Health::Busy || health == Health::NoRoom) {
     ready_ = health == Health::Sound;
-    if (!ready_)
+    if (health == Health::Busy)
       engine::LogInfo("Game services: '{}' is in use by another program; the reports wait for it", path);
+    if (health == Health::NoRoom) {
+      {
+        std::lock_guard lock(pendingMutex_);
+        failure_ = "the database cannot be opened";
+        failureNoSpace_ = true;
+      }
+      engine::LogError("Game services: '{}' cannot be opened: the disk is full; the reports wait for room", path);
+      if (writer_) writer_->NoteDiskFull();
+    }
     // Reports that an earlier run could not write wait in the side file;
     // they go first, before any report of this run.
     LoadPendingFile();
@@ -402,7 +414,13 @@ bool GameServicesStore::EnsureReady() {
   if (path_.empty()) return false;
   const Health health = OpenFile(/*onWriter=*/writer_ != nullptr);
   ready_ = health == Health::Sound;
-  if (!ready_ && health != Health::Busy) KeepError("'" + path_ + "' cannot be opened; the reports wait");
+  if (health == Health::NoRoom) {
+    std::lock_guard lock(pendingMutex_);
+    failure_ = "the database cannot be opened";
+    failureNoSpace_ = true;
+  }
+  if (!ready_ && health != Health::Busy && health != Health::NoRoom)
+    KeepError("'" + path_ + "' cannot be opened; the reports wait");
   return ready_;
 }
 
