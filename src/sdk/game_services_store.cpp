@@ -40,7 +40,8 @@ constexpr const char* kAddStepsSql =
     "ON CONFLICT (id) DO UPDATE SET steps = steps + excluded.steps";
 // Steps are added once per report: the report's id is noted first, and the
 // steps go in only when the note is new.
-constexpr const char* kNoteStepsSql = "INSERT INTO step_reports (report_id) VALUES (?1) ON CONFLICT DO NOTHING";
+constexpr const char* kNoteStepsSql =
+    "INSERT INTO step_reports (report_id) VALUES (?1) ON CONFLICT DO NOTHING";
 // Unlocked as Achievement::Unlocked() sees it: a time that is not empty.
 constexpr const char* kIsUnlockedSql = "SELECT length(unlocked_at) > 0 FROM achievements WHERE id = ?1";
 
@@ -275,7 +276,8 @@ GameServicesStore::Health GameServicesStore::CreateSchema(std::string& foreign) 
   // A database of an older game has scores without their report ids.
   bool hasReportId = false;
   {
-    Statement column(db_, "SELECT count(*) FROM pragma_table_info('scores') WHERE name = 'report_id'", Statement::Quiet{});
+    Statement column(db_, "SELECT count(*) FROM pragma_table_info('scores') WHERE name = 'report_id'",
+                     Statement::Quiet{});
     hasReportId = column.Row() && column.Int(0) > 0;
   }
   if (!hasReportId) {
@@ -283,7 +285,8 @@ GameServicesStore::Health GameServicesStore::CreateSchema(std::string& foreign) 
     if (!add || !add.Run()) return fail();
   }
   {
-    Statement index(db_, "CREATE UNIQUE INDEX IF NOT EXISTS scores_by_report ON scores (report_id)", Statement::Quiet{});
+    Statement index(db_, "CREATE UNIQUE INDEX IF NOT EXISTS scores_by_report ON scores (report_id)",
+                    Statement::Quiet{});
     if (!index || !index.Run()) return fail();
   }
   if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return fail();
@@ -312,9 +315,10 @@ GameServicesStore::Health GameServicesStore::OpenFile(bool onWriter) {
       std::filesystem::rename(path_ + journal, aside + journal, ignored);
   }
   keptAside_ = aside;
-  Note(onWriter, "'" + path_ + "' is " +
-                     (foreign.empty() ? std::string("damaged") : "not the game's own (it holds the " + foreign + ")") +
-                     "; kept aside as '" + aside + "', starting a new database");
+  Note(onWriter,
+       "'" + path_ + "' is " +
+           (foreign.empty() ? std::string("damaged") : "not the game's own (it holds the " + foreign + ")") +
+           "; kept aside as '" + aside + "', starting a new database");
   return OpenAt(path_) ? CreateSchema(foreign) : Health::Unusable;
 }
 
@@ -343,10 +347,10 @@ bool GameServicesStore::Open(const std::string& path) {
     }
     // Ids that no earlier run gave: the clock's nanoseconds at the start,
     // counted up from there.
-    nextReportId_ = std::max<int64_t>(
-        nextReportId_ + 1, std::chrono::duration_cast<std::chrono::nanoseconds>(
-                               std::chrono::system_clock::now().time_since_epoch())
-                               .count());
+    nextReportId_ =
+        std::max<int64_t>(nextReportId_ + 1, std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                 std::chrono::system_clock::now().time_since_epoch())
+                                                 .count());
   }
   path_.clear();
   keptAside_.clear();
@@ -384,7 +388,8 @@ bool GameServicesStore::Open(const std::string& path) {
         failure_ = "the database cannot be opened";
         failureNoSpace_ = true;
       }
-      engine::LogError("Game services: '{}' cannot be opened: the disk is full; the reports wait for room", path);
+      engine::LogError("Game services: '{}' cannot be opened: the disk is full; the reports wait for room",
+                       path);
       if (writer_) writer_->NoteDiskFull();
     }
     // Reports that an earlier run could not write wait in the side file;

@@ -307,7 +307,7 @@ void GameServicesStore::LoadPendingFile() {
   std::string problem;
   std::error_code ec;
   if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ec))) return;
-  if (!engine::ReadBoundedFile(path, 1u << 20, text, problem)) {
+  if (!engine::ReadBoundedFile(path, kMaxPendingFileBytes, text, problem)) {
     KeepError(path + ": " + problem);
     return;
   }

@@ -279,7 +279,8 @@ void LocalGameServices::ShowAchievementsUI() {
     const std::optional<GameServicesStore::Achievement> a = store_->FindAchievement(e.id);
     lines.push_back(lineOf(e.title.empty() ? e.id : e.title, a ? &*a : nullptr));
   }
-  const int room = kMaxAchievementRows - static_cast<int>(std::min<size_t>(lines.size(), kMaxAchievementRows));
+  const int room =
+      kMaxAchievementRows - static_cast<int>(std::min<size_t>(lines.size(), kMaxAchievementRows));
   if (room > 0) {
     const std::vector<GameServicesStore::Achievement> stored =
         store_->Achievements(room + static_cast<int>(listed.size()));

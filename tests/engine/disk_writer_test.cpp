@@ -135,7 +135,8 @@ TEST(DiskWriter, QueuedJobsRunAsOneGroupWithOneSyncPerSink) {
   writer.Drain();
   {
     std::lock_guard lock(mutex);
-    const std::vector<std::string> expected = {"log 1", "save 2", "log 3", "save 4", "save synced", "log synced"};
+    const std::vector<std::string> expected = {"log 1",  "save 2",      "log 3",
+                                               "save 4", "save synced", "log synced"};
     EXPECT_EQ(notes, expected);
     notes.clear();
   }

@@ -12,8 +12,8 @@
 #include "engine/disk_writer.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
-#include "support/full_disk.h"
 #include "sdk/pending_reports.h"
+#include "support/full_disk.h"
 #include "support/scene_fixture.h"
 #include "support/temp_folder.h"
 
@@ -307,8 +307,9 @@ TEST_F(GameServicesStoreTest, ABusyDatabaseAtTheStartIsWaitedForThenItsReportsWa
     }
     sqlite3* holder = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &holder), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(holder, "PRAGMA journal_mode = DELETE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(holder, "PRAGMA journal_mode = DELETE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr),
+        SQLITE_OK);
     std::thread letGo([&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
       sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
@@ -387,10 +388,11 @@ TEST_F(GameServicesStoreTest, TheReportsThatWaitAreTakenOnceAndAKillsLeftoversGo
     r.reportId = reportId;
     sdk::AppendPendingLine(pending, r);
   };
-  line(sdk::PendingReport::kScore, "best", 30, 5);   // taken before
+  line(sdk::PendingReport::kScore, "best", 30, 5);    // taken before
   line(sdk::PendingReport::kSteps, "marshal", 4, 6);  // taken before
-  line(sdk::PendingReport::kScore, "best", 31, 9);   // not yet
-  pending += R"({"kind":0,"id":"best","time":"t","number":32,"progress":0})" "\n";  // an older file's
+  line(sdk::PendingReport::kScore, "best", 31, 9);    // not yet
+  pending += R"({"kind":0,"id":"best","time":"t","number":32,"progress":0})"
+             "\n";  // an older file's
   TempFolder::Write(path + ".pending", pending);
   TempFolder::Write(path + ".pending.tmp-4242-1", "half a");
   {
@@ -419,7 +421,8 @@ TEST_F(GameServicesStoreTest, ADatabaseWithObjectsTheGameDidNotMakeIsSetAside) {
   } cases[] = {
       {"a trigger that never ends",
        "CREATE TRIGGER hang AFTER INSERT ON scores BEGIN "
-       "SELECT count(*) FROM (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x FROM c); END;"},
+       "SELECT count(*) FROM (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x FROM "
+       "c); END;"},
       {"a trigger that grows the file",
        "CREATE TABLE junk (b BLOB); CREATE TRIGGER grow AFTER INSERT ON scores BEGIN "
        "INSERT INTO junk VALUES (zeroblob(200000000)); END;"},
