@@ -19,6 +19,8 @@
 namespace contrail::app {
 
 GameSession::~GameSession() {
+  if (recorder_) recorder_->SessionEnds();
+  recorder_.reset();
   listeners_.reset();
   if (trace_) trace_->Detach();
   trace_.reset();
@@ -96,10 +98,18 @@ void GameSession::Build() {
     throw SetupError(e.what());
   }
   if (trace_) listeners_ = AttachTraceSources(*trace_, *runtime_, scene_);
+  std::string replaysDir;
+  if (commandLine_.recordReplays) {
+    replaysDir = (std::filesystem::path(commandLine_.dataDir) / "replays").string();
+    ReplayRecorder::SetAsideDamaged(replaysDir);
+  }
+  recorder_ = std::make_unique<ReplayRecorder>(*runtime_, scene_, sceneText_, replaysDir);
 }
 
 void GameSession::Frame(float seconds) {
+  if (recorder_) recorder_->BeforeTick(seconds);
   runtime_->GetScene().Tick(seconds);
+  if (recorder_) recorder_->AfterTick();
   CheckTrace();
 }
 

@@ -34,6 +34,9 @@ class Pool {
   void Free(engine::SceneObject* free);
   /// Takes back every handed-out object, in hand-out order.
   void PullBackSpawnedObjects();
+  /// Orders the free objects by their making, so that what is handed out next
+  /// no longer depends on the order they came back in.
+  void SortFreeByAge();
   /// Destroys every free object, last returned first; handed-out ones stay.
   void Clear();
 

@@ -233,7 +233,16 @@ void Scene::ListHooks(const Behaviour& b) {
 
 bool Scene::GamePaused() const { return gamePaused_ || !runtime_.GetApplication().HasFocus(); }
 
+void Scene::AtTickEnd(const Delegate<>& action) {
+  if (!inTick_) {
+    action();
+    return;
+  }
+  atTickEnd_.push_back(action);
+}
+
 void Scene::Tick(float frameSeconds) {
+  inTick_ = true;
   Time& time = runtime_.GetTime();
   // A frame time that is not a number counts as no time, so the clock stays finite.
   const float dt = std::isnan(frameSeconds) ? 0.0f : std::clamp(frameSeconds, 0.0f, time.maximumDeltaTime);
@@ -286,6 +295,12 @@ void Scene::Tick(float frameSeconds) {
   { RunHooks<2, kGuiHook, &Behaviour::OnGui>(); }
   runtime_.GetPreferences().SaveIfDirty();
   if (!destroyQueue_.empty()) FlushDestroyed();
+  inTick_ = false;
+  if (!atTickEnd_.empty()) {
+    runningAtTickEnd_.swap(atTickEnd_);
+    for (const Delegate<>& action : runningAtTickEnd_) action();
+    runningAtTickEnd_.clear();
+  }
 }
 
 RoutineId Scene::StartRoutine(Behaviour& owner, Routine routine) {
