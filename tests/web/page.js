@@ -16,6 +16,7 @@ const shots = path.join(lib.root, 'build/web-test');
 const kAccept = [0.315, 0.734];
 const kPlay = [0.5, 0.54];
 const kPrivacy = [0.5, 0.547];
+const kResume = [0.5, 0.49];
 
 function check(failures, ok, what) {
   console.log((ok ? 'ok   ' : 'FAIL ') + what);
@@ -137,7 +138,8 @@ async function phone(browser, base, report, failures) {
   check(failures, left && right && turn(left, right) > 5,
         `with two fingers down, the one left on the right turns it right (yaw ${yaw(left)} -> ${yaw(right)})`);
 
-  // The page losing the focus (hidden, the phone locked) stops the game where it is.
+  // The page losing the focus stops the game where it is, under the pause
+  // popup; Resume counts down before it goes on.
   await game.page.evaluate(() => window.dispatchEvent(new Event('blur')));
   const away = await state(game);
   await game.page.waitForTimeout(600);
@@ -145,8 +147,16 @@ async function phone(browser, base, report, failures) {
   await game.page.evaluate(() => window.dispatchEvent(new Event('focus')));
   await game.page.waitForTimeout(600);
   const back = await state(game);
-  check(failures, away && stillAway && back && away.t === stillAway.t && back.t > stillAway.t,
-        `the game stands still while the page is away (t ${away && away.t}, ${stillAway && stillAway.t}, then ${back && back.t})`);
+  check(failures, away && stillAway && back && away.survive_time === stillAway.survive_time &&
+                  back.survive_time === stillAway.survive_time &&
+                  back.popups.includes('Pause'),
+        `the game stands still while the page is away, and after, under the pause popup ` +
+        `(survive time ${away && away.survive_time}, ${stillAway && stillAway.survive_time}, ${back && back.survive_time})`);
+  await game.page.touchscreen.tap(W * kResume[0], H * kResume[1]);
+  await game.page.waitForTimeout(3600);
+  const going = await state(game);
+  check(failures, going && back && going.survive_time > back.survive_time && !going.popups.includes('Pause'),
+        `Resume lets the game go on after its countdown (survive time ${back && back.survive_time} -> ${going && going.survive_time})`);
 
   report.figures['frame in play at 540x960 (median animation frame)'] = `${(await frameMedianMs(game.page)).toFixed(1)} ms`;
   report.figures['frame in play at 540x960 (median tick and draw calls)'] =
@@ -190,8 +200,12 @@ async function desktop(browser, base, stats, report, failures) {
     const c = document.getElementById('canvas');
     return { width: c.width, height: c.height, cssWidth: c.clientWidth, cssHeight: c.clientHeight };
   });
-  check(failures, canvas.width === canvas.cssWidth * 2 && canvas.height === canvas.cssHeight * 2,
-        `the canvas is drawn at the screen's density (${canvas.width}x${canvas.height} pixels for ` +
+  // At most 2x, and within the page's bound on the drawing buffer's pixels
+  // (web_runner.cpp), never below the page's own pixels.
+  const density = Math.max(1, Math.min(2, Math.sqrt(850000 / (canvas.cssWidth * canvas.cssHeight))));
+  check(failures, Math.abs(canvas.width - Math.round(canvas.cssWidth * density)) <= 1 &&
+                  Math.abs(canvas.height - Math.round(canvas.cssHeight * density)) <= 1,
+        `the canvas is drawn at the capped density (${canvas.width}x${canvas.height} pixels for ` +
         `${canvas.cssWidth}x${canvas.cssHeight} points at 2x)`);
   await game.page.evaluate(() => navigator.serviceWorker.ready);
   await game.page.waitForTimeout(300);
