@@ -291,10 +291,11 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
     // The remembered window, read before the game opens its preferences (a
     // damaged file is the game's to report and set aside).
     const RememberedWindow remembered = ReadRememberedWindow(cl.dataDir);
-    if (remembered.width >= 180 && remembered.height >= 320 && remembered.width <= 16384 &&
-        remembered.height <= 16384) {
+    if (remembered.width >= desktop::kSmallestWidth && remembered.height >= desktop::kSmallestHeight &&
+        remembered.width <= 16384 && remembered.height <= 16384) {
       windowOptions.width = remembered.width;
       windowOptions.height = remembered.height;
+      windowOptions.remembered = true;
       windowOptions.placed = remembered.placed;
       windowOptions.x = remembered.x;
       windowOptions.y = remembered.y;
@@ -304,6 +305,7 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
   if (cl.windowWidth > 0) {
     windowOptions.width = cl.windowWidth;
     windowOptions.height = cl.windowHeight;
+    windowOptions.remembered = false;
     windowOptions.placed = false;
     windowOptions.fullscreen = false;
   }
