@@ -30,6 +30,8 @@
 #include "engine/preferences.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
+#include "engine/scene_object.h"
+#include "game/game_mode.h"
 #include "missiles/spawn_enemy_controller.h"
 #include "sdk/simulated_ad_network.h"
 #include "world/sound_manager.h"
@@ -140,10 +142,13 @@ class WindowFrontEnd final : public FrontEnd {
   void TakeEvents() override {
     SDL_Event e;
     // While paused, sleep in the event queue instead of spinning.
-    bool have = paused_ ? desktop::sdl::WaitEventTimeout(&e, 100) != 0 : desktop::sdl::PollEvent(&e) != 0;
+    idle_ = Idle();
+    bool have = paused_ || idle_ ? desktop::sdl::WaitEventTimeout(&e, kIdleWaitMs) != 0
+                                 : desktop::sdl::PollEvent(&e) != 0;
     while (have) {
       HandleEvent(e);
       input_.HandleEvent(e);
+      lastEvent_ = Seconds();
       have = desktop::sdl::PollEvent(&e) != 0;
     }
   }
@@ -152,7 +157,7 @@ class WindowFrontEnd final : public FrontEnd {
 
   float BeginFrame() override {
     audio_.Update(Seconds());
-    if (paused_) {
+    if (paused_ || idle_) {
       // The game stands still (the scene pauses it); its interface still
       // answers and draws, at the pace of the event wait.
       pacer_.Resume();
@@ -194,7 +199,7 @@ class WindowFrontEnd final : public FrontEnd {
   /// Between two frames: the wait the frame rate asks for (a paused game
   /// waits in the event queue instead).
   void WaitForNextFrame() {
-    if (paused_) return;
+    if (paused_ || idle_) return;
     const double wait = pacer_.WaitBeforeNextFrame(Seconds());
     if (wait > 0.0005) desktop::sdl::Delay(static_cast<Uint32>(wait * 1000.0));
   }
@@ -245,6 +250,21 @@ class WindowFrontEnd final : public FrontEnd {
     }
   }
 
+  /// A game paused under its popup, with nothing moving: no countdown, and
+  /// no event for a moment (a popup's opening has played out). It draws a few
+  /// times a second, and at once when an event comes.
+  bool Idle() const {
+    if (scripted_ || !rt_.GetScene().GamePaused()) return false;
+    const content::GameScene& scene = scene_;
+    if (!scene.gameMode || !scene.gameMode->IsGameStarted) return false;
+    if (countdown_ && countdown_->ActiveInHierarchy()) return false;
+    return Seconds() - lastEvent_ > kStillAfterSeconds;
+  }
+
+  // What idles, and how slowly.
+  static constexpr int kIdleWaitMs = 250;
+  static constexpr double kStillAfterSeconds = 0.5;
+
   engine::Runtime& rt_;
   content::GameScene& scene_;
   desktop::DesktopWindow& window_;
@@ -260,6 +280,9 @@ class WindowFrontEnd final : public FrontEnd {
   // Without the focus the game stands still (the scene's pause) and the loop
   // idles: the interface still draws, a few times a second.
   bool paused_ = false;
+  bool idle_ = false;
+  double lastEvent_ = 0.0;
+  const engine::SceneObject* countdown_ = rt_.GetScene().Find("ResumeCountdown");
   std::vector<uint8_t> pixels_;
 };
 

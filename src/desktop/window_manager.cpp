@@ -51,8 +51,8 @@ bool WindowManagerMakesFullscreen(SDL_Window* window) {
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
-  const int status =
-      getProperty(display, rootWindow(display), check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data);
+  const int status = getProperty(display, rootWindow(display), check, 0, 1, False, XA_WINDOW, &type, &format,
+                                 &count, &after, &data);
   const bool found = status == Success && type == XA_WINDOW && count == 1;
   if (data) release(data);
   return found;

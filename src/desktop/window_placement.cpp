@@ -43,8 +43,8 @@ WindowPlace PlanWindow(const WindowPlace& remembered, const std::vector<ScreenAr
   if (remembered.width <= 0 || remembered.height <= 0) return FirstWindow(primary);
   WindowPlace w = remembered;
   if (w.placed) {
-    const auto on = std::find_if(displays.begin(), displays.end(),
-                                 [&](const ScreenArea& a) { return TitleBarOn(w, a); });
+    const auto on =
+        std::find_if(displays.begin(), displays.end(), [&](const ScreenArea& a) { return TitleBarOn(w, a); });
     if (on == displays.end()) {
       w.placed = false;
     } else if (!Fits(w, *on)) {

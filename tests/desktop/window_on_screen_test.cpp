@@ -68,8 +68,8 @@ class VirtualScreen {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
-    server_ = Spawn({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-screen", "0",
-                     std::to_string(width) + "x" + std::to_string(height) + "x24"},
+    server_ = Spawn({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-screen",
+                     "0", std::to_string(width) + "x" + std::to_string(height) + "x24"},
                     &actions);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
@@ -85,7 +85,8 @@ class VirtualScreen {
     if (windowManager) {
       manager_ = Spawn({"/usr/bin/openbox"});
       // Running once it names itself on the root window.
-      for (int i = 0; i < 100 && Output("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") == std::string::npos;
+      for (int i = 0;
+           i < 100 && Output("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") == std::string::npos;
            ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -118,7 +119,8 @@ std::string RealSize() {
   const std::string info = Output("xwininfo -name Contrail");
   auto field = [&](const char* name) {
     const size_t at = info.find(name);
-    return at == std::string::npos ? std::string("?") : std::to_string(std::atoi(info.c_str() + at + std::string(name).size()));
+    return at == std::string::npos ? std::string("?")
+                                   : std::to_string(std::atoi(info.c_str() + at + std::string(name).size()));
   };
   return field("Width: ") + "x" + field("Height: ");
 }
@@ -137,12 +139,13 @@ std::unique_ptr<DesktopWindow> OpenOn(DesktopWindow::Options options) {
   return window;
 }
 
-#define NEEDS_XVFB()                                                                        \
+#define NEEDS_XVFB() \
   if (!Installed("/usr/bin/Xvfb") || !Installed("/usr/bin/xwininfo")) GTEST_SKIP() << "no Xvfb here"
 
 TEST(WindowOnScreenTest, FirstWindowIsTheLargestPortraitOneTheScreenHolds) {
   NEEDS_XVFB();
-  for (auto [width, height, expected] : {std::tuple{1366, 768, "405x720"}, std::tuple{2560, 1440, "765x1360"}}) {
+  for (auto [width, height, expected] :
+       {std::tuple{1366, 768, "405x720"}, std::tuple{2560, 1440, "765x1360"}}) {
     VirtualScreen screen(width, height, false);
     ASSERT_TRUE(screen.Up());
     DesktopWindow::Options first;

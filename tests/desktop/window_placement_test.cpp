@@ -13,12 +13,12 @@ TEST(WindowPlacementTest, FirstWindowIsTheLargestPortraitOneThatFits) {
     ScreenArea usable;
     int width, height;
   } cases[] = {
-      {{0, 0, 1366, 768}, 405, 720},      // a small laptop: 960 high would not fit
-      {{0, 27, 1366, 741}, 396, 704},     // the same under a panel
-      {{0, 0, 1920, 1080}, 576, 1024},    // a common desktop
-      {{0, 0, 2560, 1440}, 765, 1360},    // a large one
-      {{0, 0, 1080, 1920}, 1026, 1824},   // a monitor on its side
-      {{0, 0, 200, 300}, 180, 320},       // never below the smallest layout
+      {{0, 0, 1366, 768}, 405, 720},     // a small laptop: 960 high would not fit
+      {{0, 27, 1366, 741}, 396, 704},    // the same under a panel
+      {{0, 0, 1920, 1080}, 576, 1024},   // a common desktop
+      {{0, 0, 2560, 1440}, 765, 1360},   // a large one
+      {{0, 0, 1080, 1920}, 1026, 1824},  // a monitor on its side
+      {{0, 0, 200, 300}, 180, 320},      // never below the smallest layout
   };
   for (const auto& c : cases) {
     const WindowPlace w = FirstWindow(c.usable);
@@ -40,13 +40,19 @@ TEST(WindowPlacementTest, ARememberedPlaceComesBackOnlyOnADisplay) {
       {"nothing remembered", {}, two, {576, 1024, false, 0, 0}},
       {"on the first display", {540, 960, true, 100, 60}, two, {540, 960, true, 100, 60}},
       {"on the second display", {540, 900, true, 2000, 60}, two, {540, 900, true, 2000, 60}},
-      {"on a display that is gone", {540, 900, true, 2000, 60}, {{0, 0, 1920, 1080}},
+      {"on a display that is gone",
+       {540, 900, true, 2000, 60},
+       {{0, 0, 1920, 1080}},
        {540, 900, false, 2000, 60}},
       {"title bar above the screen", {540, 960, true, 100, -200}, two, {540, 960, false, 100, -200}},
       {"only a sliver on screen", {540, 960, true, -500, 60}, two, {540, 960, false, -500, 60}},
-      {"too tall for the small screen", {540, 960, true, 400, 40}, {{0, 0, 1366, 768}},
+      {"too tall for the small screen",
+       {540, 960, true, 400, 40},
+       {{0, 0, 1366, 768}},
        {405, 720, true, 480, 38}},
-      {"too tall, and off every display", {540, 960, true, 5000, 5000}, {{0, 0, 1366, 768}},
+      {"too tall, and off every display",
+       {540, 960, true, 5000, 5000},
+       {{0, 0, 1366, 768}},
        {405, 720, false, 0, 0}},
       {"not placed, fits", {600, 900, false, 0, 0}, two, {600, 900, false, 0, 0}},
   };
