@@ -32,19 +32,11 @@ async function open(context, base) {
   return { page, lines };
 }
 
-// Where the game draws the object of that name, in CSS pixels ([x, y, width, height]; null: not shown).
-function rect(game, name) {
-  return game.page.evaluate((n) => {
-    window.contrailRectName = n;
-    Module._contrail_web_rect();
-    return window.contrailRect;
-  }, name);
-}
+const rect = (game, name) => lib.drawnRect(game.page, name);
 
 async function tap(game, name) {
-  const r = await rect(game, name);
-  if (!r) throw new Error(name + ' is not on the screen');
-  await game.page.touchscreen.tap(r[0] + r[2] / 2, r[1] + r[3] / 2);
+  const [x, y] = await lib.middleOf(game.page, name);
+  await game.page.touchscreen.tap(x, y);
 }
 
 function popups(game) {
