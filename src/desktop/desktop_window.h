@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "desktop/game_viewport.h"
 #include "desktop/window_placement.h"
+#include "render/game_viewport.h"
 
 namespace desktop {
 
@@ -50,7 +50,7 @@ class DesktopWindow {
 
   SDL_Window* Handle() const { return window_; }
   /// Where the game is drawn inside the window; refreshed by Refresh.
-  const GameViewport& Viewport() const { return viewport_; }
+  const render::GameViewport& Viewport() const { return viewport_; }
   /// Reads the window's current sizes into the viewport (after a resize).
   void Refresh();
   void ToggleFullscreen();
@@ -71,7 +71,7 @@ class DesktopWindow {
 
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
-  GameViewport viewport_;
+  render::GameViewport viewport_;
   bool fullscreen_ = false;
   // Fullscreen by covering the display (no window manager to ask).
   bool covering_ = false;

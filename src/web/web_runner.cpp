@@ -17,14 +17,14 @@
 #include "content/font_data.h"
 #include "core/game_data_repository.h"
 #include "core/game_mode_event.h"
-#include "desktop/game_viewport.h"
-#include "desktop/gl_renderer.h"
 #include "engine/application.h"
 #include "engine/rect_transform.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
 #include "engine/scene_object.h"
 #include "game/game_mode.h"
+#include "render/game_viewport.h"
+#include "render/gl_renderer.h"
 #include "sdk/simulated_ad_network.h"
 #include "web/web_application_backend.h"
 #include "web/web_audio_backend.h"
@@ -59,9 +59,9 @@ constexpr const char* kStoredFiles[] = {"prefs.json", "game_services.db", "analy
 
 struct WebGame {
   contrail::app::CommandLine commandLine;
-  desktop::GameViewport viewport;
+  render::GameViewport viewport;
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
-  std::unique_ptr<desktop::GlRenderer> renderer;
+  std::unique_ptr<render::GlRenderer> renderer;
   std::unique_ptr<contrail::app::GameSession> session;
   WebInputSource* input = nullptr;
   WebApplicationBackend* app = nullptr;
@@ -214,7 +214,7 @@ class PageFrontEnd final : public contrail::app::FrontEnd {
   float BeginFrame() override { return seconds_; }
   void ApplyScreenSize(engine::Runtime& rt) override {
     FitCanvas(g_);
-    desktop::ApplyScreenSize(rt, g_.viewport);
+    render::ApplyScreenSize(rt, g_.viewport);
   }
   void Render(engine::Runtime& rt) override { g_.renderer->Render(rt.GetScene(), g_.viewport); }
 
@@ -295,7 +295,7 @@ int Start(const contrail::app::CommandLine& cl) {
   FitCanvas(*g);
 
   const auto font = contrail::content::BundledFont();
-  g->renderer = std::make_unique<desktop::GlRenderer>(font.data(), font.size());
+  g->renderer = std::make_unique<render::GlRenderer>(font.data(), font.size());
   g->session = std::make_unique<contrail::app::GameSession>(cl, [&](engine::Runtime& rt) {
     auto source = std::make_unique<WebInputSource>(g->viewport, kCanvas);
     g->input = source.get();
@@ -306,7 +306,7 @@ int Start(const contrail::app::CommandLine& cl) {
     auto platform = std::make_unique<WebApplicationBackend>();
     g->app = platform.get();
     rt.GetApplication().SetBackend(std::move(platform));
-    desktop::ApplyScreenSize(rt, g->viewport);
+    render::ApplyScreenSize(rt, g->viewport);
   });
   contrail::content::GameScene& scene = g->session->Scene();
   g->input->SetSteeringAreas(scene.leftArea, scene.rightArea);
@@ -346,7 +346,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void contrail_web_cover(int covered) {
 /// page's layout.
 extern "C" EMSCRIPTEN_KEEPALIVE void contrail_web_rect() {
   char name[128] = {};
-  EM_ASM({ stringToUTF8(String(window.contrailRectName || ''), $0, $1); }, name, sizeof name);
+  EM_ASM({ stringToUTF8(String(window.contrailRectName || ""), $0, $1); }, name, sizeof name);
   const engine::SceneObject* object =
       running && running->session ? running->session->Runtime().GetScene().Find(name) : nullptr;
   const engine::RectTransform* rect = object ? object->GetComponent<engine::RectTransform>() : nullptr;
@@ -355,7 +355,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void contrail_web_rect() {
     return;
   }
   const engine::Rect r = rect->ScreenRect();
-  const desktop::GameViewport& v = running->viewport;
+  const render::GameViewport& v = running->viewport;
   double cssWidth = 0, cssHeight = 0;
   emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight);
   const double perCss = v.DrawableSize().x / std::max(1.0, cssWidth);
