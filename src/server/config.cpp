@@ -65,6 +65,11 @@ ParsedConfig ParseConfig(int argc, char** argv) {
       ->envname("CONTRAIL_SERVER_VERIFY_CPU_SECONDS")
       ->check(CLI::Range(0.01, 3600.0))
       ->capture_default_str();
+  app.add_option("--read-timeout", c.readTimeoutSeconds,
+                 "Seconds a request may pause while sending, and an idle connection may stay open")
+      ->envname("CONTRAIL_SERVER_READ_TIMEOUT")
+      ->check(CLI::Range(1, 300))
+      ->capture_default_str();
   CLI::App* admin = app.add_subcommand("admin",
                                        "An operator's command: hide-player ID, unhide-player ID, hide-run "
                                        "ID, unhide-run ID, rejections [COUNT]");

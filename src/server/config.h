@@ -21,6 +21,9 @@ struct Config {
   int httpThreads = 32;
   int dbConnections = 16;
   double verifyCpuSeconds = 10;
+  /// A request whose next bytes take longer is cut off; an idle connection
+  /// is closed after as long.
+  int readTimeoutSeconds = 5;
   /// `admin ARGS...`: an operator's command instead of the server.
   bool admin = false;
   std::vector<std::string> adminArgs;

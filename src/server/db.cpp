@@ -32,6 +32,9 @@ void Connection::Reconnect() {
     while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
     throw DbError("cannot reach the database: " + message, "", true);
   }
+  // PostgreSQL's notices (a table that already exists) are not the log's business.
+  PQsetNoticeProcessor(
+      conn_, [](void*, const char*) {}, nullptr);
   // Times leave the database in UTC whatever the server's zone.
   PQclear(PQexec(conn_, "SET TIME ZONE 'UTC'"));
 }

@@ -277,9 +277,9 @@ void Server::Start() {
   // body any call takes is a replay.
   s.set_payload_max_length(kReplayLimit);
   // A request that stops sending is cut off; an idle connection is closed.
-  s.set_read_timeout(5, 0);
-  s.set_write_timeout(5, 0);
-  s.set_keep_alive_timeout(5);
+  s.set_read_timeout(config_.readTimeoutSeconds, 0);
+  s.set_write_timeout(config_.readTimeoutSeconds, 0);
+  s.set_keep_alive_timeout(config_.readTimeoutSeconds);
   s.set_keep_alive_max_count(100);
   const int threads = config_.httpThreads;
   s.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };

@@ -155,8 +155,8 @@ Submission SubmitRun(Connection& c, const std::string& player, const std::string
       reason = "too_long";
     if (reason.empty()) {
       const Result waiting =
-          tx.Exec("SELECT count(*) FROM (SELECT 1 FROM verify_queue LIMIT $1) q", {limits.queueLimit + 1});
-      if (waiting.Int(0, 0) > limits.queueLimit)
+          tx.Exec("SELECT count(*) FROM (SELECT 1 FROM verify_queue LIMIT $1) q", {limits.queueLimit});
+      if (waiting.Int(0, 0) >= limits.queueLimit)
         throw ApiError(503, "busy", "too many runs are waiting for verification; try again shortly", 5);
     }
 

@@ -122,6 +122,7 @@ TestServer::TestServer(int workers, std::string db) {
   config_.httpThreads = 16;
   config_.dbConnections = 8;
   config_.verifyCpuSeconds = 0.2;
+  config_.readTimeoutSeconds = 1;
 }
 
 TestServer::~TestServer() { Stop(); }
