@@ -23,7 +23,7 @@ list(REMOVE_ITEM server_srcs ${CMAKE_SOURCE_DIR}/src/server/main.cpp)
 add_library(contrail_server_lib STATIC ${server_srcs} ${migrations_cpp})
 set_source_files_properties(${migrations_cpp} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 target_include_directories(contrail_server_lib PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(contrail_server_lib PUBLIC contrail_headless PkgConfig::LIBPQ PkgConfig::HTTPLIB
+target_link_libraries(contrail_server_lib PUBLIC contrail_app PkgConfig::LIBPQ PkgConfig::HTTPLIB
   PkgConfig::ICU OpenSSL::Crypto Threads::Threads)
 
 add_executable(contrail-server ${CMAKE_SOURCE_DIR}/src/server/main.cpp)
