@@ -124,12 +124,14 @@ BoardStanding ReadStanding(Connection& c, const std::string& player, Period peri
 void RecordAccepted(Connection& c, const std::string& player, const std::string& run, std::int64_t score,
                     std::int64_t verifiedMs) {
   for (const Period p : {Period::All, Period::Day, Period::Week}) {
-    // An equal score verified later never replaces the earlier entry.
+    // The player's best by the board's own order: an equal score verified
+    // later never replaces the earlier entry.
     c.Exec(
         "INSERT INTO board_entries (kind, starts, player_id, score, verified, run_id) "
         "VALUES ($1, " CONTRAIL_TS(2) ", $3, $4, " CONTRAIL_TS(5) ", $6) "
         "ON CONFLICT (kind, starts, player_id) DO UPDATE SET score = excluded.score, verified = excluded.verified, "
-        "run_id = excluded.run_id WHERE excluded.score > board_entries.score",
+        "run_id = excluded.run_id WHERE excluded.score > board_entries.score OR (excluded.score = board_entries.score "
+        "AND (excluded.verified, excluded.run_id) < (board_entries.verified, board_entries.run_id))",
         {static_cast<int>(p), PeriodStart(p, verifiedMs), player, score, verifiedMs, run});
   }
 }

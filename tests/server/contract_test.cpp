@@ -269,6 +269,47 @@ TEST_F(ContractTest, BodiesOverTheirLimitsOrNotJsonAreRefused) {
   ExpectError(api_->Call("GET", "/v1/boards/best_players?limit=ten"), 400, "bad_request");
 }
 
+TEST_F(ContractTest, BoardsListAcceptedRunsAndThePlayersStanding) {
+  std::vector<Played> players;
+  std::vector<std::string> runs;
+  for (int i = 0; i < 3; ++i) {
+    Played p = Play();
+    p.replay.frames = (10 + 5 * i) * 60;
+    runs.push_back(api_->PostRun(p.token, p.ticket, p.replay.Bytes()).body["run"]);
+    api_->WaitVerified(runs.back());
+    players.push_back(p);
+  }
+  const Reply page = api_->Call("GET", "/v1/boards/best_players?period=day&offset=1&limit=1");
+  ASSERT_EQ(page.status, 200) << page.raw;
+  EXPECT_EQ(page.body["period"], "day");
+  EXPECT_TRUE(std::regex_match(page.body["starts"].get<std::string>(),
+                               std::regex(R"(\d{4}-\d\d-\d\dT00:00:00\.000Z)")));
+  EXPECT_EQ(page.body["total"], 3);
+  ASSERT_EQ(page.body["entries"].size(), 1u);
+  const nlohmann::json e = page.body["entries"][0];
+  EXPECT_EQ(e["rank"], 2);
+  EXPECT_EQ(e["player"], players[1].player);
+  EXPECT_EQ(e["score"], 15);
+  EXPECT_EQ(e["run"], runs[1]);
+  EXPECT_TRUE(e["name"].is_string());
+  EXPECT_TRUE(std::regex_match(e["verified"].get<std::string>(), kTime));
+  const Reply all = api_->Call("GET", "/v1/boards/best_players");
+  EXPECT_EQ(all.body["period"], "all");
+  EXPECT_EQ(all.body["starts"], nullptr);
+  EXPECT_EQ(all.body["entries"].size(), 3u);
+
+  const Reply me = api_->Call("GET", "/v1/boards/best_players/me?period=week&around=1", "", players[1].token);
+  ASSERT_EQ(me.status, 200) << me.raw;
+  EXPECT_EQ(me.body["rank"], 2);
+  EXPECT_NEAR(me.body["percentile"].get<double>(), 100.0 / 3, 0.01);
+  EXPECT_EQ(me.body["total"], 3);
+  EXPECT_EQ(me.body["entries"].size(), 3u);
+  const Reply nobody = api_->Call("GET", "/v1/boards/best_players/me", "", api_->NewPlayer()["token"]);
+  EXPECT_EQ(nobody.body["rank"], nullptr);
+  EXPECT_EQ(nobody.body["percentile"], nullptr);
+  ExpectError(api_->Call("GET", "/v1/boards/best_players/me"), 401, "unauthorized");
+}
+
 TEST_F(ContractTest, ServiceCallsAnswerHealthAndMetrics) {
   const Reply health = api_->Call("GET", "/healthz");
   EXPECT_EQ(health.status, 200);
