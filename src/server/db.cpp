@@ -80,6 +80,8 @@ Result Connection::Run(const std::string& sql, const std::vector<Param>& params,
   std::string sqlState = state ? state : "";
   if (r) PQclear(r);
   while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+  for (char& ch : message)
+    if (ch == '\n' || ch == '\t') ch = ' ';
   // Class 08 is a connection failure; 57P0x the server shutting down.
   const bool lost = PQstatus(conn_) != CONNECTION_OK || sqlState.rfind("08", 0) == 0 ||
                     sqlState.rfind("57P0", 0) == 0 || sqlState.empty();
