@@ -60,23 +60,28 @@ BoardPage ReadBoard(Connection& c, Period period, std::int64_t offset, std::int6
   page.period = period;
   page.starts = PeriodStart(period, nowMs);
   const int kind = static_cast<int>(period);
-  page.total = Total(c, kind, page.starts);
-  if (offset >= page.total || limit <= 0) return page;
-  // The score at `offset` and how many entries rank above that score, from
-  // the counts (a few thousand rows at most), so the page starts at its own
-  // place in the index instead of walking every entry above it.
+  // The score at `offset`, how many entries rank above that score and the
+  // board's total, from the counts (one row per score), so the page starts at
+  // its own place in the index instead of walking every entry above it.
   const Result at = c.Exec(
-      "SELECT score, upto - n FROM (SELECT score, n, sum(n) OVER (ORDER BY score DESC) AS upto FROM "
-      "board_counts "
-      "WHERE kind = $1 AND starts = " CONTRAIL_TS(2) ") c WHERE upto > $3 ORDER BY score DESC LIMIT 1",
+      "SELECT score, upto - n, total FROM (SELECT score, n, sum(n) OVER (ORDER BY score DESC) AS upto, sum(n) OVER () "
+      "AS total FROM board_counts WHERE kind = $1 AND starts = " CONTRAIL_TS(2) ") c WHERE upto > $3 "
+      "ORDER BY score DESC LIMIT 1",
       {kind, page.starts, offset});
-  if (at.Rows() == 0) return page;
+  if (at.Rows() == 0) {
+    page.total = Total(c, kind, page.starts);
+    return page;
+  }
+  page.total = at.Int(0, 2);
+  if (limit <= 0) return page;
   const std::int64_t score = at.Int(0, 0);
   const std::int64_t above = at.Int(0, 1);
+  // The page's rows first, then their names: only the page's players are looked up.
   const Result rows = c.Exec(
-      "SELECT e.player_id, p.name, e.score, e.run_id, " CONTRAIL_MS("e.verified") " FROM board_entries e "
-      "JOIN players p ON p.id = e.player_id WHERE e.kind = $1 AND e.starts = " CONTRAIL_TS(2) " AND e.score <= $3 "
-      "ORDER BY e.score DESC, e.verified, e.run_id OFFSET $4 LIMIT $5",
+      "SELECT e.player_id, p.name, e.score, e.run_id, " CONTRAIL_MS("e.verified") " FROM (SELECT player_id, score, "
+      "run_id, verified FROM board_entries WHERE kind = $1 AND starts = " CONTRAIL_TS(2) " AND score <= $3 "
+      "ORDER BY score DESC, verified, run_id OFFSET $4 LIMIT $5) e JOIN players p ON p.id = e.player_id "
+      "ORDER BY e.score DESC, e.verified, e.run_id",
       {kind, page.starts, score, offset - above, limit});
   for (int i = 0; i < rows.Rows(); ++i) {
     BoardEntry e;
