@@ -21,6 +21,7 @@ Connection::~Connection() {
 
 void Connection::Reconnect() {
   if (conn_) PQfinish(conn_);
+  conn_ = nullptr;
   // A statement never waits on a lock or a stalled server past this: a
   // request answers 503 instead of hanging its thread.
   const char* keys[] = {"dbname", "connect_timeout", "options", "application_name", nullptr};
@@ -30,6 +31,8 @@ void Connection::Reconnect() {
   if (PQstatus(conn_) != CONNECTION_OK) {
     std::string message = PQerrorMessage(conn_);
     while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+    PQfinish(conn_);
+    conn_ = nullptr;
     throw DbError("cannot reach the database: " + message, "", true);
   }
   // PostgreSQL's notices (a table that already exists) are not the log's business.
