@@ -97,7 +97,11 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, bool& exitNow
       ->check(NumberIn(1, 2147483647.0, true, "from 1 to 2147483647"));
   cli.add_option("--max-seconds", c.maxSeconds, "Stop after this much game-loop time")
       ->check(NumberIn(0, std::numeric_limits<double>::max(), false, "of seconds, 0 or more"));
+  auto* replay = cli.add_option("--replay", c.replay,
+                                 "Watch this replay (with --headless: re-simulate it and print its result)");
   autopilot->excludes(cli.get_option("--script"));
+  replay->excludes(cli.get_option("--script"));
+  replay->excludes(autopilot);
   AddDesktopOptions(cli, c);
   cli.set_version_flag("--version", "contrail " CONTRAIL_VERSION, "Print the game's version and exit");
   try {

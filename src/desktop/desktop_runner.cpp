@@ -6,6 +6,7 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "app/script.h"
 #include "app/script_runner.h"
 #include "content/app_icon.h"
+#include "core/game_events_system.h"
+#include "core/game_mode_event.h"
 #include "content/font_data.h"
 #include "content/procedural_sounds.h"
 #include "desktop/desktop_libraries.h"
@@ -359,9 +362,17 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
   }
 
   WindowFrontEnd frontEnd(session, *window, *renderer, *input, *audio, *app, /*scripted=*/script != nullptr);
-  while (RunFrame(session, frontEnd, script.get())) frontEnd.WaitForNextFrame();
+  while (RunFrame(session, frontEnd, script.get())) {
+    // The player hears of a full disk once, when it first fills; what cannot
+    // be saved is kept and tried again meanwhile.
+    if (rt.GetDiskWriter().TakeDiskFullNotice())
+      contrail::GameEventsSystem<contrail::GameModeEvent, std::string>::Instance().Raise(
+          contrail::GameModeEvent::ShowToast, "The disk is full: your progress will be saved once there is room");
+    frontEnd.WaitForNextFrame();
+  }
   // --window and --fullscreen hold for one run: the remembered window stays.
   if (!script && cl.windowWidth == 0 && !cl.fullscreen) RememberWindow(rt.GetPreferences(), *window);
+  session.FinishSaving();
   return 0;
 }
 
