@@ -197,8 +197,8 @@ void Server::Routes() {
       }
       SubmitLimits limits;
       limits.queueLimit = config_.queueLimit;
-      const Submission sub = SubmitRun(c, player, req.get_param_value("ticket"), req.body, header,
-                                       verifier_.Version(), limits, clock_.NowMs());
+      const Submission sub =
+          SubmitRun(c, player, req.get_param_value("ticket"), req.body, header, limits, clock_.NowMs());
       if (workers_) workers_->Wake();
       SendJson(res, 202, {{"run", sub.run}, {"status", sub.status}});
     });

@@ -127,8 +127,8 @@ NewTicket CreateTicket(Connection& c, const std::string& player, std::int64_t no
 }
 
 Submission SubmitRun(Connection& c, const std::string& player, const std::string& ticket,
-                     const std::string& replay, const ReplayHeader& header, const std::string& serverVersion,
-                     const SubmitLimits& limits, std::int64_t nowMs) {
+                     const std::string& replay, const ReplayHeader& header, const SubmitLimits& limits,
+                     std::int64_t nowMs) {
   Credential cred;
   if (!SplitCredential(ticket, cred)) throw ApiError(404, "no_ticket", "there is no such ticket");
   return InTransaction(c, [&](Connection& tx) {
@@ -149,7 +149,7 @@ Submission SubmitRun(Connection& c, const std::string& player, const std::string
 
     // What is refused without playing it is decided now, and never queued.
     std::string reason;
-    if (header.version != serverVersion)
+    if (!header.sameVersion)
       reason = "wrong_version";
     else if (header.tooLong)
       reason = "too_long";

@@ -59,8 +59,8 @@ struct SubmitLimits {
 /// replay's), uses it up and queues the run, or records it refused at once
 /// when it comes from another version or is too long.
 Submission SubmitRun(Connection& c, const std::string& player, const std::string& ticket,
-                     const std::string& replay, const ReplayHeader& header, const std::string& serverVersion,
-                     const SubmitLimits& limits, std::int64_t nowMs);
+                     const std::string& replay, const ReplayHeader& header, const SubmitLimits& limits,
+                     std::int64_t nowMs);
 
 struct RunInfo {
   std::string run;

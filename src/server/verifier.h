@@ -12,9 +12,11 @@ namespace contrail::server {
 /// What a replay says of itself, read without playing it.
 struct ReplayHeader {
   std::uint64_t seed = 0;
-  /// The game version and designer data it was recorded with, as one text
-  /// ("1.0.0/9f2c..."), compared with the server's own.
+  /// The game version it was recorded with, as runs show it.
   std::string version;
+  /// Recorded by this server's game version with its designer data: only
+  /// those are verified.
+  bool sameVersion = false;
   /// Longer than the longest game that can be played.
   bool tooLong = false;
 };
@@ -40,7 +42,7 @@ struct Verdict {
 class Verifier {
  public:
   virtual ~Verifier() = default;
-  /// The version text a replay must carry to be verified here.
+  /// The game version this server verifies.
   virtual std::string Version() const = 0;
   /// Reads the header; `problem` says what is wrong otherwise.
   virtual ReplayRead ReadHeader(std::string_view bytes, ReplayHeader& header, std::string& problem) const = 0;

@@ -59,6 +59,7 @@ server::ReplayRead FakeVerifier::ReadHeader(std::string_view bytes, server::Repl
   if (f.count("expands") && std::stoll(f["expands"]) > 1 << 20) return server::ReplayRead::TooLarge;
   header.seed = std::stoull(f["seed"]);
   header.version = f["version"];
+  header.sameVersion = header.version == kVersion;
   header.tooLong = std::stoll(f["frames"]) > kMaxFrames;
   return server::ReplayRead::Ok;
 }

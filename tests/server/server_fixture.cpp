@@ -112,7 +112,8 @@ nlohmann::json Api::WaitVerified(const std::string& run) {
   return r.body;
 }
 
-TestServer::TestServer(int workers, std::string db) {
+TestServer::TestServer(int workers, std::string db, server::Verifier* verifier)
+    : verifier_(verifier ? verifier : &fake_) {
   config_.db = db.empty() ? PgCluster::Get().NewDatabase() : db;
   config_.listenHost = "127.0.0.1";
   config_.listenPort = 0;
@@ -128,7 +129,7 @@ TestServer::TestServer(int workers, std::string db) {
 TestServer::~TestServer() { Stop(); }
 
 void TestServer::Start() {
-  server_ = std::make_unique<server::Server>(config_, verifier_);
+  server_ = std::make_unique<server::Server>(config_, *verifier_);
   server_->Start();
 }
 

@@ -70,7 +70,8 @@ class Api {
 /// A server in this process on a fresh database, with the fake verifier.
 class TestServer {
  public:
-  explicit TestServer(int workers = 1, std::string db = "");
+  /// `verifier`: the game's own (it outlives the server) instead of the stand-in.
+  explicit TestServer(int workers = 1, std::string db = "", server::Verifier* verifier = nullptr);
   ~TestServer();
   server::Config& GetConfig() { return config_; }
   void Start();
@@ -81,7 +82,8 @@ class TestServer {
 
  private:
   server::Config config_;
-  FakeVerifier verifier_;
+  FakeVerifier fake_;
+  server::Verifier* verifier_;
   std::unique_ptr<server::Server> server_;
 };
 
