@@ -4,6 +4,9 @@
 //   contrail_server_bench board N [--db URL]   a board of N players (made with SQL when the
 //                                              database has fewer), then timed reads and writes
 //   contrail_server_bench e2e [SECONDS] [--db URL]
+//   contrail_server_bench verify [GAMES]       the game's own re-simulation of autopilot games:
+//                                              time per replay against its length, and replays a
+//                                              second on every core at once
 // Without --db it starts a private cluster in build/bench-pg (scripts/pg-cluster).
 #include <httplib.h>
 #include <sys/wait.h>
@@ -21,6 +24,7 @@
 
 #include "server/board.h"
 #include "server/db.h"
+#include "server/game_verifier.h"
 #include "server/server.h"
 #include "server/store.h"
 #include "server/verifier.h"
@@ -267,6 +271,77 @@ int EndToEnd(const std::string& db, double seconds) {
   return failures > 0 ? 1 : 0;
 }
 
+/// Thread CPU seconds.
+double Cpu() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+int VerifyBench(int games) {
+  // Autopilot games of the bundled designer data, recorded by the game.
+  char pattern[] = "/tmp/contrail-verify-bench-XXXXXX";
+  const std::string dir = mkdtemp(pattern);
+  std::vector<std::string> replays;
+  std::vector<double> lengths;
+  for (int seed = 1; seed <= games; ++seed) {
+    const std::string data = dir + "/" + std::to_string(seed);
+    const std::string out = Run(std::string(CONTRAIL_BINARY) + " --headless --autopilot --games 1 --seed " +
+                                std::to_string(seed) + " --data-dir " + data);
+    double survived = 0;
+    int coins = 0;
+    std::sscanf(out.c_str(), "game 1: survived %lf s, coins %d", &survived, &coins);
+    std::ifstream in(data + "/replays/last.replay", std::ios::binary);
+    replays.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    lengths.push_back(survived);
+  }
+  Run("rm -rf " + dir);
+  std::unique_ptr<Verifier> verifier = MakeGameVerifier();
+  // Warm: every replay once, then timed.
+  for (const std::string& r : replays) verifier->Verify(r, 60);
+  std::vector<double> cpu;
+  double total = 0, seconds = 0;
+  int accepted = 0;
+  for (const std::string& r : replays) {
+    const double t = Cpu();
+    accepted += verifier->Verify(r, 60).accepted ? 1 : 0;
+    cpu.push_back(Cpu() - t);
+  }
+  // CPU = a + b * length, by least squares.
+  const double n = static_cast<double>(replays.size());
+  double sx = 0, sy = 0, sxx = 0, sxy = 0;
+  for (size_t i = 0; i < cpu.size(); ++i) {
+    sx += lengths[i], sy += cpu[i], sxx += lengths[i] * lengths[i], sxy += lengths[i] * cpu[i];
+    total += cpu[i], seconds += lengths[i];
+  }
+  const double b = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+  const double a = (sy - b * sx) / n;
+  std::printf("%d autopilot games, %.0f s of play (longest %.1f s), %d accepted: %.2f ms of CPU each\n",
+              games, seconds, *std::max_element(lengths.begin(), lengths.end()), accepted, 1000 * total / n);
+  std::printf("CPU per replay = %.2f ms + %.3f ms per second of play\n", 1000 * a, 1000 * b);
+  std::printf("a 60 s game: %.1f ms, %.0f replays a second per core\n", 1000 * (a + 60 * b),
+              1 / (a + 60 * b));
+  std::printf("a 10-minute game: %.1f ms, %.1f replays a second per core\n", 1000 * (a + 600 * b),
+              1 / (a + 600 * b));
+  // Every core at once, as a server's worker threads run them.
+  const unsigned threads = std::max(1u, std::thread::hardware_concurrency() / 2);
+  std::atomic<int> done{0};
+  const auto started = Clock_::now();
+  std::vector<std::thread> pool;
+  for (unsigned t = 0; t < threads; ++t)
+    pool.emplace_back([&] {
+      std::unique_ptr<Verifier> own = MakeGameVerifier();
+      for (const std::string& r : replays) {
+        own->Verify(r, 60);
+        ++done;
+      }
+    });
+  for (std::thread& t : pool) t.join();
+  const double wall = std::chrono::duration<double>(Clock_::now() - started).count();
+  std::printf("%u threads at once: %.0f replays a second (%.0f a second per thread)\n", threads, done / wall,
+              done / wall / threads);
+  return accepted == games ? 0 : 1;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -296,6 +371,7 @@ int main(int argc, char** argv) {
       const std::int64_t n = std::stoll(args[1]);
       return BoardBench(own("board_" + std::to_string(n)), n);
     }
+    if (args[0] == "verify") return VerifyBench(args.size() > 1 ? std::stoi(args[1]) : 30);
     if (args[0] == "e2e") return EndToEnd(own("e2e"), args.size() > 1 ? std::stod(args[1]) : 20);
   } catch (const std::exception& e) {
     std::cerr << "contrail_server_bench: " << e.what() << "\n";
