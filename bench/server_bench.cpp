@@ -228,7 +228,10 @@ int EndToEnd(const std::string& db, double seconds) {
         auto r = call();
         mine.push_back(std::chrono::duration<double, std::milli>(Clock_::now() - t).count());
         ++requests;
-        if (!r || r->status >= 400) ++failures;
+        if (!r || r->status >= 400) {
+          if (failures++ < 5)
+            std::fprintf(stderr, "failed: %d %s\n", r ? r->status : -1, r ? r->body.c_str() : "");
+        }
         return r;
       };
       std::mt19937 random(static_cast<unsigned>(i));

@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 #include <spdlog/spdlog.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <nlohmann/json.hpp>
@@ -15,6 +16,14 @@
 namespace contrail::server {
 
 namespace {
+
+/// The library's server with a listening queue of a real server's length:
+/// the library asks for 5, and a burst of new connections past that waits
+/// for the client's SYN to be sent again, a second or more.
+class HttpServer : public httplib::Server {
+ public:
+  void WidenBacklog() { ::listen(svr_sock_, SOMAXCONN); }
+};
 
 constexpr size_t kJsonLimit = 4 * 1024;
 constexpr size_t kReplayLimit = 64 * 1024;
@@ -271,7 +280,7 @@ void Server::Routes() {
 
 void Server::Start() {
   PrepareDatabase(config_.db);
-  http_ = std::make_unique<httplib::Server>();
+  http_ = std::make_unique<HttpServer>();
   httplib::Server& s = *http_;
   // This version of the library has no body limit of its own: the largest
   // body any call takes is a replay.
@@ -280,7 +289,7 @@ void Server::Start() {
   s.set_read_timeout(config_.readTimeoutSeconds, 0);
   s.set_write_timeout(config_.readTimeoutSeconds, 0);
   s.set_keep_alive_timeout(config_.readTimeoutSeconds);
-  s.set_keep_alive_max_count(100);
+  s.set_keep_alive_max_count(10000);
   const int threads = config_.httpThreads;
   s.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
 
@@ -330,6 +339,7 @@ void Server::Start() {
                                std::to_string(config_.listenPort));
     port_ = config_.listenPort;
   }
+  static_cast<HttpServer&>(s).WidenBacklog();
   if (config_.workers > 0) {
     workers_ = std::make_unique<VerifyWorkers>(config_.db, verifier_, clock_, metrics_, config_.workers,
                                                config_.verifyCpuSeconds);
