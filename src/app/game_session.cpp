@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
+#include "app/data_home.h"
 #include "app/json_line.h"
 #include "app/state_line.h"
 #include "app/trace_sources.h"
@@ -12,6 +15,7 @@
 #include "engine/application.h"
 #include "engine/preferences.h"
 #include "engine/scene.h"
+#include "sdk/local_game_services.h"
 
 namespace contrail::app {
 
@@ -28,6 +32,7 @@ GameSession::~GameSession() {
 }
 
 void GameSession::Prepare() {
+  CheckDataDirPath(commandLine_.dataDir);
   std::error_code ec;
   std::filesystem::create_directories(commandLine_.dataDir, ec);
   if (ec) throw SetupError(commandLine_.dataDir + ": cannot create the data folder: " + ec.message());
@@ -123,6 +128,38 @@ bool GameSession::QuitRequested() const { return runtime_->GetApplication().Quit
 bool GameSession::ShouldStop() const {
   if (QuitRequested()) return true;
   return commandLine_.maxSeconds >= 0 && Time() + 1e-9 >= commandLine_.maxSeconds;
+}
+
+void GameSession::FinishSaving() {
+  std::string why;
+  bool noSpace = false;
+  std::vector<std::string> lost;
+  if (!runtime_->GetPreferences().SaveBeforeExit(why, noSpace))
+    lost.push_back("the coin balance and settings (prefs.json)");
+  if (scene_.gameServices) {
+    const sdk::GameServicesStore::Unsaved store = scene_.gameServices->Store().WhatIsUnsaved();
+    auto count = [](size_t n, const char* one, const char* many) {
+      return std::to_string(n) + " " + (n == 1 ? one : many);
+    };
+    if (store.scores > 0 && store.others > 0)
+      lost.push_back(count(store.scores, "score", "scores") + " and " +
+                     count(store.others, "achievement report", "achievement reports") +
+                     " (game_services.db)");
+    else if (store.scores > 0)
+      lost.push_back(count(store.scores, "score", "scores") + " (game_services.db)");
+    else if (store.others > 0)
+      lost.push_back(count(store.others, "achievement report", "achievement reports") +
+                     " (game_services.db)");
+    if (store.Any()) {
+      noSpace = noSpace || store.noSpace;
+      if (why.empty()) why = store.why;
+    }
+  }
+  if (lost.empty()) return;
+  std::string what;
+  for (size_t i = 0; i < lost.size(); ++i) what += (i == 0 ? "" : ", ") + lost[i];
+  throw OutputError(commandLine_.dataDir + ": not saved: " + what + ": " +
+                    (noSpace ? std::string("the disk is full") : why));
 }
 
 void GameSession::WriteState() {

@@ -73,6 +73,10 @@ class GameSession {
 
   /// Writes a `state` trace line (no trace: nothing).
   void WriteState();
+  /// The run's end: saves what is unsaved and waits for the disk. Throws
+  /// OutputError naming what could not be saved (the coins and settings,
+  /// scores) and why (the disk is full), so the run exits 1.
+  void FinishSaving();
 
  private:
   void Prepare();

@@ -42,7 +42,8 @@ void ReplayFeeder::OnEnded() {
 ReplayResult ReplayFeeder::Result() const {
   if (ended_) return endResult_;
   const content::GameScene& scene = session_.Scene();
-  return {scene.gameMode->SurviveTime, scene.gameMode->CoinsThisGame(), GameStateHash(session_.Runtime(), scene)};
+  return {scene.gameMode->SurviveTime, scene.gameMode->CoinsThisGame(),
+          GameStateHash(session_.Runtime(), scene)};
 }
 
 void ReplayFeeder::FrameTick(float seconds) {
@@ -153,17 +154,31 @@ bool ReplayFeeder::Step() {
   uint32_t expected = 0;
   for (const ReplayEvent& e : events_) {
     switch (e.tag) {
-      case ReplayTag::SteerNone: steer_ = 0; break;
-      case ReplayTag::SteerLeft: steer_ = -1; break;
-      case ReplayTag::SteerRight: steer_ = 1; break;
+      case ReplayTag::SteerNone:
+        steer_ = 0;
+        break;
+      case ReplayTag::SteerLeft:
+        steer_ = -1;
+        break;
+      case ReplayTag::SteerRight:
+        steer_ = 1;
+        break;
       case ReplayTag::Joystick:
         joyX_ = e.x;
         joyY_ = e.y;
         break;
-      case ReplayTag::FocusOff: rt.GetApplication().SetFocused(false); break;
-      case ReplayTag::FocusOn: rt.GetApplication().SetFocused(true); break;
-      case ReplayTag::ZeroTick: zero = true; break;
-      case ReplayTag::Click: engine::ClickButton(rt.GetScene(), e.name); break;
+      case ReplayTag::FocusOff:
+        rt.GetApplication().SetFocused(false);
+        break;
+      case ReplayTag::FocusOn:
+        rt.GetApplication().SetFocused(true);
+        break;
+      case ReplayTag::ZeroTick:
+        zero = true;
+        break;
+      case ReplayTag::Click:
+        engine::ClickButton(rt.GetScene(), e.name);
+        break;
       case ReplayTag::Keys:
         if (auto* input = rt.GetInput().Headless())
           for (size_t k = 0; k < engine::kKeyCount; ++k)
@@ -179,7 +194,9 @@ bool ReplayFeeder::Step() {
           input->QueueTouch(t);
         }
         break;
-      case ReplayTag::Screen: rt.GetInput().SetScreenSize(e.x, e.y); break;
+      case ReplayTag::Screen:
+        rt.GetInput().SetScreenSize(e.x, e.y);
+        break;
       case ReplayTag::AdsReady:
         if (scene.adNetwork) scene.adNetwork->SetReady(e.a == 0 ? "rewarded" : "interstitial", e.b != 0);
         break;

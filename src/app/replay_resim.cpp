@@ -48,8 +48,8 @@ class ScratchFolder {
 bool ReplayFitsThisGame(const ReplayHeader& header, std::string_view designerData, std::string& error) {
   const uint64_t here = ReplayDataHash(designerData, header.joystickSteering);
   if (header.gameVersion == CONTRAIL_VERSION && header.dataHash == here) return true;
-  error = "the replay was made by contrail " + header.gameVersion + " with designer data " + Hex(header.dataHash) +
-          "; this is contrail " CONTRAIL_VERSION " with designer data " + Hex(here);
+  error = "the replay was made by contrail " + header.gameVersion + " with designer data " +
+          Hex(header.dataHash) + "; this is contrail " CONTRAIL_VERSION " with designer data " + Hex(here);
   return false;
 }
 
@@ -59,7 +59,8 @@ ResimOutcome Resimulate(const ParsedReplay& replay, const ResimOptions& options)
   std::string designerData;
   try {
     designerData =
-        content::LoadSceneData(options.scenePath.empty() ? content::BundledScenePath() : options.scenePath).dump();
+        content::LoadSceneData(options.scenePath.empty() ? content::BundledScenePath() : options.scenePath)
+            .dump();
   } catch (const content::SceneDataError& e) {
     out.error = e.what();
     return out;

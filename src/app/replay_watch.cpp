@@ -28,7 +28,8 @@ ReplayWatch::ReplayWatch(GameSession& session, const ParsedReplay& replay)
   label_.reserve(96);
 }
 
-WatchControls ReplayWatch::ControlsFrom(const engine::InputFrame& frame, float screenWidth, float screenHeight) {
+WatchControls ReplayWatch::ControlsFrom(const engine::InputFrame& frame, float screenWidth,
+                                        float screenHeight) {
   using engine::Key;
   WatchControls c;
   c.togglePause = Down(frame, Key::Space) || Down(frame, Key::Enter) || Down(frame, Key::Pause);
@@ -67,7 +68,8 @@ void ReplayWatch::SeekTo(uint32_t tick) {
   if (tick < TicksDone() || feeder_.Over()) feeder_.Restart();
   while (TicksDone() < tick && feeder_.Step()) {
   }
-  lastSeekMillis_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  lastSeekMillis_ =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 void ReplayWatch::Tick(float seconds) {
@@ -94,19 +96,24 @@ void ReplayWatch::DrawOverlay() {
   label_ += " / ";
   AppendClock(label_, TicksInAll());
   engine::Gui::Label(row, label_, 28.0f * unit, engine::Vec4(1.0f), engine::TextAlignment::MiddleLeft);
-  const char* state = feeder_.Over() ? "END" : paused_ ? "PAUSED" : speed_ == 4 ? "4X" : speed_ == 2 ? "2X" : "1X";
+  const char* state = feeder_.Over() ? "END"
+                      : paused_      ? "PAUSED"
+                      : speed_ == 4  ? "4X"
+                      : speed_ == 2  ? "2X"
+                                     : "1X";
   engine::Gui::Label(row, state, 28.0f * unit, engine::Vec4(1.0f, 0.82f, 0.2f, 1.0f),
                      engine::TextAlignment::MiddleRight);
   engine::Gui::Label({0.0f, row.y + 36.0f * unit, w, 36.0f * unit}, "REPLAY", 24.0f * unit,
                      engine::Vec4(1.0f, 1.0f, 1.0f, 0.7f), engine::TextAlignment::MiddleCenter);
   const float barY = band - 74.0f * unit;
   const float done = TicksInAll() ? static_cast<float>(TicksDone()) / static_cast<float>(TicksInAll()) : 1.0f;
-  engine::Gui::DrawTexture({margin, barY, barW, 12.0f * unit}, *plain_, engine::ScaleMode::StretchToFill, true,
-                           engine::Vec4(1.0f, 1.0f, 1.0f, 0.25f));
-  engine::Gui::DrawTexture({margin, barY, barW * done, 12.0f * unit}, *plain_, engine::ScaleMode::StretchToFill,
-                           true, engine::Vec4(1.0f, 0.82f, 0.2f, 1.0f));
-  engine::Gui::Label({0.0f, 14.0f * unit, w, 36.0f * unit}, "SPACE PAUSE    UP/DOWN SPEED    LEFT/RIGHT 10 S    ESC BACK",
-                     18.0f * unit, engine::Vec4(1.0f, 1.0f, 1.0f, 0.8f), engine::TextAlignment::MiddleCenter);
+  engine::Gui::DrawTexture({margin, barY, barW, 12.0f * unit}, *plain_, engine::ScaleMode::StretchToFill,
+                           true, engine::Vec4(1.0f, 1.0f, 1.0f, 0.25f));
+  engine::Gui::DrawTexture({margin, barY, barW * done, 12.0f * unit}, *plain_,
+                           engine::ScaleMode::StretchToFill, true, engine::Vec4(1.0f, 0.82f, 0.2f, 1.0f));
+  engine::Gui::Label({0.0f, 14.0f * unit, w, 36.0f * unit},
+                     "SPACE PAUSE    UP/DOWN SPEED    LEFT/RIGHT 10 S    ESC BACK", 18.0f * unit,
+                     engine::Vec4(1.0f, 1.0f, 1.0f, 0.8f), engine::TextAlignment::MiddleCenter);
 }
 
 }  // namespace contrail::app

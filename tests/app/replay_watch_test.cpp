@@ -1,6 +1,8 @@
 // The watch screen plays a recorded game as it was played: at the same game
 // times it shows the same state lines, and a seek shows that time's state.
 
+#include "app/replay_watch.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,7 +16,6 @@
 #include "app/frame_steps.h"
 #include "app/json_line.h"
 #include "app/replay_format.h"
-#include "app/replay_watch.h"
 #include "app/state_line.h"
 #include "support/fresh_runtime.h"
 #include "support/temp_folder.h"
@@ -23,8 +24,8 @@ namespace contrail::test {
 namespace {
 
 struct Seen {
-  uint32_t tick;       // ticks of the game before the line
-  std::string state;   // the line without its time
+  uint32_t tick;      // ticks of the game before the line
+  std::string state;  // the line without its time
 };
 
 std::string WithoutTime(const std::string& line) {
@@ -44,12 +45,14 @@ std::string StateNow(app::GameSession& session) {
 TEST(ReplayWatch, ShowsTheRecordedStatesAtTheirTimesAndASeekShowsThatTimesState) {
   TempFolder dir("replay-watch");
   {
-    std::ofstream(dir.File("play.txt")) << "wait 0.5\nclick AcceptPolicyButton\nwait 0.5\nclick PlayButton\n"
-                                           "hold left\nwait 1\nstate\nrelease left\nhold right\nwait 2.5\nstate\n"
-                                           "release right\nwait 1.5\nstate\nhold left\nwait 3\nstate\n";
+    std::ofstream(dir.File("play.txt"))
+        << "wait 0.5\nclick AcceptPolicyButton\nwait 0.5\nclick PlayButton\n"
+           "hold left\nwait 1\nstate\nrelease left\nhold right\nwait 2.5\nstate\n"
+           "release right\nwait 1.5\nstate\nhold left\nwait 3\nstate\n";
   }
-  const std::string run = std::string(CONTRAIL_BINARY) + " --headless --seed 11 --data-dir " + dir.File("data") +
-                          " --script " + dir.File("play.txt") + " --trace " + dir.File("trace.jsonl");
+  const std::string run = std::string(CONTRAIL_BINARY) + " --headless --seed 11 --data-dir " +
+                          dir.File("data") + " --script " + dir.File("play.txt") + " --trace " +
+                          dir.File("trace.jsonl");
   ASSERT_EQ(std::system(run.c_str()), 0);
 
   // The recorded states, by the ticks of the game before each.
@@ -60,7 +63,8 @@ TEST(ReplayWatch, ShowsTheRecordedStatesAtTheirTimesAndASeekShowsThatTimesState)
     const nlohmann::json j = nlohmann::json::parse(line);
     if (j["ev"] == "game") start = j["t"].get<double>();
     if (j["ev"] == "state" && start >= 0)
-      seen.push_back({static_cast<uint32_t>(std::lround((j["t"].get<double>() - start) * 60.0)), WithoutTime(line)});
+      seen.push_back(
+          {static_cast<uint32_t>(std::lround((j["t"].get<double>() - start) * 60.0)), WithoutTime(line)});
   }
   ASSERT_EQ(seen.size(), 4u);
 
