@@ -108,7 +108,8 @@ class Resimulation {
   }
 
   ~Resimulation() {
-    if (scene_.gameMode) scene_.gameMode->onGameEnded.Remove(engine::Delegate<>::From<&EndWatch::OnEnded>(&watch_));
+    if (scene_.gameMode)
+      scene_.gameMode->onGameEnded.Remove(engine::Delegate<>::From<&EndWatch::OnEnded>(&watch_));
   }
 
   void Run(const ParsedReplay& replay, ResimOutcome& out) {
@@ -124,16 +125,28 @@ class Resimulation {
       uint32_t expected = 0;
       for (const ReplayEvent& e : events) {
         switch (e.tag) {
-          case ReplayTag::SteerNone: steer_ = 0; break;
-          case ReplayTag::SteerLeft: steer_ = -1; break;
-          case ReplayTag::SteerRight: steer_ = 1; break;
+          case ReplayTag::SteerNone:
+            steer_ = 0;
+            break;
+          case ReplayTag::SteerLeft:
+            steer_ = -1;
+            break;
+          case ReplayTag::SteerRight:
+            steer_ = 1;
+            break;
           case ReplayTag::Joystick:
             joyX_ = e.x;
             joyY_ = e.y;
             break;
-          case ReplayTag::FocusOff: rt_.GetApplication().SetFocused(false); break;
-          case ReplayTag::FocusOn: rt_.GetApplication().SetFocused(true); break;
-          case ReplayTag::ZeroTick: zero = true; break;
+          case ReplayTag::FocusOff:
+            rt_.GetApplication().SetFocused(false);
+            break;
+          case ReplayTag::FocusOn:
+            rt_.GetApplication().SetFocused(true);
+            break;
+          case ReplayTag::ZeroTick:
+            zero = true;
+            break;
           case ReplayTag::Click:
             engine::ClickButton(rt_.GetScene(), e.name);
             break;
@@ -151,13 +164,18 @@ class Resimulation {
               input->QueueTouch(t);
             }
             break;
-          case ReplayTag::Screen: rt_.GetInput().SetScreenSize(e.x, e.y); break;
+          case ReplayTag::Screen:
+            rt_.GetInput().SetScreenSize(e.x, e.y);
+            break;
           case ReplayTag::AdsReady:
-            if (scene_.adNetwork) scene_.adNetwork->SetReady(e.a == 0 ? "rewarded" : "interstitial", e.b != 0);
+            if (scene_.adNetwork)
+              scene_.adNetwork->SetReady(e.a == 0 ? "rewarded" : "interstitial", e.b != 0);
             break;
           case ReplayTag::AdsNext:
             if (scene_.adNetwork)
-              scene_.adNetwork->SetNextRewardedResult(e.a == 0 ? "finished" : e.a == 1 ? "skipped" : "failed");
+              scene_.adNetwork->SetNextRewardedResult(e.a == 0   ? "finished"
+                                                      : e.a == 1 ? "skipped"
+                                                                 : "failed");
             break;
           case ReplayTag::Checkpoint:
             checkpoint = true;
@@ -212,39 +230,58 @@ class Resimulation {
 bool ReplayFitsThisGame(const ReplayHeader& header, std::string_view designerData, std::string& error) {
   const uint64_t here = ReplayDataHash(designerData, header.joystickSteering);
   if (header.gameVersion == CONTRAIL_VERSION && header.dataHash == here) return true;
-  error = "the replay was made by contrail " + header.gameVersion + " with designer data " + Hex(header.dataHash) +
-          "; this is contrail " CONTRAIL_VERSION " with designer data " + Hex(here);
+  error = "the replay was made by contrail " + header.gameVersion + " with designer data " +
+          Hex(header.dataHash) + "; this is contrail " CONTRAIL_VERSION " with designer data " + Hex(here);
   return false;
 }
+
+namespace {
+
+/// The designer data's text as GameSession reads it; false with `error`.
+bool ReadDesignerData(const ResimOptions& options, std::string& designerData, std::string& error) {
+  try {
+    designerData =
+        content::LoadSceneData(options.scenePath.empty() ? content::BundledScenePath() : options.scenePath)
+            .dump();
+    return true;
+  } catch (const content::SceneDataError& e) {
+    error = e.what();
+    return false;
+  }
+}
+
+/// The command line of a re-simulating session in `folder`, which gets a
+/// returning player's preferences: no policy to accept, no first launch.
+/// False with `error` when there is no folder.
+bool PrepareSession(const ScratchFolder& folder, const ResimOptions& options, uint64_t seed, CommandLine& cl,
+                    std::string& error) {
+  if (folder.Path().empty()) {
+    error = "cannot make a folder for the re-simulation";
+    return false;
+  }
+  std::ofstream(fs::path(folder.Path()) / "prefs.json")
+      << R"({"int":{"IsPolicySigned":1,"IsFirstLaunch":1,"MusicOn":1,"SoundsOn":1,"VibroOn":1},"float":{},"string":{}})";
+  cl.headless = true;
+  cl.dataDir = folder.Path();
+  cl.seed = seed;
+  cl.scene = options.scenePath;
+  cl.trace = options.tracePath;
+  cl.recordReplays = false;
+  return true;
+}
+
+}  // namespace
 
 ResimOutcome Resimulate(const ParsedReplay& replay, const ResimOptions& options) {
   ResimOutcome out;
   const ReplayHeader& header = replay.Header();
   std::string designerData;
-  try {
-    designerData =
-        content::LoadSceneData(options.scenePath.empty() ? content::BundledScenePath() : options.scenePath).dump();
-  } catch (const content::SceneDataError& e) {
-    out.error = e.what();
-    return out;
-  }
+  if (!ReadDesignerData(options, designerData, out.error)) return out;
   if (!ReplayFitsThisGame(header, designerData, out.error)) return out;
 
   ScratchFolder folder;
-  if (folder.Path().empty()) {
-    out.error = "cannot make a folder for the re-simulation";
-    return out;
-  }
-  // A returning player's preferences: no policy to accept, no first launch.
-  std::ofstream(fs::path(folder.Path()) / "prefs.json")
-      << R"({"int":{"IsPolicySigned":1,"IsFirstLaunch":1,"MusicOn":1,"SoundsOn":1,"VibroOn":1},"float":{},"string":{}})";
   CommandLine cl;
-  cl.headless = true;
-  cl.dataDir = folder.Path();
-  cl.seed = header.seed;
-  cl.scene = options.scenePath;
-  cl.trace = options.tracePath;
-  cl.recordReplays = false;
+  if (!PrepareSession(folder, options, header.seed, cl, out.error)) return out;
   try {
     GameSession session(cl);
     Resimulation sim(session, header);
@@ -256,6 +293,90 @@ ResimOutcome Resimulate(const ParsedReplay& replay, const ResimOptions& options)
   } catch (const OutputError& e) {
     out.error = e.what();
     out.outputFailed = true;
+  }
+  return out;
+}
+
+namespace {
+/// Ticks a warm game is given to get back to its menu (10 s).
+constexpr int kMenuTicks = 600;
+}  // namespace
+
+struct ReplayVerifier::Game {
+  ScratchFolder folder;
+  std::unique_ptr<GameSession> session;
+};
+
+ReplayVerifier::ReplayVerifier(const ResimOptions& options) : options_(options) {
+  options_.tracePath.clear();
+  if (ReadDesignerData(options_, designerData_, error_)) Build();
+}
+
+ReplayVerifier::~ReplayVerifier() = default;
+
+void ReplayVerifier::Build() {
+  game_.reset();
+  auto game = std::make_unique<Game>();
+  CommandLine cl;
+  if (!PrepareSession(game->folder, options_, 1, cl, error_)) return;
+  try {
+    game->session = std::make_unique<GameSession>(cl);
+  } catch (const SetupError& e) {
+    error_ = e.what();
+    return;
+  }
+  game_ = std::move(game);
+}
+
+ResimOutcome ReplayVerifier::Verify(const ParsedReplay& replay) {
+  ResimOutcome out;
+  if (!game_) {
+    out.error = error_;
+    return out;
+  }
+  const ReplayHeader& header = replay.Header();
+  if (!ReplayFitsThisGame(header, designerData_, out.error)) return out;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    GameSession& session = *game_->session;
+    const content::GameScene& scene = session.Scene();
+    // Whatever the last replay left (a game cut short, the game out of
+    // focus) is ended, as a declined continue ends it.
+    session.Runtime().GetApplication().SetFocused(true);
+    if (scene.gameMode && scene.gameMode->IsGameStarted) {
+      scene.gameMode->EndGameWithoutOffer();
+      scene.gameMode->DeclinedContinue();
+    }
+    out = ResimOutcome{};
+    std::string error;
+    // Back on the menu, and on until it takes input again (it ignores the
+    // player for a moment after a game): a Play taken sooner starts a game
+    // that does not play as the recorded one did.
+    engine::Scene& objects = session.Runtime().GetScene();
+    const engine::Button* play = engine::FindButton(objects, "PlayButton");
+    for (int i = 0; i < kMenuTicks && scene.gameMode && play; ++i) {
+      if (engine::IsVisible(play->Object()) && scene.gameMode->TouchesEnabled) break;
+      if (engine::ClickButton(objects, "DeclineButton") != engine::ClickResult::Clicked)
+        engine::ClickButton(objects, "RestartButton");
+      engine::Gui::Clear();
+      session.Frame(kHeadlessFrame);
+      session.Runtime().GetInterfaceCues().Clear();
+      session.CuesCleared();
+    }
+    {
+      Resimulation sim(session, header);
+      if (sim.Start(error)) {
+        sim.Run(replay, out);
+        ++played_;
+        return out;
+      }
+    }
+    // A game that cannot be brought back to its menu is built afresh once.
+    out.error = error;
+    Build();
+    if (!game_) {
+      out.error = error_;
+      return out;
+    }
   }
   return out;
 }
