@@ -1,142 +1,183 @@
-// Re-simulating replays, as a score server verifies them: warm (one
-// ReplayVerifier keeps its built game and plays replay after replay) and
-// cold (Resimulate builds a game for each), on one core, for a game of about
-// a minute and one of about ten. The games are the autopilot's own, played
-// to a natural end and recorded as the game records every game: the minute
-// is the first autopilot game of 55 to 70 s over seeds from 1; for the ten
-// minutes the plane is given the health to last (a copy of the scene with the
-// player's health raised to 17), and its first game of 540 to 720 s is taken.
-// Each benchmark reports the game's length, verifications per second of one
-// core, and whether every verification came out as recorded.
+// Replays' figures: bytes per minute of play for the autopilot's steering and
+// for a twitchy player's (presses, and taps on the screen's halves), the
+// recorder's cost per tick, and the time to re-simulate a 60 s and a 10 minute
+// game in a program already running (the scene built afresh each time).
+//
+//   contrail_replay_bench
+//
+// The games are played in the default scene with a plane that does not die
+// (its health raised), so one game lasts as long as asked while missiles,
+// clouds and coins come and go as in any game.
 
-#include <benchmark/benchmark.h>
-#include <unistd.h>
-
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <nlohmann/json.hpp>
-#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "app/autopilot.h"
+#include "app/frame_steps.h"
 #include "app/game_session.h"
 #include "app/replay_api.h"
 #include "content/scene_builder.h"
+#include "engine/button.h"
+#include "engine/input.h"
+#include "engine/press_area.h"
+#include "engine/random.h"
+#include "engine/runtime.h"
+#include "engine/scene.h"
+#include "game/game_mode.h"
 
 namespace fs = std::filesystem;
+using namespace contrail;
 
 namespace {
 
-using contrail::app::ParsedReplay;
+using Clock = std::chrono::steady_clock;
 
-std::string TempDir(const char* stem) {
-  std::string pattern = (fs::temp_directory_path() / (std::string(stem) + "-XXXXXX")).string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-  return pattern;
+std::string MakeFolder(const char* name) {
+  std::string pattern = (fs::temp_directory_path() / (std::string(name) + "-XXXXXX")).string();
+  return mkdtemp(pattern.data());
 }
 
-/// The bundled scene with the player's health raised to `health`.
-std::string SceneWithHealth(int health) {
-  nlohmann::json data = contrail::content::LoadSceneData(contrail::content::BundledScenePath());
-  data.at("Player").at("Character").at("defaultHealth") = health;
-  static const std::string dir = TempDir("contrail-replay-bench-scenes");
-  const std::string path = dir + "/health-" + std::to_string(health) + ".json";
-  std::ofstream(path) << data.dump(2) << "\n";
+/// The bundled scene with a plane that outlives any game.
+std::string UndyingScene(const std::string& folder) {
+  nlohmann::json data = content::LoadSceneData(content::BundledScenePath());
+  data["Player"]["Character"]["defaultHealth"] = 1000;
+  const std::string path = folder + "/undying-scene.json";
+  std::ofstream(path) << data.dump();
   return path;
 }
 
-struct Recorded {
-  ParsedReplay replay;
-  std::string scene;  // empty: the bundled one
-  double seconds = 0;
+/// A player who changes their mind every few ticks: by presses (as keys or a
+/// held area do) or by taps on the screen's halves.
+class Twitchy final : public app::FrameDriver {
+ public:
+  Twitchy(app::GameSession& s, bool touches) : session_(s), touches_(touches), random_(99) {}
+  bool BeforeTick() override {
+    if (--wait_ > 0) return true;
+    wait_ = random_.Range(3, 15);
+    const int side = random_.Range(-1, 2);
+    auto& scene = session_.Scene();
+    if (touches_) {
+      auto* input = session_.Runtime().GetInput().Headless();
+      if (held_ != 0) input->QueueTouch({0, engine::TouchPhase::Ended, Where(held_)});
+      if (side != 0) input->QueueTouch({0, engine::TouchPhase::Began, Where(side)});
+    } else {
+      if (held_ < 0) scene.leftArea->Release();
+      if (held_ > 0) scene.rightArea->Release();
+      if (side < 0) scene.leftArea->Press();
+      if (side > 0) scene.rightArea->Press();
+    }
+    held_ = side;
+    return true;
+  }
+
+ private:
+  static engine::Vec2 Where(int side) { return {side < 0 ? 100.0f : 440.0f, 400.0f}; }
+  app::GameSession& session_;
+  bool touches_;
+  engine::Random random_;
+  int wait_ = 0;
+  int held_ = 0;
 };
 
-/// The first autopilot game of `atLeast` to `atMost` s, over seeds from 1.
-Recorded Record(double atLeast, double atMost, const std::string& scene) {
-  for (uint64_t seed = 1; seed < 200; ++seed) {
-    const std::string dir = TempDir("contrail-replay-bench-data");
-    contrail::app::CommandLine cl;
-    cl.headless = true;
-    cl.seed = seed;
-    cl.dataDir = dir;
-    cl.scene = scene;
-    bool found = false;
-    Recorded r;
-    r.scene = scene;
-    {
-      contrail::app::GameSession session(cl);
-      contrail::app::Autopilot pilot(session, 1);
-      for (long frame = 0; frame < 60L * 60 * 30 && !pilot.Done(); ++frame) pilot.Step();
-      const double lasted = pilot.Results().empty() ? 0.0 : pilot.Results().back().surviveTime;
-      if (lasted >= atLeast && lasted <= atMost) {
-        std::string bytes, error;
-        if (!contrail::app::ReadReplayFile(dir + "/replays/last.replay", bytes, error) ||
-            !contrail::app::ParseReplay(bytes, r.replay, error))
-          throw std::runtime_error("the recorded game's replay cannot be read: " + error);
-        r.seconds = r.replay.Header().result.surviveSeconds;
-        found = true;
+struct Recorded {
+  std::vector<uint8_t> bytes;
+  double recorderMicrosPerTick = 0;
+};
+
+enum class Player { Autopilot, TwitchyPresses, TwitchyTouches };
+
+/// One game of `seconds`, recorded: its replay's bytes, or (`timeRecorder`)
+/// the recorder's own share of a tick, measured in play with extra calls
+/// that leave the replay useless.
+Recorded Record(const std::string& scene, Player player, double seconds, bool timeRecorder) {
+  const std::string folder = MakeFolder("contrail-replay-bench");
+  std::ofstream(folder + "/prefs.json") << R"({"int":{"IsPolicySigned":1,"IsFirstLaunch":1},"float":{},"string":{}})";
+  app::CommandLine cl;
+  cl.headless = true;
+  cl.dataDir = folder;
+  cl.scene = scene;
+  cl.seed = 5;
+  cl.recordReplays = false;
+  Recorded out;
+  {
+    app::GameSession session(cl);
+    app::HeadlessFrontEnd headless;
+    app::Autopilot pilot(session, 1);
+    Twitchy twitchy(session, player == Player::TwitchyTouches);
+    app::FrameDriver* driver = player == Player::Autopilot ? static_cast<app::FrameDriver*>(&pilot) : &twitchy;
+    for (int i = 0; i < 10; ++i) app::RunFrame(session, headless);
+    engine::ClickButton(session.Runtime().GetScene(), "PlayButton");
+    while (session.Scene().gameMode->SurviveTime < seconds) app::RunFrame(session, headless, driver);
+    if (timeRecorder) {
+      const auto start = Clock::now();
+      constexpr int kCalls = 20000;
+      for (int i = 0; i < kCalls; ++i) {
+        session.Recorder()->BeforeTick(app::kHeadlessFrame);
+        session.Recorder()->AfterTick();
       }
+      out.recorderMicrosPerTick = std::chrono::duration<double, std::micro>(Clock::now() - start).count() / kCalls;
     }
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-    if (found) return r;
+    session.Recorder()->SessionEnds();
+    out.bytes = session.Recorder()->Last();
   }
-  throw std::runtime_error("no autopilot game lasted long enough");
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  return out;
 }
 
-const Recorded& Game(bool tenMinutes) {
-  static std::map<bool, Recorded> games;
-  auto it = games.find(tenMinutes);
-  if (it == games.end())
-    it = games.emplace(tenMinutes, tenMinutes ? Record(540.0, 720.0, SceneWithHealth(17)) : Record(55.0, 70.0, ""))
-             .first;
-  return it->second;
-}
-
-void Report(benchmark::State& state, const Recorded& game, long verified, long same) {
-  state.counters["game_s"] = game.seconds;
-  state.counters["verifications_per_s_per_core"] =
-      benchmark::Counter(static_cast<double>(verified), benchmark::Counter::kIsRate);
-  state.counters["all_same"] = same == verified ? 1 : 0;
-}
-
-void BM_VerifyWarm(benchmark::State& state, bool tenMinutes) {
-  const Recorded& game = Game(tenMinutes);
-  contrail::app::ResimOptions options;
-  options.scenePath = game.scene;
-  contrail::app::ReplayVerifier verifier(options);
-  if (!verifier.BuildError().empty()) {
-    state.SkipWithError(verifier.BuildError().c_str());
-    return;
+double ResimMillis(const std::vector<uint8_t>& bytes, const std::string& scene, bool& same) {
+  app::ParsedReplay replay;
+  std::string error;
+  if (!app::ParseReplay(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), replay, error)) {
+    std::fprintf(stderr, "replay_bench: %s\n", error.c_str());
+    std::exit(1);
   }
-  verifier.Verify(game.replay);  // the first after the build, left out
-  long verified = 0, same = 0;
-  for (auto _ : state) {
-    const contrail::app::ResimOutcome out = verifier.Verify(game.replay);
-    ++verified;
-    same += out.same ? 1 : 0;
+  app::ResimOptions options;
+  options.scenePath = scene;
+  std::vector<double> times;
+  for (int i = 0; i < 5; ++i) {
+    const auto start = Clock::now();
+    const app::ResimOutcome out = app::Resimulate(replay, options);
+    times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    same = out.same && out.error.empty();
   }
-  Report(state, game, verified, same);
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
 }
-
-void BM_VerifyCold(benchmark::State& state, bool tenMinutes) {
-  const Recorded& game = Game(tenMinutes);
-  contrail::app::ResimOptions options;
-  options.scenePath = game.scene;
-  long verified = 0, same = 0;
-  for (auto _ : state) {
-    const contrail::app::ResimOutcome out = contrail::app::Resimulate(game.replay, options);
-    ++verified;
-    same += out.same ? 1 : 0;
-  }
-  Report(state, game, verified, same);
-}
-
-BENCHMARK_CAPTURE(BM_VerifyWarm, minute, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_CAPTURE(BM_VerifyCold, minute, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_CAPTURE(BM_VerifyWarm, ten_minutes, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_CAPTURE(BM_VerifyCold, ten_minutes, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
+
+int main() {
+  const std::string folder = MakeFolder("contrail-replay-bench-scene");
+  const std::string scene = UndyingScene(folder);
+  const struct {
+    const char* name;
+    Player player;
+  } players[] = {{"autopilot", Player::Autopilot},
+                 {"twitchy presses", Player::TwitchyPresses},
+                 {"twitchy taps", Player::TwitchyTouches}};
+  std::printf("%-16s %8s %10s %12s %14s\n", "player", "minutes", "bytes", "bytes/min", "recorder us/tick");
+  for (const auto& p : players) {
+    const Recorded timed = Record(scene, p.player, 60.0, true);
+    const Recorded game = Record(scene, p.player, 600.0, false);
+    std::printf("%-16s %8.1f %10zu %12.0f %14.2f\n", p.name, 10.0, game.bytes.size(), game.bytes.size() / 10.0,
+                timed.recorderMicrosPerTick);
+  }
+  // A game of a few ticks: what building the scene and starting costs alone.
+  for (double seconds : {0.05, 60.0, 600.0}) {
+    const Recorded game = Record(scene, Player::Autopilot, seconds, false);
+    bool same = false;
+    const double ms = ResimMillis(game.bytes, scene, same);
+    std::printf("re-simulating a %.2f s game: %.1f ms (median of 5, scene built each time), %s\n", seconds, ms,
+                same ? "same" : "DIFFERS");
+  }
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  return 0;
+}

@@ -12,7 +12,7 @@
 #include "app/game_session.h"
 #include "app/replay_api.h"
 #include "app/replay_state.h"
-#include "content/scene_data.h"
+#include "content/scene_builder.h"
 #include "engine/application.h"
 #include "engine/button.h"
 #include "engine/gui.h"
@@ -187,6 +187,7 @@ class Resimulation {
                 out.firstDifferingTick == 0)
               out.firstDifferingTick = out.ticks;
             break;
+          case ReplayTag::TouchPixels:  // read as a Touch: the reader never hands one on
           case ReplayTag::End:
             break;
         }
