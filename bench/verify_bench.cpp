@@ -90,7 +90,9 @@ const Recorded& Game(bool tenMinutes) {
   static std::map<bool, Recorded> games;
   auto it = games.find(tenMinutes);
   if (it == games.end())
-    it = games.emplace(tenMinutes, tenMinutes ? Record(540.0, 720.0, SceneWithHealth(17)) : Record(55.0, 70.0, ""))
+    it = games
+             .emplace(tenMinutes,
+                      tenMinutes ? Record(540.0, 720.0, SceneWithHealth(17)) : Record(55.0, 70.0, ""))
              .first;
   return it->second;
 }

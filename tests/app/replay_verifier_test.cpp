@@ -54,7 +54,8 @@ TEST(ReplayVerifier, ReplaysPlayedOneAfterAnotherComeOutAsEachAlone) {
       ASSERT_EQ(alone[i].error, "");
       EXPECT_TRUE(alone[i].same) << "replay " << i;
       EXPECT_EQ(warm.error, "") << "replay " << i;
-      EXPECT_TRUE(warm.same) << "replay " << i << ", pass " << pass << ": differs at tick " << warm.firstDifferingTick;
+      EXPECT_TRUE(warm.same) << "replay " << i << ", pass " << pass << ": differs at tick "
+                             << warm.firstDifferingTick;
       EXPECT_TRUE(warm.result == alone[i].result) << "replay " << i << ", pass " << pass;
       EXPECT_EQ(warm.ticks, alone[i].ticks) << "replay " << i << ", pass " << pass;
     }
