@@ -1,5 +1,6 @@
 // The page around the game: starts the program either headless, as the
-// command line does (index.html?headless=1&seed=N&script=URL&trace=console),
+// command line does (index.html?headless=1&seed=N&script=URL&trace=console,
+// or ?headless=1&replay=URL&trace=console to re-simulate a replay),
 // or as the player's game.
 'use strict';
 
@@ -81,6 +82,24 @@
       FS.writeFile('/scripts/' + name, text);
       FS.chdir('/scripts');
       args.push('--script', name);
+    }
+    if (params.has('replay')) {
+      const url = params.get('replay');
+      let bytes;
+      try {
+        const response = await fetch(url, {cache: 'no-store'});
+        if (!response.ok) throw new Error('HTTP ' + response.status);
+        bytes = new Uint8Array(await response.arrayBuffer());
+      } catch (e) {
+        console.error('contrail: ' + url + ': cannot read the replay (' + e.message + ')');
+        return 2;
+      }
+      const name = url.split('?')[0].split('/').pop() || 'game.replay';
+      // Named as on the command line, so that messages name it the same.
+      FS.mkdirTree('/replays');
+      FS.writeFile('/replays/' + name, bytes);
+      FS.chdir('/replays');
+      args.push('--replay', name);
     }
     const dir = await mountStore(params.get('data') || 'contrail');
     args.push('--data-dir', dir);
@@ -188,6 +207,7 @@
     window.contrailAudio = makeAudio();
     window.contrailFirstFrame = () => {
       say('');
+      if (window.contrailHideLoader) window.contrailHideLoader();
       window.contrailFirstFrameMs = performance.now();
     };
     window.contrailNoWebGL = () => say('This browser cannot draw the game (it needs WebGL 2).');
@@ -234,7 +254,9 @@
     return {
       clip(id, samples, rate) {
         const b = ctx.createBuffer(1, samples.length, rate);
-        b.copyToChannel(Float32Array.from(samples), 0);
+        // Copied straight from the program's memory (a copy through an
+        // iterator took a fifth of the time to the first frame).
+        b.copyToChannel(samples, 0);
         buffers.set(id, b);
       },
       play(source, clip, volume, pitch, loop) {
@@ -284,7 +306,6 @@
     canvas: canvas,
     print: (text) => console.log(text),
     printErr: (text) => console.error(text),
-    setStatus: (text) => { if (!headless) say(text); },
     onRuntimeInitialized: () => {
       if (headless) {
         say('');
@@ -294,8 +315,4 @@
       }
     },
   };
-
-  if (!headless && 'serviceWorker' in navigator && location.protocol !== 'file:') {
-    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('contrail: offline play unavailable: ' + e));
-  }
 })();

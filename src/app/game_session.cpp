@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/data_home.h"
 #include "app/json_line.h"
 #include "app/state_line.h"
 #include "app/trace_sources.h"
@@ -31,6 +32,7 @@ GameSession::~GameSession() {
 }
 
 void GameSession::Prepare() {
+  CheckDataDirPath(commandLine_.dataDir);
   std::error_code ec;
   std::filesystem::create_directories(commandLine_.dataDir, ec);
   if (ec) throw SetupError(commandLine_.dataDir + ": cannot create the data folder: " + ec.message());

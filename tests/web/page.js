@@ -245,12 +245,52 @@ async function coinsKept(browser, base, failures) {
   await context.close();
 }
 
+// The loading screen: the game's title and icon, and the progress of all it
+// fetches (the WebAssembly held back here, so that the screen is seen
+// while it waits); each file is fetched once, and the screen goes with the
+// first frame.
+async function loading(browser, base, failures) {
+  const context = await browser.newContext({ viewport: { width: 540, height: 960 }, serviceWorkers: 'block' });
+  const fetched = {};
+  context.on('request', (r) => {
+    const name = r.url().replace(base, '');
+    fetched[name] = (fetched[name] || 0) + 1;
+  });
+  // The WebAssembly held back for a second.
+  await context.route('**/contrail.wasm', async (route) => {
+    const response = await route.fetch();
+    const body = await response.body();
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    await route.fulfill({ response, body });
+  });
+  const page = await context.newPage();
+  await page.goto(base + 'index.html');
+  const during = await page.evaluate(() => ({
+    title: document.querySelector('#loader h1').textContent,
+    icon: document.querySelector('#loader img').naturalWidth,
+    text: document.getElementById('loader-text').textContent,
+  }));
+  await page.waitForFunction(() => window.contrailFirstFrameMs !== undefined, null, { timeout: 30000 });
+  const after = await page.evaluate(() => ({ hidden: document.getElementById('loader').hidden,
+                                             times: window.contrailLoadTimes }));
+  check(failures, during.title === 'Contrail' && during.icon > 0, `the loading screen shows the title and the icon (${JSON.stringify(during)})`);
+  const percent = /^Downloading… (\d+) %$/.exec(during.text);
+  check(failures, !!percent && Number(percent[1]) < 100,
+        `while the WebAssembly downloads, the loading screen shows the share of everything fetched ("${during.text}")`);
+  const once = ['contrail.js', 'contrail.wasm', 'contrail.data'].every((f) => fetched[f] === 1);
+  check(failures, once, `the code, the WebAssembly and the data are each fetched once (${JSON.stringify(fetched)})`);
+  check(failures, after.hidden && after.times.compiled <= after.times.started,
+        `the loading screen goes with the first frame (${JSON.stringify(after)})`);
+  await context.close();
+}
+
 async function run(browser, base, stats, report) {
   report.figures = report.figures || {};
   const failures = [];
   for (const [what, part] of [['the phone page', () => phone(browser, base, report, failures)],
                               ['the desktop page', () => desktop(browser, base, stats, report, failures)],
-                              ['the reload', () => coinsKept(browser, base, failures)]]) {
+                              ['the reload', () => coinsKept(browser, base, failures)],
+                              ['the loading screen', () => loading(browser, base, failures)]]) {
     const before = failures.length;
     await lib.retryingCrashes(what, async () => {
       failures.length = before;
