@@ -73,17 +73,21 @@ void ControlBindings::ResetToDefaults() {
 
 void ControlBindings::BindKey(ControlAction action, size_t slot, std::string_view key) {
   if (slot >= kKeySlots || key.empty()) return;
+  std::string& mine = bindings_[static_cast<size_t>(action)].keys[slot];
+  // The action that had the key takes this one's old key in its place: the
+  // two swap, so no action is left without a key the player did not see go.
   for (Binding& b : bindings_)
     for (std::string& k : b.keys)
-      if (k == key) k.clear();
-  bindings_[static_cast<size_t>(action)].keys[slot] = std::string(key);
+      if (k == key && &k != &mine) k = mine;
+  mine = std::string(key);
 }
 
 void ControlBindings::BindButton(ControlAction action, std::string_view button) {
   if (button.empty()) return;
+  std::string& mine = bindings_[static_cast<size_t>(action)].button;
   for (Binding& b : bindings_)
-    if (b.button == button) b.button.clear();
-  bindings_[static_cast<size_t>(action)].button = std::string(button);
+    if (b.button == button && &b.button != &mine) b.button = mine;
+  mine = std::string(button);
 }
 
 bool ControlBindings::ActionForKey(std::string_view key, ControlAction& action) const {
