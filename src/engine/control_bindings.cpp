@@ -1,5 +1,7 @@
 #include "engine/control_bindings.h"
 
+#include <utility>
+
 #include "engine/preferences.h"
 
 namespace engine {
@@ -36,6 +38,31 @@ const char* ControlBindings::Label(ControlAction action) {
   return kDefaults[static_cast<size_t>(action)].label;
 }
 const char* ControlBindings::Id(ControlAction action) { return kDefaults[static_cast<size_t>(action)].id; }
+
+std::string ControlBindings::ButtonLabel(std::string_view button) {
+  // The names printed on the common pad layout, for SDL's names of its buttons.
+  static constexpr std::pair<std::string_view, std::string_view> kFaces[] = {
+      {"a", "A"},
+      {"b", "B"},
+      {"x", "X"},
+      {"y", "Y"},
+      {"leftshoulder", "LB"},
+      {"rightshoulder", "RB"},
+      {"start", "Start"},
+      {"back", "Back"},
+      {"guide", "Guide"},
+      {"leftstick", "LS"},
+      {"rightstick", "RS"},
+      {"dpup", "D-pad up"},
+      {"dpdown", "D-pad down"},
+      {"dpleft", "D-pad left"},
+      {"dpright", "D-pad right"},
+      {"misc1", "Share"},
+  };
+  for (const auto& [name, face] : kFaces)
+    if (button == name) return std::string(face);
+  return std::string(button);
+}
 
 void ControlBindings::ResetToDefaults() {
   for (size_t i = 0; i < kControlActionCount; ++i) {

@@ -32,6 +32,9 @@ class ControlBindings {
   static const char* Label(ControlAction action);
   /// The preferences key part ("SteerLeft").
   static const char* Id(ControlAction action);
+  /// A controller button as its own face names it ("LB" for SDL's
+  /// "leftshoulder", "A", "Start"); a name it does not know, as it is.
+  static std::string ButtonLabel(std::string_view button);
 
   const Binding& Get(ControlAction action) const { return bindings_[static_cast<size_t>(action)]; }
   /// Binds `key` to `action` in `slot`, taking it from any action that had it.

@@ -101,7 +101,9 @@ void ControlsScreen::Show() {
     if (keyLabels[i]) keyLabels[i]->text = waiting && !choosingButton_ ? "Press a key" : KeysText(b);
     if (buttonLabels[i])
       buttonLabels[i]->text =
-          waiting && choosingButton_ ? "Press a button" : (b.button.empty() ? "none" : b.button);
+          waiting && choosingButton_
+              ? "Press a button"
+              : (b.button.empty() ? "none" : engine::ControlBindings::ButtonLabel(b.button));
   }
 }
 

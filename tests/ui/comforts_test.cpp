@@ -310,6 +310,13 @@ TEST(Comforts, TheControlsScreenRebindsByTheNextKeyOrButtonKeepsItAndResets) {
   EXPECT_EQ(third.Runtime().GetInput().Bindings().Get(engine::ControlAction::Pause).keys[0], "P");
 }
 
+TEST(Comforts, ControllerButtonsShowTheNamesOnTheirFaces) {
+  for (auto [sdl, face] :
+       {std::pair{"a", "A"}, std::pair{"b", "B"}, std::pair{"leftshoulder", "LB"},
+        std::pair{"rightshoulder", "RB"}, std::pair{"start", "Start"}, std::pair{"paddle1", "paddle1"}})
+    EXPECT_EQ(engine::ControlBindings::ButtonLabel(sdl), face) << sdl;
+}
+
 TEST(Comforts, AStoredBindingThatIsNotOneIsIgnored) {
   engine::Preferences prefs;
   prefs.SetString("Controls.Pause", "no lines here");

@@ -108,6 +108,33 @@ async function phone(browser, base, width, height, failures, report) {
 
   await tap(game, 'AcceptPolicyButton');
   await game.page.waitForTimeout(400);
+
+  // Touch targets, measured where the game draws them: the volume steps take
+  // 44 points at least; the keyboard's focus ring and the Controls screen wait
+  // for a key.
+  check(failures, !(await rect(game, 'FocusRing')), `${where}: no focus ring on a touch screen`);
+  await tap(game, 'SettingsButton');
+  await game.page.waitForTimeout(600);
+  const sizes = [];
+  for (const name of ['MusicVolumeDownHitArea', 'MusicVolumeUpHitArea', 'SoundsVolumeDownHitArea',
+                      'SoundsVolumeUpHitArea']) {
+    const r = await rect(game, name);
+    sizes.push(r ? Math.min(r[2], r[3]) : 0);
+  }
+  const settingsWindow = await rect(game, 'SettingsPopup');
+  const value = await rect(game, 'MusicVolumeValue');
+  check(failures, Math.min(...sizes) >= 44, `${where}: the volume steps take taps over ${Math.min(...sizes).toFixed(1)} points`);
+  check(failures, value && settingsWindow && value[0] + value[2] <= settingsWindow[0] + settingsWindow[2],
+        `${where}: the volume's percentage is inside the settings`);
+  if (width === 360) await game.page.screenshot({ path: path.join(shots, 'phone-settings.png') });
+  check(failures, !(await rect(game, 'ControlsButton')), `${where}: no Controls screen for a finger`);
+  await game.page.keyboard.press('ArrowDown');
+  await game.page.waitForTimeout(200);
+  check(failures, !!(await rect(game, 'FocusRing')) && !!(await rect(game, 'ControlsButton')),
+        `${where}: a key brings the focus ring and the Controls screen`);
+  await tap(game, 'CloseSettingsButton');
+  await game.page.waitForTimeout(600);
+
   await tap(game, 'PlayButton');
   await game.page.waitForTimeout(800);
   check(failures, await game.page.evaluate(() => window.contrailFullscreenAsked === true),
