@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/data_home.h"
 #include "app/json_line.h"
 #include "app/state_line.h"
 #include "app/trace_sources.h"
@@ -31,6 +32,7 @@ GameSession::~GameSession() {
 }
 
 void GameSession::Prepare() {
+  CheckDataDirPath(commandLine_.dataDir);
   std::error_code ec;
   std::filesystem::create_directories(commandLine_.dataDir, ec);
   if (ec) throw SetupError(commandLine_.dataDir + ": cannot create the data folder: " + ec.message());
@@ -141,11 +143,13 @@ void GameSession::FinishSaving() {
     };
     if (store.scores > 0 && store.others > 0)
       lost.push_back(count(store.scores, "score", "scores") + " and " +
-                     count(store.others, "achievement report", "achievement reports") + " (game_services.db)");
+                     count(store.others, "achievement report", "achievement reports") +
+                     " (game_services.db)");
     else if (store.scores > 0)
       lost.push_back(count(store.scores, "score", "scores") + " (game_services.db)");
     else if (store.others > 0)
-      lost.push_back(count(store.others, "achievement report", "achievement reports") + " (game_services.db)");
+      lost.push_back(count(store.others, "achievement report", "achievement reports") +
+                     " (game_services.db)");
     if (store.Any()) {
       noSpace = noSpace || store.noSpace;
       if (why.empty()) why = store.why;

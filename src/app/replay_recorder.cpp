@@ -54,8 +54,8 @@ long long BestMillis(const fs::path& p) {
 
 }  // namespace
 
-ReplayRecorder::ReplayRecorder(engine::Runtime& runtime, const content::GameScene& scene, std::string designerData,
-                               std::string replaysDir)
+ReplayRecorder::ReplayRecorder(engine::Runtime& runtime, const content::GameScene& scene,
+                               std::string designerData, std::string replaysDir)
     : runtime_(runtime),
       scene_(scene),
       designerData_(std::move(designerData)),
@@ -76,6 +76,9 @@ ReplayRecorder::~ReplayRecorder() {
 void ReplayRecorder::OnGameBegan(int32_t, uint64_t seed) {
   writer_.Begin();
   recording_ = true;
+  // A game that began at the end of a tick (Play tapped in it) starts with
+  // the next one: that tick's input was the menu's.
+  beganInTick_ = tickOpen_;
   endPending_ = false;
   preSampled_ = false;
   const engine::Input& input = runtime_.GetInput();
@@ -146,6 +149,7 @@ void ReplayRecorder::SamplePre() {
 }
 
 void ReplayRecorder::BeforeTick(float seconds) {
+  tickOpen_ = true;
   if (!recording_) return;
   preSampled_ = false;
   SamplePre();
@@ -154,7 +158,13 @@ void ReplayRecorder::BeforeTick(float seconds) {
 }
 
 void ReplayRecorder::AfterTick() {
+  tickOpen_ = false;
   if (!recording_) return;
+  if (beganInTick_) {
+    beganInTick_ = false;
+    cueMark_ = runtime_.GetInterfaceCues().Events().size();
+    return;
+  }
   inTick_ = false;
   const engine::Input& input = runtime_.GetInput();
   uint16_t mask = 0;
@@ -259,7 +269,8 @@ void ReplayRecorder::SetAsideDamaged(const std::string& replaysDir) {
       if (!fs::exists(aside, ec)) break;
     }
     fs::rename(p, aside, ec);
-    engine::LogError("Replay: {} cannot be read ({}); kept aside as {}", p.string(), error, aside.filename().string());
+    engine::LogError("Replay: {} cannot be read ({}); kept aside as {}", p.string(), error,
+                     aside.filename().string());
   }
 }
 

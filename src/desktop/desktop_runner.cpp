@@ -6,8 +6,8 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
-#include <string>
 #include <nlohmann/json.hpp>
+#include <string>
 #include <vector>
 
 #include "app/frame_steps.h"
@@ -15,10 +15,10 @@
 #include "app/script.h"
 #include "app/script_runner.h"
 #include "content/app_icon.h"
-#include "core/game_events_system.h"
-#include "core/game_mode_event.h"
 #include "content/font_data.h"
 #include "content/procedural_sounds.h"
+#include "core/game_events_system.h"
+#include "core/game_mode_event.h"
 #include "desktop/desktop_libraries.h"
 #include "desktop/desktop_window.h"
 #include "desktop/frame_pacer.h"
@@ -32,6 +32,8 @@
 #include "engine/preferences.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
+#include "engine/scene_object.h"
+#include "game/game_mode.h"
 #include "missiles/spawn_enemy_controller.h"
 #include "render/gl_renderer.h"
 #include "sdk/simulated_ad_network.h"
@@ -144,10 +146,12 @@ class WindowFrontEnd final : public FrontEnd {
   void TakeEvents() override {
     SDL_Event e;
     // While paused, sleep in the event queue instead of spinning.
-    bool have = paused_ ? sdl::WaitEventTimeout(&e, 100) != 0 : sdl::PollEvent(&e) != 0;
+    idle_ = Idle();
+    bool have = paused_ || idle_ ? sdl::WaitEventTimeout(&e, kIdleWaitMs) != 0 : sdl::PollEvent(&e) != 0;
     while (have) {
       HandleEvent(e);
       input_.HandleEvent(e);
+      lastEvent_ = Seconds();
       have = sdl::PollEvent(&e) != 0;
     }
   }
@@ -156,7 +160,7 @@ class WindowFrontEnd final : public FrontEnd {
 
   float BeginFrame() override {
     audio_.Update(Seconds());
-    if (paused_) {
+    if (paused_ || idle_) {
       // The game stands still (the scene pauses it); its interface still
       // answers and draws, at the pace of the event wait.
       pacer_.Resume();
@@ -198,7 +202,7 @@ class WindowFrontEnd final : public FrontEnd {
   /// Between two frames: the wait the frame rate asks for (a paused game
   /// waits in the event queue instead).
   void WaitForNextFrame() {
-    if (paused_) return;
+    if (paused_ || idle_) return;
     const double wait = pacer_.WaitBeforeNextFrame(Seconds());
     if (wait > 0.0005) sdl::Delay(static_cast<Uint32>(wait * 1000.0));
   }
@@ -248,6 +252,21 @@ class WindowFrontEnd final : public FrontEnd {
     }
   }
 
+  /// A game paused under its popup, with nothing moving: no countdown, and
+  /// no event for a moment (a popup's opening has played out). It draws a few
+  /// times a second, and at once when an event comes.
+  bool Idle() const {
+    if (scripted_ || !rt_.GetScene().GamePaused()) return false;
+    const contrail::content::GameScene& scene = scene_;
+    if (!scene.gameMode || !scene.gameMode->IsGameStarted) return false;
+    if (countdown_ && countdown_->ActiveInHierarchy()) return false;
+    return Seconds() - lastEvent_ > kStillAfterSeconds;
+  }
+
+  // What idles, and how slowly.
+  static constexpr int kIdleWaitMs = 250;
+  static constexpr double kStillAfterSeconds = 0.5;
+
   engine::Runtime& rt_;
   contrail::content::GameScene& scene_;
   DesktopWindow& window_;
@@ -263,6 +282,9 @@ class WindowFrontEnd final : public FrontEnd {
   // Without the focus the game stands still (the scene's pause) and the loop
   // idles: the interface still draws, a few times a second.
   bool paused_ = false;
+  bool idle_ = false;
+  double lastEvent_ = 0.0;
+  const engine::SceneObject* countdown_ = rt_.GetScene().Find("ResumeCountdown");
   std::vector<uint8_t> pixels_;
 };
 
@@ -294,10 +316,11 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
     // The remembered window, read before the game opens its preferences (a
     // damaged file is the game's to report and set aside).
     const RememberedWindow remembered = ReadRememberedWindow(cl.dataDir);
-    if (remembered.width >= 180 && remembered.height >= 320 && remembered.width <= 16384 &&
-        remembered.height <= 16384) {
+    if (remembered.width >= kSmallestWidth && remembered.height >= kSmallestHeight &&
+        remembered.width <= 16384 && remembered.height <= 16384) {
       windowOptions.width = remembered.width;
       windowOptions.height = remembered.height;
+      windowOptions.remembered = true;
       windowOptions.placed = remembered.placed;
       windowOptions.x = remembered.x;
       windowOptions.y = remembered.y;
@@ -307,6 +330,7 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
   if (cl.windowWidth > 0) {
     windowOptions.width = cl.windowWidth;
     windowOptions.height = cl.windowHeight;
+    windowOptions.remembered = false;
     windowOptions.placed = false;
     windowOptions.fullscreen = false;
   }
@@ -367,7 +391,8 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
     // be saved is kept and tried again meanwhile.
     if (rt.GetDiskWriter().TakeDiskFullNotice())
       contrail::GameEventsSystem<contrail::GameModeEvent, std::string>::Instance().Raise(
-          contrail::GameModeEvent::ShowToast, "The disk is full: your progress will be saved once there is room");
+          contrail::GameModeEvent::ShowToast,
+          "The disk is full: your progress will be saved once there is room");
     frontEnd.WaitForNextFrame();
   }
   // --window and --fullscreen hold for one run: the remembered window stays.

@@ -24,7 +24,7 @@
 
 #include "engine/log.h"
 #include "engine/runtime.h"
-#include "full_disk.h"
+#include "support/full_disk.h"
 #include "support/temp_folder.h"
 
 namespace {
