@@ -169,7 +169,8 @@ void ReplayWriter::Keys(uint16_t mask) {
 void ReplayWriter::Touch(uint8_t phase, uint8_t finger, float x, float y) {
   // Most touches land on whole pixels (a mouse's always do): half the bytes.
   const bool whole = finger < 32 && phase < 8 && x >= 0.0f && y >= 0.0f && x <= 65535.0f && y <= 65535.0f &&
-                     static_cast<float>(static_cast<uint16_t>(x)) == x && static_cast<float>(static_cast<uint16_t>(y)) == y;
+                     static_cast<float>(static_cast<uint16_t>(x)) == x &&
+                     static_cast<float>(static_cast<uint16_t>(y)) == y;
   if (whole) {
     Tag(ReplayTag::TouchPixels);
     Byte(static_cast<uint8_t>(phase << 5 | finger));
