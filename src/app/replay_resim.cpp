@@ -188,6 +188,8 @@ class Resimulation {
               out.firstDifferingTick = out.ticks;
             break;
           case ReplayTag::End:
+          // The reader hands touches on whole pixels over as Touch events.
+          case ReplayTag::TouchPixels:
             break;
         }
       }
