@@ -11,10 +11,12 @@
 #include "app/game_session.h"
 #include "app/script.h"
 #include "app/script_runner.h"
+#include "app/stop_signals.h"
 
 namespace contrail::app {
 
 int RunHeadless(const CommandLine& cl) {
+  CatchStopSignals();
   return ReportingErrors([&] {
     std::vector<ScriptCommand> commands;
     const std::string scriptName = cl.script == "-" ? "<stdin>" : cl.script;
@@ -47,6 +49,9 @@ int RunHeadless(const CommandLine& cl) {
       }
     }
     session.CheckTrace();
+    // Stopped by a signal: everything above ran as at a normal end, and the
+    // status says how the run ended.
+    if (const int signal = StopSignal(); signal != 0) return 128 + signal;
     return 0;
   });
 }

@@ -22,10 +22,19 @@ void InputController::OnCreate() {
   if (!_movement) engine::LogError("InputController on {} has no Movement beside it.", Object().Name());
 }
 
-void InputController::Press(ContorInput side) { _inputQueue.insert(_inputQueue.begin(), side); }
+// The queue is kept newest last, so a press appends instead of moving every
+// press before it: a run of presses costs time in proportion to its length.
+void InputController::Press(ContorInput side) {
+  _inputQueue.push_back(side);
+  ++held_[static_cast<size_t>(side)];
+}
 
 void InputController::Release(ContorInput side) {
-  // One release lifts every press of that side, whichever finger made it.
+  // One release lifts every press of that side, whichever finger made it; a
+  // side not held leaves the queue untouched without looking through it.
+  size_t& held = held_[static_cast<size_t>(side)];
+  if (held == 0) return;
+  held = 0;
   _inputQueue.erase(std::remove(_inputQueue.begin(), _inputQueue.end(), side), _inputQueue.end());
 }
 
@@ -36,7 +45,7 @@ void InputController::TurnRightEnded() { Release(ContorInput::Right); }
 
 float InputController::AreaSteering(float dt) const {
   if (_inputQueue.empty()) return 0.0f;
-  const float sign = _inputQueue.front() == ContorInput::Left ? -1.0f : 1.0f;
+  const float sign = _inputQueue.back() == ContorInput::Left ? -1.0f : 1.0f;
   return dt * ConstTimeTurnMult * TurnResponsiveness * sign;
 }
 

@@ -2,6 +2,8 @@
 /// Turns the player's touch areas or joystick into the plane engine's
 /// steering value, once per physics step.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -41,7 +43,7 @@ class InputController : public engine::Behaviour {
   void TurnRightStarted();
   void TurnRightEnded();
 
-  /// Sides held now, the most recent press first.
+  /// Sides held now, the most recent press last.
   const std::vector<ContorInput>& InputQueue() const { return _inputQueue; }
   /// The stick's direction in world axes at the last joystick step.
   const engine::Vec3& Direction() const { return direction; }
@@ -62,6 +64,8 @@ class InputController : public engine::Behaviour {
   Movement* _movement = nullptr;
   bool _isControlledWithJoystick = true;
   std::vector<ContorInput> _inputQueue;
+  /// Entries of each side (by its value) in the queue.
+  std::array<size_t, 2> held_{};
   engine::Vec3 direction{0.0f};
   bool reportedMissingJoystick = false;
 
