@@ -81,6 +81,7 @@ void Preferences::Open(const std::string& filePath) {
   // No retry of the old file runs once the store is bound anew.
   if (writer_) writer_->Forget(this);
   values_.clear();
+  otherKeys_ = 0;
   dirty_ = false;
   durableRequested_ = false;
   retryCountdown_ = 0;
@@ -125,6 +126,7 @@ void Preferences::Open(const std::string& filePath) {
     try {
       ReadPreferencesText(text, readRules_, loaded, read);
       values_ = std::move(loaded);
+      otherKeys_ = read.otherKeys;
       if (!read.below.empty()) {
         std::string what;
         for (const PreferencesReadResult::BelowBound& b : read.below)
@@ -207,6 +209,7 @@ void Preferences::KeepOverflowAside(const std::string& text, size_t count) {
 
 bool Preferences::Peek(const std::string& filePath) {
   values_.clear();
+  otherKeys_ = 0;
   std::string text;
   std::string problem;
   std::error_code ec;
@@ -221,6 +224,7 @@ bool Preferences::Peek(const std::string& filePath) {
     return false;
   }
   values_ = std::move(loaded);
+  otherKeys_ = read.otherKeys;
   return true;
 }
 
@@ -277,10 +281,15 @@ void Preferences::Put(std::string_view key, Value value) {
     if (SameValue(it->second, value)) return;
     it->second = std::move(value);
   } else {
-    if (values_.size() >= kMaxKeys && !(readRules_.isGameKey && readRules_.isGameKey(key))) {
-      LogError("Preferences: \"{}\" was not stored: the store holds {} keys, the most it keeps",
-               ShownText(key, 40), values_.size());
-      return;
+    if (!IsGameKey(key)) {
+      if (otherKeys_ >= kMaxKeys) {
+        LogError(
+            "Preferences: \"{}\" was not stored: the store holds {} keys besides the game's own, the most it "
+            "keeps",
+            ShownText(key, 40), otherKeys_);
+        return;
+      }
+      ++otherKeys_;
     }
     values_.emplace(std::string(key), std::move(value));
   }
@@ -308,6 +317,7 @@ void Preferences::SetString(std::string_view key, std::string_view value) {
 void Preferences::DeleteKey(std::string_view key) {
   auto it = values_.find(key);
   if (it == values_.end()) return;
+  if (!IsGameKey(key)) --otherKeys_;
   values_.erase(it);
   dirty_ = true;
 }
@@ -315,6 +325,7 @@ void Preferences::DeleteKey(std::string_view key) {
 void Preferences::DeleteAll() {
   if (values_.empty()) return;
   values_.clear();
+  otherKeys_ = 0;
   dirty_ = true;
 }
 

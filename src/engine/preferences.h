@@ -27,10 +27,10 @@ class Preferences final : private DiskSink {
  public:
   /// The largest preferences file read: a real one holds a few hundred bytes.
   static constexpr size_t kMaxFileBytes = 16u << 20;
-  /// The most keys the store keeps (a real file holds a few dozen). Past
-  /// it, a file's keys that are not the game's own are kept aside in
-  /// FILE.overflow-N, a preferences file of their own, and a new key that is
-  /// not the game's is refused with an error. A value nested deeper than the
+  /// The most keys the store keeps besides the game's own (a real file
+  /// holds a few dozen in all). Past it, a file's other keys are kept aside
+  /// in FILE.overflow-N, a preferences file of their own, and a new key that
+  /// is not the game's is refused with an error. A value nested deeper than the
   /// file's own two objects is damage, found without reading further.
   static constexpr size_t kMaxKeys = 10000;
 
@@ -128,7 +128,11 @@ class Preferences final : private DiskSink {
   void KeepOverflowAside(const std::string& text, size_t count);
   void SetAside(const std::string& what);
 
+  bool IsGameKey(std::string_view key) const { return readRules_.isGameKey && readRules_.isGameKey(key); }
+
   Map values_;
+  /// Keys of values_ that are not the game's own.
+  size_t otherKeys_ = 0;
   std::string path_;
   std::string folderPath_;  // synced after the rename
   std::string saveText_;    // kept between saves, so a save allocates nothing

@@ -192,7 +192,9 @@ class Reader final : public nlohmann::json::json_sax_t {
       it->second = std::move(value);
       return true;
     }
-    if (out_.size() < rules_.maxKeys || (rules_.isGameKey && rules_.isGameKey(key_))) {
+    const bool gameKey = rules_.isGameKey && rules_.isGameKey(key_);
+    if (gameKey || result_.otherKeys < rules_.maxKeys) {
+      if (!gameKey) ++result_.otherKeys;
       out_.emplace(std::move(key_), std::move(value));
       return true;
     }

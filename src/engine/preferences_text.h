@@ -22,8 +22,8 @@ using PreferenceMap = std::map<std::string, PreferenceValue, std::less<>>;
 struct PreferencesReadRules {
   /// An int below its bound under its key is a damaged value.
   std::vector<std::pair<std::string, int32_t>> lowerBounds;
-  /// The most keys kept: past it, keys that are not the game's own go to
-  /// the overflow text instead (the game's own are always kept).
+  /// The most keys kept that are not the game's own: past it, such keys go
+  /// to the overflow text instead (the game's own are always kept).
   size_t maxKeys = 0;
   /// The game's own keys (none when empty).
   std::function<bool(std::string_view)> isGameKey;
@@ -37,6 +37,8 @@ struct PreferencesReadResult {
   };
   /// Ints left out for being below their bound.
   std::vector<BelowBound> below;
+  /// Keys kept that are not the game's own.
+  size_t otherKeys = 0;
   /// The keys beyond the bound, as a preferences file of their own (empty
   /// when there were none), and how many.
   std::string overflow;
