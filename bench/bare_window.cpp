@@ -26,8 +26,8 @@ int main(int argc, char** argv) {
   while (std::chrono::steady_clock::now() < end) {
     while (desktop::sdl::PollEvent(&event)) {
     }
-    desktop::gl::ClearColor(0.81f, 0.90f, 0.95f, 1.0f);
-    desktop::gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    render::gl::ClearColor(0.81f, 0.90f, 0.95f, 1.0f);
+    render::gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     window->Swap();
     if (!window->VsyncOn()) desktop::sdl::Delay(16);
   }

@@ -19,13 +19,13 @@
 #include "app/game_session.h"
 #include "core/event_channel.h"
 #include "desktop/desktop_window.h"
-#include "desktop/game_viewport.h"
-#include "desktop/gl_renderer.h"
 #include "engine/gui.h"
 #include "engine/scene.h"
 #include "engine/scene_object.h"
 #include "engine/transform.h"
 #include "game/game_mode.h"
+#include "render/game_viewport.h"
+#include "render/gl_renderer.h"
 #include "world/sound_manager.h"
 #include "world/visual_effects_controller.h"
 
@@ -49,9 +49,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no window or no font: %s\n", error.c_str());
     return 1;
   }
-  auto renderer = std::make_unique<desktop::GlRenderer>(font.data(), font.size());
+  auto renderer = std::make_unique<render::GlRenderer>(font.data(), font.size());
   if (const char* aa = std::getenv("CONTRAIL_LOOK_AA"))
-    renderer->settings.antialiasing = static_cast<desktop::RenderSettings::Antialiasing>(std::atoi(aa));
+    renderer->settings.antialiasing = static_cast<render::RenderSettings::Antialiasing>(std::atoi(aa));
 
   const fs::path dataDir = out / "data";
   fs::remove_all(dataDir);
@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
   cl.games = 1 << 30;
   if (argc > 2) cl.seed = std::strtoull(argv[2], nullptr, 10);
   contrail::app::GameSession session(
-      cl, [&](engine::Runtime& rt) { desktop::ApplyScreenSize(rt, window->Viewport()); });
+      cl, [&](engine::Runtime& rt) { render::ApplyScreenSize(rt, window->Viewport()); });
   contrail::app::Autopilot pilot(session, cl.games);
 
   std::vector<uint8_t> rgba;

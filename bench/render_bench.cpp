@@ -20,9 +20,9 @@
 #include "core/event_channel.h"
 #include "desktop/desktop_libraries.h"
 #include "desktop/desktop_window.h"
-#include "desktop/game_viewport.h"
-#include "desktop/gl_renderer.h"
 #include "engine/gui.h"
+#include "render/game_viewport.h"
+#include "render/gl_renderer.h"
 #include "world/sound_manager.h"
 
 namespace {
@@ -55,8 +55,8 @@ void BM_RenderFrameInPlay(benchmark::State& state) {
     state.SkipWithError("DejaVu Sans not found");
     return;
   }
-  auto renderer = std::make_unique<desktop::GlRenderer>(font.data(), font.size());
-  renderer->settings.antialiasing = static_cast<desktop::RenderSettings::Antialiasing>(state.range(0));
+  auto renderer = std::make_unique<render::GlRenderer>(font.data(), font.size());
+  renderer->settings.antialiasing = static_cast<render::RenderSettings::Antialiasing>(state.range(0));
 
   std::string dataDir = (fs::temp_directory_path() / "contrail-render-bench.XXXXXX").string();
   if (!mkdtemp(dataDir.data())) {
@@ -68,7 +68,7 @@ void BM_RenderFrameInPlay(benchmark::State& state) {
   cl.games = 1 << 30;
   {
     contrail::app::GameSession session(
-        cl, [&](engine::Runtime& rt) { desktop::ApplyScreenSize(rt, window->Viewport()); });
+        cl, [&](engine::Runtime& rt) { render::ApplyScreenSize(rt, window->Viewport()); });
     contrail::app::Autopilot pilot(session, cl.games);
     for (int i = 0; i < 60 * 20; ++i) pilot.Step();  // into play, missiles out
 
@@ -80,7 +80,7 @@ void BM_RenderFrameInPlay(benchmark::State& state) {
       pilot.Step();
       const auto t0 = Clock::now();
       renderer->Render(session.Runtime().GetScene(), window->Viewport());
-      desktop::gl::Finish();
+      render::gl::Finish();
       const auto t1 = Clock::now();
       window->Swap();
       frameMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());

@@ -21,7 +21,7 @@ configure_file(${CMAKE_SOURCE_DIR}/packaging/contrail.6.in ${pkg_dir}/contrail.6
 configure_file(${CMAKE_SOURCE_DIR}/packaging/changelog.in ${pkg_dir}/changelog @ONLY)
 
 # The icons are drawn by the game's own code, at build time.
-add_executable(contrail-icons ${CMAKE_SOURCE_DIR}/src/app/icon_main.cpp)
+add_executable(contrail-icons ${CMAKE_SOURCE_DIR}/src/main/icon_main.cpp)
 target_link_libraries(contrail-icons PRIVATE contrail_content)
 add_custom_command(OUTPUT ${pkg_dir}/icons/hicolor/scalable/apps/${app_id}.svg
   COMMAND contrail-icons ${pkg_dir}/icons

@@ -68,23 +68,13 @@ if(CONTRAIL_WEB_STAGE STREQUAL "packages")
   add_compile_options(-Wno-unknown-warning-option)
 
 elseif(CONTRAIL_WEB_STAGE STREQUAL "program")
-  # The page finds the game's data at /game in its virtual file system
-  # (src/content/data_folder.cpp).
-  target_compile_definitions(contrail_app PUBLIC CONTRAIL_WEB=1)
-
-  # The page's front end, with the desktop's renderer and viewport (WebGL 2
-  # is OpenGL ES 3.0: see src/web/web_gl.h and src/desktop/glsl_dialect.h).
-  file(GLOB web_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/web/*.cpp)
-  add_library(contrail_web STATIC ${web_srcs}
-    ${CMAKE_SOURCE_DIR}/src/desktop/gl_renderer.cpp ${CMAKE_SOURCE_DIR}/src/desktop/gl_renderer_world.cpp
-    ${CMAKE_SOURCE_DIR}/src/desktop/gl_renderer_interface.cpp ${CMAKE_SOURCE_DIR}/src/desktop/gl_renderer_shaders.cpp
-    ${CMAKE_SOURCE_DIR}/src/desktop/font_atlas.cpp
-    ${CMAKE_SOURCE_DIR}/src/desktop/game_viewport.cpp ${CMAKE_SOURCE_DIR}/src/desktop/finger_queue.cpp
-    ${CMAKE_SOURCE_DIR}/src/desktop/scene_geometry.cpp
-    ${CMAKE_SOURCE_DIR}/src/desktop/stb_libraries.cpp)
-  target_include_directories(contrail_web PUBLIC ${CMAKE_SOURCE_DIR}/src)
-  target_link_libraries(contrail_web PUBLIC contrail_app)
+  # The page's front end (its backends and its runner) over the shared
+  # renderer, whose OpenGL table is WebGL 2 here (WebGL 2 is OpenGL ES 3.0: see
+  # src/render/gl_webgl.h and src/render/glsl_dialect.h).
+  contrail_library(contrail_web web)
+  target_link_libraries(contrail_web PUBLIC contrail_render contrail_app)
   target_link_libraries(contrail PRIVATE contrail_web)
+  target_compile_definitions(contrail PRIVATE CONTRAIL_WEB=1)
 
   set_target_properties(contrail PROPERTIES SUFFIX ".js")
   target_link_options(contrail PRIVATE

@@ -168,7 +168,11 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, bool& exitNow
          "Stop after this much game-loop time")
       ->type_name("S")
       ->check(NumberFrom(0, "of seconds, 0 or more"));
+  auto* replay = cli.add_option("--replay", c.replay,
+                                 "Watch this replay (with --headless: re-simulate it and print its result)");
   autopilot->excludes(cli.get_option("--script"));
+  replay->excludes(cli.get_option("--script"));
+  replay->excludes(autopilot);
   AddDesktopOptions(cli, c);
   cli.set_version_flag("--version", "contrail " CONTRAIL_VERSION, "Print the game's version and exit");
   try {

@@ -22,6 +22,11 @@ struct CommandLine {
   int windowWidth = 0;
   int windowHeight = 0;
   bool fullscreen = false;
+  /// A replay to watch (desktop) or re-simulate (--headless).
+  std::string replay;
+  /// Each game is recorded into the data folder's replays/ (a re-simulation
+  /// turns it off: it must leave no file behind).
+  bool recordReplays = true;
 };
 
 /// Parses argv. On a bad command line prints the reason to standard error and

@@ -20,13 +20,17 @@ bool RunFrame(GameSession& session, FrontEnd& frontEnd, FrameDriver* driver) {
   if (Stopping(session, frontEnd)) return false;
   const float seconds = frontEnd.BeginFrame();
   frontEnd.ApplyScreenSize(rt);
-  engine::Gui::Clear();
-  if (driver && !driver->BeforeTick()) return false;
-  session.Frame(seconds);
+  const FixedSteps::Steps steps = session.Steps().Take(seconds);
+  for (int i = 0; i < steps.count; ++i) {
+    engine::Gui::Clear();
+    if (driver && !driver->BeforeTick()) return false;
+    session.Frame(steps.seconds);
+  }
   frontEnd.PlaySounds(rt);
   frontEnd.Render(rt);
   frontEnd.TakeScreenshots(rt);
   rt.GetInterfaceCues().Clear();
+  session.CuesCleared();
   frontEnd.Swap();
   return !Stopping(session, frontEnd);
 }

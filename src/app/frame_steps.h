@@ -9,13 +9,16 @@
 ///     touches, pads) to the input source; a game that asked to quit, or whose
 ///     time is up, ends here without a tick;
 ///  2. frame time: the front end paces the frame and says how long it is (the
-///     clock's time, or the fixed 1/60 s of scripts and headless runs);
+///     clock's time, or the fixed 1/60 s of scripts and headless runs), and
+///     the frame's time becomes ticks of exactly 1/60 s (FixedSteps: one
+///     for a frame of 1/60 s, none or several on faster or slower screens);
 ///  3. screen size: the runtime's screen takes the window's current size;
-///  4. GUI reset: the immediate-mode draw list starts empty for the frame's
+///  then for each tick:
+///  4. GUI reset: the immediate-mode draw list starts empty for the tick's
 ///     GUI-draw hooks;
 ///  5. drive: a script carries out its commands up to the frame it needs, or
 ///     the autopilot decides; a script that is over ends the loop here;
-///  6. tick: one frame of the game (the order inside is the scene's, scene.h);
+///  6. tick: one tick of the game (the order inside is the scene's, scene.h);
 ///  7. sounds: the interface's cues and the missiles' hiss are heard;
 ///  8. render: the scene and the GUI draw list are drawn;
 ///  9. screenshots: the pictures asked for are read from what was just drawn;
@@ -25,6 +28,7 @@
 /// 11. swap: the drawn frame is shown;
 /// and the frame says whether the game goes on (not quit, not out of time).
 
+#include "app/fixed_steps.h"
 #include "app/game_session.h"
 
 namespace engine {
@@ -32,9 +36,6 @@ class Runtime;
 }
 
 namespace contrail::app {
-
-/// The frame of scripts and headless runs: the game's 60 frames a second.
-inline constexpr float kHeadlessFrame = 1.0f / 60.0f;
 
 /// What plays the game besides the player's own input: a scenario script or
 /// the autopilot.

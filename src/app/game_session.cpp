@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "app/game_keys.h"
 #include "app/json_line.h"
@@ -17,6 +19,7 @@
 #include "engine/application.h"
 #include "engine/preferences.h"
 #include "engine/scene.h"
+#include "sdk/local_game_services.h"
 
 namespace contrail::app {
 
@@ -49,6 +52,8 @@ std::FILE* OpenTraceFile(const std::string& path) {
 }  // namespace
 
 GameSession::~GameSession() {
+  if (recorder_) recorder_->SessionEnds();
+  recorder_.reset();
   listeners_.reset();
   if (trace_) trace_->Detach();
   trace_.reset();
@@ -124,10 +129,18 @@ void GameSession::Build() {
     throw SetupError(e.what());
   }
   if (trace_) listeners_ = AttachTraceSources(*trace_, *runtime_, scene_);
+  std::string replaysDir;
+  if (commandLine_.recordReplays) {
+    replaysDir = (std::filesystem::path(commandLine_.dataDir) / "replays").string();
+    ReplayRecorder::SetAsideDamaged(replaysDir);
+  }
+  recorder_ = std::make_unique<ReplayRecorder>(*runtime_, scene_, sceneText_, replaysDir);
 }
 
 void GameSession::Frame(float seconds) {
+  if (recorder_) recorder_->BeforeTick(seconds);
   runtime_->GetScene().Tick(seconds);
+  if (recorder_) recorder_->AfterTick();
   CheckTrace();
 }
 
@@ -144,6 +157,36 @@ bool GameSession::QuitRequested() const { return runtime_->GetApplication().Quit
 bool GameSession::ShouldStop() const {
   if (QuitRequested() || StopSignal() != 0) return true;
   return commandLine_.maxSeconds >= 0 && Time() + 1e-9 >= commandLine_.maxSeconds;
+}
+
+void GameSession::FinishSaving() {
+  std::string why;
+  bool noSpace = false;
+  std::vector<std::string> lost;
+  if (!runtime_->GetPreferences().SaveBeforeExit(why, noSpace))
+    lost.push_back("the coin balance and settings (prefs.json)");
+  if (scene_.gameServices) {
+    const sdk::GameServicesStore::Unsaved store = scene_.gameServices->Store().WhatIsUnsaved();
+    auto count = [](size_t n, const char* one, const char* many) {
+      return std::to_string(n) + " " + (n == 1 ? one : many);
+    };
+    if (store.scores > 0 && store.others > 0)
+      lost.push_back(count(store.scores, "score", "scores") + " and " +
+                     count(store.others, "achievement report", "achievement reports") + " (game_services.db)");
+    else if (store.scores > 0)
+      lost.push_back(count(store.scores, "score", "scores") + " (game_services.db)");
+    else if (store.others > 0)
+      lost.push_back(count(store.others, "achievement report", "achievement reports") + " (game_services.db)");
+    if (store.Any()) {
+      noSpace = noSpace || store.noSpace;
+      if (why.empty()) why = store.why;
+    }
+  }
+  if (lost.empty()) return;
+  std::string what;
+  for (size_t i = 0; i < lost.size(); ++i) what += (i == 0 ? "" : ", ") + lost[i];
+  throw OutputError(commandLine_.dataDir + ": not saved: " + what + ": " +
+                    (noSpace ? std::string("the disk is full") : why));
 }
 
 void GameSession::WriteState() {

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "app/fixed_steps.h"
+#include "app/replay_recorder.h"
 #include "app/trace_sources.h"
 #include "app/trace_writer.h"
 #include "content/game_scene.h"
@@ -47,6 +49,16 @@ class GameSession {
   content::GameScene& Scene() { return scene_; }
   const content::GameScene& Scene() const { return scene_; }
   TraceWriter* Trace() { return trace_.get(); }
+  /// Records every game (null when the scene has no game mode).
+  ReplayRecorder* Recorder() { return recorder_.get(); }
+  /// Turns the front end's frame times into ticks.
+  FixedSteps& Steps() { return steps_; }
+  /// The designer data's text the scene was built from.
+  const std::string& DesignerData() const { return sceneText_; }
+  /// The frame's interface cues were cleared.
+  void CuesCleared() {
+    if (recorder_) recorder_->CuesCleared();
+  }
 
   /// One frame of `seconds` of game-loop time. Throws OutputError when the
   /// trace could not be written.
@@ -62,6 +74,10 @@ class GameSession {
 
   /// Writes a `state` trace line (no trace: nothing).
   void WriteState();
+  /// The run's end: saves what is unsaved and waits for the disk. Throws
+  /// OutputError naming what could not be saved (the coins and settings,
+  /// scores) and why (the disk is full), so the run exits 1.
+  void FinishSaving();
 
  private:
   void Prepare();
@@ -77,6 +93,8 @@ class GameSession {
   bool ownsTraceFile_ = false;
   std::unique_ptr<TraceWriter> trace_;
   std::unique_ptr<TraceSources> listeners_;
+  std::unique_ptr<ReplayRecorder> recorder_;
+  FixedSteps steps_;
 };
 
 }  // namespace contrail::app

@@ -9,13 +9,46 @@
 #include "app/autopilot.h"
 #include "app/frame_steps.h"
 #include "app/game_session.h"
+#include "app/replay_api.h"
 #include "app/script.h"
 #include "app/script_runner.h"
 #include "app/stop_signals.h"
 
 namespace contrail::app {
 
+namespace {
+
+/// `--headless --replay`: 0 when the replay comes out as recorded, 3 when it
+/// differs, 2 when it cannot be read or is refused, 1 when the trace cannot
+/// be written.
+int RunReplay(const CommandLine& cl) {
+  std::string bytes, error;
+  ParsedReplay replay;
+  if (!ReadReplayFile(cl.replay, bytes, error)) {
+    std::cerr << "contrail: " << error << "\n";
+    return 2;
+  }
+  if (!ParseReplay(bytes, replay, error)) {
+    std::cerr << "contrail: " << cl.replay << ": " << error << "\n";
+    return 2;
+  }
+  ResimOptions options;
+  options.scenePath = cl.scene;
+  options.tracePath = cl.trace;
+  const ResimOutcome out = Resimulate(replay, options);
+  if (!out.error.empty()) {
+    std::cerr << "contrail: " << (out.outputFailed ? std::string() : cl.replay + ": ") << out.error << "\n";
+    return out.outputFailed ? 1 : 2;
+  }
+  std::cout << ResimLine(out) << "\n";
+  if (!std::cout.flush()) return 1;
+  return out.same ? 0 : 3;
+}
+
+}  // namespace
+
 int RunHeadless(const CommandLine& cl) {
+  if (!cl.replay.empty()) return ReportingErrors([&] { return RunReplay(cl); });
   CatchStopSignals();
   return ReportingErrors([&] {
     std::vector<ScriptCommand> commands;
@@ -49,6 +82,7 @@ int RunHeadless(const CommandLine& cl) {
       }
     }
     session.CheckTrace();
+    session.FinishSaving();
     // Stopped by a signal: everything above ran as at a normal end, and the
     // status says how the run ended.
     if (const int signal = StopSignal(); signal != 0) return 128 + signal;

@@ -152,10 +152,13 @@ void ScriptRunner::Execute(const ScriptCommand& c) {
     case CommandKind::AdsReady:
       if (!scene.adNetwork) fail("the scene has no simulated ad network");
       scene.adNetwork->SetReady(c.word, c.number != 0);
+      if (session_.Recorder() && (c.word == "rewarded" || c.word == "interstitial"))
+        session_.Recorder()->NoteAdsReady(c.word == "rewarded" ? 0 : 1, c.number != 0);
       break;
     case CommandKind::AdsNext:
       if (!scene.adNetwork) fail("the scene has no simulated ad network");
       scene.adNetwork->SetNextRewardedResult(c.word);
+      if (session_.Recorder()) session_.Recorder()->NoteAdsNext(static_cast<uint8_t>(scene.adNetwork->NextRewardedResult()));
       break;
     case CommandKind::State:
       session_.WriteState();

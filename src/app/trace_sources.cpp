@@ -1,6 +1,9 @@
 #include "app/trace_sources.h"
 
+#include <string>
+
 #include "engine/application.h"
+#include "game/game_mode.h"
 #include "engine/audio.h"
 #include "sdk/analytics_log.h"
 #include "sdk/local_game_services.h"
@@ -60,6 +63,13 @@ struct TraceSources::Impl {
     trace.Write(line);
   }
 
+  void OnGameBegan(int32_t n, uint64_t seed) {
+    JsonLine line = trace.Begin("game");
+    line.Int("n", n);
+    line.Str("seed", std::to_string(seed));
+    trace.Write(line);
+  }
+
   void Ad(const char* action, const std::string& placement) {
     JsonLine line = trace.Begin("ad");
     line.Str("action", action);
@@ -99,6 +109,7 @@ struct TraceSources::Impl {
   using ScoreHandler = engine::Delegate<const std::string&, long long>;
   using ProgressHandler = engine::Delegate<const std::string&, double>;
   using ScreenHandler = engine::Delegate<const char*, bool>;
+  using GameHandler = engine::Delegate<int32_t, uint64_t>;
   using AnalyticsHandler = engine::Delegate<const std::string&, const std::string&, long long>;
 
   template <class List, class Handler>
@@ -124,6 +135,7 @@ struct TraceSources::Impl {
               on);
       Connect(scene.gameServices->onScreenShown, ScreenHandler::From<&Impl::OnScreen>(this), on);
     }
+    if (scene.gameMode) Connect(scene.gameMode->onGameBegan, GameHandler::From<&Impl::OnGameBegan>(this), on);
     if (scene.analytics)
       Connect(scene.analytics->onEvent, AnalyticsHandler::From<&Impl::OnAnalytics>(this), on);
   }

@@ -1,6 +1,6 @@
 #pragma once
 /// The interface font carried inside the program: DejaVu Sans as TrueType
-/// bytes, cut down to the characters the atlas draws (desktop/font_ranges.h).
+/// bytes, cut down to the characters the atlas draws (render/font_ranges.h).
 /// The build makes its source from the installed font (scripts/embed-font).
 
 #include <span>

@@ -29,6 +29,7 @@ using MeshList = std::shared_ptr<const std::vector<std::shared_ptr<engine::Mesh>
 /// shows the look chosen for that cell (GroundLookForCell), turned as chosen.
 class GroundTileLook : public engine::Behaviour {
  public:
+  static constexpr bool kPresentationOnly = true;
   engine::Transform* surface = nullptr;
   engine::MeshFilter* surfaceMesh = nullptr;
   /// Indexed by look.
@@ -64,6 +65,7 @@ class MissileLook : public engine::Component {
 /// one direction stand apart instead of piling up.
 class MissilePointerLook : public engine::Behaviour {
  public:
+  static constexpr bool kPresentationOnly = true;
   LookAtTarget* look = nullptr;
   engine::Transform* badge = nullptr;
   engine::MeshFilter* badgeMesh = nullptr;
@@ -89,6 +91,7 @@ class MissilePointerLook : public engine::Behaviour {
 /// pickup), each object in its own phase, taken from where it is in the world.
 class FloatLook : public engine::Behaviour {
  public:
+  static constexpr bool kPresentationOnly = true;
   float height = 0.25f;
   /// Up-and-down cycles per second.
   float rate = 0.6f;

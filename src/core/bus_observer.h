@@ -1,6 +1,6 @@
 #pragma once
-/// A process-wide listener of every raise on every channel of the bus, for
-/// traces. Raises cost nothing beyond one pointer test while none is set.
+/// A listener of every raise on every channel of the calling thread's bus,
+/// for traces. Raises cost nothing beyond one pointer test while none is set.
 
 #include <string>
 
@@ -22,7 +22,7 @@ class BusObserver {
 };
 
 namespace detail {
-inline BusObserver* busObserver = nullptr;
+inline thread_local BusObserver* busObserver = nullptr;
 inline void ForgetBusObserver() { busObserver = nullptr; }
 }  // namespace detail
 

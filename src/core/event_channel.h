@@ -1,7 +1,7 @@
 #pragma once
 /// The common base of every channel of the bus: each channel enrols itself in
-/// one process-wide list when it comes into being, so the session's end can
-/// clear them all (see engine/session_slots.h).
+/// its thread's list when it comes into being, so the session's end can clear
+/// them all (see engine/session_slots.h).
 
 namespace contrail {
 
@@ -12,15 +12,17 @@ class EventChannel {
 
  protected:
   EventChannel();
-  /// Channels live for the process and are never unlisted.
-  ~EventChannel() = default;
+  /// Channels live as long as their thread; one leaves the list as it goes.
+  ~EventChannel();
 
   /// Forgets every entry and handler of the channel.
   virtual void Clear() = 0;
 
  private:
-  /// Clears every channel that exists, as if none had ever been used.
+  /// Clears every channel of the calling thread, as if none had ever been used.
   static void ClearAll();
+
+  EventChannel* next_ = nullptr;
 };
 
 }  // namespace contrail

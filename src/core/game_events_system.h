@@ -1,6 +1,6 @@
 #pragma once
 /// The event bus: one channel per pair of event enumeration `T` and payload
-/// type `T2`, reached through its one shared instance, that delivers each raise
+/// type `T2`, reached through its instance on the calling thread, that delivers each raise
 /// synchronously to the handlers of that event in subscription order.
 ///
 /// Handlers compare equal by receiver and member function, so subscribing twice
@@ -15,13 +15,14 @@
 /// event the catalogue does not list on the channel does not compile as an
 /// argument of Subscribe, UnSubscribe or Raise.
 ///
-/// Lifetime rules. A channel lives for the process, but nothing it holds
-/// outlives the session (the runtime) it was set in:
+/// Lifetime rules. A channel lives as long as its thread (each thread has its
+/// own, so sessions on several threads never share a handler), but nothing it
+/// holds outlives the session (the runtime) it was set in:
 /// - a handler bound to a component (every behaviour) leaves every channel
 ///   when that component is destroyed, however it is destroyed, so a channel
 ///   never calls into a dead scene object's behaviour (see delegate.h);
 /// - the session's end clears every channel, entries and all handlers (bound
-///   to plain objects or callables too), with the other process-wide slots
+///   to plain objects or callables too), with the thread's other session slots
 ///   (see engine/session_slots.h); the next session starts on empty channels.
 /// A handler bound to anything but a component is its binder's to remove when
 /// it goes before the session ends.
@@ -46,10 +47,11 @@ class GameEventsSystem final : public EventChannel, public engine::HandlerHolder
   /// An event of this channel (see bus_catalogue.h).
   using Event = BusEvent<T, T2>;
 
-  /// The channel's one instance, made on first access and kept for the process.
+  /// The channel's instance on the calling thread, made on first access and
+  /// kept until the thread ends.
   static GameEventsSystem& Instance() {
-    static GameEventsSystem* instance = new GameEventsSystem();
-    return *instance;
+    static thread_local GameEventsSystem instance;
+    return instance;
   }
 
   /// Appends `subscriber` to the list of `eventType` (also when an equal one is

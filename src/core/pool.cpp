@@ -54,6 +54,11 @@ engine::SceneObject* Pool::Obtain() {
   return obj;
 }
 
+void Pool::SortFreeByAge() {
+  std::sort(freeObjects.begin(), freeObjects.end(),
+            [](const engine::SceneObject* a, const engine::SceneObject* b) { return a->Id() < b->Id(); });
+}
+
 void Pool::Free(engine::SceneObject* free) {
   if (free == nullptr) return;
   if (std::find(freeObjects.begin(), freeObjects.end(), free) == freeObjects.end()) {

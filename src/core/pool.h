@@ -34,10 +34,13 @@ class Pool {
   void Free(engine::SceneObject* free);
   /// Takes back every handed-out object, in hand-out order.
   void PullBackSpawnedObjects();
+  /// Orders the free objects by their making, so that what is handed out next
+  /// no longer depends on the order they came back in.
+  void SortFreeByAge();
   /// Destroys every free object, last returned first; handed-out ones stay.
   void Clear();
 
-  /// Clones made by every pool of the process so far: a rise between two
+  /// Clones made by every pool of the calling thread so far: a rise between two
   /// moments means some pool grew in between (the benchmarks tell growth
   /// apart from the steady state by it).
   static uint64_t ClonesMade() { return clonesMade_; }
@@ -51,7 +54,7 @@ class Pool {
   /// Room in both lists for `objects` objects and a few more.
   void KeepRoomFor(size_t objects);
 
-  static inline uint64_t clonesMade_ = 0;
+  static inline thread_local uint64_t clonesMade_ = 0;
 };
 
 }  // namespace contrail

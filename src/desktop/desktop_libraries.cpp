@@ -44,15 +44,7 @@ std::string OpenAll() {
 #undef CONTRAIL_FIND_SDL
   });
   if (!failure.empty()) return failure;
-  return OpenLibrary(kEpoxyFile, [](auto lookup) {
-#define CONTRAIL_FIND_GL(name) gl::name.Bind(lookup("epoxy_gl" #name));
-    CONTRAIL_GL_FUNCTIONS(CONTRAIL_FIND_GL)
-#undef CONTRAIL_FIND_GL
-#define CONTRAIL_FIND_EPOXY(name) \
-  epoxy::name = reinterpret_cast<decltype(epoxy::name)>(lookup("epoxy_" #name));
-    CONTRAIL_EPOXY_FUNCTIONS(CONTRAIL_FIND_EPOXY)
-#undef CONTRAIL_FIND_EPOXY
-  });
+  return OpenLibrary(kEpoxyFile, [](auto lookup) { render::BindEpoxy(lookup); });
 }
 
 }  // namespace

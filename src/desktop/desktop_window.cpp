@@ -75,7 +75,7 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const Options& options, std::
     return nullptr;
   }
   sdl::GL_MakeCurrent(w->window_, w->context_);
-  if (epoxy::gl_version() < 33) {
+  if (render::epoxy::gl_version() < 33) {
     error = "the OpenGL driver is older than 3.3";
     return nullptr;
   }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop/game_viewport.h"
+#include "render/game_viewport.h"
 
 namespace desktop {
 
@@ -44,7 +44,7 @@ class DesktopWindow {
 
   SDL_Window* Handle() const { return window_; }
   /// Where the game is drawn inside the window; refreshed by Refresh.
-  const GameViewport& Viewport() const { return viewport_; }
+  const render::GameViewport& Viewport() const { return viewport_; }
   /// Reads the window's current sizes into the viewport (after a resize).
   void Refresh();
   void ToggleFullscreen();
@@ -60,7 +60,7 @@ class DesktopWindow {
 
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
-  GameViewport viewport_;
+  render::GameViewport viewport_;
   bool fullscreen_ = false;
   bool vsync_ = false;
   // The windowed place, kept while fullscreen so it can be remembered.

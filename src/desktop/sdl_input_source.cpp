@@ -60,7 +60,7 @@ constexpr int kButtonSource = 1 << 30;
 
 }  // namespace
 
-SdlInputSource::SdlInputSource(const GameViewport& viewport) : viewport_(viewport) {}
+SdlInputSource::SdlInputSource(const render::GameViewport& viewport) : viewport_(viewport) {}
 
 SdlInputSource::~SdlInputSource() {
   for (Pad& p : pads_)

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "desktop/desktop_controls.h"
-#include "desktop/finger_queue.h"
-#include "desktop/game_viewport.h"
 #include "engine/input.h"
+#include "render/finger_queue.h"
+#include "render/game_viewport.h"
 
 namespace engine {
 class PressArea;
@@ -29,7 +29,7 @@ namespace desktop {
 /// must outlive it, or be cleared with null first.
 class SdlInputSource final : public engine::InputSource {
  public:
-  explicit SdlInputSource(const GameViewport& viewport);
+  explicit SdlInputSource(const render::GameViewport& viewport);
   ~SdlInputSource() override;
   SdlInputSource(const SdlInputSource&) = delete;
   SdlInputSource& operator=(const SdlInputSource&) = delete;
@@ -76,9 +76,9 @@ class SdlInputSource final : public engine::InputSource {
   void AddPad(int deviceIndex);
   void RemovePad(SDL_JoystickID id);
 
-  const GameViewport& viewport_;
+  const render::GameViewport& viewport_;
   engine::HeadlessInputSource queue_;
-  FingerQueue fingers_;
+  render::FingerQueue fingers_;
   std::vector<std::pair<SDL_FingerID, int>> sdlFingers_;
   int nextFinger_ = 1;
   bool mouseDown_ = false;

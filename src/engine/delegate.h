@@ -16,7 +16,7 @@
 /// noted by each `HandlerHolder` that keeps a handler bound to it, and its
 /// destruction takes those handlers out of every such holder, whatever
 /// destroys it. A holder is something that lives longer than any receiver it
-/// notes (the event bus's channels, which live for the process). Handlers
+/// notes (the event bus's channels, which live as long as their thread). Handlers
 /// bound to anything else (plain objects, callables) are the binder's to
 /// remove before the receiver goes.
 

@@ -16,9 +16,10 @@ struct DrawList {
 };
 
 DrawList& List() {
-  static DrawList list;
+  // One per thread, as the session it draws (engine/session_slots.h).
+  static thread_local DrawList list;
   // The commands point at sprites of the session's scene.
-  static const bool enrolled = (ResetAtSessionEnd(&Gui::Clear), true);
+  static thread_local const bool enrolled = (ResetAtSessionEnd(&Gui::Clear), true);
   (void)enrolled;
   return list;
 }

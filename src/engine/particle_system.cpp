@@ -34,8 +34,12 @@ void ParticleSystem::ForEachSystem(bool withChildren, F&& f) {
 }
 
 Random* ParticleSystem::EffectsRandom() const {
-  if (ObjectPtr()) return &Object().GetScene().GetRuntime().GetPresentationRandom();
-  return Runtime::Exists() ? &Runtime::Get().GetPresentationRandom() : nullptr;
+  // Without pictures there is nobody to emit for: nothing is emitted.
+  Runtime* runtime = ObjectPtr()         ? &Object().GetScene().GetRuntime()
+                     : Runtime::Exists() ? &Runtime::Get()
+                                         : nullptr;
+  if (!runtime || !runtime->GetOptions().presentsMedia) return nullptr;
+  return &runtime->GetPresentationRandom();
 }
 
 void ParticleSystem::Rewind() {
@@ -50,7 +54,7 @@ void ParticleSystem::Play(bool withChildren) {
     if (ps.state_ == State::Playing) return;
     if (ps.state_ == State::Stopped) ps.Rewind();
     ps.state_ = State::Playing;
-    if (ps.particles_.capacity() < static_cast<size_t>(std::max(ps.maxParticles, 0)))
+    if (ps.EffectsRandom() && ps.particles_.capacity() < static_cast<size_t>(std::max(ps.maxParticles, 0)))
       ps.particles_.reserve(static_cast<size_t>(std::max(ps.maxParticles, 0)));
     // The burst goes out at once, so an effect started this frame shows this frame.
     if (ps.burstDue_ && ps.emitting_) {

@@ -19,6 +19,10 @@ class Random;
 /// system and removes its particles.
 class ParticleSystem : public Behaviour {
  public:
+  /// Only drawn: a scene that shows nothing never ticks it, and without
+  /// pictures it emits nothing (nothing in the game reads its particles).
+  static constexpr bool kPresentationOnly = true;
+
   struct Particle {
     Vec3 position{0.0f};
     Vec3 velocity{0.0f};

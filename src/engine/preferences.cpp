@@ -437,6 +437,50 @@ void Preferences::SaveIfDirty() {
   SaveInBackground();
 }
 
+bool Preferences::WriteMakingRoom(const std::string& text, std::string& error) {
+  if (WriteFile(text, error)) return true;
+  if (!IsNoSpaceError(writeErrno_)) return false;
+  // The saves come first: what the log holds goes before them.
+  writer_->NoteDiskFull();
+  return writer_->FreeSpaceForSave() && WriteFile(text, error);
+}
+
+bool Preferences::SaveBeforeExit(std::string& why, bool& noSpace) {
+  durableRequested_ = false;
+  noSpace = false;
+  if (path_.empty() || !writable_) {
+    // Memory only, or a damaged file kept in place (reported when it was found).
+    dirty_ = false;
+    return true;
+  }
+  if (!writer_) {
+    if (!dirty_) return true;
+    BuildText();
+    if (WriteFile(saveText_, why)) {
+      dirty_ = false;
+      return true;
+    }
+    noSpace = IsNoSpaceError(writeErrno_);
+    return false;
+  }
+  if (dirty_) {
+    BuildText();
+    HandOver();
+    dirty_ = false;
+  }
+  writer_->Drain();
+  // No retry of the writer's runs past this, so the failed text is tried
+  // once more here.
+  writer_->Forget(this);
+  RetryDiskWork();
+  std::lock_guard lock(handOffMutex_);
+  if (!lastWriteFailed_) return true;
+  why = backgroundError_;
+  backgroundError_.clear();  // the caller tells it, once
+  noSpace = lastWriteNoSpace_;
+  return false;
+}
+
 void Preferences::RunDiskJob(DiskJob& /*job: the text is the preferences' own*/) {
   {
     std::lock_guard lock(handOffMutex_);
@@ -444,10 +488,11 @@ void Preferences::RunDiskJob(DiskJob& /*job: the text is the preferences' own*/)
     handedQueued_ = false;
   }
   std::string error;
-  const bool ok = WriteFile(writingText_, error);
+  const bool ok = WriteMakingRoom(writingText_, error);
   {
     std::lock_guard lock(handOffMutex_);
     lastWriteFailed_ = !ok;
+    lastWriteNoSpace_ = !ok && IsNoSpaceError(writeErrno_);
     if (ok) {
       failedText_.clear();
       return;
@@ -468,10 +513,11 @@ bool Preferences::RetryDiskWork() {
     text = failedText_;
   }
   std::string error;
-  const bool ok = WriteFile(text, error);
+  const bool ok = WriteMakingRoom(text, error);
   std::lock_guard lock(handOffMutex_);
   if (!ok) {
     backgroundError_ = error;
+    lastWriteNoSpace_ = IsNoSpaceError(writeErrno_);
     return !handedQueued_;
   }
   // The retried text may have been superseded meanwhile; a newer one is queued then.
@@ -496,21 +542,28 @@ bool Preferences::WriteFile(const std::string& text, std::string& error) {
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) {
+    writeErrno_ = errno;
     error = fmt::format("cannot create {}: {}", temp, std::strerror(errno));
     return false;
   }
   bool ok = WriteAll(fd, text.data(), text.size());
-  if (!ok) error = fmt::format("cannot write {}: {}", temp, std::strerror(errno));
+  if (!ok) {
+    writeErrno_ = errno;
+    error = fmt::format("cannot write {}: {}", temp, std::strerror(errno));
+  }
   if (ok && ::fsync(fd) != 0) {
     ok = false;
+    writeErrno_ = errno;
     error = fmt::format("cannot flush {}: {}", temp, std::strerror(errno));
   }
   if (::close(fd) != 0 && ok) {
     ok = false;
+    writeErrno_ = errno;
     error = fmt::format("cannot close {}: {}", temp, std::strerror(errno));
   }
   if (ok && std::rename(temp.c_str(), path_.c_str()) != 0) {
     ok = false;
+    writeErrno_ = errno;
     error = fmt::format("cannot replace it: {}", std::strerror(errno));
   }
   if (!ok) {

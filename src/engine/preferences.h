@@ -100,6 +100,11 @@ class Preferences final : private DiskSink {
   /// (a purchase, a choice the player made): the end-of-frame save of this
   /// frame is a full Save.
   void RequestDurableSave() { durableRequested_ = true; }
+  /// The shutdown's last save: writes what is unsaved (a text that failed
+  /// before is tried once more) and waits for the disk. False when something
+  /// is still not on disk, with the last write's error in `why` and whether
+  /// the disk is full in `noSpace`; logs nothing (the caller says what is lost).
+  bool SaveBeforeExit(std::string& why, bool& noSpace);
   /// Changes not yet handed over or written.
   bool IsDirty() const { return dirty_; }
   /// Waits until everything handed to the writer is on disk (or failed).
@@ -116,6 +121,9 @@ class Preferences final : private DiskSink {
   /// it over (any thread: uses no member the main thread changes).
   bool WriteFile(const std::string& text, std::string& error);
   void RunDiskJob(DiskJob& job) override;
+  /// Writer side: writes `text`; on a full disk, once more after the
+  /// writer's other clients gave their room up.
+  bool WriteMakingRoom(const std::string& text, std::string& error);
   bool RetryDiskWork() override;
   /// Logs a failure of the background saves not reported yet.
   void ReportBackgroundFailure();
@@ -149,8 +157,10 @@ class Preferences final : private DiskSink {
   std::string failedText_;       // the last text whose write failed (writer thread)
   std::string backgroundError_;  // a background failure not reported yet
   bool lastWriteFailed_ = false;
+  bool lastWriteNoSpace_ = false;  // that failure was a full disk
   std::atomic<uint64_t> tempCounter_{0};  // the last temporary's number
   std::string tempName_;  // used by one thread at a time: the writer's, or without one the caller's
+  int writeErrno_ = 0;    // the last failed WriteFile's errno; likewise
   /// False while the file on disk must not be replaced (a damaged file that
   /// could not be moved aside).
   bool writable_ = false;

@@ -18,6 +18,10 @@ class Random {
   float Range(float min, float max);
   /// An integer in min … max - 1; min when max ≤ min.
   int Range(int min, int max);
+  /// The generator's position, folded into one number (state hashes).
+  uint64_t StateDigest() const {
+    return (static_cast<uint64_t>(s_[0]) << 32 | s_[1]) ^ (static_cast<uint64_t>(s_[2]) << 32 | s_[3]) * 31;
+  }
 
  private:
   uint32_t s_[4];

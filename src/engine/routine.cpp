@@ -28,7 +28,9 @@ struct FramePool {
   }
 };
 FramePool& Frames() {
-  static FramePool pool;
+  // One per thread: a routine starts and ends on its session's thread, and
+  // the pool goes with the thread.
+  static thread_local FramePool pool;
   return pool;
 }
 size_t ClassOf(std::size_t size) { return (size + 63) / 64; }

@@ -17,14 +17,15 @@
 namespace engine {
 
 namespace {
-Runtime* g_current = nullptr;
-}
+// One per thread: sessions on several threads at once each have their own.
+thread_local Runtime* g_current = nullptr;
+}  // namespace
 
 Runtime::Runtime() : Runtime(Options{}) {}
 
 Runtime::Runtime(const Options& options) : options_(options) {
   if (g_current) {
-    std::fprintf(stderr, "engine: a second Runtime was created while one exists\n");
+    std::fprintf(stderr, "engine: a second Runtime was created on a thread that has one\n");
     std::abort();
   }
   g_current = this;
@@ -61,7 +62,7 @@ Runtime::~Runtime() {
   random_.reset();
   log_.reset();
   g_current = nullptr;
-  // Last, once every behaviour is gone: the process-wide slots the session set.
+  // Last, once every behaviour is gone: the slots the session set on this thread.
   ResetSessionState();
 }
 

@@ -3,7 +3,8 @@
 /// reaches the frame clock, input, the random generator, the log, the
 /// preferences and application services. A program or a test creates one;
 /// tests make a fresh one each, so nothing leaks between them. Its end is the
-/// session's end: the process-wide slots enrolled in session_slots.h are reset.
+/// session's end: the slots enrolled in session_slots.h are reset. There is at
+/// most one per thread, and several threads may each run one at once.
 
 #include <cstdint>
 #include <memory>
@@ -48,7 +49,7 @@ class Runtime {
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
-  /// The current runtime; it is a programming error to ask when there is none.
+  /// The calling thread's runtime; it is a programming error to ask when there is none.
   static Runtime& Get();
   static bool Exists();
 

@@ -23,7 +23,7 @@ using detail::kPhysicsStepHook;
 
 }  // namespace
 
-Scene::Scene(Runtime& runtime) : runtime_(runtime) {}
+Scene::Scene(Runtime& runtime) : runtime_(runtime), presents_(runtime.GetOptions().presentsMedia) {}
 
 Scene::~Scene() {
   // Routines may hold references into objects: end them first.
@@ -223,14 +223,26 @@ void Scene::RunHooks() {
 }
 
 void Scene::ListHooks(const Behaviour& b) {
+  // Created, enabled and started like any other, but never ticked: what it
+  // keeps up to date is only ever drawn or heard.
+  if ((b.hooks_ & detail::kPresentationOnly) && !presents_) return;
   if (b.hooks_ & kPhysicsStepHook) hookLists_[0].push_back(b.index_);
   if (b.hooks_ & kFrameHook) hookLists_[1].push_back(b.index_);
-  if (b.hooks_ & kGuiHook) hookLists_[2].push_back(b.index_);
+  if ((b.hooks_ & kGuiHook) && presents_) hookLists_[2].push_back(b.index_);
 }
 
 bool Scene::GamePaused() const { return gamePaused_ || !runtime_.GetApplication().HasFocus(); }
 
+void Scene::AtTickEnd(const Delegate<>& action) {
+  if (!inTick_) {
+    action();
+    return;
+  }
+  atTickEnd_.push_back(action);
+}
+
 void Scene::Tick(float frameSeconds) {
+  inTick_ = true;
   Time& time = runtime_.GetTime();
   // A frame time that is not a number counts as no time, so the clock stays finite.
   const float dt = std::isnan(frameSeconds) ? 0.0f : std::clamp(frameSeconds, 0.0f, time.maximumDeltaTime);
@@ -283,6 +295,12 @@ void Scene::Tick(float frameSeconds) {
   { RunHooks<2, kGuiHook, &Behaviour::OnGui>(); }
   runtime_.GetPreferences().SaveIfDirty();
   if (!destroyQueue_.empty()) FlushDestroyed();
+  inTick_ = false;
+  if (!atTickEnd_.empty()) {
+    runningAtTickEnd_.swap(atTickEnd_);
+    for (const Delegate<>& action : runningAtTickEnd_) action();
+    runningAtTickEnd_.clear();
+  }
 }
 
 RoutineId Scene::StartRoutine(Behaviour& owner, Routine routine) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/coroutine.h"
+#include "engine/delegate.h"
 #include "engine/reference_visitor.h"
 #include "engine/routine.h"
 #include "engine/scene_object.h"
@@ -55,6 +56,12 @@ class Scene {
   void RunPendingCreation();
 
   void Tick(float frameSeconds);
+  /// True while Tick runs.
+  bool InTick() const { return inTick_; }
+  /// Runs `action` once, at the very end of the current tick (after the
+  /// destroyed objects are removed); outside a tick, at once. Something that
+  /// must begin between two ticks (a game's start) asks for it so.
+  void AtTickEnd(const Delegate<>& action);
 
   /// While the game is paused, game time stands still: no physics step, and
   /// only the behaviours that run while paused (the interface) get their
@@ -62,6 +69,10 @@ class Scene {
   /// others resume after the pause as if it had not happened.
   /// The game also stands still while the application has no input focus.
   void SetGamePaused(bool paused) { gamePaused_ = paused; }
+  /// The physics steps begin their count anew: the next one falls a whole
+  /// step of game time from now (a game's start, so that its steps fall on
+  /// the same frames whatever ran before).
+  void ResetPhysicsPhase() { physicsAccumulator_ = 0.0; }
   bool GamePaused() const;
 
   /// Live root objects and all live objects, in creation order.
@@ -73,7 +84,9 @@ class Scene {
   enum class FrameHook : uint8_t { PhysicsStep, Frame, Gui };
   /// How many behaviours the loop of a per-frame hook walks: those whose
   /// class overrides the hook (a destroyed one until the end of its frame);
-  /// the others are never called for it.
+  /// the others are never called for it. A scene whose runtime presents no
+  /// media (headless) walks no presentation-only behaviour
+  /// (detail/behaviour_hooks.h) and no GUI hook at all: nothing is drawn.
   size_t HookedCount(FrameHook hook) const { return hookLists_[static_cast<size_t>(hook)].size(); }
 
   Runtime& GetRuntime() const { return runtime_; }
@@ -143,8 +156,13 @@ class Scene {
   RoutineId nextRoutineId_ = 1;
   uint64_t nextObjectId_ = 1;
   double physicsAccumulator_ = 0.0;
+  bool inTick_ = false;
+  std::vector<Delegate<>> atTickEnd_;
+  std::vector<Delegate<>> runningAtTickEnd_;
   bool routinesDirty_ = false;
   bool gamePaused_ = false;
+  /// The runtime shows and plays what the scene holds (Runtime::Options::presentsMedia).
+  const bool presents_;
 };
 
 }  // namespace engine

@@ -34,9 +34,8 @@ void TrailRenderer::OnEnable() { Clear(); }
 void TrailRenderer::OnDisable() { Clear(); }
 
 void TrailRenderer::OnFrame() {
+  // Never called in a headless run (presentation only): nothing to remember there.
   Runtime& runtime = Object().GetScene().GetRuntime();
-  // A headless run draws nothing: nothing to remember.
-  if (!runtime.GetOptions().presentsMedia) return;
   Record(GetTransform().Position(), runtime.GetTime().time);
 }
 

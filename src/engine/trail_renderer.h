@@ -19,6 +19,9 @@ namespace engine {
 /// where it was before.
 class TrailRenderer : public Behaviour {
  public:
+  /// Only drawn: a scene that shows nothing never ticks it.
+  static constexpr bool kPresentationOnly = true;
+
   struct Point {
     Vec3 position{0.0f};
     double time = 0.0;  // game-loop time when it was recorded

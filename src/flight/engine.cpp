@@ -26,6 +26,26 @@ void Engine::SetActive(bool active) {
   if (!active) speed = engine::Vec3(0.0f);
 }
 
+void Engine::ResetMotion(float forwardSpeed) {
+  speed = engine::Vec3(0.0f, 0.0f, forwardSpeed);
+  _currentRotationDelta = engine::Vec3(0.0f);
+}
+
+float Engine::CruisingSpeed() const {
+  if (!configured) return 0.0f;
+  const float dt = engine::Runtime::Get().GetTime().fixedDeltaTime;
+  const float maxSpeed = speedRange.y;
+  float v = 0.0f;
+  // Twenty seconds of steps: the lerp has long stopped moving by then.
+  for (int i = 0; i < 1000; ++i) {
+    const float n = maxSpeed > 0.0f ? engine::Clamp(v, 0.0f, maxSpeed) / maxSpeed : 0.0f;
+    const float target = speedRange.x + torqueCurve.Evaluate(n) * spRange;
+    v = engine::Lerp(v, target, dt);
+    if (!ReverseMoveEnabled) v = engine::Clamp(v, 0.0f, maxSpeed);
+  }
+  return v;
+}
+
 void Engine::HandleInput(float acceleration, float desiredAngle) {
   if (!isActive || !configured) return;
   const float dt = engine::Runtime::Get().GetTime().deltaTime;

@@ -43,6 +43,11 @@ class Engine : public engine::Behaviour, public Movement {
   engine::Transform* GetDrivableTransform() override;
   void HandleInput(float acceleration, float desiredAngle) override;
   void SetActive(bool isActive) override;
+  /// Forgets the flight so far: no bank, no turn, and `forwardSpeed`.
+  void ResetMotion(float forwardSpeed);
+  /// The forward speed the engine settles at under full acceleration and no
+  /// steering, worked out step by step as the physics steps would reach it.
+  float CruisingSpeed() const;
 
   /// x: the steering value last handed in, y: 0, z: the forward speed.
   const engine::Vec3& Speed() const { return speed; }

@@ -45,6 +45,16 @@ class InputController : public engine::Behaviour {
 
   /// Sides held now, the most recent press last.
   const std::vector<ContorInput>& InputQueue() const { return _inputQueue; }
+  /// The side the physics steps steer to: -1 left, 1 right, 0 none.
+  int SteeringSide() const {
+    if (_inputQueue.empty()) return 0;
+    return _inputQueue.front() == ContorInput::Left ? -1 : 1;
+  }
+  /// Holds exactly `side` (a replay re-simulating what a game's steps read).
+  void SetSteeringSide(int side) {
+    _inputQueue.clear();
+    if (side != 0) _inputQueue.push_back(side < 0 ? ContorInput::Left : ContorInput::Right);
+  }
   /// The stick's direction in world axes at the last joystick step.
   const engine::Vec3& Direction() const { return direction; }
 

@@ -1,5 +1,7 @@
 #pragma once
-/// Spins an object about its own up axis at a steady rate.
+/// Spins an object about its own up axis at a steady rate: a look (a coin's
+/// or a cloud's model, under the object that holds its collider), so a scene
+/// that shows nothing never ticks it.
 
 #include "engine/behaviour.h"
 #include "engine/math.h"
@@ -8,6 +10,8 @@ namespace contrail {
 
 class Rotator : public engine::Behaviour {
  public:
+  static constexpr bool kPresentationOnly = true;
+
   /// Degrees per second.
   float RotationSpeed = 1.0f;
 

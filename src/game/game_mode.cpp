@@ -15,10 +15,12 @@
 #include "engine/preferences.h"
 #include "engine/rigidbody.h"
 #include "engine/runtime.h"
+#include "engine/scene.h"
 #include "engine/scene_object.h"
 #include "flight/follow_transform.h"
 #include "flight/input_controller.h"
 #include "game/character.h"
+#include "game/game_seed.h"
 #include "missiles/spawn_enemy_controller.h"
 #include "services/achievements_controller.h"
 #include "services/ads_controller.h"
@@ -172,6 +174,27 @@ void GameMode::JoystickInputSelected() {
 }
 
 void GameMode::StartGame() {
+  // A game begins between two ticks, wherever Play was pressed: a tap read
+  // in the middle of a tick would otherwise start it with part of that
+  // tick still to run, which no replay could tell from a start between
+  // ticks.
+  engine::Scene& scene = engine::Runtime::Get().GetScene();
+  if (scene.InTick()) {
+    scene.AtTickEnd(engine::Delegate<>::From<&GameMode::BeginGame>(this));
+    return;
+  }
+  BeginGame();
+}
+
+void GameMode::BeginGame() {
+  ++gamesBegun_;
+  uint64_t seed = GameSeedFor(engine::Runtime::Get().GetOptions().seed, gamesBegun_);
+  if (hasNextGameSeed_) seed = nextGameSeed_;
+  hasNextGameSeed_ = false;
+  gameSeed_ = seed;
+  coinsThisGame_ = 0;
+  gameOpen_ = true;
+  ResetToGameStart(seed);
   SurviveTime = 0.0f;
   SetPlayerColliderEnabled(true);
   if (spawnEnemyController) spawnEnemyController->SetIsSpawnEnabled(true);
@@ -234,6 +257,10 @@ void GameMode::ContinueGame() {
 }
 
 void GameMode::DeclinedContinue() {
+  if (gameOpen_) {
+    gameOpen_ = false;
+    onGameEnded.Invoke();
+  }
   StopAllRoutines();
   IsGameStarted = false;
   SetPlayerColliderEnabled(false);

@@ -18,6 +18,7 @@
 #include "core/i_pool_manager.h"
 #include "core/pool.h"
 #include "engine/behaviour.h"
+#include "engine/delegate.h"
 #include "engine/math.h"
 #include "engine/reference_visitor.h"
 #include "missiles/i_time_manager.h"
@@ -80,9 +81,32 @@ class GameMode : public engine::Behaviour, public ITimeManager, public IPoolMana
   /// Contacts with objects of these tags are ignored.
   static const std::vector<std::string> IgnoredTagsWhenCollided;
 
+  /// A game begins: its number in the run (1 for the first) and its seed.
+  /// Raised once what the world held before is taken back, before anything
+  /// of the game itself happens.
+  engine::MulticastDelegate<int32_t, uint64_t> onGameBegan;
+  /// The game begun last ends for good (back to the menu, after a decline,
+  /// a restart or a quit to the menu), before anything of it is taken back.
+  engine::MulticastDelegate<> onGameEnded;
+  /// Coins picked up in the game begun last.
+  int32_t CoinsThisGame() const { return coinsThisGame_; }
+
   // The game's flow.
   void PrepareGame();
+  /// Starts a game from Play: the world is put back to the state its seed
+  /// gives (game_mode_start.cpp), then the game runs.
   void StartGame();
+  /// The next game started takes this seed instead of the run's next one (a
+  /// replay being watched, a server's ticket); used once.
+  void SetNextGameSeed(uint64_t seed);
+  /// Seed of the game running or last run (0 before the first).
+  uint64_t CurrentGameSeed() const { return gameSeed_; }
+  /// Games begun in this run.
+  int32_t GamesBegun() const { return gamesBegun_; }
+  /// Puts everything the simulation reads back to the state of a game's
+  /// start, and seeds the shared generator with `seed`: whatever was played
+  /// before, the same seed then gives the same game.
+  void ResetToGameStart(uint64_t seed);
   void ContinueGameRequested();
   void DeclinedContinue();
   /// The steps of a game over without its popup: the player is gone, the
@@ -154,6 +178,7 @@ class GameMode : public engine::Behaviour, public ITimeManager, public IPoolMana
   static SoundManager* Sounds();
 
   // The game's flow.
+  void BeginGame();
   void GameOver();
   void ContinueGame();
   void OnPopupClosed(PopupData popupData);
@@ -161,6 +186,13 @@ class GameMode : public engine::Behaviour, public ITimeManager, public IPoolMana
   /// SurviveTime summed in double: 180 frames of 1/60 s summed in single
   /// precision come to just under 3 s, and the score would lag a second.
   double surviveTimeSum = 0.0;
+
+  uint64_t gameSeed_ = 0;
+  int32_t coinsThisGame_ = 0;
+  bool gameOpen_ = false;
+  int32_t gamesBegun_ = 0;
+  bool hasNextGameSeed_ = false;
+  uint64_t nextGameSeed_ = 0;
 
   // Pools.
   std::unordered_map<const engine::SceneObject*, uint32_t> handOuts;

@@ -68,7 +68,10 @@ void GameMode::OnCollision(engine::SceneObject* obj, engine::SceneObject* otherO
     if (auto* sm = Sounds()) sm->PlaySingle(sm->explosion, volume);
 }
 
-void GameMode::AddCoin() { StoreRepository::AddMoney(1); }
+void GameMode::AddCoin() {
+  ++coinsThisGame_;
+  StoreRepository::AddMoney(1);
+}
 
 void GameMode::OnInteraction(engine::SceneObject* interactableObject, engine::SceneObject* interactor,
                              GameplayObjectType EffectType) {

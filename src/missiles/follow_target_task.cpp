@@ -120,6 +120,9 @@ void FollowTargetTask::OnFree() {
   StopTracking();
   ClearQueue();
   isMovable = false;
+  // A missile handed out again starts from rest, as a new one does: what it
+  // flies must not depend on which earlier flight its object had.
+  if (engine) engine->ResetMotion(0.0f);
 }
 
 void FollowTargetTask::Pause() {

@@ -79,6 +79,12 @@ void SpawnEnemyController::RemoveObjectRequest(engine::SceneObject* obj) {
   if (poolManager) poolManager->Free(obj, durationThatObjectLastInSceneAfterDismissRequest);
 }
 
+void SpawnEnemyController::RestartSpawning() {
+  if (!HasStarted()) return;
+  StopAllRoutines();
+  StartRoutine(SpawnRoutine());
+}
+
 void SpawnEnemyController::ResetDefaults() {
   isSpawnEnabled = false;
   // Each removal changes the list; walk a copy (kept, with room for the

@@ -38,6 +38,8 @@ class SpawnEnemyController : public engine::Behaviour {
   void RemoveObjectRequest(engine::SceneObject* obj);
   /// Switches spawning off and dismisses every tracked missile.
   void ResetDefaults();
+  /// Begins the spawn cycle anew from now (a game's start).
+  void RestartSpawning();
   /// The game time source on the own object, looked up on first use.
   ITimeManager* TimeManager();
 

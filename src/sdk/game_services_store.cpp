@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "engine/bounded_file.h"
@@ -24,7 +26,10 @@ namespace sdk {
 
 namespace {
 
-constexpr const char* kAddScoreSql = "INSERT INTO scores (board, score, reported_at) VALUES (?1, ?2, ?3)";
+// A score the database already holds (its report id) is not inserted again.
+constexpr const char* kAddScoreSql =
+    "INSERT INTO scores (board, score, reported_at, report_id) VALUES (?1, ?2, ?3, ?4) "
+    "ON CONFLICT (report_id) DO NOTHING";
 constexpr const char* kReportProgressSql =
     "INSERT INTO achievements (id, progress, unlocked_at) VALUES (?1, ?2, ?3) "
     "ON CONFLICT (id) DO UPDATE SET progress = max(progress, excluded.progress), "
@@ -32,6 +37,9 @@ constexpr const char* kReportProgressSql =
 constexpr const char* kAddStepsSql =
     "INSERT INTO achievements (id, steps) VALUES (?1, ?2) "
     "ON CONFLICT (id) DO UPDATE SET steps = steps + excluded.steps";
+// Steps are added once per report: the report's id is noted first, and the
+// steps go in only when the note is new.
+constexpr const char* kNoteStepsSql = "INSERT INTO step_reports (report_id) VALUES (?1) ON CONFLICT DO NOTHING";
 // Unlocked as Achievement::Unlocked() sees it: a time that is not empty.
 constexpr const char* kIsUnlockedSql = "SELECT length(unlocked_at) > 0 FROM achievements WHERE id = ?1";
 
@@ -61,6 +69,7 @@ class Statement {
   Statement& operator=(const Statement&) = delete;
 
   explicit operator bool() const { return stmt_ != nullptr; }
+  sqlite3_stmt* Raw() const { return stmt_; }
   /// The text as far as a first NUL, as its C string would be.
   void Bind(int i, std::string_view v) {
     v = v.substr(0, v.find('\0'));
@@ -104,7 +113,7 @@ std::string FreeAsideName(const std::string& path) {
 
 GameServicesStore::~GameServicesStore() {
   // Whatever was queued is tried before the database closes; what still
-  // waits for a busy database stays in the side file for the next start.
+  // waits stays in the side file for the next start.
   if (writer_) {
     writer_->Drain();
     writer_->Forget(this);
@@ -114,24 +123,30 @@ GameServicesStore::~GameServicesStore() {
 }
 
 void GameServicesStore::Close() {
-  for (sqlite3_stmt** kept : {&addScore_, &reportProgress_, &addSteps_, &isUnlocked_}) {
+  for (sqlite3_stmt** kept : {&addScore_, &reportProgress_, &addSteps_, &noteSteps_, &isUnlocked_}) {
     sqlite3_finalize(*kept);
     *kept = nullptr;
   }
   if (db_) sqlite3_close(db_);
   db_ = nullptr;
+  ready_ = false;
+}
+
+void GameServicesStore::Note(bool onWriter, const std::string& text) {
+  if (onWriter)
+    KeepError(text);
+  else
+    engine::LogError("Game services: {}", text);
 }
 
 void GameServicesStore::PrepareKept() {
   const std::pair<sqlite3_stmt**, const char*> kept[] = {
-      {&addScore_, kAddScoreSql},
-      {&reportProgress_, kReportProgressSql},
-      {&addSteps_, kAddStepsSql},
-      {&isUnlocked_, kIsUnlockedSql},
+      {&addScore_, kAddScoreSql},   {&reportProgress_, kReportProgressSql}, {&addSteps_, kAddStepsSql},
+      {&noteSteps_, kNoteStepsSql}, {&isUnlocked_, kIsUnlockedSql},
   };
   for (const auto& [stmt, sql] : kept) {
     if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr) != SQLITE_OK) {
-      engine::LogError("Game services: cannot prepare a statement: {}", sqlite3_errmsg(db_));
+      KeepError(std::string("cannot prepare a statement: ") + sqlite3_errmsg(db_));
       sqlite3_finalize(*stmt);
       *stmt = nullptr;
     }
@@ -145,19 +160,22 @@ bool GameServicesStore::OpenAt(const std::string& location) {
   // journals exclusively and without following links too).
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW;
   if (sqlite3_open_v2(location.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
-    if (db_) engine::LogError("Game services: cannot open '{}': {}", location, sqlite3_errmsg(db_));
+    if (db_) KeepError("cannot open '" + location + "': " + sqlite3_errmsg(db_));
     Close();
     return false;
   }
-  // With a disk writer a busy database costs the writer a moment, and the
-  // report is kept for later; without, the caller waits as it always did.
+  // The file may come from anywhere: its schema runs no function with side
+  // effects, and nothing may write to the schema behind SQLite's back.
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   sqlite3_busy_timeout(db_, writer_ ? kWriterBusyMilliseconds : 1000);
   return true;
 }
 
-GameServicesStore::Health GameServicesStore::CreateSchema() {
+GameServicesStore::Health GameServicesStore::CreateSchema(std::string& foreign) {
   auto failure = [this] {
     const int code = sqlite3_errcode(db_) & 0xff;
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED) return Health::Busy;
     return code == SQLITE_NOTADB || code == SQLITE_CORRUPT ? Health::Damaged : Health::Unusable;
   };
   // A file that is not a database, or a damaged one, fails here.
@@ -166,6 +184,57 @@ GameServicesStore::Health GameServicesStore::CreateSchema() {
     if (!check) return failure();
     if (!check.Row()) return failure();
     if (check.Text(0) != "ok") return Health::Damaged;
+  }
+  bool complete = false;  // every object of the schema is there already
+  // Only what the game makes: a trigger could hang every game over or grow
+  // the file without end, a view or another table has no business here.
+  {
+    static constexpr std::pair<const char*, const char*> kOurs[] = {
+        {"table", "achievements"},
+        {"table", "scores"},
+        {"table", "sqlite_sequence"},
+        {"table", "step_reports"},
+        {"index", "sqlite_autoindex_achievements_1"},
+        {"index", "scores_by_board"},
+        {"index", "scores_by_report"},
+    };
+    Statement objects(db_, "SELECT type, name FROM sqlite_schema");
+    if (!objects) return failure();
+    size_t found = 0;
+    while (objects.Row()) {
+      const std::string type = objects.Text(0), name = objects.Text(1);
+      bool ours = false;
+      for (const auto& [t, n] : kOurs) ours = ours || (type == t && name == n);
+      if (!ours) {
+        foreign = type + " '" + name + "'";
+        return Health::Damaged;
+      }
+      ++found;
+    }
+    complete = found == std::size(kOurs);
+    const int code = sqlite3_errcode(db_) & 0xff;
+    if (code != SQLITE_OK && code != SQLITE_DONE && code != SQLITE_ROW) return failure();
+  }
+  // WAL: a report is committed without a sync (synchronous=NORMAL), which
+  // keeps it through a crash of the program; the log is synced at each
+  // checkpoint. A busy file fails here too, before anything is written.
+  // Making the schema is not synced at all: a start costs no round of syncs,
+  // and a new file that a crash cuts short here holds nothing yet (it is
+  // found damaged at the next start and started afresh).
+  struct SyncNormally {
+    sqlite3* db;
+    ~SyncNormally() { sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr); }
+  } syncNormally{db_};
+  sqlite3_exec(db_, complete ? "PRAGMA synchronous = NORMAL" : "PRAGMA synchronous = OFF", nullptr, nullptr,
+               nullptr);
+  {
+    Statement wal(db_, "PRAGMA journal_mode = WAL");
+    if (!wal || !wal.Row()) return failure();
+  }
+  // A start needs no write of its own: another program's write does not hold it up.
+  if (complete) {
+    PrepareKept();
+    return Health::Sound;
   }
   const char* const schema[] = {
       "CREATE TABLE IF NOT EXISTS achievements ("
@@ -177,58 +246,81 @@ GameServicesStore::Health GameServicesStore::CreateSchema() {
       " id INTEGER PRIMARY KEY AUTOINCREMENT,"
       " board TEXT NOT NULL,"
       " score INTEGER NOT NULL,"
-      " reported_at TEXT NOT NULL)",
+      " reported_at TEXT NOT NULL,"
+      " report_id INTEGER)",
       "CREATE INDEX IF NOT EXISTS scores_by_board ON scores (board, score DESC)",
+      "CREATE TABLE IF NOT EXISTS step_reports (report_id INTEGER PRIMARY KEY)",
   };
-  // One transaction, and not synced: a new database costs no round of syncs
-  // at start-up, and one that a crash cuts short here holds nothing yet (it
-  // is found damaged at the next start and started afresh). Reports are
-  // synced as always.
-  int synchronous = 2;  // FULL, SQLite's own default
-  sqlite3_exec(
-      db_, "PRAGMA synchronous",
-      [](void* out, int, char** values, char**) {
-        if (values[0]) *static_cast<int*>(out) = std::atoi(values[0]);
-        return 0;
-      },
-      &synchronous, nullptr);
-  sqlite3_exec(db_, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
-  struct SyncAgain {
-    sqlite3* db;
-    int level;
-    ~SyncAgain() {
-      const std::string sql = "PRAGMA synchronous = " + std::to_string(level);
-      sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
-    }
-  } syncAgain{db_, synchronous};
-  sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
-  for (const char* sql : schema) {
-    Statement s(db_, sql);
-    if (!s || !s.Run()) {
-      const Health h = failure();
-      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-      return h;
-    }
-  }
-  if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return failure();
+  auto fail = [&] {
     const Health h = failure();
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     return h;
+  };
+  for (const char* sql : schema) {
+    Statement s(db_, sql);
+    if (!s || !s.Run()) return fail();
   }
+  // A database of an older game has scores without their report ids.
+  bool hasReportId = false;
+  {
+    Statement column(db_, "SELECT count(*) FROM pragma_table_info('scores') WHERE name = 'report_id'");
+    hasReportId = column.Row() && column.Int(0) > 0;
+  }
+  if (!hasReportId) {
+    Statement add(db_, "ALTER TABLE scores ADD COLUMN report_id INTEGER");
+    if (!add || !add.Run()) return fail();
+  }
+  {
+    Statement index(db_, "CREATE UNIQUE INDEX IF NOT EXISTS scores_by_report ON scores (report_id)");
+    if (!index || !index.Run()) return fail();
+  }
+  if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return fail();
   PrepareKept();
   return Health::Sound;
 }
 
+GameServicesStore::Health GameServicesStore::OpenFile(bool onWriter) {
+  std::string foreign;
+  Health health = OpenAt(path_) ? CreateSchema(foreign) : Health::Unusable;
+  if (health != Health::Damaged) return health;
+  // Not a sound database, or not the game's alone: keep the file for
+  // whoever wants to look at it and start a fresh one. Its journals go with
+  // it, under its new name.
+  Close();
+  const std::string aside = FreeAsideName(path_);
+  std::error_code ec;
+  std::filesystem::rename(path_, aside, ec);
+  if (ec) {
+    Note(onWriter, "'" + path_ + "' is damaged and cannot be moved aside: " + ec.message());
+    return Health::Unusable;
+  }
+  for (const char* journal : {"-wal", "-shm", "-journal"}) {
+    std::error_code ignored;
+    if (std::filesystem::exists(std::filesystem::symlink_status(path_ + journal, ignored)))
+      std::filesystem::rename(path_ + journal, aside + journal, ignored);
+  }
+  keptAside_ = aside;
+  Note(onWriter, "'" + path_ + "' is " +
+                     (foreign.empty() ? std::string("damaged") : "not the game's own (it holds the " + foreign + ")") +
+                     "; kept aside as '" + aside + "', starting a new database");
+  return OpenAt(path_) ? CreateSchema(foreign) : Health::Unusable;
+}
+
 bool GameServicesStore::Open(const std::string& path) {
   // The writes queued for the file open now go to it before it closes;
-  // what waits for a busy database stays in that file's side file.
+  // what waits for the database stays in that file's side file.
   if (writer_) {
     writer_->Drain();
     writer_->Forget(this);
   }
+  Flush();
   {
     std::lock_guard lock(pendingMutex_);
     pending_.clear();
+    pendingFileCurrent_ = true;
+    failure_.clear();
+    failureNoSpace_ = false;
     outboxCount_ = 0;
     // Room for the reports of a few game ends from the start.
     for (std::vector<Report>* list : {&outbox_, &taken_}) {
@@ -238,48 +330,89 @@ bool GameServicesStore::Open(const std::string& path) {
         r.time.reserve(64);
       }
     }
+    // Ids that no earlier run gave: the clock's nanoseconds at the start,
+    // counted up from there.
+    nextReportId_ = std::max<int64_t>(
+        nextReportId_ + 1, std::chrono::duration_cast<std::chrono::nanoseconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count());
   }
   path_.clear();
   keptAside_.clear();
-  if (path.empty()) return OpenAt(":memory:") && CreateSchema() == Health::Sound;
-
-  Health health = OpenAt(path) ? CreateSchema() : Health::Unusable;
-  if (health == Health::Damaged) {
-    // Not a sound database: keep the file for whoever wants to look at it and
-    // start a fresh one.
-    Close();
-    const std::string aside = FreeAsideName(path);
-    std::error_code ec;
-    std::filesystem::rename(path, aside, ec);
-    if (!ec) {
-      keptAside_ = aside;
-      engine::LogError("Game services: '{}' is damaged; kept aside as '{}', starting a new database", path,
-                       aside);
-      health = OpenAt(path) ? CreateSchema() : Health::Unusable;
-    } else {
-      engine::LogError("Game services: '{}' is damaged and cannot be moved aside: {}", path, ec.message());
-      health = Health::Unusable;
-    }
+  best_.clear();
+  primed_ = false;
+  if (path.empty()) {
+    const bool ok = OpenAt(":memory:") && [&] {
+      std::string foreign;
+      return CreateSchema(foreign) == Health::Sound;
+    }();
+    ready_ = ok;
+    Flush();
+    return ok;
   }
-  if (health == Health::Sound) {
-    path_ = path;
-    // Reports that an earlier run could not write wait in the side file.
+
+  path_ = path;
+  RemoveStaleTemporaries();
+  // Another program holding the file (a backup, a viewer) is waited for a
+  // moment; past that the reports wait for it, and the writer tries again.
+  Health health = Health::Busy;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kOpenBusyMilliseconds);
+  while (health == Health::Busy) {
+    health = OpenFile(/*onWriter=*/false);
+    if (health != Health::Busy || std::chrono::steady_clock::now() >= until) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  Flush();
+  if (health == Health::Sound || health == Health::Busy) {
+    ready_ = health == Health::Sound;
+    if (!ready_)
+      engine::LogInfo("Game services: '{}' is in use by another program; the reports wait for it", path);
+    // Reports that an earlier run could not write wait in the side file;
+    // they go first, before any report of this run.
+    LoadPendingFile();
+    PrimeBest();
     if (writer_) {
       writer_->Post(this, kResume, [](engine::DiskJob&) {});
     } else {
-      LoadPendingFile();
       ApplyPending();
-      Flush();
     }
+    Flush();
     return true;
   }
   engine::LogError("Game services: '{}' is not usable; progress is kept in memory for this run", path);
-  if (OpenAt(":memory:")) CreateSchema();
+  path_.clear();
+  if (OpenAt(":memory:")) {
+    std::string foreign;
+    ready_ = CreateSchema(foreign) == Health::Sound;
+  }
+  Flush();
   return false;
 }
 
+bool GameServicesStore::EnsureReady() {
+  if (ready_) return true;
+  if (path_.empty()) return false;
+  const Health health = OpenFile(/*onWriter=*/writer_ != nullptr);
+  ready_ = health == Health::Sound;
+  if (!ready_ && health != Health::Busy) KeepError("'" + path_ + "' cannot be opened; the reports wait");
+  return ready_;
+}
+
+void GameServicesStore::RemoveStaleTemporaries() {
+  // Side files of a write that a kill cut short: this copy of the game
+  // holds the folder's lock, so none is in use.
+  const std::filesystem::path pending(PendingPath());
+  const std::string prefix = pending.filename().string() + ".tmp-";
+  const std::filesystem::path folder = pending.has_parent_path() ? pending.parent_path() : ".";
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind(prefix, 0) == 0) ::unlink(it->path().c_str());
+  }
+}
+
 bool GameServicesStore::ReportProgress(const std::string& id, double progress, std::string_view time) {
-  if (!db_) return false;
+  if (!db_ || !EnsureReady()) return false;
   const bool wasUnlocked = [&] {
     Statement check(db_, isUnlocked_);
     if (!check) return false;
@@ -299,7 +432,7 @@ bool GameServicesStore::ReportProgress(const std::string& id, double progress, s
 }
 
 bool GameServicesStore::AddSteps(const std::string& id, int64_t steps) {
-  if (!db_) return false;
+  if (!db_ || !EnsureReady()) return false;
   Statement s(db_, addSteps_);
   if (!s) return false;
   s.Bind(1, id);
@@ -308,35 +441,142 @@ bool GameServicesStore::AddSteps(const std::string& id, int64_t steps) {
 }
 
 bool GameServicesStore::AddScore(const std::string& board, int64_t score, std::string_view time) {
-  if (!db_) return false;
+  if (score < 0) {
+    engine::LogError("Game services: a negative score ({}) is no survive time; not stored", score);
+    return false;
+  }
+  if (!db_ || !EnsureReady()) return false;
   Statement s(db_, addScore_);
   if (!s) return false;
   s.Bind(1, board);
   s.Bind(2, score);
   s.Bind(3, time);
+  s.Bind(4, NextReportId());
+  best_.clear();
+  primed_ = false;
   return s.Run();
 }
 
 std::vector<GameServicesStore::Score> GameServicesStore::TopScores(const std::string& board,
                                                                    int count) const {
+  std::vector<Score> out;
+  if (count <= 0) return out;
+  if (count <= kBestKept) {
+    for (const Best& b : best_) {
+      if (b.board != board) continue;
+      out.assign(b.top.begin(), b.top.begin() + std::min<std::ptrdiff_t>(count, std::ssize(b.top)));
+      return out;
+    }
+    // Every board the database held was read at the start: this one had none.
+    if (primed_) return out;
+  }
   // Reads see every report queued before them.
   if (writer_) writer_->Drain();
-  std::vector<Score> out;
-  if (!db_ || count <= 0) return out;
-  Statement s(db_,
-              "SELECT score, reported_at FROM scores WHERE board = ?1 ORDER BY score DESC, id ASC LIMIT ?2");
-  if (!s) return out;
-  s.Bind(1, board);
-  s.Bind(2, static_cast<int64_t>(count));
-  while (s.Row()) out.push_back(Score{s.Int(0), s.Text(1)});
+  out = ReadBest(board, std::max(count, kBestKept));
+  if (count <= kBestKept) {
+    Best b{board, out};
+    b.top.reserve(kBestKept + 1);
+    best_.push_back(std::move(b));
+  }
+  if (std::ssize(out) > count) out.resize(static_cast<size_t>(count));
   return out;
+}
+
+std::vector<GameServicesStore::Score> GameServicesStore::ReadBest(const std::string& board, int count) const {
+  struct Found {
+    Score score;
+    int64_t reportId;
+  };
+  std::vector<Found> found;
+  // The reports still waiting for the database count too; one that goes in
+  // meanwhile is told apart by its id.
+  {
+    std::lock_guard lock(pendingMutex_);
+    for (const Report& r : pending_)
+      if (r.kind == Report::kScore && r.id == board) found.push_back({Score{r.number, r.time}, r.reportId});
+  }
+  const size_t waiting = found.size();
+  if (ready_ && db_) {
+    Statement s(db_,
+                "SELECT score, reported_at, report_id FROM scores WHERE board = ?1 "
+                "ORDER BY score DESC, id ASC LIMIT ?2");
+    if (s) {
+      s.Bind(1, board);
+      s.Bind(2, static_cast<int64_t>(count));
+      while (s.Row()) {
+        const int64_t id = s.Int(2);
+        bool seen = false;
+        for (size_t i = 0; i < waiting && !seen; ++i) seen = id != 0 && found[i].reportId == id;
+        if (!seen) found.push_back({Score{s.Int(0), s.Text(1)}, id});
+      }
+    }
+  }
+  // The database's first, in its order, then those still waiting, in theirs.
+  std::rotate(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(waiting), found.end());
+  std::stable_sort(found.begin(), found.end(),
+                   [](const Found& a, const Found& b) { return a.score.score > b.score.score; });
+  std::vector<Score> out;
+  for (const Found& f : found) {
+    if (std::ssize(out) == count) break;
+    out.push_back(f.score);
+  }
+  return out;
+}
+
+void GameServicesStore::PrimeBest() {
+  best_.clear();
+  primed_ = false;
+  // The boards in the database, each found by one step along its index, and
+  // those of the reports still waiting; a file with more than a few is read
+  // board by board when asked.
+  std::vector<std::string> boards;
+  if (ready_ && db_) {
+    Statement next(db_, "SELECT board FROM scores WHERE board > ?1 ORDER BY board LIMIT 1");
+    std::string after;
+    while (next && boards.size() <= kBoardsPrimed) {
+      next.Bind(1, after);
+      if (!next.Row()) break;
+      after = next.Text(0);
+      boards.push_back(after);
+      sqlite3_reset(next.Raw());
+    }
+  }
+  {
+    std::lock_guard lock(pendingMutex_);
+    for (const Report& r : pending_)
+      if (r.kind == Report::kScore && std::find(boards.begin(), boards.end(), r.id) == boards.end())
+        boards.push_back(r.id);
+  }
+  if (boards.size() > kBoardsPrimed) return;
+  for (const std::string& board : boards) {
+    Best b{board, ReadBest(board, kBestKept)};
+    b.top.reserve(kBestKept + 1);
+    best_.push_back(std::move(b));
+  }
+  primed_ = true;
+}
+
+void GameServicesStore::NoteBest(std::string_view board, int64_t score, std::string_view time) {
+  auto it = std::find_if(best_.begin(), best_.end(), [&](const Best& b) { return b.board == board; });
+  if (it == best_.end()) {
+    // A board new since the start begins with this score.
+    if (!primed_) return;
+    best_.push_back(Best{std::string(board), {}});
+    it = best_.end() - 1;
+    it->top.reserve(kBestKept + 1);
+  }
+  // Behind the equal ones: they came first.
+  auto at = std::find_if(it->top.begin(), it->top.end(), [&](const Score& s) { return s.score < score; });
+  if (at == it->top.end() && std::ssize(it->top) >= kBestKept) return;
+  it->top.insert(at, Score{score, std::string(time)});
+  if (std::ssize(it->top) > kBestKept) it->top.pop_back();
 }
 
 std::optional<GameServicesStore::Achievement> GameServicesStore::FindAchievement(
     const std::string& id) const {
   // Reads see every report queued before them.
   if (writer_) writer_->Drain();
-  if (!db_) return std::nullopt;
+  if (!ready_ || !db_) return std::nullopt;
   Statement s(db_, "SELECT id, progress, steps, unlocked_at FROM achievements WHERE id = ?1");
   if (!s) return std::nullopt;
   s.Bind(1, id);
@@ -344,12 +584,13 @@ std::optional<GameServicesStore::Achievement> GameServicesStore::FindAchievement
   return Achievement{s.Text(0), s.Real(1), s.Int(2), s.Text(3)};
 }
 
-std::vector<GameServicesStore::Achievement> GameServicesStore::Achievements() const {
+std::vector<GameServicesStore::Achievement> GameServicesStore::Achievements(int limit) const {
   // Reads see every report queued before them.
   if (writer_) writer_->Drain();
   std::vector<Achievement> out;
-  if (!db_) return out;
-  Statement s(db_, "SELECT id, progress, steps, unlocked_at FROM achievements ORDER BY id");
+  if (!ready_ || !db_ || limit <= 0) return out;
+  Statement s(db_, "SELECT id, progress, steps, unlocked_at FROM achievements ORDER BY id LIMIT ?1");
+  s.Bind(1, static_cast<int64_t>(limit));
   while (s.Row()) out.push_back(Achievement{s.Text(0), s.Real(1), s.Int(2), s.Text(3)});
   return out;
 }
@@ -357,273 +598,9 @@ std::vector<GameServicesStore::Achievement> GameServicesStore::Achievements() co
 std::string GameServicesStore::LatestBoard() const {
   // Reads see every report queued before them.
   if (writer_) writer_->Drain();
-  if (!db_) return {};
+  if (!ready_ || !db_) return {};
   Statement s(db_, "SELECT board FROM scores ORDER BY id DESC LIMIT 1");
   return s.Row() ? s.Text(0) : std::string();
-}
-
-void GameServicesStore::QueueProgress(const std::string& id, double progress, std::string_view time) {
-  if (!writer_) {
-    ReportProgress(id, progress, time);
-    return;
-  }
-  Queue(kProgress, id, time, 0, progress);
-}
-
-void GameServicesStore::QueueSteps(const std::string& id, int64_t steps) {
-  if (!writer_) {
-    AddSteps(id, steps);
-    return;
-  }
-  Queue(kSteps, id, {}, steps, 0.0);
-}
-
-void GameServicesStore::QueueScore(const std::string& board, int64_t score, std::string_view time) {
-  if (!writer_) {
-    AddScore(board, score, time);
-    return;
-  }
-  Queue(kScore, board, time, score, 0.0);
-}
-
-void GameServicesStore::Queue(int kind, std::string_view id, std::string_view time, int64_t number,
-                              double progress) {
-  bool post = false;
-  {
-    std::lock_guard lock(pendingMutex_);
-    // Slots are reused with the room their texts had, so a game's end
-    // allocates nothing.
-    if (outboxCount_ == outbox_.size()) outbox_.emplace_back();
-    Report& r = outbox_[outboxCount_++];
-    r.kind = kind;
-    r.id.assign(id);
-    r.time.assign(time);
-    r.number = number;
-    r.progress = progress;
-    post = !outboxQueued_;
-    outboxQueued_ = true;
-  }
-  // Reports that come faster than the disk takes them go in one transaction.
-  if (post) writer_->Post(this, kBatch, [](engine::DiskJob&) {});
-}
-
-void GameServicesStore::Flush() {
-  if (writer_) writer_->Drain();
-  std::vector<std::string> errors;
-  {
-    std::lock_guard lock(pendingMutex_);
-    errors.swap(errors_);
-  }
-  for (const std::string& e : errors) engine::LogError("Game services: cannot write to the database: {}", e);
-}
-
-size_t GameServicesStore::PendingCount() {
-  std::lock_guard lock(pendingMutex_);
-  return pending_.size();
-}
-
-void GameServicesStore::KeepError(const std::string& error) {
-  std::lock_guard lock(pendingMutex_);
-  if (errors_.size() < 16) errors_.push_back(error);
-}
-
-GameServicesStore::Outcome GameServicesStore::Apply(const Report& r) {
-  if (!db_) return Outcome::Failed;
-  auto outcome = [this](int rc) {
-    if (rc == SQLITE_DONE || rc == SQLITE_ROW) return Outcome::Done;
-    const int code = rc & 0xff;
-    if (code == SQLITE_BUSY || code == SQLITE_LOCKED) return Outcome::Busy;
-    KeepError(sqlite3_errmsg(db_));
-    return Outcome::Failed;
-  };
-  auto run = [&](sqlite3_stmt* stmt, auto&& bind) {
-    if (!stmt) {
-      KeepError("a statement could not be prepared");
-      return Outcome::Failed;
-    }
-    bind(stmt);
-    const Outcome o = outcome(sqlite3_step(stmt));
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
-    return o;
-  };
-  auto text = [](sqlite3_stmt* stmt, int i, const std::string& v) {
-    const std::string_view t = std::string_view(v).substr(0, v.find('\0'));
-    sqlite3_bind_text(stmt, i, t.data(), static_cast<int>(t.size()), SQLITE_STATIC);
-  };
-  switch (r.kind) {
-    case kScore:
-      return run(addScore_, [&](sqlite3_stmt* s) {
-        text(s, 1, r.id);
-        sqlite3_bind_int64(s, 2, r.number);
-        text(s, 3, r.time);
-      });
-    case kSteps:
-      return run(addSteps_, [&](sqlite3_stmt* s) {
-        text(s, 1, r.id);
-        sqlite3_bind_int64(s, 2, r.number);
-      });
-    case kProgress:
-      return run(reportProgress_, [&](sqlite3_stmt* s) {
-        text(s, 1, r.id);
-        sqlite3_bind_double(s, 2, r.progress);
-        if (r.progress >= 100.0)
-          text(s, 3, r.time);
-        else
-          sqlite3_bind_null(s, 3);
-      });
-    default:
-      return Outcome::Done;
-  }
-}
-
-GameServicesStore::Outcome GameServicesStore::ApplyAll(const std::vector<Report>& reports, size_t count) {
-  if (!db_) return Outcome::Failed;
-  auto busy = [this] {
-    const int code = sqlite3_errcode(db_) & 0xff;
-    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
-  };
-  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-    if (busy()) return Outcome::Busy;
-    KeepError(sqlite3_errmsg(db_));
-    return Outcome::Failed;
-  }
-  for (size_t i = 0; i < count; ++i) {
-    if (Apply(reports[i]) == Outcome::Busy) {
-      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-      return Outcome::Busy;
-    }
-  }
-  if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-    const bool wasBusy = busy();
-    if (!wasBusy) KeepError(sqlite3_errmsg(db_));
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    return wasBusy ? Outcome::Busy : Outcome::Failed;
-  }
-  return Outcome::Done;
-}
-
-void GameServicesStore::RunDiskJob(engine::DiskJob& job) {
-  if (job.kind == kResume) {
-    LoadPendingFile();
-    ApplyPending();
-    return;
-  }
-  size_t count = 0;
-  bool waiting = false;
-  {
-    std::lock_guard lock(pendingMutex_);
-    // The outbox changes places with the writer's own list: both keep their slots.
-    std::swap(taken_, outbox_);
-    count = outboxCount_;
-    outboxCount_ = 0;
-    outboxQueued_ = false;
-    waiting = !pending_.empty();
-  }
-  if (count == 0) return;
-  if (!waiting && ApplyAll(taken_, count) != Outcome::Busy) return;
-  // Behind the reports already waiting, so the order holds.
-  {
-    std::lock_guard lock(pendingMutex_);
-    pending_.insert(pending_.end(), taken_.begin(), taken_.begin() + static_cast<std::ptrdiff_t>(count));
-  }
-  if (waiting) {
-    ApplyPending();
-  } else {
-    WritePendingFile();
-    writer_->WantRetry(this);
-  }
-}
-
-bool GameServicesStore::RetryDiskWork() {
-  ApplyPending();
-  std::lock_guard lock(pendingMutex_);
-  return !pending_.empty();
-}
-
-void GameServicesStore::ApplyPending() {
-  std::vector<Report> work;
-  {
-    std::lock_guard lock(pendingMutex_);
-    work = pending_;
-  }
-  if (work.empty()) return;
-  const bool done = ApplyAll(work, work.size()) != Outcome::Busy;
-  if (done) {
-    std::lock_guard lock(pendingMutex_);
-    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(work.size()));
-  }
-  WritePendingFile();
-  if (writer_ && !done) writer_->WantRetry(this);
-}
-
-void GameServicesStore::WritePendingFile() {
-  const std::string path = PendingPath();
-  if (path.empty()) return;
-  std::string text;
-  {
-    std::lock_guard lock(pendingMutex_);
-    for (const Report& r : pending_) {
-      nlohmann::json line = {
-          {"kind", r.kind}, {"id", r.id}, {"time", r.time}, {"number", r.number}, {"progress", r.progress}};
-      text += line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-    }
-  }
-  if (text.empty()) {
-    ::unlink(path.c_str());
-    return;
-  }
-  // A whole new file renamed over the old, made here and never through a link.
-  static std::atomic<int> counter{0};
-  const std::string temp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    KeepError(path + ": cannot keep the reports waiting for the database: " + std::strerror(errno));
-    return;
-  }
-  bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-    KeepError(path + ": cannot keep the reports waiting for the database: " + std::strerror(errno));
-    ::unlink(temp.c_str());
-  }
-}
-
-void GameServicesStore::LoadPendingFile() {
-  const std::string path = PendingPath();
-  if (path.empty()) return;
-  std::string text;
-  std::string problem;
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ec))) return;
-  if (!engine::ReadBoundedFile(path, 1u << 20, text, problem)) {
-    KeepError(path + ": " + problem);
-    return;
-  }
-  std::vector<Report> loaded;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    const auto line = nlohmann::json::parse(text.begin() + static_cast<std::ptrdiff_t>(start),
-                                            text.begin() + static_cast<std::ptrdiff_t>(end), nullptr, false);
-    start = end + 1;
-    if (line.is_discarded() || !line.is_object()) continue;
-    Report r;
-    try {
-      r.kind = line.at("kind").get<int>();
-      r.id = line.at("id").get<std::string>();
-      r.time = line.at("time").get<std::string>();
-      r.number = line.at("number").get<int64_t>();
-      r.progress = line.at("progress").get<double>();
-    } catch (const nlohmann::json::exception&) {
-      continue;
-    }
-    if (r.kind != kScore && r.kind != kProgress && r.kind != kSteps) continue;
-    loaded.push_back(std::move(r));
-  }
-  std::lock_guard lock(pendingMutex_);
-  pending_.insert(pending_.begin(), loaded.begin(), loaded.end());
 }
 
 }  // namespace sdk

@@ -49,9 +49,10 @@ class Platform {
   }
 
  private:
-  static inline AdNetwork* ads_ = nullptr;
-  static inline GameServices* games_ = nullptr;
-  static inline Analytics* analytics_ = nullptr;
+  // One set per thread, as every session slot (engine/session_slots.h).
+  static inline thread_local AdNetwork* ads_ = nullptr;
+  static inline thread_local GameServices* games_ = nullptr;
+  static inline thread_local Analytics* analytics_ = nullptr;
 };
 
 }  // namespace sdk

@@ -31,7 +31,7 @@ void AnalyticsManager::LogEvent(std::string_view name, std::string_view paramete
     std::vector<sdk::AnalyticsParameter> parameters{1};
     bool busy = false;
   };
-  static Event kept;
+  static thread_local Event kept;
   std::optional<Event> own;
   Event& e = kept.busy ? own.emplace() : kept;
   e.busy = true;

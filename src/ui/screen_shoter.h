@@ -11,7 +11,7 @@ namespace contrail {
 class ScreenShoter : public engine::Behaviour {
  public:
   /// Number of the next screenshot; an earlier launch's files are overwritten from 0 on.
-  static inline int32_t currentNumber = 0;
+  static inline thread_local int32_t currentNumber = 0;
 
   bool RunsWhileGamePaused() const override { return true; }
 

@@ -82,7 +82,7 @@ void Listen(const char* c, WebInputSource* self) {
 
 }  // namespace
 
-WebInputSource::WebInputSource(const desktop::GameViewport& viewport, const char* canvasSelector)
+WebInputSource::WebInputSource(const render::GameViewport& viewport, const char* canvasSelector)
     : viewport_(viewport), canvas_(canvasSelector) {
   Listen(canvas_.c_str(), this);
 }

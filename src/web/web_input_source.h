@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "desktop/finger_queue.h"
-#include "desktop/game_viewport.h"
 #include "engine/input.h"
+#include "render/finger_queue.h"
+#include "render/game_viewport.h"
 
 namespace engine {
 class PressArea;
@@ -21,7 +21,7 @@ namespace web {
 class WebInputSource final : public engine::InputSource {
  public:
   /// Listens to the element named by `canvasSelector` and to the window's keys.
-  WebInputSource(const desktop::GameViewport& viewport, const char* canvasSelector);
+  WebInputSource(const render::GameViewport& viewport, const char* canvasSelector);
   ~WebInputSource() override;
   WebInputSource(const WebInputSource&) = delete;
   WebInputSource& operator=(const WebInputSource&) = delete;
@@ -41,10 +41,10 @@ class WebInputSource final : public engine::InputSource {
   /// Several keys steer each way: the area is pressed while any of them is held.
   void Steer(int side, int key, bool down);
 
-  const desktop::GameViewport& viewport_;
+  const render::GameViewport& viewport_;
   std::string canvas_;
   engine::HeadlessInputSource queue_;
-  desktop::FingerQueue fingers_;
+  render::FingerQueue fingers_;
   std::vector<std::pair<long, int>> touchFingers_;
   int nextFinger_ = 1;
   bool mouseDown_ = false;

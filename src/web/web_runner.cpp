@@ -15,9 +15,9 @@
 #include "app/game_session.h"
 #include "app/script_runner.h"
 #include "content/font_data.h"
-#include "desktop/game_viewport.h"
-#include "desktop/gl_renderer.h"
 #include "engine/runtime.h"
+#include "render/game_viewport.h"
+#include "render/gl_renderer.h"
 #include "sdk/simulated_ad_network.h"
 #include "web/web_application_backend.h"
 #include "web/web_audio_backend.h"
@@ -40,9 +40,9 @@ constexpr const char* kStoredFiles[] = {"prefs.json", "game_services.db", "analy
 
 struct WebGame {
   contrail::app::CommandLine commandLine;
-  desktop::GameViewport viewport;
+  render::GameViewport viewport;
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
-  std::unique_ptr<desktop::GlRenderer> renderer;
+  std::unique_ptr<render::GlRenderer> renderer;
   std::unique_ptr<contrail::app::GameSession> session;
   WebInputSource* input = nullptr;
   WebApplicationBackend* app = nullptr;
@@ -119,7 +119,7 @@ class PageFrontEnd final : public contrail::app::FrontEnd {
   float BeginFrame() override { return seconds_; }
   void ApplyScreenSize(engine::Runtime& rt) override {
     FitCanvas(g_);
-    desktop::ApplyScreenSize(rt, g_.viewport);
+    render::ApplyScreenSize(rt, g_.viewport);
   }
   void Render(engine::Runtime& rt) override { g_.renderer->Render(rt.GetScene(), g_.viewport); }
 
@@ -204,7 +204,7 @@ int Start(const contrail::app::CommandLine& cl) {
   FitCanvas(*g);
 
   const auto font = contrail::content::BundledFont();
-  g->renderer = std::make_unique<desktop::GlRenderer>(font.data(), font.size());
+  g->renderer = std::make_unique<render::GlRenderer>(font.data(), font.size());
   g->session = std::make_unique<contrail::app::GameSession>(cl, [&](engine::Runtime& rt) {
     auto source = std::make_unique<WebInputSource>(g->viewport, kCanvas);
     g->input = source.get();
@@ -215,7 +215,7 @@ int Start(const contrail::app::CommandLine& cl) {
     auto platform = std::make_unique<WebApplicationBackend>();
     g->app = platform.get();
     rt.GetApplication().SetBackend(std::move(platform));
-    desktop::ApplyScreenSize(rt, g->viewport);
+    render::ApplyScreenSize(rt, g->viewport);
   });
   contrail::content::GameScene& scene = g->session->Scene();
   g->input->SetSteeringAreas(scene.leftArea, scene.rightArea);

@@ -252,6 +252,28 @@ void ObstaclesController::OnDismissed(engine::SceneObject* obj) {
   Source()->FreeSpawnable(obj);
 }
 
+void ObstaclesController::RestartField() {
+  ResetToDefaults();
+  if (!HasStarted()) return;
+  StopAllRoutines();
+  for (const SpawnData& record : spawnablesData) {
+    auto it = _spawnDataDict.find(record.type);
+    if (it == _spawnDataDict.end() || !isSpawnEnabled) continue;
+    while (it->second.Count() < it->second.maxCount) {
+      engine::SceneObject* obj = Source()->ObtainSpawnable(record.type);
+      if (!obj) break;
+      PlaceObtained(record.type, *obj);
+    }
+  }
+  // One routine per kind, in the order the start hook made them.
+  std::vector<GameplayObjectType> started;
+  for (const SpawnData& record : spawnablesData) {
+    if (std::find(started.begin(), started.end(), record.type) != started.end()) continue;
+    started.push_back(record.type);
+    StartRoutine(SpawnRoutine(record.type));
+  }
+}
+
 void ObstaclesController::ResetToDefaults() {
   for (size_t i = 0; i < _spawnedObstacles.size(); ++i) Source()->FreeSpawnable(_spawnedObstacles[i]);
   _spawnedObstacles.clear();

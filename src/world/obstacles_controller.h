@@ -51,6 +51,10 @@ class ObstaclesController : public engine::Behaviour {
   /// Returns every placed object to its pool and zeroes every count; the
   /// routines refill the field on their next cycles.
   void ResetToDefaults();
+  /// A game's start: the field is emptied, filled again up to each kind's
+  /// count around the origin now, and the placing routines begin their
+  /// cycles anew.
+  void RestartField();
   /// Takes back an object the plane has interacted with, at once.
   void OnDismissed(engine::SceneObject* obj);
 

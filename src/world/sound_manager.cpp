@@ -10,7 +10,7 @@
 
 namespace contrail {
 
-SoundManager* SoundManager::instance = nullptr;
+thread_local SoundManager* SoundManager::instance = nullptr;
 
 void SoundManager::VisitReferences(engine::ReferenceVisitor& v) {
   v(efxSource);

@@ -39,9 +39,9 @@ class SoundManager : public engine::Behaviour {
   float lowPitchRange = 0.95f;
   float highPitchRange = 1.05f;
 
-  /// The one shared instance: the first sound manager created; null before
-  /// that, after it is destroyed and after the session ends.
-  static SoundManager* instance;
+  /// The session's shared instance (one per thread): the first sound manager
+  /// created; null before that, after it is destroyed and after the session ends.
+  static thread_local SoundManager* instance;
 
   /// Mutes (false) or unmutes (true) the engine, interface and effect sources;
   /// the music is not touched. The engine source is unmuted only while the

@@ -59,15 +59,42 @@ TEST(FrameSteps, EveryFrontEndsStepsRunInTheOrderOfTheFrame) {
   FreshSession session(dir.File("data"));
   Recorder r(session);
   ASSERT_TRUE(app::RunFrame(session, r, &r));
-  EXPECT_EQ(r.steps, (std::vector<std::string>{"events", "frame time", "screen size", "drive", "sounds",
-                                               "render", "screenshots", "swap"}));
-  // The tick, of the front end's frame time, comes between the drive and the sounds.
+  // A frame of 0.05 s is three ticks of 1/60 s, each driven first.
+  EXPECT_EQ(r.steps, (std::vector<std::string>{"events", "frame time", "screen size", "drive", "drive", "drive",
+                                               "sounds", "render", "screenshots", "swap"}));
   EXPECT_DOUBLE_EQ(r.times[3], 0.0);
-  EXPECT_NEAR(r.times[4], 0.05, 1e-6);
-  // The drive's click is heard and drawn, then cleared before the picture is shown.
-  EXPECT_EQ(r.cues[4], 1u);
-  EXPECT_EQ(r.cues[5], 1u);
-  EXPECT_EQ(r.cues[7], 0u);
+  EXPECT_FLOAT_EQ(static_cast<float>(r.times[4]), app::kHeadlessFrame);
+  EXPECT_NEAR(r.times[6], 0.05, 1e-6);
+  // The drives' clicks are heard and drawn, then cleared before the picture is shown.
+  EXPECT_EQ(r.cues[6], 3u);
+  EXPECT_EQ(r.cues[7], 3u);
+  EXPECT_EQ(r.cues[9], 0u);
+}
+
+TEST(FrameSteps, FrameTimesBecomeTicksOfOneSixtiethEvenedOutFrameToFrame) {
+  const float step = app::kHeadlessFrame;
+  const struct {
+    const char* name;
+    std::vector<float> frames;
+    std::vector<int> ticks;
+  } cases[] = {
+      {"the headless frame", {step, step, step}, {1, 1, 1}},
+      {"a screen twice as fast", {step / 2, step / 2, step / 2, step / 2}, {1, 0, 1, 0}},
+      {"a jittery 60 Hz clock", {step * 1.1f, step * 0.9f, step * 1.2f, step * 0.8f}, {1, 1, 1, 1}},
+      {"a slow frame", {step * 3}, {3}},
+      {"a stall beyond twenty ticks", {1.0f, step}, {20, 1}},
+      {"no time (an idle window)", {0.0f, 0.0f}, {1, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    app::FixedSteps steps;
+    std::vector<int> got;
+    for (float f : c.frames) got.push_back(steps.Take(f).count);
+    EXPECT_EQ(got, c.ticks);
+  }
+  app::FixedSteps idle;
+  EXPECT_EQ(idle.Take(0.0f).seconds, 0.0f);
+  EXPECT_EQ(idle.Take(step).seconds, step);
 }
 
 TEST(FrameSteps, AFrameEndsWhereTheGameStopsOrTheDriverIsDone) {

@@ -14,13 +14,13 @@
 #include "demo_scene.h"
 #include "desktop/desktop_libraries.h"
 #include "desktop/desktop_window.h"
-#include "desktop/gl_renderer.h"
 #include "desktop/sdl_application_backend.h"
 #include "engine/camera.h"
 #include "engine/gui.h"
 #include "engine/mesh_filter.h"
 #include "engine/mesh_renderer.h"
 #include "gl_driver_leaks.h"
+#include "render/gl_renderer.h"
 #include "support/scene_fixture.h"
 #include "test_window.h"
 
@@ -71,7 +71,7 @@ class MissileSheetTest : public SceneFixture {
 
   /// Draws a frame into rgba_ (rows bottom first) and saves it as `name` when asked to.
   void DrawAndRead(const char* name) {
-    desktop::ApplyScreenSize(Runtime(), window_->Viewport());
+    render::ApplyScreenSize(Runtime(), window_->Viewport());
     engine::Gui::Clear();
     Frame();
     DriverAllocations driver;
@@ -84,7 +84,7 @@ class MissileSheetTest : public SceneFixture {
 
   std::vector<uint8_t> font_;
   std::unique_ptr<desktop::DesktopWindow> window_;
-  std::unique_ptr<desktop::GlRenderer> renderer_;
+  std::unique_ptr<render::GlRenderer> renderer_;
   std::vector<uint8_t> rgba_;
   int width_ = 0, height_ = 0;
 };

@@ -12,12 +12,12 @@
 #include "demo_scene.h"
 #include "desktop/desktop_libraries.h"
 #include "desktop/desktop_window.h"
-#include "desktop/gl_renderer.h"
 #include "desktop/sdl_application_backend.h"
 #include "engine/gui.h"
 #include "engine/input.h"
 #include "engine/sprite.h"
 #include "gl_driver_leaks.h"
+#include "render/gl_renderer.h"
 #include "support/scene_fixture.h"
 #include "test_window.h"
 
@@ -34,13 +34,13 @@ class RenderTest : public SceneFixture {
     std::string whyNot;
     if (!OpenTestWindow(font_, window_, renderer_, whyNot)) GTEST_SKIP() << whyNot;
     demo_ = BuildDemoScene(Scene());
-    desktop::ApplyScreenSize(Runtime(), window_->Viewport());
+    render::ApplyScreenSize(Runtime(), window_->Viewport());
   }
   void TearDown() override { CloseTestWindow(window_, renderer_); }
 
   /// Draws a frame and reads it back.
   void Draw() {
-    desktop::ApplyScreenSize(Runtime(), window_->Viewport());
+    render::ApplyScreenSize(Runtime(), window_->Viewport());
     engine::Gui::Clear();  // as the frame loop does before each tick
     Frame();
     DriverAllocations driver;
@@ -58,7 +58,7 @@ class RenderTest : public SceneFixture {
 
   std::vector<uint8_t> font_;
   std::unique_ptr<desktop::DesktopWindow> window_;
-  std::unique_ptr<desktop::GlRenderer> renderer_;
+  std::unique_ptr<render::GlRenderer> renderer_;
   DemoScene demo_;
   std::vector<uint8_t> pixels_;
   int width_ = 0, height_ = 0;

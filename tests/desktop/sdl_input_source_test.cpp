@@ -116,7 +116,7 @@ class SdlInputSourceTest : public contrail::test::SceneFixture {
   }
   engine::Input& Input() { return Runtime().GetInput(); }
 
-  GameViewport viewport_;
+  render::GameViewport viewport_;
   SdlInputSource* source_ = nullptr;
   engine::PressArea* left_ = nullptr;
   engine::PressArea* right_ = nullptr;

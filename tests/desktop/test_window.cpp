@@ -10,7 +10,7 @@
 namespace contrail::test {
 
 bool OpenTestWindow(std::vector<uint8_t>& font, std::unique_ptr<desktop::DesktopWindow>& window,
-                    std::unique_ptr<desktop::GlRenderer>& renderer, std::string& whyNot) {
+                    std::unique_ptr<render::GlRenderer>& renderer, std::string& whyNot) {
   if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
   std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
   font.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -28,12 +28,12 @@ bool OpenTestWindow(std::vector<uint8_t>& font, std::unique_ptr<desktop::Desktop
     whyNot = "no OpenGL window here: " + error;
     return false;
   }
-  renderer = std::make_unique<desktop::GlRenderer>(font.data(), font.size());
+  renderer = std::make_unique<render::GlRenderer>(font.data(), font.size());
   return true;
 }
 
 void CloseTestWindow(std::unique_ptr<desktop::DesktopWindow>& window,
-                     std::unique_ptr<desktop::GlRenderer>& renderer) {
+                     std::unique_ptr<render::GlRenderer>& renderer) {
   engine::Gui::Clear();  // its commands point at the test's sprites
   DriverAllocations driver;
   renderer.reset();

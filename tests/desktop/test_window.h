@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "desktop/desktop_window.h"
-#include "desktop/gl_renderer.h"
+#include "render/gl_renderer.h"
 
 namespace contrail::test {
 
@@ -16,10 +16,10 @@ namespace contrail::test {
 /// and a renderer with DejaVu Sans as the font. False, with the reason, where
 /// the font or an OpenGL 3.3 context is missing: the test then skips.
 bool OpenTestWindow(std::vector<uint8_t>& font, std::unique_ptr<desktop::DesktopWindow>& window,
-                    std::unique_ptr<desktop::GlRenderer>& renderer, std::string& whyNot);
+                    std::unique_ptr<render::GlRenderer>& renderer, std::string& whyNot);
 
 /// Closes the renderer, then the window.
 void CloseTestWindow(std::unique_ptr<desktop::DesktopWindow>& window,
-                     std::unique_ptr<desktop::GlRenderer>& renderer);
+                     std::unique_ptr<render::GlRenderer>& renderer);
 
 }  // namespace contrail::test

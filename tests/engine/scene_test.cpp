@@ -295,6 +295,52 @@ TEST(FrameLoop, APrivateOverrideAndACloneOfOneAreCalled) {
   EXPECT_EQ(starter.starts, 1);
 }
 
+/// Counts every hook it hears; only what is drawn depends on it.
+class LookOnly : public engine::Behaviour {
+  ENGINE_COMPONENT(LookOnly)
+ public:
+  static constexpr bool kPresentationOnly = true;
+  int creates = 0, starts = 0, steps = 0, frames = 0, guis = 0;
+
+ protected:
+  void OnCreate() override { ++creates; }
+  void OnStart() override { ++starts; }
+  void OnPhysicsStep() override { ++steps; }
+  void OnFrame() override { ++frames; }
+  void OnGui() override { ++guis; }
+};
+
+TEST(FrameLoop, WithoutPicturesOrSoundPresentationAndInterfaceDrawingNeverRun) {
+  struct Case {
+    bool presents;
+    int perFrameHooks;  // frames heard by the look, and GUI passes by the interface
+  };
+  for (const Case c : {Case{true, 3}, Case{false, 0}}) {
+    engine::Runtime::Options options{1, "", false};
+    options.presentsMedia = c.presents;
+    engine::Runtime rt{options};
+    engine::Scene& scene = rt.GetScene();
+    auto& look = scene.CreateObject("look").AddComponent<LookOnly>();
+    SceneObject& prefab = scene.CreateTemplate("prefab");
+    prefab.AddComponent<LookOnly>();
+    auto* clone = scene.Instantiate(prefab).GetComponent<LookOnly>();
+    auto& game = scene.CreateObject("game").AddComponent<StepsWithInterface>();
+    for (int i = 0; i < 3; ++i) scene.Tick(1.0f / 60);
+    const std::string what = c.presents ? "presenting" : "headless";
+    // Created and started as everything else, once.
+    EXPECT_EQ(look.creates, 1) << what;
+    EXPECT_EQ(look.starts, 1) << what;
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(clone->starts, 1) << what;
+    EXPECT_EQ(look.frames, c.perFrameHooks) << what;
+    EXPECT_EQ(clone->frames, c.perFrameHooks) << what;
+    EXPECT_EQ(look.steps, c.presents ? 2 : 0) << what;
+    EXPECT_EQ(look.guis + game.guis, 2 * c.perFrameHooks) << what;
+    // The game's own hooks run either way.
+    EXPECT_EQ(game.steps, 2) << what;
+  }
+}
+
 TEST(FrameLoop, ABehaviourSwitchedOffAndOnAgainIsCalledAgain) {
   engine::Runtime rt{engine::Runtime::Options{1, "", false}};
   auto& o = rt.GetScene().CreateObject("o");

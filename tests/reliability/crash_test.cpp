@@ -49,7 +49,7 @@ std::vector<Step> CrashSteps() {
   }
   return s;
 }
-constexpr const char* kSeed = "10";
+constexpr const char* kSeed = "8";
 
 /// The session's script, ended by `kill` once `killFrame` frames have run.
 std::string ScriptKilledAt(const std::vector<Step>& steps, int killFrame) {

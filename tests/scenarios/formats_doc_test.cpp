@@ -213,7 +213,7 @@ TEST(FormatsDoc, TheCommandLineExamplesParse) {
 
 TEST(FormatsDoc, TheExitStatusesAreTheProgramsOwn) {
   std::set<std::string> listed = FirstColumn(Table({"status", "when"}));
-  EXPECT_EQ(listed, (std::set<std::string>{"0", "1", "2", "128 + N"}));
+  EXPECT_EQ(listed, (std::set<std::string>{"0", "1", "2", "3", "128 + N"}));
   const auto good = scenarios::RunGame(scenarios::FreshDir("formats-status"), "", "frames 1\n");
   EXPECT_EQ(good.status, 0) << good.err;
   const auto bad = scenarios::RunGame(scenarios::FreshDir("formats-status"), "", "frames 1\nfly away\n");

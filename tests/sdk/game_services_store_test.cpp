@@ -191,8 +191,9 @@ class OutsideHolder {
  public:
   explicit OutsideHolder(const std::string& path) {
     sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
-    // A read transaction kept open: no writer can commit meanwhile.
-    sqlite3_exec(db_, "BEGIN; SELECT count(*) FROM scores;", nullptr, nullptr, nullptr);
+    // A write transaction kept open: no other writer can commit meanwhile
+    // (readers still read, the database being in WAL mode).
+    sqlite3_exec(db_, "BEGIN IMMEDIATE; SELECT count(*) FROM scores;", nullptr, nullptr, nullptr);
   }
   ~OutsideHolder() { LetGo(); }
   void LetGo() {

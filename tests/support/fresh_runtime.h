@@ -1,6 +1,6 @@
 #pragma once
 /// One way to a fresh game for a test: a runtime, or a whole headless game
-/// session, of the test's own, with the game's process-wide state (what a
+/// session, of the test's own, with the game's session slots on the thread (what a
 /// session's end resets: the bus's channels, the sound manager's instance,
 /// the outside services) cleared before it is made as well, so that nothing
 /// a test that used the slots without a runtime left there reaches the next.
@@ -14,7 +14,7 @@
 
 namespace contrail::test {
 
-/// Clears the game's process-wide state when made and again when it goes.
+/// Clears the thread's session slots when made and again when it goes.
 /// A base of the two below: it is made before their runtime and goes after.
 class CleanProcessState {
  public:

@@ -19,6 +19,10 @@ inline constexpr uint8_t kPhysicsStepHook = 1;
 inline constexpr uint8_t kFrameHook = 2;
 inline constexpr uint8_t kGuiHook = 4;
 inline constexpr uint8_t kAllHooks = kPhysicsStepHook | kFrameHook | kGuiHook;
+/// Not a hook: the class only keeps what is drawn or heard up to date
+/// (`static constexpr bool kPresentationOnly = true;`), so a scene that shows
+/// and plays nothing never calls its per-frame hooks.
+inline constexpr uint8_t kPresentationOnly = 8;
 
 /// A friend of Behaviour, so that it may name the protected hooks.
 struct HookProbe {
@@ -37,6 +41,7 @@ struct HookProbe {
     if constexpr (!requires { requires std::is_same_v<decltype(&T::OnFrame), BaseHook>; })
       hooks |= kFrameHook;
     if constexpr (!requires { requires std::is_same_v<decltype(&T::OnGui), BaseHook>; }) hooks |= kGuiHook;
+    if constexpr (requires { requires T::kPresentationOnly; }) hooks |= kPresentationOnly;
     return hooks;
   }
 };

@@ -1,0 +1,384 @@
+#include "desktop/desktop_runner.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/frame_steps.h"
+#include "app/game_keys.h"
+#include "app/game_session.h"
+#include "app/script.h"
+#include "app/script_runner.h"
+#include "content/app_icon.h"
+#include "core/game_events_system.h"
+#include "core/game_mode_event.h"
+#include "content/font_data.h"
+#include "content/procedural_sounds.h"
+#include "desktop/desktop_libraries.h"
+#include "desktop/desktop_window.h"
+#include "desktop/frame_pacer.h"
+#include "desktop/interface_sounds.h"
+#include "desktop/missile_hiss.h"
+#include "desktop/sdl_application_backend.h"
+#include "desktop/sdl_audio_backend.h"
+#include "desktop/sdl_input_source.h"
+#include "engine/application.h"
+#include "engine/audio_source.h"
+#include "engine/preferences.h"
+#include "engine/runtime.h"
+#include "engine/scene.h"
+#include "missiles/spawn_enemy_controller.h"
+#include "render/gl_renderer.h"
+#include "sdk/simulated_ad_network.h"
+#include "world/sound_manager.h"
+
+namespace desktop {
+
+namespace {
+
+using namespace contrail::app;
+
+constexpr const char* kSystemFonts[] = {
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+    "/usr/share/fonts/dejavu/DejaVuSans.ttf",
+    "/usr/share/fonts/TTF/DejaVuSans.ttf",
+};
+
+std::vector<uint8_t> ReadSystemFont() {
+  for (const char* path : kSystemFonts) {
+    std::ifstream in(path, std::ios::binary);
+    if (in) return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return {};
+}
+
+constexpr float kTestAdvertSeconds = 3.0f;
+
+// Where the window was, kept in the preferences for the next launch.
+constexpr const char* kWindowWidth = "WindowWidth";
+constexpr const char* kWindowHeight = "WindowHeight";
+constexpr const char* kWindowX = "WindowX";
+constexpr const char* kWindowY = "WindowY";
+constexpr const char* kWindowFullscreen = "WindowFullscreen";
+
+void RememberWindow(engine::Preferences& prefs, const DesktopWindow& window) {
+  int x = 0, y = 0, w = 0, h = 0;
+  window.WindowedPlace(x, y, w, h);
+  if (w <= 0 || h <= 0) return;
+  prefs.SetInt(kWindowWidth, w);
+  prefs.SetInt(kWindowHeight, h);
+  prefs.SetInt(kWindowX, x);
+  prefs.SetInt(kWindowY, y);
+  prefs.SetInt(kWindowFullscreen, window.Fullscreen() ? 1 : 0);
+  prefs.Save();
+}
+
+struct RememberedWindow {
+  int width = 0, height = 0, x = 0, y = 0;
+  bool placed = false, fullscreen = false;
+};
+
+/// Read straight from the preferences file, which the game opens (and
+/// reports on, when damaged) only once the window is there. Read as the game
+/// reads it: within its bounds, and never from a pipe put in its place.
+RememberedWindow ReadRememberedWindow(const std::string& dataDir) {
+  RememberedWindow r;
+  engine::Preferences prefs;
+  prefs.SetGameKeys(IsGameKey);
+  if (!prefs.Peek((std::filesystem::path(dataDir) / "prefs.json").string())) return r;
+  auto get = [&](const char* key, int& out) {
+    if (!prefs.HasKey(key)) return false;
+    out = prefs.GetInt(key, out);
+    return true;
+  };
+  get(kWindowWidth, r.width);
+  get(kWindowHeight, r.height);
+  r.placed = get(kWindowX, r.x) && get(kWindowY, r.y);
+  int fullscreen = 0;
+  r.fullscreen = get(kWindowFullscreen, fullscreen) && fullscreen == 1;
+  return r;
+}
+
+double Seconds() {
+  return static_cast<double>(sdl::GetPerformanceCounter()) / sdl::GetPerformanceFrequency();
+}
+
+/// A script's raw touches and keys go to the window's input source, so a
+/// scenario plays in the window as it does headless: one fixed 1/60 s frame
+/// per drawn frame.
+class WindowScriptInput final : public ScriptInput {
+ public:
+  explicit WindowScriptInput(SdlInputSource& input) : input_(input) {}
+  void QueueTouch(const engine::Touch& touch) override { input_.QueueTouch(touch); }
+  void PressKey(engine::Key key) override { input_.PressKey(key); }
+
+ private:
+  SdlInputSource& input_;
+};
+
+/// The window's side of each frame (frame_steps.h): SDL's events, a frame
+/// paced to the clock (or the fixed frame of a script), the OpenGL renderer,
+/// the interface sounds, screenshots and the swap.
+class WindowFrontEnd final : public FrontEnd {
+ public:
+  WindowFrontEnd(GameSession& session, DesktopWindow& window, render::GlRenderer& renderer,
+                 SdlInputSource& input, SdlAudioBackend& audio, SdlApplicationBackend& app, bool scripted)
+      : rt_(session.Runtime()),
+        scene_(session.Scene()),
+        window_(window),
+        renderer_(renderer),
+        input_(input),
+        audio_(audio),
+        app_(app),
+        scripted_(scripted),
+        interfaceSounds_(contrail::content::MakeClip("click"), contrail::content::MakeClip("denied")),
+        missileHiss_(contrail::content::MakeClip("hiss")),
+        pacer_(60, rt_.GetTime().maximumDeltaTime) {}
+
+  void TakeEvents() override {
+    SDL_Event e;
+    // While paused, sleep in the event queue instead of spinning.
+    bool have = paused_ ? sdl::WaitEventTimeout(&e, 100) != 0 : sdl::PollEvent(&e) != 0;
+    while (have) {
+      HandleEvent(e);
+      input_.HandleEvent(e);
+      have = sdl::PollEvent(&e) != 0;
+    }
+  }
+
+  bool QuitAsked() const override { return app_.QuitAsked(); }
+
+  float BeginFrame() override {
+    audio_.Update(Seconds());
+    if (paused_) {
+      // The game stands still (the scene pauses it); its interface still
+      // answers and draws, at the pace of the event wait.
+      pacer_.Resume();
+      return static_cast<float>(pacer_.BeginFrame(Seconds()));
+    }
+    const int target = rt_.GetTime().targetFrameRate;
+    pacer_.SetTargetFrameRate(target > 0 ? target : (window_.VsyncOn() ? 0 : 60));
+    const float realSeconds = pacer_.BeginFrame(Seconds());
+    // A script plays the fixed frames it plays headless, at the window's pace.
+    return scripted_ ? kHeadlessFrame : realSeconds;
+  }
+
+  void ApplyScreenSize(engine::Runtime& rt) override { render::ApplyScreenSize(rt, window_.Viewport()); }
+
+  void PlaySounds(engine::Runtime& rt) override {
+    // A paused game is silent (the device is paused too).
+    if (paused_) return;
+    contrail::content::GameScene& scene = scene_;
+    interfaceSounds_.Play(rt.GetInterfaceCues(), rt.GetAudio(),
+                          scene.sound ? scene.sound->uiSource : nullptr);
+    missileHiss_.Update(scene.spawner ? scene.spawner->spawnedObjects : noMissiles_, scene.plane,
+                        scene.sound ? scene.sound->efxSource : nullptr, audio_);
+  }
+
+  void Render(engine::Runtime& rt) override { renderer_.Render(rt.GetScene(), window_.Viewport()); }
+
+  void TakeScreenshots(engine::Runtime&) override {
+    // Asked for while paused, they wait for the game to go on.
+    if (paused_) return;
+    for (const std::string& path : app_.TakeScreenshotRequests()) {
+      int w = 0, h = 0;
+      renderer_.ReadScreen(window_.Viewport(), pixels_, w, h);
+      WritePng(path, pixels_, w, h);
+    }
+  }
+
+  void Swap() override { window_.Swap(); }
+
+  /// Between two frames: the wait the frame rate asks for (a paused game
+  /// waits in the event queue instead).
+  void WaitForNextFrame() {
+    if (paused_) return;
+    const double wait = pacer_.WaitBeforeNextFrame(Seconds());
+    if (wait > 0.0005) sdl::Delay(static_cast<Uint32>(wait * 1000.0));
+  }
+
+ private:
+  void HandleEvent(const SDL_Event& e) {
+    if (e.type == SDL_QUIT) {
+      rt_.GetApplication().Quit();
+    } else if (e.type == SDL_WINDOWEVENT) {
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+          window_.Refresh();
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          // A script plays on; a player who looks away finds the game paused where it was.
+          if (!scripted_) {
+            paused_ = true;
+            rt_.GetApplication().SetFocused(false);
+            audio_.PauseAll();
+          }
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          if (paused_) {
+            paused_ = false;
+            rt_.GetApplication().SetFocused(true);
+            pacer_.Resume();
+            audio_.ResumeAll();
+            // What the game holds paused (the engine's hum in a paused game) stays so.
+            const contrail::content::GameScene& scene = scene_;
+            if (scene.sound && scene.sound->engineSource && scene.sound->engineSource->IsPaused())
+              audio_.Pause(*scene.sound->engineSource);
+          }
+          break;
+        default:
+          break;
+      }
+    } else if ((e.type == SDL_AUDIODEVICEADDED || e.type == SDL_AUDIODEVICEREMOVED) &&
+               e.adevice.iscapture == 0) {
+      audio_.DeviceListChanged();
+    } else if ((e.type == SDL_KEYDOWN && e.key.repeat == 0 &&
+                ControlForKey(e.key.keysym.sym, rt_.GetInput().Bindings()) == Control::Fullscreen) ||
+               (e.type == SDL_CONTROLLERBUTTONDOWN &&
+                ControlForButton(static_cast<SDL_GameControllerButton>(e.cbutton.button),
+                                 rt_.GetInput().Bindings()) == Control::Fullscreen)) {
+      window_.ToggleFullscreen();
+    }
+  }
+
+  engine::Runtime& rt_;
+  contrail::content::GameScene& scene_;
+  DesktopWindow& window_;
+  render::GlRenderer& renderer_;
+  SdlInputSource& input_;
+  SdlAudioBackend& audio_;
+  SdlApplicationBackend& app_;
+  const bool scripted_;
+  const InterfaceSounds interfaceSounds_;
+  const MissileHiss missileHiss_;
+  const std::vector<engine::SceneObject*> noMissiles_;
+  FramePacer pacer_;
+  // Without the focus the game stands still (the scene's pause) and the loop
+  // idles: the interface still draws, a few times a second.
+  bool paused_ = false;
+  std::vector<uint8_t> pixels_;
+};
+
+int Run(const CommandLine& cl, const DesktopOptions& options) {
+  std::vector<ScriptCommand> commands;
+  const std::string scriptName = cl.script == "-" ? "<stdin>" : cl.script;
+  if (!cl.script.empty()) commands = ParseScript(ReadScriptText(cl.script), scriptName);
+
+  std::vector<uint8_t> systemFont;
+  const uint8_t* fontData = options.fontData;
+  size_t fontSize = options.fontSize;
+  if (!fontData || fontSize == 0) {
+    const auto bundled = contrail::content::BundledFont();
+    fontData = bundled.data();
+    fontSize = bundled.size();
+  }
+  if (!fontData || fontSize == 0) {
+    systemFont = ReadSystemFont();
+    fontData = systemFont.data();
+    fontSize = systemFont.size();
+  }
+  if (fontSize == 0) throw SetupError("the game's font (DejaVu Sans) was not found");
+
+  DesktopWindow::Options windowOptions;
+  windowOptions.width = options.width;
+  windowOptions.height = options.height;
+  windowOptions.hidden = options.hidden;
+  {
+    // The remembered window, read before the game opens its preferences (a
+    // damaged file is the game's to report and set aside).
+    const RememberedWindow remembered = ReadRememberedWindow(cl.dataDir);
+    if (remembered.width >= 180 && remembered.height >= 320 && remembered.width <= 16384 &&
+        remembered.height <= 16384) {
+      windowOptions.width = remembered.width;
+      windowOptions.height = remembered.height;
+      windowOptions.placed = remembered.placed;
+      windowOptions.x = remembered.x;
+      windowOptions.y = remembered.y;
+    }
+    windowOptions.fullscreen = remembered.fullscreen;
+  }
+  if (cl.windowWidth > 0) {
+    windowOptions.width = cl.windowWidth;
+    windowOptions.height = cl.windowHeight;
+    windowOptions.placed = false;
+    windowOptions.fullscreen = false;
+  }
+  if (cl.fullscreen) windowOptions.fullscreen = true;
+  const contrail::content::IconPixels icon = contrail::content::DrawAppIcon(64);
+  windowOptions.iconRgba = icon.rgba;
+  windowOptions.iconSize = icon.size;
+  std::string error;
+  std::unique_ptr<DesktopWindow> window = DesktopWindow::Open(windowOptions, error);
+  if (!window) {
+    std::cerr << "contrail: cannot open the game's window (" << error
+              << "); to watch the autopilot play without one: contrail --headless --autopilot\n";
+    return 1;
+  }
+
+  SdlInputSource* input = nullptr;
+  SdlAudioBackend* audio = nullptr;
+  SdlApplicationBackend* app = nullptr;
+  // The renderer goes before the window's context does, and the session (the
+  // scene and the audio device) before SDL shuts down, hence the order here.
+  std::unique_ptr<render::GlRenderer> renderer = std::make_unique<render::GlRenderer>(fontData, fontSize);
+  GameSession session(cl, [&](engine::Runtime& rt) {
+    auto source = std::make_unique<SdlInputSource>(window->Viewport());
+    input = source.get();
+    rt.GetInput().SetSource(std::move(source));
+    auto sound = std::make_unique<SdlAudioBackend>();
+    audio = sound.get();
+    rt.SetAudioBackend(std::move(sound));
+    auto platform = std::make_unique<SdlApplicationBackend>();
+    app = platform.get();
+    rt.GetApplication().SetBackend(std::move(platform));
+    render::ApplyScreenSize(rt, window->Viewport());
+  });
+  engine::Runtime& rt = session.Runtime();
+  contrail::content::GameScene& scene = session.Scene();
+  input->SetSteeringAreas(scene.leftArea, scene.rightArea);
+  input->SetJoystick(scene.joystick);
+  input->SetPlayButton(&rt.GetScene(), "PlayButton");
+  input->SetBindings(&rt.GetInput().Bindings());
+
+  WindowScriptInput scriptInput(*input);
+  std::unique_ptr<ScriptRunner> script;
+  if (!cl.script.empty()) {
+    script = std::make_unique<ScriptRunner>(session, std::move(commands), scriptName, &scriptInput);
+    // For pictures of the test advert (scripts/screenshots): a scripted video
+    // otherwise ends on the frame after it is shown, before it is ever drawn.
+    if (const char* seconds = std::getenv("CONTRAIL_TEST_ADVERT_SECONDS"); seconds && scene.adNetwork)
+      scene.adNetwork->SetVideoLength(std::strtof(seconds, nullptr));
+  } else {
+    // A player should see the test advert a moment, not for a single frame;
+    // scripts keep the headless timing so they play the same everywhere.
+    if (scene.adNetwork) scene.adNetwork->SetVideoLength(kTestAdvertSeconds);
+  }
+
+  WindowFrontEnd frontEnd(session, *window, *renderer, *input, *audio, *app, /*scripted=*/script != nullptr);
+  while (RunFrame(session, frontEnd, script.get())) {
+    // The player hears of a full disk once, when it first fills; what cannot
+    // be saved is kept and tried again meanwhile.
+    if (rt.GetDiskWriter().TakeDiskFullNotice())
+      contrail::GameEventsSystem<contrail::GameModeEvent, std::string>::Instance().Raise(
+          contrail::GameModeEvent::ShowToast, "The disk is full: your progress will be saved once there is room");
+    frontEnd.WaitForNextFrame();
+  }
+  // --window and --fullscreen hold for one run: the remembered window stays.
+  if (!script && cl.windowWidth == 0 && !cl.fullscreen) RememberWindow(rt.GetPreferences(), *window);
+  session.FinishSaving();
+  return 0;
+}
+
+}  // namespace
+
+int RunDesktop(const contrail::app::CommandLine& commandLine, const DesktopOptions& options) {
+  return ReportingErrors([&] { return Run(commandLine, options); });
+}
+
+}  // namespace desktop
