@@ -39,7 +39,11 @@ void BM_ScriptOfHolds(benchmark::State& state) {
   }
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_ScriptOfHolds)->RangeMultiplier(2)->Range(1 << 14, 1 << 18)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScriptOfHolds)
+    ->RangeMultiplier(2)
+    ->Range(1 << 14, 1 << 18)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
 
 engine::PreferenceMap FloatKeys(size_t n) {
   engine::PreferenceMap values;

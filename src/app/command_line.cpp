@@ -169,7 +169,7 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, bool& exitNow
       ->type_name("S")
       ->check(NumberFrom(0, "of seconds, 0 or more"));
   auto* replay = cli.add_option("--replay", c.replay,
-                                 "Watch this replay (with --headless: re-simulate it and print its result)");
+                                "Watch this replay (with --headless: re-simulate it and print its result)");
   autopilot->excludes(cli.get_option("--script"));
   replay->excludes(cli.get_option("--script"));
   replay->excludes(autopilot);

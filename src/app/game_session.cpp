@@ -172,11 +172,13 @@ void GameSession::FinishSaving() {
     };
     if (store.scores > 0 && store.others > 0)
       lost.push_back(count(store.scores, "score", "scores") + " and " +
-                     count(store.others, "achievement report", "achievement reports") + " (game_services.db)");
+                     count(store.others, "achievement report", "achievement reports") +
+                     " (game_services.db)");
     else if (store.scores > 0)
       lost.push_back(count(store.scores, "score", "scores") + " (game_services.db)");
     else if (store.others > 0)
-      lost.push_back(count(store.others, "achievement report", "achievement reports") + " (game_services.db)");
+      lost.push_back(count(store.others, "achievement report", "achievement reports") +
+                     " (game_services.db)");
     if (store.Any()) {
       noSpace = noSpace || store.noSpace;
       if (why.empty()) why = store.why;

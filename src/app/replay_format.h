@@ -150,7 +150,8 @@ bool ParseReplay(std::string_view bytes, ParsedReplay& out, std::string& error);
 /// Walks a checked body item by item.
 class ReplayBodyReader {
  public:
-  explicit ReplayBodyReader(const std::vector<uint8_t>& body) : p_(body.data()), end_(body.data() + body.size()) {}
+  explicit ReplayBodyReader(const std::vector<uint8_t>& body)
+      : p_(body.data()), end_(body.data() + body.size()) {}
   /// The next item: the plain ticks before it, then its events up to a Tick
   /// or the End (included as the last event). False at the body's end or
   /// where the bytes are not an item (`error` says why).

@@ -54,8 +54,8 @@ long long BestMillis(const fs::path& p) {
 
 }  // namespace
 
-ReplayRecorder::ReplayRecorder(engine::Runtime& runtime, const content::GameScene& scene, std::string designerData,
-                               std::string replaysDir)
+ReplayRecorder::ReplayRecorder(engine::Runtime& runtime, const content::GameScene& scene,
+                               std::string designerData, std::string replaysDir)
     : runtime_(runtime),
       scene_(scene),
       designerData_(std::move(designerData)),
@@ -259,7 +259,8 @@ void ReplayRecorder::SetAsideDamaged(const std::string& replaysDir) {
       if (!fs::exists(aside, ec)) break;
     }
     fs::rename(p, aside, ec);
-    engine::LogError("Replay: {} cannot be read ({}); kept aside as {}", p.string(), error, aside.filename().string());
+    engine::LogError("Replay: {} cannot be read ({}); kept aside as {}", p.string(), error,
+                     aside.filename().string());
   }
 }
 

@@ -108,7 +108,8 @@ class Resimulation {
   }
 
   ~Resimulation() {
-    if (scene_.gameMode) scene_.gameMode->onGameEnded.Remove(engine::Delegate<>::From<&EndWatch::OnEnded>(&watch_));
+    if (scene_.gameMode)
+      scene_.gameMode->onGameEnded.Remove(engine::Delegate<>::From<&EndWatch::OnEnded>(&watch_));
   }
 
   void Run(const ParsedReplay& replay, ResimOutcome& out) {
@@ -124,16 +125,28 @@ class Resimulation {
       uint32_t expected = 0;
       for (const ReplayEvent& e : events) {
         switch (e.tag) {
-          case ReplayTag::SteerNone: steer_ = 0; break;
-          case ReplayTag::SteerLeft: steer_ = -1; break;
-          case ReplayTag::SteerRight: steer_ = 1; break;
+          case ReplayTag::SteerNone:
+            steer_ = 0;
+            break;
+          case ReplayTag::SteerLeft:
+            steer_ = -1;
+            break;
+          case ReplayTag::SteerRight:
+            steer_ = 1;
+            break;
           case ReplayTag::Joystick:
             joyX_ = e.x;
             joyY_ = e.y;
             break;
-          case ReplayTag::FocusOff: rt_.GetApplication().SetFocused(false); break;
-          case ReplayTag::FocusOn: rt_.GetApplication().SetFocused(true); break;
-          case ReplayTag::ZeroTick: zero = true; break;
+          case ReplayTag::FocusOff:
+            rt_.GetApplication().SetFocused(false);
+            break;
+          case ReplayTag::FocusOn:
+            rt_.GetApplication().SetFocused(true);
+            break;
+          case ReplayTag::ZeroTick:
+            zero = true;
+            break;
           case ReplayTag::Click:
             engine::ClickButton(rt_.GetScene(), e.name);
             break;
@@ -151,13 +164,18 @@ class Resimulation {
               input->QueueTouch(t);
             }
             break;
-          case ReplayTag::Screen: rt_.GetInput().SetScreenSize(e.x, e.y); break;
+          case ReplayTag::Screen:
+            rt_.GetInput().SetScreenSize(e.x, e.y);
+            break;
           case ReplayTag::AdsReady:
-            if (scene_.adNetwork) scene_.adNetwork->SetReady(e.a == 0 ? "rewarded" : "interstitial", e.b != 0);
+            if (scene_.adNetwork)
+              scene_.adNetwork->SetReady(e.a == 0 ? "rewarded" : "interstitial", e.b != 0);
             break;
           case ReplayTag::AdsNext:
             if (scene_.adNetwork)
-              scene_.adNetwork->SetNextRewardedResult(e.a == 0 ? "finished" : e.a == 1 ? "skipped" : "failed");
+              scene_.adNetwork->SetNextRewardedResult(e.a == 0   ? "finished"
+                                                      : e.a == 1 ? "skipped"
+                                                                 : "failed");
             break;
           case ReplayTag::Checkpoint:
             checkpoint = true;
@@ -212,8 +230,8 @@ class Resimulation {
 bool ReplayFitsThisGame(const ReplayHeader& header, std::string_view designerData, std::string& error) {
   const uint64_t here = ReplayDataHash(designerData, header.joystickSteering);
   if (header.gameVersion == CONTRAIL_VERSION && header.dataHash == here) return true;
-  error = "the replay was made by contrail " + header.gameVersion + " with designer data " + Hex(header.dataHash) +
-          "; this is contrail " CONTRAIL_VERSION " with designer data " + Hex(here);
+  error = "the replay was made by contrail " + header.gameVersion + " with designer data " +
+          Hex(header.dataHash) + "; this is contrail " CONTRAIL_VERSION " with designer data " + Hex(here);
   return false;
 }
 
@@ -223,7 +241,8 @@ ResimOutcome Resimulate(const ParsedReplay& replay, const ResimOptions& options)
   std::string designerData;
   try {
     designerData =
-        content::LoadSceneData(options.scenePath.empty() ? content::BundledScenePath() : options.scenePath).dump();
+        content::LoadSceneData(options.scenePath.empty() ? content::BundledScenePath() : options.scenePath)
+            .dump();
   } catch (const content::SceneDataError& e) {
     out.error = e.what();
     return out;

@@ -15,10 +15,10 @@
 #include "app/script.h"
 #include "app/script_runner.h"
 #include "content/app_icon.h"
-#include "core/game_events_system.h"
-#include "core/game_mode_event.h"
 #include "content/font_data.h"
 #include "content/procedural_sounds.h"
+#include "core/game_events_system.h"
+#include "core/game_mode_event.h"
 #include "desktop/desktop_libraries.h"
 #include "desktop/desktop_window.h"
 #include "desktop/frame_pacer.h"
@@ -366,7 +366,8 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
     // be saved is kept and tried again meanwhile.
     if (rt.GetDiskWriter().TakeDiskFullNotice())
       contrail::GameEventsSystem<contrail::GameModeEvent, std::string>::Instance().Raise(
-          contrail::GameModeEvent::ShowToast, "The disk is full: your progress will be saved once there is room");
+          contrail::GameModeEvent::ShowToast,
+          "The disk is full: your progress will be saved once there is room");
     frontEnd.WaitForNextFrame();
   }
   // --window and --fullscreen hold for one run: the remembered window stays.

@@ -157,7 +157,7 @@ class Preferences final : private DiskSink {
   std::string failedText_;       // the last text whose write failed (writer thread)
   std::string backgroundError_;  // a background failure not reported yet
   bool lastWriteFailed_ = false;
-  bool lastWriteNoSpace_ = false;  // that failure was a full disk
+  bool lastWriteNoSpace_ = false;         // that failure was a full disk
   std::atomic<uint64_t> tempCounter_{0};  // the last temporary's number
   std::string tempName_;  // used by one thread at a time: the writer's, or without one the caller's
   int writeErrno_ = 0;    // the last failed WriteFile's errno; likewise

@@ -39,7 +39,8 @@ constexpr const char* kAddStepsSql =
     "ON CONFLICT (id) DO UPDATE SET steps = steps + excluded.steps";
 // Steps are added once per report: the report's id is noted first, and the
 // steps go in only when the note is new.
-constexpr const char* kNoteStepsSql = "INSERT INTO step_reports (report_id) VALUES (?1) ON CONFLICT DO NOTHING";
+constexpr const char* kNoteStepsSql =
+    "INSERT INTO step_reports (report_id) VALUES (?1) ON CONFLICT DO NOTHING";
 // Unlocked as Achievement::Unlocked() sees it: a time that is not empty.
 constexpr const char* kIsUnlockedSql = "SELECT length(unlocked_at) > 0 FROM achievements WHERE id = ?1";
 
@@ -301,9 +302,10 @@ GameServicesStore::Health GameServicesStore::OpenFile(bool onWriter) {
       std::filesystem::rename(path_ + journal, aside + journal, ignored);
   }
   keptAside_ = aside;
-  Note(onWriter, "'" + path_ + "' is " +
-                     (foreign.empty() ? std::string("damaged") : "not the game's own (it holds the " + foreign + ")") +
-                     "; kept aside as '" + aside + "', starting a new database");
+  Note(onWriter,
+       "'" + path_ + "' is " +
+           (foreign.empty() ? std::string("damaged") : "not the game's own (it holds the " + foreign + ")") +
+           "; kept aside as '" + aside + "', starting a new database");
   return OpenAt(path_) ? CreateSchema(foreign) : Health::Unusable;
 }
 
@@ -332,10 +334,10 @@ bool GameServicesStore::Open(const std::string& path) {
     }
     // Ids that no earlier run gave: the clock's nanoseconds at the start,
     // counted up from there.
-    nextReportId_ = std::max<int64_t>(
-        nextReportId_ + 1, std::chrono::duration_cast<std::chrono::nanoseconds>(
-                               std::chrono::system_clock::now().time_since_epoch())
-                               .count());
+    nextReportId_ =
+        std::max<int64_t>(nextReportId_ + 1, std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                 std::chrono::system_clock::now().time_since_epoch())
+                                                 .count());
   }
   path_.clear();
   keptAside_.clear();

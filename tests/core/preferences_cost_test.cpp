@@ -24,7 +24,8 @@ TEST(PreferencesCost, ASaveOfManyFloatsAllocatesAsLittleAsOneOfAFew) {
   const auto allocationsOfASecondSave = [&](int floats) {
     engine::Preferences prefs;
     prefs.Open(dir.File("prefs-" + std::to_string(floats) + ".json"));
-    for (int i = 0; i < floats; ++i) prefs.SetFloat("Float" + std::to_string(i), 0.1f * static_cast<float>(i));
+    for (int i = 0; i < floats; ++i)
+      prefs.SetFloat("Float" + std::to_string(i), 0.1f * static_cast<float>(i));
     EXPECT_TRUE(prefs.Save());
     prefs.SetFloat("Float0", 7.5f);
     testing::StartCountingAllocations();
