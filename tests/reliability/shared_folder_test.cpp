@@ -283,8 +283,8 @@ struct Outside {
 // files of its own.
 TEST(SharedFolder, NoFileIsWrittenThroughALinkTheGameDidNotMake) {
   const char* names[] = {
-      "analytics.jsonl",          "game_services.db", "game_services.db-journal",
-      "game_services.db.pending", "contrail.lock",    "prefs.json.tmp",
+      "analytics.jsonl", "game_services.db", "game_services.db-journal", "game_services.db.pending",
+      "contrail.lock",   "prefs.json.tmp",   "replays/last.replay.new",
   };
   for (const char* name : names) {
     SCOPED_TRACE(name);
@@ -292,11 +292,31 @@ TEST(SharedFolder, NoFileIsWrittenThroughALinkTheGameDidNotMake) {
     fs::create_directories(dir.File("data"));
     const Outside outside{dir.File("outside.txt"), "precious\n"};
     TempFolder::Write(outside.path, outside.bytes);
+    fs::create_directories(fs::path(dir.File(std::string("data/") + name)).parent_path());
     fs::create_symlink(outside.path, dir.File(std::string("data/") + name));
     const ProgramResult r = RunProgram(Args(dir, {"--autopilot", "--games", "2"}), dir.Path());
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(TempFolder::Read(outside.path), outside.bytes) << "written through the link";
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir.File("data/prefs.json"))));
+  }
+}
+
+// A named pipe where the game writes a file of its own never hangs it: the
+// game plays, ends, and its files land as files.
+TEST(SharedFolder, ANamedPipeWhereTheGameWritesNeverHangsIt) {
+  for (const char* name : {"replays/last.replay.new", "analytics.jsonl"}) {
+    SCOPED_TRACE(name);
+    TempFolder dir;
+    const std::string pipe = dir.File(std::string("data/") + name);
+    fs::create_directories(fs::path(pipe).parent_path());
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    ProgramControl control;
+    control.killAfterSeconds = 20;
+    const ProgramResult r = RunProgram(Args(dir, kPlayOne), dir.Path(), "", control);
+    EXPECT_EQ(r.signal, 0) << "the game hung";
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(fs::is_regular_file(dir.File("data/replays/last.replay")));
+    EXPECT_TRUE(fs::is_regular_file(dir.File("data/prefs.json")));
   }
 }
 
