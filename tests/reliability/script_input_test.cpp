@@ -144,3 +144,29 @@ TEST(ScriptInput, BytesOfAnOptionValueAreNeverEchoedRaw) {
 
 }  // namespace
 }  // namespace contrail::test
+
+namespace contrail::test {
+namespace {
+
+// Both areas held at once, in every order: the side pressed last steers,
+// and the game's replay, which records the side each step steers to,
+// re-simulates to the same result.
+TEST(ScriptInput, OverlappingHoldsSteerByTheLastPressAndReplayTheSame) {
+  TempFolder dir;
+  const std::string script =
+      "wait 0.5\nclick AcceptPolicyButton\nframes 2\nclick PlayButton\n"
+      "hold left\nwait 0.4\nhold right\nwait 0.4\nhold left\nhold left\nwait 0.3\nrelease left\nwait 0.3\n"
+      "hold left\nwait 0.2\nrelease right\nwait 0.2\nrelease left\nwait 0.2\n"
+      "key pause\nframes 2\nclick QuitToMenuButton\nframes 2\n";
+  const ProgramResult played =
+      RunProgram({"--headless", "--data-dir", dir.File("data"), "--script", "-"}, dir.Path(), script);
+  ASSERT_EQ(played.exitCode, 0) << played.err;
+  const ProgramResult replayed = RunProgram(
+      {"--headless", "--data-dir", dir.File("check"), "--replay", dir.File("data/replays/last.replay")},
+      dir.Path());
+  EXPECT_EQ(replayed.exitCode, 0) << replayed.out << replayed.err;
+  EXPECT_NE(replayed.out.find(": same"), std::string::npos) << replayed.out;
+}
+
+}  // namespace
+}  // namespace contrail::test
