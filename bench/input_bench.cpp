@@ -24,24 +24,38 @@ namespace {
 using contrail::bench::BenchGame;
 using contrail::bench::kDefault;
 
-void BM_ScriptOfHolds(benchmark::State& state) {
+/// A script of N times `lines`, run to its end; then both sides let go.
+void RunScriptOf(benchmark::State& state, const char* lines) {
   const auto n = static_cast<size_t>(state.range(0));
   std::string text;
-  for (size_t i = 0; i < n; ++i) text += "hold left\n";
+  for (size_t i = 0; i < n; ++i) text += lines;
   BenchGame game(kDefault);
   for (auto _ : state) {
     contrail::app::ScriptRunner runner(game.Session(), contrail::app::ParseScript(text, "holds.txt"),
                                        "holds.txt");
-    runner.NextFrame();  // carries out every hold: no line of it needs a frame
+    runner.NextFrame();  // carries out every line: none of them needs a frame
     state.PauseTiming();
     game.Session().Scene().leftArea->Release();
+    game.Session().Scene().rightArea->Release();
     state.ResumeTiming();
   }
   state.SetComplexityN(state.range(0));
 }
+
+void BM_ScriptOfHolds(benchmark::State& state) { RunScriptOf(state, "hold left\n"); }
 BENCHMARK(BM_ScriptOfHolds)
     ->RangeMultiplier(2)
     ->Range(1 << 14, 1 << 18)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
+
+// One side held ever longer while the other is pressed and released.
+void BM_ScriptOfHoldsAgainstReleases(benchmark::State& state) {
+  RunScriptOf(state, "hold right\nhold left\nrelease left\n");
+}
+BENCHMARK(BM_ScriptOfHoldsAgainstReleases)
+    ->RangeMultiplier(2)
+    ->Range(1 << 14, 1 << 17)
     ->Complexity()
     ->Unit(benchmark::kMillisecond);
 
