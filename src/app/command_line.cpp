@@ -10,6 +10,9 @@
 #include <limits>
 #include <string>
 
+#include "app/data_home.h"
+#include "app/game_session.h"
+#include "content/licence_notices.h"
 #include "engine/control_bindings.h"
 #include "engine/shown_text.h"
 
@@ -140,8 +143,10 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, bool& exitNow
   CommandLine c;
   CLI::App cli{"Contrail: a plane, homing missiles, and how long you last."};
   cli.add_flag("--headless", c.headless, "No window, no audio device, no GPU");
-  cli.add_option("--data-dir", c.dataDir,
-                 "Folder of the preferences, game-services database and analytics log");
+  auto* dataDir = cli.add_option(
+      "--data-dir", c.dataDir,
+      "Folder of the preferences, game-services database and analytics log (headless: otherwise a new "
+      "empty one, removed at the end)");
   // Numbers are read here, in decimal, rather than by the option library,
   // which takes a leading 0 for octal and saturates what does not fit.
   cli.add_option_function<std::string>(
@@ -174,6 +179,9 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, bool& exitNow
   replay->excludes(cli.get_option("--script"));
   replay->excludes(autopilot);
   AddDesktopOptions(cli, c);
+  bool licenses = false;
+  cli.add_flag("--licenses", licenses,
+               "Print the game's licence and the notices of the libraries in it, and exit");
   cli.set_version_flag("--version", "contrail " CONTRAIL_VERSION, "Print the game's version and exit");
   try {
     cli.parse(argc, argv);
@@ -190,15 +198,26 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, bool& exitNow
     std::cerr << "contrail: " << engine::ShownText(e.what(), 1000) << "\n";
     return std::nullopt;
   }
-  if (c.dataDir.empty()) c.dataDir = DefaultDataDir();
+  if (licenses) {
+    std::cout << content::LicenceNotices();
+    exitNow = true;
+    return c;
+  }
+  if (dataDir->count() > 0 && c.dataDir.empty()) {
+    std::cerr << "contrail: --data-dir: expected a folder, not an empty path\n";
+    return std::nullopt;
+  }
+  // A headless run without a folder gets one of its own when it starts
+  // (RunHeadless); the player's saves are the window's alone.
+  if (c.dataDir.empty() && !c.headless) {
+    try {
+      c.dataDir = DefaultDataDir();
+    } catch (const SetupError& e) {
+      std::cerr << "contrail: " << e.what() << "\n";
+      return std::nullopt;
+    }
+  }
   return c;
-}
-
-std::string DefaultDataDir() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/contrail";
-  if (const char* home = std::getenv("HOME"); home && *home)
-    return std::string(home) + "/.local/share/contrail";
-  return "contrail-data";
 }
 
 }  // namespace contrail::app

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/data_home.h"
 #include "app/game_keys.h"
 #include "app/json_line.h"
 #include "app/state_line.h"
@@ -64,6 +65,7 @@ GameSession::~GameSession() {
 }
 
 void GameSession::Prepare() {
+  CheckDataDirPath(commandLine_.dataDir);
   std::error_code ec;
   std::filesystem::create_directories(commandLine_.dataDir, ec);
   if (ec) throw SetupError(commandLine_.dataDir + ": cannot create the data folder: " + ec.message());

@@ -92,6 +92,9 @@ ReplayRecorder::~ReplayRecorder() {
 void ReplayRecorder::OnGameBegan(int32_t, uint64_t seed) {
   writer_.Begin();
   recording_ = true;
+  // A game that began at the end of a tick (Play tapped in it) starts with
+  // the next one: that tick's input was the menu's.
+  beganInTick_ = tickOpen_;
   endPending_ = false;
   preSampled_ = false;
   const engine::Input& input = runtime_.GetInput();
@@ -162,6 +165,7 @@ void ReplayRecorder::SamplePre() {
 }
 
 void ReplayRecorder::BeforeTick(float seconds) {
+  tickOpen_ = true;
   if (!recording_) return;
   preSampled_ = false;
   SamplePre();
@@ -170,7 +174,13 @@ void ReplayRecorder::BeforeTick(float seconds) {
 }
 
 void ReplayRecorder::AfterTick() {
+  tickOpen_ = false;
   if (!recording_) return;
+  if (beganInTick_) {
+    beganInTick_ = false;
+    cueMark_ = runtime_.GetInterfaceCues().Events().size();
+    return;
+  }
   inTick_ = false;
   const engine::Input& input = runtime_.GetInput();
   uint16_t mask = 0;

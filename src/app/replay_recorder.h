@@ -72,6 +72,8 @@ class ReplayRecorder {
 
   bool recording_ = false;
   bool inTick_ = false;
+  bool tickOpen_ = false;
+  bool beganInTick_ = false;
   bool endPending_ = false;
   bool preSampled_ = false;
   size_t cueMark_ = 0;

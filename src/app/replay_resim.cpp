@@ -12,7 +12,7 @@
 #include "app/game_session.h"
 #include "app/replay_api.h"
 #include "app/replay_state.h"
-#include "content/scene_data.h"
+#include "content/scene_builder.h"
 #include "engine/application.h"
 #include "engine/button.h"
 #include "engine/gui.h"
@@ -155,6 +155,7 @@ class Resimulation {
               for (size_t k = 0; k < engine::kKeyCount; ++k)
                 if (e.mask & (1u << k)) input->PressKey(static_cast<engine::Key>(k));
             break;
+          case ReplayTag::TouchPixels:  // the reader hands these over as Touch
           case ReplayTag::Touch:
             if (auto* input = rt_.GetInput().Headless()) {
               engine::Touch t;

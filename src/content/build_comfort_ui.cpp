@@ -5,6 +5,7 @@
 #include "content/build_comfort_ui.h"
 
 #include "content/build_context.h"
+#include "content/licence_notices.h"
 #include "content/ui_style.h"
 #include "engine/audio_source.h"
 #include "engine/button.h"
@@ -20,6 +21,7 @@
 #include "services/play_games.h"
 #include "ui/comfort_settings.h"
 #include "ui/controls_screen.h"
+#include "ui/licences_screen.h"
 #include "ui/menu_navigator.h"
 #include "ui/pause_controller.h"
 #include "ui/popup_controller.h"
@@ -121,8 +123,38 @@ engine::RectTransform& VolumeBar(UiBuilder& w, engine::SceneObject& window, cons
   return *fill.GetComponent<engine::RectTransform>();
 }
 
+/// The licences screen and the settings' button to it: the notices a page
+/// at a time, in small type on the popup's panel.
+void BuildLicences(BuildContext& ctx, UiBuilder& w, engine::SceneObject& canvas,
+                   engine::SceneObject& settings) {
+  auto& licences = canvas.AddComponent<LicencesScreen>();
+  licences.popupController = ctx.out.popupController;
+  w.TextButton(settings, "LicencesButton", "Licences", ButtonLook::Quiet, Vec2(0.5f, 1.0f),
+               Vec2(0.0f, -1390.0f), Vec2(700.0f, 130.0f), On<&LicencesScreen::Open>(&licences));
+
+  engine::SceneObject* screen = nullptr;
+  engine::SceneObject& panel = w.Popup(canvas, "LicencesPopup", "Licences", Vec2(1000.0f, 1760.0f), screen);
+  // A widget is placed by its anchor's point: the text's top edge, the buttons' bottom edges.
+  licences.body = &w.Label(*screen, "LicencesText", "", Vec2(0.5f, 1.0f), Vec2(0.0f, -200.0f),
+                           Vec2(940.0f, 1240.0f), 25.0f);
+  licences.body->alignment = engine::TextAlignment::UpperLeft;
+  licences.pageLabel = &w.Label(*screen, "LicencesPage", "", Vec2(0.5f, 0.0f), Vec2(0.0f, 180.0f),
+                                Vec2(200.0f, 100.0f), 40.0f);
+  w.TextButton(*screen, "PreviousLicencesButton", "Previous", ButtonLook::Quiet, Vec2(0.5f, 0.0f),
+               Vec2(-300.0f, 175.0f), Vec2(300.0f, 110.0f), On<&LicencesScreen::PreviousPage>(&licences));
+  w.TextButton(*screen, "NextLicencesButton", "Next", ButtonLook::Quiet, Vec2(0.5f, 0.0f),
+               Vec2(300.0f, 175.0f), Vec2(300.0f, 110.0f), On<&LicencesScreen::NextPage>(&licences));
+  w.TextButton(*screen, "CloseLicencesButton", "Done", ButtonLook::Primary, Vec2(0.5f, 0.0f),
+               Vec2(0.0f, 40.0f), Vec2(300.0f, 110.0f), On<&LicencesScreen::Close>(&licences));
+  // Lines short enough that the renderer never breaks them again (52
+  // characters of 25-unit type, capitals too, fit the text's 940), so each
+  // page holds the 40 lines its height has room for.
+  licences.SetText(FlowingLicenceNotices(), 52, 40);
+  ctx.out.popupController->popupsData.push_back({PopupTitle::Licences, &panel});
+}
+
 /// The settings' volumes and screen shake, and (on a desktop) the way to the
-/// controls screen.
+/// controls and licences screens.
 void BuildSettings(BuildContext& ctx, UiBuilder& w, engine::SceneObject& canvas, MenuNavigator& nav) {
   engine::SceneObject* panel = canvas.FindChild("SettingsPopup");
   engine::SceneObject* window = panel ? panel->FindChild("Window") : nullptr;
@@ -131,7 +163,7 @@ void BuildSettings(BuildContext& ctx, UiBuilder& w, engine::SceneObject& canvas,
   // Taller, for the rows below the switches; the rows above keep their
   // places from the window's top.
   auto* windowRect = window->GetComponent<engine::RectTransform>();
-  const float extra = desktop ? 400.0f : 220.0f;
+  const float extra = desktop ? 560.0f : 220.0f;
   windowRect->sizeDelta.y += extra;
 
   auto& settings = canvas.AddComponent<ComfortSettings>();
@@ -201,6 +233,7 @@ void BuildSettings(BuildContext& ctx, UiBuilder& w, engine::SceneObject& canvas,
   w.TextButton(*screen, "CloseControlsButton", "Done", ButtonLook::Primary, Vec2(0.5f, 0.0f),
                Vec2(300.0f, 120.0f), Vec2(300.0f, 120.0f), On<&ControlsScreen::Close>(&controls));
   ctx.out.popupController->popupsData.push_back({PopupTitle::Controls, &controlsPanel});
+  BuildLicences(ctx, w, canvas, *window);
 }
 
 void Build(BuildContext& ctx, UiBuilder& w, engine::SceneObject& canvas) {

@@ -32,6 +32,8 @@
 #include "engine/preferences.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
+#include "engine/scene_object.h"
+#include "game/game_mode.h"
 #include "missiles/spawn_enemy_controller.h"
 #include "render/gl_renderer.h"
 #include "sdk/simulated_ad_network.h"
@@ -143,10 +145,12 @@ class WindowFrontEnd final : public FrontEnd {
   void TakeEvents() override {
     SDL_Event e;
     // While paused, sleep in the event queue instead of spinning.
-    bool have = paused_ ? sdl::WaitEventTimeout(&e, 100) != 0 : sdl::PollEvent(&e) != 0;
+    idle_ = Idle();
+    bool have = paused_ || idle_ ? sdl::WaitEventTimeout(&e, kIdleWaitMs) != 0 : sdl::PollEvent(&e) != 0;
     while (have) {
       HandleEvent(e);
       input_.HandleEvent(e);
+      lastEvent_ = Seconds();
       have = sdl::PollEvent(&e) != 0;
     }
   }
@@ -155,7 +159,7 @@ class WindowFrontEnd final : public FrontEnd {
 
   float BeginFrame() override {
     audio_.Update(Seconds());
-    if (paused_) {
+    if (paused_ || idle_) {
       // The game stands still (the scene pauses it); its interface still
       // answers and draws, at the pace of the event wait.
       pacer_.Resume();
@@ -197,7 +201,7 @@ class WindowFrontEnd final : public FrontEnd {
   /// Between two frames: the wait the frame rate asks for (a paused game
   /// waits in the event queue instead).
   void WaitForNextFrame() {
-    if (paused_) return;
+    if (paused_ || idle_) return;
     const double wait = pacer_.WaitBeforeNextFrame(Seconds());
     if (wait > 0.0005) sdl::Delay(static_cast<Uint32>(wait * 1000.0));
   }
@@ -247,6 +251,21 @@ class WindowFrontEnd final : public FrontEnd {
     }
   }
 
+  /// A game paused under its popup, with nothing moving: no countdown, and
+  /// no event for a moment (a popup's opening has played out). It draws a few
+  /// times a second, and at once when an event comes.
+  bool Idle() const {
+    if (scripted_ || !rt_.GetScene().GamePaused()) return false;
+    const contrail::content::GameScene& scene = scene_;
+    if (!scene.gameMode || !scene.gameMode->IsGameStarted) return false;
+    if (countdown_ && countdown_->ActiveInHierarchy()) return false;
+    return Seconds() - lastEvent_ > kStillAfterSeconds;
+  }
+
+  // What idles, and how slowly.
+  static constexpr int kIdleWaitMs = 250;
+  static constexpr double kStillAfterSeconds = 0.5;
+
   engine::Runtime& rt_;
   contrail::content::GameScene& scene_;
   DesktopWindow& window_;
@@ -262,6 +281,9 @@ class WindowFrontEnd final : public FrontEnd {
   // Without the focus the game stands still (the scene's pause) and the loop
   // idles: the interface still draws, a few times a second.
   bool paused_ = false;
+  bool idle_ = false;
+  double lastEvent_ = 0.0;
+  const engine::SceneObject* countdown_ = rt_.GetScene().Find("ResumeCountdown");
   std::vector<uint8_t> pixels_;
 };
 
@@ -293,10 +315,11 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
     // The remembered window, read before the game opens its preferences (a
     // damaged file is the game's to report and set aside).
     const RememberedWindow remembered = ReadRememberedWindow(cl.dataDir);
-    if (remembered.width >= 180 && remembered.height >= 320 && remembered.width <= 16384 &&
-        remembered.height <= 16384) {
+    if (remembered.width >= kSmallestWidth && remembered.height >= kSmallestHeight &&
+        remembered.width <= 16384 && remembered.height <= 16384) {
       windowOptions.width = remembered.width;
       windowOptions.height = remembered.height;
+      windowOptions.remembered = true;
       windowOptions.placed = remembered.placed;
       windowOptions.x = remembered.x;
       windowOptions.y = remembered.y;
@@ -306,6 +329,7 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
   if (cl.windowWidth > 0) {
     windowOptions.width = cl.windowWidth;
     windowOptions.height = cl.windowHeight;
+    windowOptions.remembered = false;
     windowOptions.placed = false;
     windowOptions.fullscreen = false;
   }

@@ -440,9 +440,12 @@ void Preferences::SaveIfDirty() {
 bool Preferences::WriteMakingRoom(const std::string& text, std::string& error) {
   if (WriteFile(text, error)) return true;
   if (!IsNoSpaceError(writeErrno_)) return false;
-  // The saves come first: what the log holds goes before them.
+  // The saves come first: what the log holds goes before them, a piece at a
+  // time, until the save fits or nothing is left to give.
   writer_->NoteDiskFull();
-  return writer_->FreeSpaceForSave() && WriteFile(text, error);
+  while (writer_->FreeSpaceForSave())
+    if (WriteFile(text, error)) return true;
+  return false;
 }
 
 bool Preferences::SaveBeforeExit(std::string& why, bool& noSpace) {

@@ -123,7 +123,9 @@ class GameServicesStore final : private engine::DiskSink {
   std::string LatestBoard() const;
 
  private:
-  enum class Health { Sound, Damaged, Busy, Unusable };
+  /// Busy: another program holds the file; NoRoom: the disk is full. Both
+  /// pass, so the reports wait for them.
+  enum class Health { Sound, Damaged, Busy, NoRoom, Unusable };
   enum class Outcome { Done, Busy, Failed };
   enum JobKind { kResume = 16, kBatch = 17 };
   using Report = PendingReport;

@@ -26,7 +26,7 @@
 #include "engine/log.h"
 #include "engine/preferences_text.h"
 #include "engine/runtime.h"
-#include "full_disk.h"
+#include "support/full_disk.h"
 #include "support/temp_folder.h"
 
 namespace {
