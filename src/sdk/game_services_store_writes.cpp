@@ -115,7 +115,7 @@ void GameServicesStore::KeepError(const std::string& error) {
 }
 
 GameServicesStore::Outcome GameServicesStore::Apply(const Report& r) {
-  auto outcome = [this](int rc) {
+  auto outcome = [](int rc) {
     if (rc == SQLITE_DONE || rc == SQLITE_ROW) return Outcome::Done;
     return IsBusyCode(rc) ? Outcome::Busy : Outcome::Failed;
   };
