@@ -2,7 +2,7 @@
 # CPack makes of it (scripts/package):
 #   games/contrail (or bin/, CONTRAIL_INSTALL_BINDIR), share/contrail/{assets,docs},
 #   share/applications, share/icons/hicolor, share/metainfo, share/man/man6,
-#   share/doc/contrail.
+#   share/doc/contrail, share/lintian/overrides/contrail.
 
 set(CONTRAIL_RELEASE_DATE 2026-12-24 CACHE STRING "Date of this version's release (YYYY-MM-DD)")
 set(CONTRAIL_HOMEPAGE "https://contrail.example.org" CACHE STRING "The game's web page")
@@ -36,6 +36,10 @@ add_custom_command(OUTPUT ${pkg_dir}/contrail.6.gz ${pkg_dir}/changelog.gz
 add_custom_target(contrail_install_files ALL
   DEPENDS ${pkg_dir}/icons/hicolor/scalable/apps/${app_id}.svg ${pkg_dir}/contrail.6.gz ${pkg_dir}/changelog.gz)
 
+# Folders as Debian expects them (0755), whatever the umask of whoever installs
+# or packages: those the install rules make on their way, and CPack's own.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 install(TARGETS contrail RUNTIME DESTINATION ${CONTRAIL_INSTALL_BINDIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/ DESTINATION share/contrail/assets)
 install(FILES ${CMAKE_SOURCE_DIR}/docs/privacy.html ${CMAKE_SOURCE_DIR}/docs/terms.html
@@ -45,6 +49,7 @@ install(FILES ${pkg_dir}/${app_id}.metainfo.xml DESTINATION share/metainfo)
 install(DIRECTORY ${pkg_dir}/icons/hicolor DESTINATION share/icons)
 install(FILES ${pkg_dir}/contrail.6.gz DESTINATION share/man/man6)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${pkg_dir}/changelog.gz DESTINATION share/doc/contrail)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/lintian-overrides DESTINATION share/lintian/overrides RENAME contrail)
 
 # The Debian package.
 set(CPACK_GENERATOR DEB)
@@ -74,4 +79,5 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libgl1-mesa-dri")
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/package_permissions.cmake)
 include(CPack)

@@ -58,6 +58,17 @@ if(CONTRAIL_WEB_STAGE STREQUAL "packages")
   set(SQLite3_LIBRARY "${lib}/libsqlite3.a" CACHE FILEPATH "" FORCE)
   link_directories("${lib}")
 
+  # The code's optimisation, chosen by measuring the headless page's 600 s
+  # run, the first frame and the download (docs/performance.md); the
+  # libraries of build/web-deps keep theirs.
+  set(CONTRAIL_WEB_OPT "-O3" CACHE STRING "Optimisation of the browser build's own code (-O2, -O3, -Os)")
+  add_compile_options(${CONTRAIL_WEB_OPT})
+  add_link_options(${CONTRAIL_WEB_OPT})
+  option(CONTRAIL_WEB_SIMD "WebAssembly SIMD in the browser build's own code" OFF)
+  if(CONTRAIL_WEB_SIMD)
+    add_compile_options(-msimd128)
+    add_link_options(-msimd128)
+  endif()
   # C++ exceptions are part of the game's error handling (bad data, bad
   # scripts): the browser's own exception handling keeps them cheap.
   add_compile_options(-fwasm-exceptions)

@@ -11,8 +11,8 @@ set(expected
   share/contrail/assets/scene.json share/contrail/docs/privacy.html share/contrail/docs/terms.html
   share/applications/${APP_ID}.desktop share/metainfo/${APP_ID}.metainfo.xml
   share/icons/hicolor/scalable/apps/${APP_ID}.svg share/man/man6/contrail.6.gz
-  share/doc/contrail/copyright share/doc/contrail/changelog.gz)
-foreach(size 64 128 256 512)
+  share/doc/contrail/copyright share/doc/contrail/changelog.gz share/lintian/overrides/contrail)
+foreach(size 16 24 32 48 64 128 256 512)
   list(APPEND expected share/icons/hicolor/${size}x${size}/apps/${APP_ID}.png)
 endforeach()
 foreach(f ${expected})
@@ -21,7 +21,7 @@ foreach(f ${expected})
   endif()
 endforeach()
 # A PNG of the size its folder says: the width and height of the IHDR chunk.
-foreach(size 64 128 256 512)
+foreach(size 16 24 32 48 64 128 256 512)
   file(READ ${PREFIX}/share/icons/hicolor/${size}x${size}/apps/${APP_ID}.png header LIMIT 24 HEX)
   string(SUBSTRING "${header}" 32 8 width)
   string(SUBSTRING "${header}" 40 8 height)

@@ -1,5 +1,6 @@
 // The page around the game: starts the program either headless, as the
-// command line does (index.html?headless=1&seed=N&script=URL&trace=console),
+// command line does (index.html?headless=1&seed=N&script=URL&trace=console,
+// or ?headless=1&replay=URL&trace=console to re-simulate a replay),
 // or as the player's game.
 'use strict';
 
@@ -82,6 +83,24 @@
       FS.chdir('/scripts');
       args.push('--script', name);
     }
+    if (params.has('replay')) {
+      const url = params.get('replay');
+      let bytes;
+      try {
+        const response = await fetch(url, {cache: 'no-store'});
+        if (!response.ok) throw new Error('HTTP ' + response.status);
+        bytes = new Uint8Array(await response.arrayBuffer());
+      } catch (e) {
+        console.error('contrail: ' + url + ': cannot read the replay (' + e.message + ')');
+        return 2;
+      }
+      const name = url.split('?')[0].split('/').pop() || 'game.replay';
+      // Named as on the command line, so that messages name it the same.
+      FS.mkdirTree('/replays');
+      FS.writeFile('/replays/' + name, bytes);
+      FS.chdir('/replays');
+      args.push('--replay', name);
+    }
     const dir = await mountStore(params.get('data') || 'contrail');
     args.push('--data-dir', dir);
     const started = performance.now();
@@ -92,15 +111,120 @@
     return code;
   }
 
+  // Screens of the page's own over the game: a phone held sideways, a
+  // consent declined, a game left. Their texts sit here, beside the page's
+  // other messages.
+  const kTurnText = 'Turn your phone upright to play';
+  const kDeclinedTitle = 'Contrail cannot be played without your consent';
+  const kDeclinedText = 'The game needs you to accept its privacy policy and terms of use before you fly. ' +
+                        'Nothing was stored: you can read them and answer again.';
+  const kDeclinedButton = 'Back to the question';
+  const kLeftTitle = 'Thanks for playing';
+  const kLeftButton = 'Play again';
+
+  function cover(id, title, text, button, onButton) {
+    const el = document.getElementById(id);
+    if (!el) return null;
+    el.querySelector('h1').textContent = title;
+    const p = el.querySelector('p');
+    if (p) {
+      p.textContent = text || '';
+      p.hidden = !text;
+    }
+    const links = el.querySelector('.links');
+    if (links) links.hidden = !text;
+    const b = el.querySelector('button');
+    if (b) {
+      b.textContent = button || '';
+      b.hidden = !button;
+      b.onclick = onButton || null;
+    }
+    el.hidden = false;
+    return el;
+  }
+
+  // A phone's Back (button or gesture) goes back in the page's history: an
+  // entry of the page's own takes it, and it becomes the game's Back. The
+  // entry is added after the player's first touch or key, since browsers
+  // skip entries a page adds before anyone used it.
+  function catchBack() {
+    const own = (state) => !!state && state.contrail === 'game';
+    let armed = false, leaving = false;
+    const arm = () => {
+      if (armed) return;
+      armed = true;
+      // A reload finds itself on the entry already.
+      if (!own(history.state)) history.pushState({ contrail: 'game' }, '');
+    };
+    for (const type of ['pointerdown', 'touchend', 'keydown']) addEventListener(type, arm, { capture: true });
+    addEventListener('popstate', (e) => {
+      if (leaving || own(e.state) || window.contrailGameOver) return;
+      history.pushState({ contrail: 'game' }, '');
+      Module._contrail_web_back();
+    });
+    // The player asked to leave (the game's Quit): the page goes back past its own entry.
+    return () => {
+      leaving = true;
+      if (armed && history.length > 2) history.go(-2);
+    };
+  }
+
+  // Held sideways, a phone shows the game as a strip: the page covers it
+  // (the game pauses under the cover) until the phone is upright again.
+  function watchSideways() {
+    const coarse = matchMedia('(pointer: coarse)');
+    const turn = document.getElementById('turn');
+    let shown = false;
+    const check = () => {
+      const sideways = coarse.matches && innerWidth > innerHeight;
+      if (sideways === shown || window.contrailGameOver) return;
+      shown = sideways;
+      if (turn) {
+        turn.querySelector('h1').textContent = kTurnText;
+        turn.hidden = !sideways;
+      }
+      Module._contrail_web_cover(sideways ? 1 : 0);
+    };
+    addEventListener('resize', check);
+    addEventListener('orientationchange', check);
+    check();
+  }
+
+  // The first Play on a phone asks for the whole screen, upright; a browser
+  // that refuses either leaves the page as it is.
+  function askFullscreen() {
+    if (!matchMedia('(pointer: coarse)').matches) return;
+    const root = document.documentElement;
+    if (!root.requestFullscreen || document.fullscreenElement) return;
+    window.contrailFullscreenAsked = true;
+    root.requestFullscreen({ navigationUI: 'hide' })
+      .then(() => (screen.orientation && screen.orientation.lock ? screen.orientation.lock('portrait') : null))
+      .catch(() => {});
+  }
+
   async function runGame() {
     const dir = await mountStore('contrail');
     window.contrailAudio = makeAudio();
     window.contrailFirstFrame = () => {
       say('');
+      if (window.contrailHideLoader) window.contrailHideLoader();
       window.contrailFirstFrameMs = performance.now();
     };
     window.contrailNoWebGL = () => say('This browser cannot draw the game (it needs WebGL 2).');
-    window.contrailGameEnded = () => say('Thanks for playing.');
+    const leave = catchBack();
+    window.contrailFirstPlay = askFullscreen;
+    window.contrailGameEnded = (consented) => {
+      window.contrailGameOver = true;
+      const turn = document.getElementById('turn');
+      if (turn) turn.hidden = true;
+      if (!consented) {
+        // Nothing was stored, so a fresh start asks again.
+        cover('gate', kDeclinedTitle, kDeclinedText, kDeclinedButton, () => location.reload());
+        return;
+      }
+      cover('gate', kLeftTitle, '', kLeftButton, () => location.reload());
+      leave();
+    };
     // The page hidden or closed: what the game saved reaches the store.
     addEventListener('pagehide', () => saveStore());
     const args = ['--data-dir', dir];
@@ -112,6 +236,7 @@
     }
     const code = runMain(args);
     if (code !== 0) say('The game could not start.');
+    else if (!window.contrailGameOver) watchSideways();
   }
 
   // The game's sound: one audio context, started by the first touch, click or
@@ -129,7 +254,9 @@
     return {
       clip(id, samples, rate) {
         const b = ctx.createBuffer(1, samples.length, rate);
-        b.copyToChannel(Float32Array.from(samples), 0);
+        // Copied straight from the program's memory (a copy through an
+        // iterator took a fifth of the time to the first frame).
+        b.copyToChannel(samples, 0);
         buffers.set(id, b);
       },
       play(source, clip, volume, pitch, loop) {
@@ -179,7 +306,6 @@
     canvas: canvas,
     print: (text) => console.log(text),
     printErr: (text) => console.error(text),
-    setStatus: (text) => { if (!headless) say(text); },
     onRuntimeInitialized: () => {
       if (headless) {
         say('');
@@ -189,8 +315,4 @@
       }
     },
   };
-
-  if (!headless && 'serviceWorker' in navigator && location.protocol !== 'file:') {
-    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('contrail: offline play unavailable: ' + e));
-  }
 })();

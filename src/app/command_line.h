@@ -10,7 +10,9 @@ namespace contrail::app {
 
 struct CommandLine {
   bool headless = false;
-  std::string dataDir;  // empty: the user's data folder for the game
+  // Given, or the user's data folder for the game; empty in a headless run
+  // given none (it then makes a folder of its own).
+  std::string dataDir;
   uint64_t seed = 1;
   std::string scene;   // empty: the bundled scene
   std::string script;  // "-" reads standard input
@@ -33,8 +35,5 @@ struct CommandLine {
 /// returns nothing (the program then exits with status 2); on --help prints
 /// usage (on --version, `contrail VERSION`) and sets `exitNow`.
 std::optional<CommandLine> ParseCommandLine(int argc, char** argv, bool& exitNow);
-
-/// The user's data folder for the game ($XDG_DATA_HOME/contrail or ~/.local/share/contrail).
-std::string DefaultDataDir();
 
 }  // namespace contrail::app

@@ -4,14 +4,17 @@
 #include <chrono>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <thread>
 
 #include "app/autopilot.h"
+#include "app/data_home.h"
 #include "app/frame_steps.h"
 #include "app/game_session.h"
 #include "app/replay_api.h"
 #include "app/script.h"
 #include "app/script_runner.h"
+#include "app/stop_signals.h"
 
 namespace contrail::app {
 
@@ -46,9 +49,14 @@ int RunReplay(const CommandLine& cl) {
 
 }  // namespace
 
-int RunHeadless(const CommandLine& cl) {
-  if (!cl.replay.empty()) return ReportingErrors([&] { return RunReplay(cl); });
+int RunHeadless(const CommandLine& given) {
+  if (!given.replay.empty()) return ReportingErrors([&] { return RunReplay(given); });
+  CatchStopSignals();
   return ReportingErrors([&] {
+    // Declared before the session, so the folder outlives everything that writes to it.
+    std::optional<ScratchDataFolder> scratch;
+    CommandLine cl = given;
+    if (cl.dataDir.empty()) cl.dataDir = scratch.emplace().Path();
     std::vector<ScriptCommand> commands;
     const std::string scriptName = cl.script == "-" ? "<stdin>" : cl.script;
     if (!cl.script.empty()) commands = ParseScript(ReadScriptText(cl.script), scriptName);
@@ -81,6 +89,9 @@ int RunHeadless(const CommandLine& cl) {
     }
     session.CheckTrace();
     session.FinishSaving();
+    // Stopped by a signal: everything above ran as at a normal end, and the
+    // status says how the run ended.
+    if (const int signal = StopSignal(); signal != 0) return 128 + signal;
     return 0;
   });
 }

@@ -34,45 +34,55 @@ Point Turn(Point p, float degrees, Point about) {
 
 // Everything drawn over the ground, back to front: the ground's facets, the
 // contrails, then the plane's panels, each half lit or shaded as the game's
-// flat-shaded meshes are.
-const std::vector<Facet>& Facets() {
-  static const std::vector<Facet> facets = [] {
-    std::vector<Facet> out;
-    // Ground: a fan of greens from a point off centre.
-    const Point hub{0.42f, 0.58f};
-    const std::array<Point, 5> rim{Point{0, 0}, Point{1, 0}, Point{1, 1}, Point{0, 1}, Point{0, 0}};
-    const std::array<Rgba, 4> greens{Rgba{0.36f, 0.74f, 0.33f, 1}, Rgba{0.27f, 0.64f, 0.29f, 1},
-                                     Rgba{0.20f, 0.52f, 0.24f, 1}, Rgba{0.31f, 0.69f, 0.31f, 1}};
-    for (size_t i = 0; i < 4; ++i) out.push_back({{hub, rim[i], rim[i + 1]}, greens[i]});
-    out.push_back({{{0.0f, 0.70f}, {0.45f, 1.0f}, {0.0f, 1.0f}}, {0.17f, 0.45f, 0.21f, 1}});
-    out.push_back({{{1.0f, 0.18f}, {1.0f, 0.62f}, {0.70f, 0.36f}}, {0.42f, 0.80f, 0.38f, 1}});
+// flat-shaded meshes are. `bold` is the drawing for a few pixels (a menu's or
+// a panel's 16 to 32): the plane larger, its body and contrails wider, so
+// they stay a pixel or more across instead of fading into the ground.
+std::vector<Facet> Drawing(bool bold) {
+  std::vector<Facet> out;
+  // Ground: a fan of greens from a point off centre.
+  const Point hub{0.42f, 0.58f};
+  const std::array<Point, 5> rim{Point{0, 0}, Point{1, 0}, Point{1, 1}, Point{0, 1}, Point{0, 0}};
+  const std::array<Rgba, 4> greens{Rgba{0.36f, 0.74f, 0.33f, 1}, Rgba{0.27f, 0.64f, 0.29f, 1},
+                                   Rgba{0.20f, 0.52f, 0.24f, 1}, Rgba{0.31f, 0.69f, 0.31f, 1}};
+  for (size_t i = 0; i < 4; ++i) out.push_back({{hub, rim[i], rim[i + 1]}, greens[i]});
+  out.push_back({{{0.0f, 0.70f}, {0.45f, 1.0f}, {0.0f, 1.0f}}, {0.17f, 0.45f, 0.21f, 1}});
+  out.push_back({{{1.0f, 0.18f}, {1.0f, 0.62f}, {0.70f, 0.36f}}, {0.42f, 0.80f, 0.38f, 1}});
 
-    // The plane, nose up, then turned to climb toward the upper right.
-    const Point centre{0.5f, 0.5f};
-    constexpr float kHeading = 35.0f;
-    auto add = [&](std::vector<Point> corners, Rgba color) {
-      for (Point& p : corners) p = Turn({centre.x + p.x, centre.y + p.y}, kHeading, centre);
-      out.push_back({std::move(corners), color});
-    };
-    const Rgba trail{1.0f, 1.0f, 1.0f, 0.55f};
-    for (float side : {-1.0f, 1.0f}) {
-      add({{side * 0.345f, 0.14f}, {side * 0.315f, 0.14f}, {side * 0.30f, 0.75f}, {side * 0.36f, 0.75f}},
-          trail);
-    }
-    const Rgba redLit{0.98f, 0.30f, 0.22f, 1}, redShade{0.78f, 0.17f, 0.15f, 1};
-    const Rgba wingLit{1.0f, 0.55f, 0.25f, 1}, wingShade{0.86f, 0.36f, 0.16f, 1};
-    // Wings and tailplane first, the fuselage over them.
-    add({{-0.04f, -0.08f}, {-0.36f, 0.09f}, {-0.36f, 0.15f}, {-0.04f, 0.09f}}, wingLit);
-    add({{0.04f, -0.08f}, {0.04f, 0.09f}, {0.36f, 0.15f}, {0.36f, 0.09f}}, wingShade);
-    add({{-0.03f, 0.22f}, {-0.16f, 0.31f}, {-0.16f, 0.35f}, {-0.03f, 0.31f}}, wingLit);
-    add({{0.03f, 0.22f}, {0.03f, 0.31f}, {0.16f, 0.35f}, {0.16f, 0.31f}}, wingShade);
-    add({{0.0f, -0.40f}, {-0.065f, -0.14f}, {-0.05f, 0.30f}, {0.0f, 0.35f}}, redLit);
-    add({{0.0f, -0.40f}, {0.0f, 0.35f}, {0.05f, 0.30f}, {0.065f, -0.14f}}, redShade);
-    add({{0.0f, -0.27f}, {-0.035f, -0.15f}, {0.0f, -0.08f}}, {0.70f, 0.90f, 1.0f, 1});
-    add({{0.0f, -0.27f}, {0.0f, -0.08f}, {0.035f, -0.15f}}, {0.45f, 0.70f, 0.92f, 1});
-    return out;
-  }();
-  return facets;
+  // The plane, nose up, then turned to climb toward the upper right.
+  const Point centre{0.5f, 0.5f};
+  constexpr float kHeading = 35.0f;
+  const float scale = bold ? 1.2f : 1.0f;
+  auto add = [&](std::vector<Point> corners, Rgba color) {
+    for (Point& p : corners) p = Turn({centre.x + p.x * scale, centre.y + p.y * scale}, kHeading, centre);
+    out.push_back({std::move(corners), color});
+  };
+  const Rgba trail{1.0f, 1.0f, 1.0f, bold ? 0.7f : 0.55f};
+  const float spread = bold ? 0.03f : 0.0f;  // how much wider each edge of a contrail is
+  for (float side : {-1.0f, 1.0f}) {
+    add({{side * (0.345f + spread), 0.14f},
+         {side * (0.315f - spread), 0.14f},
+         {side * (0.30f - spread), 0.75f},
+         {side * (0.36f + spread), 0.75f}},
+        trail);
+  }
+  const Rgba redLit{0.98f, 0.30f, 0.22f, 1}, redShade{0.78f, 0.17f, 0.15f, 1};
+  const Rgba wingLit{1.0f, 0.55f, 0.25f, 1}, wingShade{0.86f, 0.36f, 0.16f, 1};
+  // Wings and tailplane first, the fuselage over them.
+  add({{-0.04f, -0.08f}, {-0.36f, 0.09f}, {-0.36f, 0.15f}, {-0.04f, 0.09f}}, wingLit);
+  add({{0.04f, -0.08f}, {0.04f, 0.09f}, {0.36f, 0.15f}, {0.36f, 0.09f}}, wingShade);
+  add({{-0.03f, 0.22f}, {-0.16f, 0.31f}, {-0.16f, 0.35f}, {-0.03f, 0.31f}}, wingLit);
+  add({{0.03f, 0.22f}, {0.03f, 0.31f}, {0.16f, 0.35f}, {0.16f, 0.31f}}, wingShade);
+  const float body = bold ? 1.6f : 1.0f;  // the fuselage's width
+  add({{0.0f, -0.40f}, {-0.065f * body, -0.14f}, {-0.05f * body, 0.30f}, {0.0f, 0.35f}}, redLit);
+  add({{0.0f, -0.40f}, {0.0f, 0.35f}, {0.05f * body, 0.30f}, {0.065f * body, -0.14f}}, redShade);
+  add({{0.0f, -0.27f}, {-0.035f, -0.15f}, {0.0f, -0.08f}}, {0.70f, 0.90f, 1.0f, 1});
+  add({{0.0f, -0.27f}, {0.0f, -0.08f}, {0.035f, -0.15f}}, {0.45f, 0.70f, 0.92f, 1});
+  return out;
+}
+
+const std::vector<Facet>& Facets(bool bold = false) {
+  static const std::vector<Facet> fine = Drawing(false), boldly = Drawing(true);
+  return bold ? boldly : fine;
 }
 
 bool InsideRoundedSquare(Point p) {
@@ -102,7 +112,7 @@ IconPixels DrawAppIcon(int size) {
   IconPixels icon;
   icon.size = size;
   icon.rgba.resize(static_cast<size_t>(size) * size * 4);
-  const std::vector<Facet>& facets = Facets();
+  const std::vector<Facet>& facets = Facets(size <= 32);
   for (int py = 0; py < size; ++py) {
     for (int px = 0; px < size; ++px) {
       float r = 0, g = 0, b = 0, a = 0;  // premultiplied sums

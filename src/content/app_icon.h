@@ -14,6 +14,10 @@ namespace contrail::content {
 /// icon files and the AppStream metainfo are named after it.
 inline constexpr const char* kAppId = "com.contrail.game";
 
+/// The sizes in pixels the icon is installed at (the desktop's icon theme
+/// picks among them: menus and panels at 16 to 48, launchers and stores above).
+inline constexpr int kAppIconSizes[] = {16, 24, 32, 48, 64, 128, 256, 512};
+
 struct IconPixels {
   int size = 0;
   std::vector<uint8_t> rgba;  // size × size, top row first, not premultiplied

@@ -5,6 +5,7 @@
 #include "content/build_comfort_ui.h"
 
 #include "content/build_context.h"
+#include "content/licence_notices.h"
 #include "content/ui_style.h"
 #include "engine/audio_source.h"
 #include "engine/button.h"
@@ -20,6 +21,7 @@
 #include "services/play_games.h"
 #include "ui/comfort_settings.h"
 #include "ui/controls_screen.h"
+#include "ui/licences_screen.h"
 #include "ui/menu_navigator.h"
 #include "ui/pause_controller.h"
 #include "ui/popup_controller.h"
@@ -85,21 +87,32 @@ void BuildFocusRing(UiBuilder& w, engine::SceneObject& canvas, MenuNavigator& na
   nav.ring = ring.GetComponent<engine::RectTransform>();
 }
 
-/// A volume bar with a step down and a step up on either side; the bar's
-/// filled part is returned.
+// What a volume step takes taps over: 44 points on a 360-point-wide phone.
+const Vec2 kVolumeTouch{124.0f, 124.0f};
+
+/// A volume bar with a step down and a step up on either side and its
+/// percentage after them, inside the window; the bar's filled part is
+/// returned. Each step takes taps over more than it shows (kVolumeTouch),
+/// enough for a finger on the narrowest phone.
 engine::RectTransform& VolumeBar(UiBuilder& w, engine::SceneObject& window, const std::string& name, float y,
                                  engine::Delegate<> down, engine::Delegate<> up, engine::Text*& value) {
-  w.MakeButton(window, {.name = name + "DownButton",
-                        .text = "-",
-                        .face = w.Picture("round_button"),
-                        .color = style::kQuiet,
-                        .anchor = Vec2(0.5f, 1.0f),
-                        .pos = Vec2(-60.0f, y),
-                        .size = Vec2(84.0f, 84.0f),
-                        .onClick = down,
-                        .textColor = style::kInk});
+  const float downX = -120.0f, barX = -40.0f, upX = 260.0f, valueX = 385.0f;
+  auto step = [&](const char* which, const char* text, float x, engine::Delegate<> click) {
+    engine::Button& button = w.MakeButton(window, {.name = name + which + "Button",
+                                                   .text = text,
+                                                   .face = w.Picture("round_button"),
+                                                   .color = style::kQuiet,
+                                                   .anchor = Vec2(0.5f, 1.0f),
+                                                   .pos = Vec2(x, y),
+                                                   .size = Vec2(96.0f, 96.0f),
+                                                   .onClick = click,
+                                                   .textColor = style::kInk});
+    w.Fill(w.Node(name + which + "HitArea", button.Object(), kCentre, Vec2(0.0f), kVolumeTouch), nullptr,
+           Vec4(0.0f), true);
+  };
+  step("Down", "-", downX, down);
   engine::SceneObject& track =
-      w.Node(name + "Bar", window, Vec2(0.5f, 1.0f), Vec2(110.0f, y), Vec2(220.0f, 26.0f));
+      w.Node(name + "Bar", window, Vec2(0.5f, 1.0f), Vec2(barX + 110.0f, y), Vec2(220.0f, 26.0f));
   auto& trackImage = track.AddComponent<engine::Image>();
   trackImage.color = Vec4(0.0f, 0.0f, 0.0f, 0.45f);
   trackImage.raycastTarget = false;
@@ -107,22 +120,44 @@ engine::RectTransform& VolumeBar(UiBuilder& w, engine::SceneObject& window, cons
   auto& fillImage = fill.AddComponent<engine::Image>();
   fillImage.color = style::kAccent;
   fillImage.raycastTarget = false;
-  w.MakeButton(window, {.name = name + "UpButton",
-                        .text = "+",
-                        .face = w.Picture("round_button"),
-                        .color = style::kQuiet,
-                        .anchor = Vec2(0.5f, 1.0f),
-                        .pos = Vec2(280.0f, y),
-                        .size = Vec2(84.0f, 84.0f),
-                        .onClick = up,
-                        .textColor = style::kInk});
-  value = &w.Label(window, name + "Value", "100 %", Vec2(0.5f, 1.0f), Vec2(390.0f, y), Vec2(130.0f, 70.0f),
-                   40.0f);
+  step("Up", "+", upX, up);
+  value = &w.Label(window, name + "Value", "100 %", Vec2(0.5f, 1.0f), Vec2(valueX, y), Vec2(110.0f, 70.0f),
+                   38.0f);
   return *fill.GetComponent<engine::RectTransform>();
 }
 
+/// The licences screen and the settings' button to it: the notices a page
+/// at a time, in small type on the popup's panel.
+void BuildLicences(BuildContext& ctx, UiBuilder& w, engine::SceneObject& canvas,
+                   engine::SceneObject& settings) {
+  auto& licences = canvas.AddComponent<LicencesScreen>();
+  licences.popupController = ctx.out.popupController;
+  w.TextButton(settings, "LicencesButton", "Licences", ButtonLook::Quiet, Vec2(0.5f, 1.0f),
+               Vec2(0.0f, -1390.0f), Vec2(700.0f, 130.0f), On<&LicencesScreen::Open>(&licences));
+
+  engine::SceneObject* screen = nullptr;
+  engine::SceneObject& panel = w.Popup(canvas, "LicencesPopup", "Licences", Vec2(1000.0f, 1760.0f), screen);
+  // A widget is placed by its anchor's point: the text's top edge, the buttons' bottom edges.
+  licences.body = &w.Label(*screen, "LicencesText", "", Vec2(0.5f, 1.0f), Vec2(0.0f, -200.0f),
+                           Vec2(940.0f, 1240.0f), 25.0f);
+  licences.body->alignment = engine::TextAlignment::UpperLeft;
+  licences.pageLabel = &w.Label(*screen, "LicencesPage", "", Vec2(0.5f, 0.0f), Vec2(0.0f, 180.0f),
+                                Vec2(200.0f, 100.0f), 40.0f);
+  w.TextButton(*screen, "PreviousLicencesButton", "Previous", ButtonLook::Quiet, Vec2(0.5f, 0.0f),
+               Vec2(-300.0f, 175.0f), Vec2(300.0f, 110.0f), On<&LicencesScreen::PreviousPage>(&licences));
+  w.TextButton(*screen, "NextLicencesButton", "Next", ButtonLook::Quiet, Vec2(0.5f, 0.0f),
+               Vec2(300.0f, 175.0f), Vec2(300.0f, 110.0f), On<&LicencesScreen::NextPage>(&licences));
+  w.TextButton(*screen, "CloseLicencesButton", "Done", ButtonLook::Primary, Vec2(0.5f, 0.0f),
+               Vec2(0.0f, 40.0f), Vec2(300.0f, 110.0f), On<&LicencesScreen::Close>(&licences));
+  // Lines short enough that the renderer never breaks them again (52
+  // characters of 25-unit type, capitals too, fit the text's 940), so each
+  // page holds the 40 lines its height has room for.
+  licences.SetText(FlowingLicenceNotices(), 52, 40);
+  ctx.out.popupController->popupsData.push_back({PopupTitle::Licences, &panel});
+}
+
 /// The settings' volumes and screen shake, and (on a desktop) the way to the
-/// controls screen.
+/// controls and licences screens.
 void BuildSettings(BuildContext& ctx, UiBuilder& w, engine::SceneObject& canvas, MenuNavigator& nav) {
   engine::SceneObject* panel = canvas.FindChild("SettingsPopup");
   engine::SceneObject* window = panel ? panel->FindChild("Window") : nullptr;
@@ -131,7 +166,7 @@ void BuildSettings(BuildContext& ctx, UiBuilder& w, engine::SceneObject& canvas,
   // Taller, for the rows below the switches; the rows above keep their
   // places from the window's top.
   auto* windowRect = window->GetComponent<engine::RectTransform>();
-  const float extra = desktop ? 400.0f : 220.0f;
+  const float extra = desktop ? 560.0f : 220.0f;
   windowRect->sizeDelta.y += extra;
 
   auto& settings = canvas.AddComponent<ComfortSettings>();
@@ -201,6 +236,7 @@ void BuildSettings(BuildContext& ctx, UiBuilder& w, engine::SceneObject& canvas,
   w.TextButton(*screen, "CloseControlsButton", "Done", ButtonLook::Primary, Vec2(0.5f, 0.0f),
                Vec2(300.0f, 120.0f), Vec2(300.0f, 120.0f), On<&ControlsScreen::Close>(&controls));
   ctx.out.popupController->popupsData.push_back({PopupTitle::Controls, &controlsPanel});
+  BuildLicences(ctx, w, canvas, *window);
 }
 
 void Build(BuildContext& ctx, UiBuilder& w, engine::SceneObject& canvas) {

@@ -4,6 +4,7 @@
 
 #include "engine/rigidbody.h"
 #include "engine/runtime.h"
+#include "engine/scene.h"
 #include "engine/scene_object.h"
 #include "engine/transform.h"
 
@@ -15,6 +16,7 @@ void Engine::OnStart() {
   if (spRange <= 0.0f) throw std::runtime_error("Invalid speed range!");
   rb = drivable->GetComponent<engine::Rigidbody>();
   if (rotatableObject) startRotationDeltaY = rotatableObject->GetTransform().EulerAnglesWorld().y;
+  banksModel = rotatableObject && Object().GetScene().GetRuntime().GetOptions().presentsMedia;
   configured = true;
 }
 
@@ -82,7 +84,7 @@ void Engine::OnPhysicsStep() {
     body.SetRotation(turned);
   }
 
-  if (rotatableObject) {
+  if (banksModel) {
     const float yaw = engine::EulerYaw(body.Rotation()) + startRotationDeltaY;
     rotatableObject->GetTransform().SetRotation(engine::EulerYawRoll(yaw, _currentRotationDelta.x));
   }

@@ -33,7 +33,8 @@ class Engine : public engine::Behaviour, public Movement {
   engine::Vec2 steeringRange{0.0f, 0.0f};
   /// When false the speed stays within 0 … maximum.
   bool ReverseMoveEnabled = false;
-  /// Optional visual model that banks into the turn.
+  /// Optional visual model that banks into the turn (only drawn: a headless
+  /// run leaves it as it was built).
   engine::SceneObject* rotatableObject = nullptr;
   /// Per second: how fast the bank eases toward its target and back to level.
   float rotationDeltaSpeed = 3.0f;
@@ -73,6 +74,8 @@ class Engine : public engine::Behaviour, public Movement {
   bool isActive = true;
   bool configured = false;
   float startRotationDeltaY = 0.0f;
+  /// The model is shown (the runtime presents media).
+  bool banksModel = false;
   engine::Vec3 _currentRotationDelta{0.0f};
   float spRange = 0.0f;
 

@@ -1,5 +1,5 @@
 // Writes the game's icons for installing: contrail-icons OUT_DIR makes
-// OUT_DIR/hicolor/{64x64,128x128,256x256,512x512}/apps/<app id>.png and
+// OUT_DIR/hicolor/{16x16,24x24,32x32,48x48,64x64,128x128,256x256,512x512}/apps/<app id>.png and
 // OUT_DIR/hicolor/scalable/apps/<app id>.svg.
 #include <filesystem>
 #include <fstream>
@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
   namespace fs = std::filesystem;
   const fs::path out = fs::path(argv[1]) / "hicolor";
   const std::string name = contrail::content::kAppId;
-  for (int size : {64, 128, 256, 512}) {
+  for (int size : contrail::content::kAppIconSizes) {
     const std::string folder = std::to_string(size) + "x" + std::to_string(size);
     const fs::path dir = out / folder / "apps";
     fs::create_directories(dir);

@@ -19,6 +19,8 @@ enum class PopupTitle : int32_t {
   Quit = 6,
   /// A desktop's keys and controller buttons.
   Controls = 7,
+  /// The game's licence and the libraries' notices, from the settings.
+  Licences = 8,
 };
 
 /// The member's name as declared; empty for a number that is no member.
@@ -40,6 +42,8 @@ constexpr const char* ToString(PopupTitle value) {
       return "Quit";
     case PopupTitle::Controls:
       return "Controls";
+    case PopupTitle::Licences:
+      return "Licences";
   }
   return "";
 }
@@ -47,7 +51,7 @@ constexpr const char* ToString(PopupTitle value) {
 template <>
 struct EnumTraits<PopupTitle> {
   static constexpr const char* Name() { return "PopupTitle"; }
-  static constexpr int32_t Count() { return 8; }
+  static constexpr int32_t Count() { return 9; }
 };
 
 }  // namespace contrail

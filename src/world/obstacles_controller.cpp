@@ -265,12 +265,13 @@ void ObstaclesController::RestartField() {
       PlaceObtained(record.type, *obj);
     }
   }
-  // One routine per kind, in the order the start hook made them.
-  std::vector<GameplayObjectType> started;
-  for (const SpawnData& record : spawnablesData) {
-    if (std::find(started.begin(), started.end(), record.type) != started.end()) continue;
-    started.push_back(record.type);
-    StartRoutine(SpawnRoutine(record.type));
+  // One routine per kind, in the order the start hook made them (a kind
+  // listed twice keeps its first record's).
+  for (size_t i = 0; i < spawnablesData.size(); ++i) {
+    bool listedBefore = false;
+    for (size_t k = 0; k < i && !listedBefore; ++k)
+      listedBefore = spawnablesData[k].type == spawnablesData[i].type;
+    if (!listedBefore) StartRoutine(SpawnRoutine(spawnablesData[i].type));
   }
 }
 

@@ -1,5 +1,5 @@
 // A headless game ticks nothing that is only drawn: its particle effects,
-// trails and spinning looks are made once and then left alone, and no
+// trails, spinning looks and banking models are made once and then left alone, and no
 // interface is drawn, through games where missiles explode and coins are taken.
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include "engine/scene_object.h"
 #include "engine/trail_renderer.h"
 #include "engine/transform.h"
+#include "flight/engine.h"
 #include "flight/rotator.h"
 #include "support/fresh_runtime.h"
 #include "support/temp_folder.h"
@@ -40,13 +41,16 @@ TEST(HeadlessPresentation, EffectsTrailsAndLooksNeverRunInAHeadlessFrame) {
       if (auto* trail = o->GetComponent<engine::TrailRenderer>()) {
         ASSERT_EQ(trail->PointCount(), 0) << o->Name() << " at frame " << frames;
       }
-      if (o->GetComponent<Rotator>()) {
-        engine::Transform& t = o->GetTransform();
+      // A spinning look, or a plane's or a missile's model that banks into its turns.
+      const Engine* engine = o->GetComponent<Engine>();
+      engine::SceneObject* look = o->GetComponent<Rotator>() ? o : engine ? engine->rotatableObject : nullptr;
+      if (look) {
+        engine::Transform& t = look->GetTransform();
         auto seen = std::find_if(looks.begin(), looks.end(), [&](const auto& l) { return l.first == &t; });
         if (seen == looks.end()) {
           looks.emplace_back(&t, t.LocalRotation());
         } else {
-          ASSERT_EQ(t.LocalRotation(), seen->second) << o->Name() << " turned at frame " << frames;
+          ASSERT_EQ(t.LocalRotation(), seen->second) << look->Name() << " turned at frame " << frames;
         }
       }
     }

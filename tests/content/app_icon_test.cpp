@@ -18,7 +18,7 @@ Pixel At(const IconPixels& icon, float x, float y) {  // x, y in 0 … 1, y down
 }
 
 TEST(AppIcon, EverySizeIsARoundedGreenSquareWithTheRedPlaneInTheMiddle) {
-  for (int size : {64, 128, 256, 512}) {
+  for (int size : kAppIconSizes) {
     const IconPixels icon = DrawAppIcon(size);
     ASSERT_EQ(icon.size, size);
     ASSERT_EQ(icon.rgba.size(), static_cast<size_t>(size) * size * 4);
@@ -26,7 +26,7 @@ TEST(AppIcon, EverySizeIsARoundedGreenSquareWithTheRedPlaneInTheMiddle) {
     for (auto [x, y] :
          {std::pair{0.0f, 0.0f}, std::pair{1.0f, 0.0f}, std::pair{0.0f, 1.0f}, std::pair{1.0f, 1.0f}})
       EXPECT_EQ(At(icon, x, y).a, 0) << size << " at " << x << "," << y;
-    for (auto [x, y] : {std::pair{0.5f, 0.01f}, std::pair{0.01f, 0.5f}}) {
+    for (auto [x, y] : {std::pair{0.5f, 0.01f}, std::pair{0.99f, 0.5f}}) {
       const Pixel p = At(icon, x, y);
       EXPECT_EQ(p.a, 255) << size;
       EXPECT_GT(p.g, p.r + 40) << size << ": the ground is green";
@@ -35,6 +35,20 @@ TEST(AppIcon, EverySizeIsARoundedGreenSquareWithTheRedPlaneInTheMiddle) {
     EXPECT_EQ(body.a, 255);
     EXPECT_GT(body.r, body.g + 80) << size << ": the plane is red";
   }
+}
+
+// At a menu's 16 px the plane still reads: a red body and orange wings of
+// whole pixels, not a blur mixed into the ground.
+TEST(AppIcon, ThePlaneReadsAtSixteenPixels) {
+  const IconPixels icon = DrawAppIcon(16);
+  int red = 0, orange = 0;
+  for (size_t i = 0; i < icon.rgba.size(); i += 4) {
+    const int r = icon.rgba[i], g = icon.rgba[i + 1], b = icon.rgba[i + 2];
+    red += r > 200 && g < 110 && b < 100;
+    orange += r > 200 && g >= 110 && g < 170 && b < 100;
+  }
+  EXPECT_GE(red, 12);
+  EXPECT_GE(orange, 8);
 }
 
 TEST(AppIcon, SmoothsItsEdgesAndRefusesSizesItCannotDraw) {

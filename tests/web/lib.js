@@ -8,22 +8,28 @@ const zlib = require('zlib');
 const { chromium } = require('playwright-core');
 
 const root = path.resolve(__dirname, '../..');
-const site = path.join(root, 'build/web');
+const defaultSite = path.join(root, 'build/web');
 const scripts = path.join(__dirname, 'scripts');
+// Replays the tests record natively, served to the page under /test-replays/.
+const os = require('os');
+const replaysDir = fs.mkdtempSync(path.join(os.tmpdir(), 'contrail-web-replays-'));
 
 const types = {
   '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream',
   '.json': 'application/json', '.webmanifest': 'application/manifest+json', '.png': 'image/png', '.txt': 'text/plain',
 };
 
-// Serves the site as a static server would, gzip-compressed when asked (as a
-// real host serves it), and counts the bytes sent.
-function serve() {
+// Serves the site (build/web/ unless given another folder) as a static server
+// would, gzip-compressed when asked (as a real host serves it), and counts the
+// bytes sent.
+function serve(siteDir) {
+  const site = siteDir || defaultSite;
   const stats = { bytes: 0 };
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://x');
     let file;
     if (url.pathname.startsWith('/test-scripts/')) file = path.join(scripts, path.basename(url.pathname));
+    else if (url.pathname.startsWith('/test-replays/')) file = path.join(replaysDir, path.basename(url.pathname));
     else file = path.join(site, path.normalize(decodeURIComponent(url.pathname)).replace(/^(\.\.[/\\])+/, ''));
     if (file.endsWith('/')) file = path.join(file, 'index.html');
     fs.readFile(file, (err, body) => {
@@ -94,4 +100,21 @@ async function retryingCrashes(what, body) {
   }
 }
 
-module.exports = { root, serve, launch, runHeadless, retryingCrashes };
+// Where the player's game draws the object of that name now, in the page's
+// CSS pixels ([x, y, width, height]; null when it is not shown).
+function drawnRect(page, name) {
+  return page.evaluate((n) => {
+    window.contrailRectName = n;
+    Module._contrail_web_rect();
+    return window.contrailRect;
+  }, name);
+}
+
+// The middle of what the game draws under that name.
+async function middleOf(page, name) {
+  const r = await drawnRect(page, name);
+  if (!r) throw new Error(name + ' is not on the screen');
+  return [r[0] + r[2] / 2, r[1] + r[3] / 2];
+}
+
+module.exports = { root, serve, launch, runHeadless, retryingCrashes, replaysDir, drawnRect, middleOf };

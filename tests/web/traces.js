@@ -75,9 +75,44 @@ async function runCarried(browser, base, native) {
   return { n, b };
 }
 
+// Games recorded natively (each scenario script's that plays one, an
+// autopilot game, and a game played in a window under Xvfb with real keys
+// when xdotool is there), each re-simulated natively and in the browser.
+function replayCases(native) {
+  const list = [];
+  const keep = (name, dataDir) => {
+    const from = path.join(dataDir, 'replays', 'last.replay');
+    if (!fs.existsSync(from)) return;
+    fs.copyFileSync(from, path.join(lib.replaysDir, name + '.replay'));
+    list.push({ name: 'replay of ' + name, args: ['--replay', path.join(lib.replaysDir, name + '.replay')],
+                query: `headless=1&trace=console&replay=/test-replays/${name}.replay` });
+  };
+  for (const file of ['first_flight.txt', 'continue.txt', 'touches.txt', 'joystick.txt']) {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'contrail-web-record-'));
+    runNative(native, ['--seed', '3', '--script', file], dir, false);
+    keep(file.replace('.txt', ''), path.join(dir, 'data'));
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+  const auto = fs.mkdtempSync(path.join(os.tmpdir(), 'contrail-web-record-'));
+  runNative(native, ['--seed', '7', '--autopilot', '--games', '1'], auto, false);
+  keep('autopilot-7', path.join(auto, 'data'));
+  fs.rmSync(auto, { recursive: true, force: true });
+  const drive = path.join(lib.root, 'tests', 'desktop', 'drive_window.sh');
+  const has = (p) => spawnSync('sh', ['-c', `command -v ${p}`]).status === 0;
+  if (has('xvfb-run') && has('xdotool')) {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'contrail-web-window-'));
+    fs.mkdirSync(path.join(dir, 'data'));
+    fs.writeFileSync(path.join(dir, 'data', 'prefs.json'), '{"int":{"IsPolicySigned":1,"IsFirstLaunch":1},"float":{},"string":{}}');
+    spawnSync('xvfb-run', ['-a', '-s', '-screen 0 540x960x24', 'sh', drive, native, path.join(dir, 'data')], { timeout: 60000 });
+    keep('window', path.join(dir, 'data'));
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+  return list;
+}
+
 async function run(browser, base, native, report) {
   let failures = 0;
-  const all = cases();
+  const all = cases().concat(replayCases(native));
   all.push({ name: 'scripts one after another on the same stored data', carried: true });
   for (const c of all) {
     let n, b;
