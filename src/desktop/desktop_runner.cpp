@@ -7,11 +7,11 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "app/frame_steps.h"
+#include "app/game_keys.h"
 #include "app/game_session.h"
 #include "app/replay_api.h"
 #include "app/replay_watch.h"
@@ -89,17 +89,16 @@ struct RememberedWindow {
 };
 
 /// Read straight from the preferences file, which the game opens (and
-/// reports on, when damaged) only once the window is there.
+/// reports on, when damaged) only once the window is there. Read as the game
+/// reads it: within its bounds, and never from a pipe put in its place.
 RememberedWindow ReadRememberedWindow(const std::string& dataDir) {
   RememberedWindow r;
-  std::ifstream in(std::filesystem::path(dataDir) / "prefs.json");
-  if (!in) return r;
-  const nlohmann::json prefs = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
-  if (!prefs.is_object() || !prefs.contains("int") || !prefs["int"].is_object()) return r;
-  const nlohmann::json& ints = prefs["int"];
+  engine::Preferences prefs;
+  prefs.SetGameKeys(IsGameKey);
+  if (!prefs.Peek((std::filesystem::path(dataDir) / "prefs.json").string())) return r;
   auto get = [&](const char* key, int& out) {
-    if (!ints.contains(key) || !ints[key].is_number_integer()) return false;
-    out = ints[key].get<int>();
+    if (!prefs.HasKey(key)) return false;
+    out = prefs.GetInt(key, out);
     return true;
   };
   get(kWindowWidth, r.width);

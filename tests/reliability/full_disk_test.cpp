@@ -61,7 +61,9 @@ TEST(FullDisk, ARunThatCannotSaveSaysWhatAndWhyAndExitsOne) {
         R"({"int":{"Coin":100,"IsFirstLaunch":1,"IsPolicySigned":1},"float":{},"string":{}})";
     TempFolder::Write(dir.File("data/prefs.json"), prefs);
     const std::vector<std::string> args = {"--headless", "--autopilot", "--games", "2", "--data-dir", data};
-    if (!firstRun) ASSERT_EQ(RunProgram(args, dir.Path()).exitCode, 0);
+    if (!firstRun) {
+      ASSERT_EQ(RunProgram(args, dir.Path()).exitCode, 0);
+    }
     const std::string before = TempFolder::Read(dir.File("data/prefs.json"));
 
     TempFolder::Write(dir.File("full"), "");
