@@ -181,7 +181,7 @@ class WindowFrontEnd final : public FrontEnd {
                         scene.sound ? scene.sound->efxSource : nullptr, audio_);
   }
 
-  void Render(engine::Runtime& rt) override { renderer_.Render(rt.GetScene(), window_.Viewport()); }
+  void Render(engine::Runtime& rt) override { renderer_.RenderDrawn(rt.GetScene(), window_.Viewport()); }
 
   void TakeScreenshots(engine::Runtime&) override {
     // Asked for while paused, they wait for the game to go on.

@@ -121,7 +121,7 @@ class PageFrontEnd final : public contrail::app::FrontEnd {
     FitCanvas(g_);
     render::ApplyScreenSize(rt, g_.viewport);
   }
-  void Render(engine::Runtime& rt) override { g_.renderer->Render(rt.GetScene(), g_.viewport); }
+  void Render(engine::Runtime& rt) override { g_.renderer->RenderDrawn(rt.GetScene(), g_.viewport); }
 
  private:
   WebGame& g_;

@@ -8,12 +8,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "support/temp_folder.h"
@@ -97,6 +101,93 @@ std::vector<std::string> ScreenshotFiles(const fs::path& trace) {
   return files;
 }
 
+/// Plays `script` in a 540x960 window (under Xvfb where there is one) and
+/// loads the screenshots it took, in order. Skips where no window opens.
+struct WindowRun {
+  int status = -1;
+  std::vector<Picture> shots;
+  std::string trace;
+};
+
+WindowRun PlayInWindow(const fs::path& dir, const std::string& script, const std::string& prefs = "") {
+  {
+    std::ofstream out(dir / "play.txt");
+    out << script;
+  }
+  if (!prefs.empty()) {
+    fs::create_directories(dir / "data");
+    std::ofstream(dir / "data" / "prefs.json") << prefs;
+  }
+  std::vector<std::string> game = {CONTRAIL_BINARY,
+                                   "--data-dir",
+                                   (dir / "data").string(),
+                                   "--script",
+                                   (dir / "play.txt").string(),
+                                   "--trace",
+                                   (dir / "trace.txt").string()};
+  std::vector<std::string> args, env = {"SDL_AUDIODRIVER=dummy"};
+  if (OnPath("xvfb-run")) {
+    args = {"xvfb-run", "-a", "-s", "-screen 0 540x960x24"};
+  } else {
+    env.push_back("SDL_VIDEODRIVER=offscreen");
+  }
+  args.insert(args.end(), game.begin(), game.end());
+  WindowRun run;
+  run.status = RunProgram(args, env);
+  std::ifstream in(dir / "trace.txt");
+  run.trace.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  for (const std::string& file : ScreenshotFiles(dir / "trace.txt")) {
+    run.shots.emplace_back();
+    if (!run.shots.back().Load(dir / "data" / file)) run.shots.pop_back();
+  }
+  return run;
+}
+
+/// Mean brightness of each row of the picture.
+std::vector<double> RowMeans(const Picture& p) {
+  std::vector<double> m(static_cast<size_t>(p.height), 0.0);
+  for (int y = 0; y < p.height; ++y) {
+    double sum = 0;
+    for (int x = 0; x < p.width; ++x) {
+      const uint8_t* c = p.At(x, y);
+      sum += 0.3 * c[0] + 0.59 * c[1] + 0.11 * c[2];
+    }
+    m[static_cast<size_t>(y)] = sum / p.width;
+  }
+  return m;
+}
+
+/// How far the ground moved up the picture from `a` to `b`, in pixels to a
+/// fraction: the row means of the bands compared at each shift (read between
+/// rows), the best whole shift first, then narrowed around it.
+double VerticalShift(const Picture& a, const Picture& b, const std::vector<std::pair<int, int>>& bands) {
+  const std::vector<double> ra = RowMeans(a), rb = RowMeans(b);
+  auto cost = [&](double shift) {
+    double c = 0;
+    for (const auto& [y0, y1] : bands)
+      for (int y = y0; y < y1; ++y) {
+        const double at = y + shift;
+        const int i = static_cast<int>(std::floor(at));
+        const double f = at - i;
+        const double v = rb[static_cast<size_t>(i)] * (1 - f) + rb[static_cast<size_t>(i + 1)] * f;
+        c += (ra[static_cast<size_t>(y)] - v) * (ra[static_cast<size_t>(y)] - v);
+      }
+    return c;
+  };
+  int best = 0;
+  for (int s = -20; s <= 20; ++s)
+    if (cost(s) < cost(best)) best = s;
+  double lo = best - 1.0, hi = best + 1.0;
+  for (int i = 0; i < 40; ++i) {
+    const double m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
+    if (cost(m1) < cost(m2))
+      hi = m2;
+    else
+      lo = m1;
+  }
+  return (lo + hi) / 2;
+}
+
 TEST(WindowScreenshotTest, MenuAndPlayArePicturesOfTheGame) {
   const TempFolder folder("window");
   const fs::path& dir = folder.Path();
@@ -149,6 +240,37 @@ TEST(WindowScreenshotTest, MenuAndPlayArePicturesOfTheGame) {
   for (size_t i = 0; i < play.rgb.size() && i < menu.rgb.size(); ++i)
     diff += std::abs(int(play.rgb[i]) - int(menu.rgb[i]));
   EXPECT_GT(diff / static_cast<double>(play.rgb.size()), 8.0);
+}
+
+TEST(WindowScreenshotTest, SteadyFlightMovesEveryFrameByTheSameStep) {
+  // Frames come at 60 a second and physics steps at 50: drawn at the steps'
+  // poses, every sixth frame would repeat the one before it.
+  const TempFolder folder("window-motion");
+  std::string script = "frames 10\nclick AcceptPolicyButton\nwait 1\nclick PlayButton\nwait 3\n";
+  for (int i = 0; i < 13; ++i) script += "key s\nframes 1\n";
+  const WindowRun run = PlayInWindow(folder.Path(), script);
+  if (run.status == 1 && run.shots.empty()) GTEST_SKIP() << "no window could be opened here";
+  ASSERT_EQ(run.status, 0);
+  ASSERT_EQ(run.shots.size(), 13u);
+  std::vector<double> steps;
+  for (size_t i = 0; i + 1 < run.shots.size(); ++i) {
+    EXPECT_NE(run.shots[i].rgb, run.shots[i + 1].rgb)
+        << "frames " << i << " and " << i + 1 << " are the same";
+    // The ground above the plane and below it, clear of the HUD, the plane's
+    // shadow and the steering buttons.
+    steps.push_back(VerticalShift(run.shots[i], run.shots[i + 1], {{150, 370}, {540, 710}}));
+  }
+  double low = steps[0], high = steps[0], sum = 0;
+  std::string all;
+  for (double s : steps) {
+    low = std::min(low, s);
+    high = std::max(high, s);
+    sum += s;
+    all += std::to_string(s) + " ";
+  }
+  const double mean = sum / static_cast<double>(steps.size());
+  ASSERT_GT(std::abs(mean), 1.0) << "the ground does not move: " << all;
+  EXPECT_LT((high - low) / std::abs(mean), 0.10) << "steps in pixels: " << all;
 }
 
 }  // namespace
