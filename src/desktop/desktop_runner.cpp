@@ -346,6 +346,8 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
   input->SetJoystick(scene.joystick);
   input->SetPlayButton(&rt.GetScene(), "PlayButton");
   input->SetBindings(&rt.GetInput().Bindings());
+  // Real presses wait for a popup to be drawn (scripts' clicks do not).
+  rt.GetInput().pressGuard = [r = renderer.get()](const engine::SceneObject& o) { return r->Pressable(o); };
 
   WindowScriptInput scriptInput(*input);
   std::unique_ptr<ScriptRunner> script;

@@ -93,6 +93,10 @@ class GlRenderer {
   /// (engine/drawn_poses.h). The scene is as it was once this returns.
   void RenderDrawn(engine::Scene& scene, const GameViewport& viewport);
 
+  /// Whether a real press may begin on `object`: not on a popup that is not
+  /// yet drawn, or drawn for less than ui_motion::kPressGuardSeconds.
+  bool Pressable(const engine::SceneObject& object) const;
+
   /// The game screen as drawn (call before the buffers are swapped): RGBA
   /// bytes, rows bottom first.
   void ReadScreen(const GameViewport& viewport, std::vector<uint8_t>& rgba, int& width, int& height) const;

@@ -219,6 +219,10 @@ int Start(const contrail::app::CommandLine& cl) {
   });
   contrail::content::GameScene& scene = g->session->Scene();
   g->input->SetSteeringAreas(scene.leftArea, scene.rightArea);
+  // Real presses wait for a popup to be drawn.
+  g->session->Runtime().GetInput().pressGuard = [r = g->renderer.get()](const engine::SceneObject& o) {
+    return r->Pressable(o);
+  };
   if (scene.adNetwork) scene.adNetwork->SetVideoLength(kTestAdvertSeconds);
   g->storedStamp = StoredStamp(cl.dataDir);
 

@@ -109,7 +109,8 @@ struct WindowRun {
   std::string trace;
 };
 
-WindowRun PlayInWindow(const fs::path& dir, const std::string& script, const std::string& prefs = "") {
+WindowRun PlayInWindow(const fs::path& dir, const std::string& script, const std::string& prefs = "",
+                       const std::vector<std::string>& more = {}) {
   {
     std::ofstream out(dir / "play.txt");
     out << script;
@@ -125,6 +126,7 @@ WindowRun PlayInWindow(const fs::path& dir, const std::string& script, const std
                                    (dir / "play.txt").string(),
                                    "--trace",
                                    (dir / "trace.txt").string()};
+  game.insert(game.end(), more.begin(), more.end());
   std::vector<std::string> args, env = {"SDL_AUDIODRIVER=dummy"};
   if (OnPath("xvfb-run")) {
     args = {"xvfb-run", "-a", "-s", "-screen 0 540x960x24"};
@@ -271,6 +273,73 @@ TEST(WindowScreenshotTest, SteadyFlightMovesEveryFrameByTheSameStep) {
   const double mean = sum / static_cast<double>(steps.size());
   ASSERT_GT(std::abs(mean), 1.0) << "the ground does not move: " << all;
   EXPECT_LT((high - low) / std::abs(mean), 0.10) << "steps in pixels: " << all;
+}
+
+/// Game time of the first trace line that holds `text`, or -1.
+double FirstTime(const std::string& trace, const std::string& text) {
+  const size_t at = trace.find(text);
+  if (at == std::string::npos) return -1.0;
+  const size_t line = trace.rfind('\n', at);
+  const size_t t = trace.find("\"t\":", line == std::string::npos ? 0 : line);
+  return std::stod(trace.substr(t + 4));
+}
+
+/// Share of the picture's middle in the popup's cream.
+double Cream(const Picture& p) {
+  return p.Share(120, 300, 420, 640, [](const uint8_t* c) { return c[0] > 225 && c[1] > 215 && c[2] > 180; });
+}
+
+TEST(WindowScreenshotTest, TheDeathPlaysOutBeforeThePopupAndEarlyPressesPressNothing) {
+  // With this seed a plane that never steers is hit at 9.000 s.
+  const std::string seed = "14";
+  // "No, thanks" on the game-over popup, in screen pixels from the bottom left.
+  const std::string decline = " 266 256\n";
+  std::string script = "frames 10\nclick AcceptPolicyButton\nwait 1\nclick PlayButton\nwait 7.5\n";
+  script += "key s\nframes 1\n";                       // 8.70: before the hit
+  script += "touch began 3" + decline + "wait 0.4\n";  // a finger down in play...
+  script += "key s\nframes 1\nstate\n";                // 9.12: the popup is open, the explosion plays
+  script += "touch began 1" + decline + "frames 2\ntouch ended 1" + decline;  // not drawn yet
+  script += "wait 0.6\n";                                                     // 9.77: coming up
+  script += "touch began 2" + decline + "frames 2\ntouch ended 2" + decline;  // drawn, but only just
+  script += "key s\nframes 1\nwait 0.5\n";
+  script += "touch ended 3" + decline + "frames 2\n";  // ...lifted on the button: no press
+  script += "state\nwait 0.1\ntouch began 4" + decline + "frames 2\ntouch ended 4" + decline + "frames 2\n";
+
+  const TempFolder on("window-death"), off("window-death-still");
+  const WindowRun shaken = PlayInWindow(on.Path(), script, "", {"--seed", seed});
+  if (shaken.status == 1 && shaken.shots.empty()) GTEST_SKIP() << "no window could be opened here";
+  ASSERT_EQ(shaken.status, 0);
+  ASSERT_EQ(shaken.shots.size(), 3u);
+  const WindowRun still = PlayInWindow(
+      off.Path(), script, R"({"int":{"ScreenShake":0},"float":{},"string":{}})", {"--seed", seed});
+  ASSERT_EQ(still.status, 0);
+  ASSERT_EQ(still.shots.size(), 3u);
+
+  // The popup opens on the frame of the hit (the finger steered a little), in
+  // the trace and the state lines...
+  const double opened = FirstTime(shaken.trace, "\"action\":\"open\",\"title\":\"GameOver\"");
+  EXPECT_GT(opened, 8.9);
+  EXPECT_LT(opened, 9.1);
+  const size_t state = shaken.trace.find("\"ev\":\"state\"");
+  ASSERT_NE(state, std::string::npos);
+  EXPECT_NE(shaken.trace.find("\"popups\":[\"GameOver\"]", state), std::string::npos);
+  // ...and is drawn only once the explosion has played.
+  EXPECT_LT(Cream(shaken.shots[1]), 0.02);
+  EXPECT_GT(Cream(shaken.shots[2]), 0.2);
+
+  // Neither the presses before it was drawn, nor the one within the guard
+  // after, nor the steering finger lifted on it pressed "No, thanks": the
+  // last, whole press after the guard did.
+  const double closed = FirstTime(shaken.trace, "\"action\":\"close\",\"title\":\"GameOver\"");
+  // The steering finger was lifted at 10.32, the last press began at 10.45.
+  EXPECT_GT(closed, 10.4) << shaken.trace.substr(state, 400);
+  EXPECT_LT(closed, 10.6);
+
+  // The same game with the screen shake off: the same picture before the hit,
+  // and after it only the shake differs.
+  EXPECT_EQ(shaken.shots[0].rgb, still.shots[0].rgb);
+  EXPECT_NE(shaken.shots[1].rgb, still.shots[1].rgb);
+  EXPECT_NEAR(FirstTime(still.trace, "\"action\":\"close\",\"title\":\"GameOver\""), closed, 1e-6);
 }
 
 }  // namespace
