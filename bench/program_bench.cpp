@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -193,6 +194,47 @@ void BM_DesktopPeakMemory(benchmark::State& state) {
   state.counters["above_bare_window_mb"] = peak - bare;
 }
 BENCHMARK(BM_DesktopPeakMemory)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The syncs of a whole 600 s run with its data on the disk (the temporary
+// folder, never memory): counted by the slow-sync library, without its delay,
+// for a first launch and for a returning player's next run, with the run's
+// wall time beside them.
+void BM_HeadlessRun600Syncs(benchmark::State& state) {
+  const std::string scene = contrail::bench::ScenePathFor(contrail::bench::kDefault);
+  const std::string dataDir = FreshDataDir();
+  const std::string countFile = FreshDataDir() + "/syncs";
+  setenv("LD_PRELOAD", CONTRAIL_SLOW_SYNC, 1);
+  setenv("CONTRAIL_SLOW_SYNC_MS", "0", 1);
+  setenv("CONTRAIL_SYNC_COUNT_FILE", countFile.c_str(), 1);
+  const char* names[] = {"first_launch", "returning"};
+  int run = 0;
+  for (auto _ : state) {
+    auto args = Headless(dataDir);
+    args.insert(args.end(),
+                {"--autopilot", "--games", "1000000000", "--max-seconds", "600", "--scene", scene});
+    const auto t0 = Clock::now();
+    const Ended e = Reap(Spawn(args, false));
+    const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+    state.SetIterationTime(wall);
+    if (e.status != 0) state.SkipWithError("the program failed");
+    long syncs = -1;
+    if (std::FILE* in = std::fopen(countFile.c_str(), "r")) {
+      if (std::fscanf(in, "%ld", &syncs) != 1) syncs = -1;
+      std::fclose(in);
+    }
+    if (run < 2) {
+      state.counters[std::string("syncs_") + names[run]] = static_cast<double>(syncs);
+      state.counters[std::string("wall_ms_") + names[run]] = wall * 1000.0;
+    }
+    ++run;
+  }
+  unsetenv("LD_PRELOAD");
+  unsetenv("CONTRAIL_SLOW_SYNC_MS");
+  unsetenv("CONTRAIL_SYNC_COUNT_FILE");
+  fs::remove_all(dataDir);
+  fs::remove_all(fs::path(countFile).parent_path());
+}
+BENCHMARK(BM_HeadlessRun600Syncs)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
 void RegisterAll() {
   for (const Variant& v : contrail::bench::kVariants) {

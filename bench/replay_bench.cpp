@@ -22,6 +22,7 @@
 #include "app/frame_steps.h"
 #include "app/game_session.h"
 #include "app/replay_api.h"
+#include "app/replay_watch.h"
 #include "content/scene_builder.h"
 #include "engine/button.h"
 #include "engine/input.h"
@@ -97,7 +98,8 @@ enum class Player { Autopilot, TwitchyPresses, TwitchyTouches };
 /// that leave the replay useless.
 Recorded Record(const std::string& scene, Player player, double seconds, bool timeRecorder) {
   const std::string folder = MakeFolder("contrail-replay-bench");
-  std::ofstream(folder + "/prefs.json") << R"({"int":{"IsPolicySigned":1,"IsFirstLaunch":1},"float":{},"string":{}})";
+  std::ofstream(folder + "/prefs.json")
+      << R"({"int":{"IsPolicySigned":1,"IsFirstLaunch":1},"float":{},"string":{}})";
   app::CommandLine cl;
   cl.headless = true;
   cl.dataDir = folder;
@@ -110,7 +112,8 @@ Recorded Record(const std::string& scene, Player player, double seconds, bool ti
     app::HeadlessFrontEnd headless;
     app::Autopilot pilot(session, 1);
     Twitchy twitchy(session, player == Player::TwitchyTouches);
-    app::FrameDriver* driver = player == Player::Autopilot ? static_cast<app::FrameDriver*>(&pilot) : &twitchy;
+    app::FrameDriver* driver =
+        player == Player::Autopilot ? static_cast<app::FrameDriver*>(&pilot) : &twitchy;
     for (int i = 0; i < 10; ++i) app::RunFrame(session, headless);
     engine::ClickButton(session.Runtime().GetScene(), "PlayButton");
     while (session.Scene().gameMode->SurviveTime < seconds) app::RunFrame(session, headless, driver);
@@ -121,7 +124,8 @@ Recorded Record(const std::string& scene, Player player, double seconds, bool ti
         session.Recorder()->BeforeTick(app::kHeadlessFrame);
         session.Recorder()->AfterTick();
       }
-      out.recorderMicrosPerTick = std::chrono::duration<double, std::micro>(Clock::now() - start).count() / kCalls;
+      out.recorderMicrosPerTick =
+          std::chrono::duration<double, std::micro>(Clock::now() - start).count() / kCalls;
     }
     session.Recorder()->SessionEnds();
     out.bytes = session.Recorder()->Last();
@@ -134,7 +138,8 @@ Recorded Record(const std::string& scene, Player player, double seconds, bool ti
 double ResimMillis(const std::vector<uint8_t>& bytes, const std::string& scene, bool& same) {
   app::ParsedReplay replay;
   std::string error;
-  if (!app::ParseReplay(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), replay, error)) {
+  if (!app::ParseReplay(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), replay,
+                        error)) {
     std::fprintf(stderr, "replay_bench: %s\n", error.c_str());
     std::exit(1);
   }
@@ -149,6 +154,37 @@ double ResimMillis(const std::vector<uint8_t>& bytes, const std::string& scene, 
   }
   std::sort(times.begin(), times.end());
   return times[times.size() / 2];
+}
+
+/// The watch screen's seeks in a game: to its end from its start, and back
+/// to its middle from there (each re-simulates from the game's start).
+void Seeks(const std::vector<uint8_t>& bytes, const std::string& scene, double seconds) {
+  app::ParsedReplay replay;
+  std::string error;
+  app::ParseReplay(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), replay,
+                   error);
+  const std::string folder = MakeFolder("contrail-replay-bench-watch");
+  app::CommandLine cl;
+  cl.headless = true;
+  cl.dataDir = folder;
+  cl.scene = scene;
+  cl.recordReplays = false;
+  {
+    app::GameSession session(cl);
+    app::ReplayWatch watch(session, replay);
+    if (!watch.Start(error)) {
+      std::fprintf(stderr, "replay_bench: %s\n", error.c_str());
+      std::exit(1);
+    }
+    watch.SeekTo(watch.TicksInAll());
+    const double toEnd = watch.LastSeekMillis();
+    watch.SeekTo(watch.TicksInAll() / 2);
+    const double toMiddle = watch.LastSeekMillis();
+    std::printf("seeking in a %.0f s game: to its end %.1f ms, back to its middle %.1f ms\n", seconds, toEnd,
+                toMiddle);
+  }
+  std::error_code ec;
+  fs::remove_all(folder, ec);
 }
 
 }  // namespace
@@ -166,16 +202,17 @@ int main() {
   for (const auto& p : players) {
     const Recorded timed = Record(scene, p.player, 60.0, true);
     const Recorded game = Record(scene, p.player, 600.0, false);
-    std::printf("%-16s %8.1f %10zu %12.0f %14.2f\n", p.name, 10.0, game.bytes.size(), game.bytes.size() / 10.0,
-                timed.recorderMicrosPerTick);
+    std::printf("%-16s %8.1f %10zu %12.0f %14.2f\n", p.name, 10.0, game.bytes.size(),
+                game.bytes.size() / 10.0, timed.recorderMicrosPerTick);
   }
   // A game of a few ticks: what building the scene and starting costs alone.
   for (double seconds : {0.05, 60.0, 600.0}) {
     const Recorded game = Record(scene, Player::Autopilot, seconds, false);
     bool same = false;
     const double ms = ResimMillis(game.bytes, scene, same);
-    std::printf("re-simulating a %.2f s game: %.1f ms (median of 5, scene built each time), %s\n", seconds, ms,
-                same ? "same" : "DIFFERS");
+    std::printf("re-simulating a %.2f s game: %.1f ms (median of 5, scene built each time), %s\n", seconds,
+                ms, same ? "same" : "DIFFERS");
+    if (seconds >= 600.0) Seeks(game.bytes, scene, seconds);
   }
   std::error_code ec;
   fs::remove_all(folder, ec);

@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> bytes(data, data + size);
   ParsedReplay replay;
   std::string error;
-  const bool ok = ParseReplay(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), replay, error);
+  const bool ok =
+      ParseReplay(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), replay, error);
   Require(ok == error.empty(), "a refusal without a message, or a message on success");
   if (!ok) return 0;
   ReplayBodyReader reader(replay.Body());

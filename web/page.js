@@ -111,6 +111,97 @@
     return code;
   }
 
+  // Screens of the page's own over the game: a phone held sideways, a
+  // consent declined, a game left. Their texts sit here, beside the page's
+  // other messages.
+  const kTurnText = 'Turn your phone upright to play';
+  const kDeclinedTitle = 'Contrail cannot be played without your consent';
+  const kDeclinedText = 'The game needs you to accept its privacy policy and terms of use before you fly. ' +
+                        'Nothing was stored: you can read them and answer again.';
+  const kDeclinedButton = 'Back to the question';
+  const kLeftTitle = 'Thanks for playing';
+  const kLeftButton = 'Play again';
+
+  function cover(id, title, text, button, onButton) {
+    const el = document.getElementById(id);
+    if (!el) return null;
+    el.querySelector('h1').textContent = title;
+    const p = el.querySelector('p');
+    if (p) {
+      p.textContent = text || '';
+      p.hidden = !text;
+    }
+    const links = el.querySelector('.links');
+    if (links) links.hidden = !text;
+    const b = el.querySelector('button');
+    if (b) {
+      b.textContent = button || '';
+      b.hidden = !button;
+      b.onclick = onButton || null;
+    }
+    el.hidden = false;
+    return el;
+  }
+
+  // A phone's Back (button or gesture) goes back in the page's history: an
+  // entry of the page's own takes it, and it becomes the game's Back. The
+  // entry is added after the player's first touch or key, since browsers
+  // skip entries a page adds before anyone used it.
+  function catchBack() {
+    const own = (state) => !!state && state.contrail === 'game';
+    let armed = false, leaving = false;
+    const arm = () => {
+      if (armed) return;
+      armed = true;
+      // A reload finds itself on the entry already.
+      if (!own(history.state)) history.pushState({ contrail: 'game' }, '');
+    };
+    for (const type of ['pointerdown', 'touchend', 'keydown']) addEventListener(type, arm, { capture: true });
+    addEventListener('popstate', (e) => {
+      if (leaving || own(e.state) || window.contrailGameOver) return;
+      history.pushState({ contrail: 'game' }, '');
+      Module._contrail_web_back();
+    });
+    // The player asked to leave (the game's Quit): the page goes back past its own entry.
+    return () => {
+      leaving = true;
+      if (armed && history.length > 2) history.go(-2);
+    };
+  }
+
+  // Held sideways, a phone shows the game as a strip: the page covers it
+  // (the game pauses under the cover) until the phone is upright again.
+  function watchSideways() {
+    const coarse = matchMedia('(pointer: coarse)');
+    const turn = document.getElementById('turn');
+    let shown = false;
+    const check = () => {
+      const sideways = coarse.matches && innerWidth > innerHeight;
+      if (sideways === shown || window.contrailGameOver) return;
+      shown = sideways;
+      if (turn) {
+        turn.querySelector('h1').textContent = kTurnText;
+        turn.hidden = !sideways;
+      }
+      Module._contrail_web_cover(sideways ? 1 : 0);
+    };
+    addEventListener('resize', check);
+    addEventListener('orientationchange', check);
+    check();
+  }
+
+  // The first Play on a phone asks for the whole screen, upright; a browser
+  // that refuses either leaves the page as it is.
+  function askFullscreen() {
+    if (!matchMedia('(pointer: coarse)').matches) return;
+    const root = document.documentElement;
+    if (!root.requestFullscreen || document.fullscreenElement) return;
+    window.contrailFullscreenAsked = true;
+    root.requestFullscreen({ navigationUI: 'hide' })
+      .then(() => (screen.orientation && screen.orientation.lock ? screen.orientation.lock('portrait') : null))
+      .catch(() => {});
+  }
+
   async function runGame() {
     const dir = await mountStore('contrail');
     window.contrailAudio = makeAudio();
@@ -120,7 +211,20 @@
       window.contrailFirstFrameMs = performance.now();
     };
     window.contrailNoWebGL = () => say('This browser cannot draw the game (it needs WebGL 2).');
-    window.contrailGameEnded = () => say('Thanks for playing.');
+    const leave = catchBack();
+    window.contrailFirstPlay = askFullscreen;
+    window.contrailGameEnded = (consented) => {
+      window.contrailGameOver = true;
+      const turn = document.getElementById('turn');
+      if (turn) turn.hidden = true;
+      if (!consented) {
+        // Nothing was stored, so a fresh start asks again.
+        cover('gate', kDeclinedTitle, kDeclinedText, kDeclinedButton, () => location.reload());
+        return;
+      }
+      cover('gate', kLeftTitle, '', kLeftButton, () => location.reload());
+      leave();
+    };
     // The page hidden or closed: what the game saved reaches the store.
     addEventListener('pagehide', () => saveStore());
     const args = ['--data-dir', dir];
@@ -132,6 +236,7 @@
     }
     const code = runMain(args);
     if (code !== 0) say('The game could not start.');
+    else if (!window.contrailGameOver) watchSideways();
   }
 
   // The game's sound: one audio context, started by the first touch, click or

@@ -1,5 +1,8 @@
 #include "app/game_session.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -8,8 +11,10 @@
 #include <vector>
 
 #include "app/data_home.h"
+#include "app/game_keys.h"
 #include "app/json_line.h"
 #include "app/state_line.h"
+#include "app/stop_signals.h"
 #include "app/trace_sources.h"
 #include "content/scene_builder.h"
 #include "engine/application.h"
@@ -18,6 +23,34 @@
 #include "sdk/local_game_services.h"
 
 namespace contrail::app {
+
+namespace {
+
+/// Opens the trace for writing. Never waits in the open: a named pipe that no
+/// program reads is an output that cannot be written, not a hang that holds
+/// the folder's lock for ever.
+std::FILE* OpenTraceFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    const int error = errno;
+    throw OutputError(
+        path + ": cannot write the trace: " +
+        (error == ENXIO ? std::string("no program reads the named pipe") : std::strerror(error)));
+  }
+  // Written as any file is from here on: a reader that is slow makes the
+  // game wait for it, never drops a line.
+  const int flags = ::fcntl(fd, F_GETFL);
+  std::FILE* file = nullptr;
+  if (flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) file = ::fdopen(fd, "w");
+  if (!file) {
+    const int error = errno;
+    ::close(fd);
+    throw OutputError(path + ": cannot write the trace: " + std::strerror(error));
+  }
+  return file;
+}
+
+}  // namespace
 
 GameSession::~GameSession() {
   if (recorder_) recorder_->SessionEnds();
@@ -47,10 +80,9 @@ void GameSession::Prepare() {
           commandLine_.dataDir +
           ": the data folder is in use by another running copy of the game; leaving it to that one");
     case engine::FolderLock::Result::Failed:
-      // A folder where no lock can be made (a read-only one) is still played
-      // from; the saves then report their own failures.
-      std::fprintf(stderr, "contrail: %s\n", problem.c_str());
-      break;
+      // No lock, no play: nothing would keep a second copy out, and two
+      // copies lose each other's coins.
+      throw SetupError(problem + "; the game uses a data folder only while it holds its lock");
   }
 
   nlohmann::json data;
@@ -67,9 +99,7 @@ void GameSession::Prepare() {
     if (commandLine_.trace == "-") {
       traceFile_ = stdout;
     } else {
-      traceFile_ = std::fopen(commandLine_.trace.c_str(), "w");
-      if (!traceFile_)
-        throw SetupError(commandLine_.trace + ": cannot write the trace: " + std::strerror(errno));
+      traceFile_ = OpenTraceFile(commandLine_.trace);
       ownsTraceFile_ = true;
     }
   }
@@ -93,6 +123,7 @@ void GameSession::Build() {
   }
   // A negative balance is no balance the game can have made.
   runtime_->GetPreferences().SetLowerBound("Coin", 0);
+  runtime_->GetPreferences().SetGameKeys(IsGameKey);
   runtime_->GetPreferences().Open((std::filesystem::path(commandLine_.dataDir) / "prefs.json").string());
   try {
     scene_ = content::BuildGameScene(*runtime_, nlohmann::json::parse(sceneText_));
@@ -126,7 +157,7 @@ double GameSession::Time() const { return runtime_->GetTime().time; }
 bool GameSession::QuitRequested() const { return runtime_->GetApplication().QuitRequested(); }
 
 bool GameSession::ShouldStop() const {
-  if (QuitRequested()) return true;
+  if (QuitRequested() || StopSignal() != 0) return true;
   return commandLine_.maxSeconds >= 0 && Time() + 1e-9 >= commandLine_.maxSeconds;
 }
 
@@ -143,11 +174,13 @@ void GameSession::FinishSaving() {
     };
     if (store.scores > 0 && store.others > 0)
       lost.push_back(count(store.scores, "score", "scores") + " and " +
-                     count(store.others, "achievement report", "achievement reports") + " (game_services.db)");
+                     count(store.others, "achievement report", "achievement reports") +
+                     " (game_services.db)");
     else if (store.scores > 0)
       lost.push_back(count(store.scores, "score", "scores") + " (game_services.db)");
     else if (store.others > 0)
-      lost.push_back(count(store.others, "achievement report", "achievement reports") + " (game_services.db)");
+      lost.push_back(count(store.others, "achievement report", "achievement reports") +
+                     " (game_services.db)");
     if (store.Any()) {
       noSpace = noSpace || store.noSpace;
       if (why.empty()) why = store.why;

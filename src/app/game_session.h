@@ -67,7 +67,8 @@ class GameSession {
   void CheckTrace() const;
   /// Game-loop time so far.
   double Time() const;
-  /// The application asked to quit, or --max-seconds is reached.
+  /// The application asked to quit, --max-seconds is reached, or a stop
+  /// signal came (stop_signals.h).
   bool ShouldStop() const;
   bool QuitRequested() const;
 

@@ -14,6 +14,7 @@
 #include "app/replay_api.h"
 #include "app/script.h"
 #include "app/script_runner.h"
+#include "app/stop_signals.h"
 
 namespace contrail::app {
 
@@ -50,6 +51,7 @@ int RunReplay(const CommandLine& cl) {
 
 int RunHeadless(const CommandLine& given) {
   if (!given.replay.empty()) return ReportingErrors([&] { return RunReplay(given); });
+  CatchStopSignals();
   return ReportingErrors([&] {
     // Declared before the session, so the folder outlives everything that writes to it.
     std::optional<ScratchDataFolder> scratch;
@@ -87,6 +89,9 @@ int RunHeadless(const CommandLine& given) {
     }
     session.CheckTrace();
     session.FinishSaving();
+    // Stopped by a signal: everything above ran as at a normal end, and the
+    // status says how the run ended.
+    if (const int signal = StopSignal(); signal != 0) return 128 + signal;
     return 0;
   });
 }

@@ -169,7 +169,8 @@ void ReplayWriter::Keys(uint16_t mask) {
 void ReplayWriter::Touch(uint8_t phase, uint8_t finger, float x, float y) {
   // Most touches land on whole pixels (a mouse's always do): half the bytes.
   const bool whole = finger < 32 && phase < 8 && x >= 0.0f && y >= 0.0f && x <= 65535.0f && y <= 65535.0f &&
-                     static_cast<float>(static_cast<uint16_t>(x)) == x && static_cast<float>(static_cast<uint16_t>(y)) == y;
+                     static_cast<float>(static_cast<uint16_t>(x)) == x &&
+                     static_cast<float>(static_cast<uint16_t>(y)) == y;
   if (whole) {
     Tag(ReplayTag::TouchPixels);
     Byte(static_cast<uint8_t>(phase << 5 | finger));
@@ -299,9 +300,11 @@ bool ReplayBodyReader::NextItem(uint32_t& plainTicks, std::vector<ReplayEvent>& 
       case ReplayTag::Joystick:
       case ReplayTag::Screen:
         ok = in.F32(e.x) && in.F32(e.y) && Finite(e.x) && Finite(e.y);
-        if (ok && e.tag == ReplayTag::Screen && !(e.x >= 1.0f && e.y >= 1.0f && e.x <= 65536.0f && e.y <= 65536.0f))
+        if (ok && e.tag == ReplayTag::Screen &&
+            !(e.x >= 1.0f && e.y >= 1.0f && e.x <= 65536.0f && e.y <= 65536.0f))
           return fail("a screen size out of range");
-        if (ok && e.tag == ReplayTag::Joystick && !(e.x >= -2.0f && e.x <= 2.0f && e.y >= -2.0f && e.y <= 2.0f))
+        if (ok && e.tag == ReplayTag::Joystick &&
+            !(e.x >= -2.0f && e.x <= 2.0f && e.y >= -2.0f && e.y <= 2.0f))
           return fail("a joystick direction out of range");
         break;
       case ReplayTag::Click: {
@@ -373,8 +376,8 @@ bool ParseReplay(std::string_view bytes, ParsedReplay& out, std::string& error) 
     return false;
   }
   if (h.formatVersion != kReplayFormatVersion) {
-    error = "the replay's format is version " + std::to_string(h.formatVersion) + "; this game reads version " +
-            std::to_string(kReplayFormatVersion);
+    error = "the replay's format is version " + std::to_string(h.formatVersion) +
+            "; this game reads version " + std::to_string(kReplayFormatVersion);
     return false;
   }
   uint8_t versionLength = 0;
@@ -391,7 +394,8 @@ bool ParseReplay(std::string_view bytes, ParsedReplay& out, std::string& error) 
   uint32_t coins = 0, bodyLength = 0;
   if (!in.U64(h.dataHash) || !in.U64(h.seed) || !in.Byte(joystick) || !in.F32(h.screenWidth) ||
       !in.F32(h.screenHeight) || !in.F32(h.adVideoSeconds) || !in.F32(h.adLoadSeconds) || !in.U32(h.ticks) ||
-      !in.F32(h.result.surviveSeconds) || !in.U32(coins) || !in.U64(h.result.stateHash) || !in.U32(bodyLength)) {
+      !in.F32(h.result.surviveSeconds) || !in.U32(coins) || !in.U64(h.result.stateHash) ||
+      !in.U32(bodyLength)) {
     error = cut;
     return false;
   }

@@ -29,23 +29,23 @@ inline constexpr uint32_t kReplayCheckpointTicks = 60;
 /// between frames, the ad network's settings); `In` events are the input the
 /// tick itself polled (keys that went down, touches that began or ended).
 enum class ReplayTag : uint8_t {
-  Tick = 0,         // ends one tick's events; the tick runs
-  SteerNone = 1,    // pre
-  SteerLeft = 2,    // pre
-  SteerRight = 3,   // pre
-  Joystick = 4,     // pre: f32 x, f32 y
-  FocusOff = 5,     // pre
-  FocusOn = 6,      // pre
-  ZeroTick = 7,     // the tick is of no time (a window without the focus idling)
-  Click = 8,        // pre: u8 length, the button's object name
-  Keys = 9,         // in: u16 mask of keys that went down
-  Touch = 10,       // in: u8 phase, u8 finger, f32 x, f32 y
-  Screen = 11,      // pre: f32 width, f32 height
-  AdsReady = 12,    // pre: u8 placement (0 rewarded, 1 interstitial), u8 on
-  AdsNext = 13,     // pre: u8 result (0 finished, 1 skipped, 2 failed)
-  Checkpoint = 14,  // after the tick: u32 low half of the state hash
-  TouchPixels = 15, // in: u8 phase << 5 | finger, u16 x, u16 y (a touch on whole pixels, finger < 32)
-  End = 255,        // the game ended after the events before it
+  Tick = 0,          // ends one tick's events; the tick runs
+  SteerNone = 1,     // pre
+  SteerLeft = 2,     // pre
+  SteerRight = 3,    // pre
+  Joystick = 4,      // pre: f32 x, f32 y
+  FocusOff = 5,      // pre
+  FocusOn = 6,       // pre
+  ZeroTick = 7,      // the tick is of no time (a window without the focus idling)
+  Click = 8,         // pre: u8 length, the button's object name
+  Keys = 9,          // in: u16 mask of keys that went down
+  Touch = 10,        // in: u8 phase, u8 finger, f32 x, f32 y
+  Screen = 11,       // pre: f32 width, f32 height
+  AdsReady = 12,     // pre: u8 placement (0 rewarded, 1 interstitial), u8 on
+  AdsNext = 13,      // pre: u8 result (0 finished, 1 skipped, 2 failed)
+  Checkpoint = 14,   // after the tick: u32 low half of the state hash
+  TouchPixels = 15,  // in: u8 phase << 5 | finger, u16 x, u16 y (a touch on whole pixels, finger < 32)
+  End = 255,         // the game ended after the events before it
 };
 
 struct ReplayResult {
@@ -151,7 +151,8 @@ bool ParseReplay(std::string_view bytes, ParsedReplay& out, std::string& error);
 /// Walks a checked body item by item.
 class ReplayBodyReader {
  public:
-  explicit ReplayBodyReader(const std::vector<uint8_t>& body) : p_(body.data()), end_(body.data() + body.size()) {}
+  explicit ReplayBodyReader(const std::vector<uint8_t>& body)
+      : p_(body.data()), end_(body.data() + body.size()) {}
   /// The next item: the plain ticks before it, then its events up to a Tick
   /// or the End (included as the last event). False at the body's end or
   /// where the bytes are not an item (`error` says why).

@@ -1,10 +1,13 @@
 #include "app/replay_recorder.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include "app/replay_state.h"
 #include "engine/application.h"
@@ -32,10 +35,23 @@ bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 /// Writes `bytes` to `path` whole or not at all: a crash leaves the old file.
 bool WriteWhole(const fs::path& path, const std::vector<uint8_t>& bytes) {
   const fs::path temp = path.string() + ".new";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush()) return false;
+  // The temporary is the game's own file, made here: whatever stands at its
+  // name (a link out of the folder, a named pipe that would hang the open)
+  // goes first, and the open never follows a link.
+  ::unlink(temp.c_str());
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool ok = true;
+  for (size_t done = 0; ok && done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0) ok = false;
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return false;
   }
   std::error_code ec;
   fs::rename(temp, path, ec);
@@ -54,8 +70,8 @@ long long BestMillis(const fs::path& p) {
 
 }  // namespace
 
-ReplayRecorder::ReplayRecorder(engine::Runtime& runtime, const content::GameScene& scene, std::string designerData,
-                               std::string replaysDir)
+ReplayRecorder::ReplayRecorder(engine::Runtime& runtime, const content::GameScene& scene,
+                               std::string designerData, std::string replaysDir)
     : runtime_(runtime),
       scene_(scene),
       designerData_(std::move(designerData)),
@@ -67,6 +83,10 @@ ReplayRecorder::ReplayRecorder(engine::Runtime& runtime, const content::GameScen
 }
 
 ReplayRecorder::~ReplayRecorder() {
+  // What was posted is on the disk before the recorder goes.
+  runtime_.GetDiskWriter().Drain();
+  runtime_.GetDiskWriter().Forget(this);
+  ReportWriteFailure();
   if (scene_.gameMode) {
     scene_.gameMode->onGameBegan.Remove(GameBegan::From<&ReplayRecorder::OnGameBegan>(this));
     scene_.gameMode->onGameEnded.Remove(GameEnded::From<&ReplayRecorder::OnGameEnded>(this));
@@ -225,11 +245,31 @@ void ReplayRecorder::Finish() {
 
 void ReplayRecorder::Save() {
   if (replaysDir_.empty()) return;
+  ReportWriteFailure();
+  // The files are written by the disk writer's thread: no frame waits for
+  // the disk. The job carries its own copy of the bytes and the names.
+  const long long ms = static_cast<long long>(header_.result.surviveSeconds * 1000.0);
+  char name[64];
+  std::snprintf(name, sizeof name, "best-%09lld-%" PRIu64 ".replay", ms, header_.seed);
+  runtime_.GetDiskWriter().Post(this, 0, [&](engine::DiskJob& job) {
+    job.text.assign(reinterpret_cast<const char*>(last_.data()), last_.size());
+    job.text2 = replaysDir_;
+    job.text2 += '\n';
+    job.text2 += name;
+    job.number = ms;
+  });
+}
+
+void ReplayRecorder::RunDiskJob(engine::DiskJob& job) {
+  const size_t cut = job.text2.find('\n');
+  const fs::path dir(job.text2.substr(0, cut));
+  const std::string name = job.text2.substr(cut + 1);
+  const std::vector<uint8_t> bytes(job.text.begin(), job.text.end());
   std::error_code ec;
-  const fs::path dir(replaysDir_);
   fs::create_directories(dir, ec);
-  if (!WriteWhole(dir / "last.replay", last_)) {
-    engine::LogError("Replay: cannot write {}", (dir / "last.replay").string());
+  if (!WriteWhole(dir / "last.replay", bytes)) {
+    std::lock_guard lock(failureMutex_);
+    failure_ = "cannot write " + (dir / "last.replay").string();
     return;
   }
   // The ten best by survive time: this one joins them if it beats the
@@ -239,17 +279,24 @@ void ReplayRecorder::Save() {
     const long long ms = BestMillis(entry.path());
     if (ms >= 0) best.emplace_back(ms, entry.path());
   }
-  const long long ms = static_cast<long long>(header_.result.surviveSeconds * 1000.0);
-  std::sort(best.begin(), best.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-  if (best.size() < kBestReplaysKept || ms > best.back().first) {
-    char name[64];
-    std::snprintf(name, sizeof name, "best-%09lld-%" PRIu64 ".replay", ms, header_.seed);
-    if (WriteWhole(dir / name, last_)) {
-      best.emplace_back(ms, dir / name);
-      std::sort(best.begin(), best.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  const auto slowestLast = [](const auto& a, const auto& b) { return a.first > b.first; };
+  std::sort(best.begin(), best.end(), slowestLast);
+  if (best.size() < kBestReplaysKept || job.number > best.back().first) {
+    if (WriteWhole(dir / name, bytes)) {
+      best.emplace_back(job.number, dir / name);
+      std::sort(best.begin(), best.end(), slowestLast);
     }
   }
   for (size_t i = kBestReplaysKept; i < best.size(); ++i) fs::remove(best[i].second, ec);
+}
+
+void ReplayRecorder::ReportWriteFailure() {
+  std::string failure;
+  {
+    std::lock_guard lock(failureMutex_);
+    failure.swap(failure_);
+  }
+  if (!failure.empty()) engine::LogError("Replay: {}", failure);
 }
 
 void ReplayRecorder::SetAsideDamaged(const std::string& replaysDir) {
@@ -269,7 +316,8 @@ void ReplayRecorder::SetAsideDamaged(const std::string& replaysDir) {
       if (!fs::exists(aside, ec)) break;
     }
     fs::rename(p, aside, ec);
-    engine::LogError("Replay: {} cannot be read ({}); kept aside as {}", p.string(), error, aside.filename().string());
+    engine::LogError("Replay: {} cannot be read ({}); kept aside as {}", p.string(), error,
+                     aside.filename().string());
   }
 }
 

@@ -62,7 +62,8 @@ uint64_t GameStateHash(engine::Runtime& runtime, const content::GameScene& scene
     for (const engine::SceneObject* m : scene.spawner->spawnedObjects) h.Transform(*m);
   }
   if (scene.obstacles) {
-    for (const engine::SceneObject* o : scene.obstacles->SpawnedObstacles()) h.Vec(o->GetTransform().Position());
+    for (const engine::SceneObject* o : scene.obstacles->SpawnedObstacles())
+      h.Vec(o->GetTransform().Position());
   }
   h.Add(runtime.GetRandom().StateDigest());
   return h.h;

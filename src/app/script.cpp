@@ -6,6 +6,8 @@
 #include <limits>
 #include <sstream>
 
+#include "engine/shown_text.h"
+
 namespace contrail::app {
 
 namespace {
@@ -40,7 +42,7 @@ bool ParseCount(const std::string& s, long long& out) {
 
 std::string QuotedWord(const std::string& word) {
   constexpr size_t kShown = 40;
-  return "'" + (word.size() > kShown ? word.substr(0, kShown) + "..." : word) + "'";
+  return "'" + engine::ShownText(word, kShown) + "'";
 }
 
 std::vector<ScriptCommand> ParseScript(const std::string& text, const std::string& fileName) {
@@ -115,7 +117,7 @@ std::vector<ScriptCommand> ParseScript(const std::string& text, const std::strin
     } else if (cmd == "focus") {
       expectArgs(1, "focus on|off");
       c.kind = CommandKind::Focus;
-      if (w[1] != "on" && w[1] != "off") fail("focus needs on or off, got '" + w[1] + "'");
+      if (w[1] != "on" && w[1] != "off") fail("focus needs on or off, got " + QuotedWord(w[1]));
       c.number = w[1] == "on" ? 1 : 0;
     } else if (cmd == "ads") {
       if (w.size() >= 2 && w[1] == "ready") {

@@ -158,7 +158,8 @@ void ScriptRunner::Execute(const ScriptCommand& c) {
     case CommandKind::AdsNext:
       if (!scene.adNetwork) fail("the scene has no simulated ad network");
       scene.adNetwork->SetNextRewardedResult(c.word);
-      if (session_.Recorder()) session_.Recorder()->NoteAdsNext(static_cast<uint8_t>(scene.adNetwork->NextRewardedResult()));
+      if (session_.Recorder())
+        session_.Recorder()->NoteAdsNext(static_cast<uint8_t>(scene.adNetwork->NextRewardedResult()));
       break;
     case CommandKind::State:
       session_.WriteState();

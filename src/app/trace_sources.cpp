@@ -3,8 +3,8 @@
 #include <string>
 
 #include "engine/application.h"
-#include "game/game_mode.h"
 #include "engine/audio.h"
+#include "game/game_mode.h"
 #include "sdk/analytics_log.h"
 #include "sdk/local_game_services.h"
 #include "sdk/simulated_ad_network.h"

@@ -23,15 +23,15 @@
   X(CreateRGBSurfaceWithFormatFrom) X(CreateWindow) X(Delay) X(DestroyWindow) X(FreeSurface)              \
   X(GameControllerClose) X(GameControllerFromInstanceID)                                                    \
   X(GameControllerGetJoystick) X(GameControllerGetStringForButton) X(GameControllerName)                    \
-  X(GameControllerOpen) X(GameControllerRumble) X(GetCurrentVideoDriver) X(GetError) X(GetKeyName)          \
-  X(GetPerformanceCounter) X(GetPerformanceFrequency) X(GetWindowPosition) X(GetWindowSize)                 \
+  X(GameControllerOpen) X(GameControllerRumble) X(GetCurrentVideoDriver) X(GetDisplayBounds) X(GetDisplayUsableBounds) X(GetError) X(GetKeyName) X(GetNumVideoDisplays)          \
+  X(GetPerformanceCounter) X(GetPerformanceFrequency) X(GetWindowDisplayIndex) X(GetWindowPosition) X(GetWindowSize)                 \
   X(GL_CreateContext) X(GL_DeleteContext) X(GL_GetDrawableSize) X(GL_MakeCurrent) X(GL_SetAttribute)        \
   X(GL_SetSwapInterval) X(GL_SwapWindow) X(HapticClose) X(HapticOpen) X(HapticRumbleInit)                   \
   X(HapticRumblePlay) X(HapticRumbleSupported) X(InitSubSystem) X(IsGameController)                         \
   X(JoystickAttachVirtual) X(JoystickDetachVirtual) X(JoystickFromInstanceID)                               \
-  X(JoystickGetDeviceInstanceID) X(JoystickInstanceID) X(JoystickSetVirtualButton) X(NumHaptics)            \
+  X(JoystickGetDeviceInstanceID) X(JoystickInstanceID) X(JoystickSetVirtualAxis) X(JoystickSetVirtualButton) X(NumHaptics)            \
   X(NumJoysticks) X(OpenURL) X(PollEvent) X(PumpEvents) X(QuitSubSystem) X(RWFromConstMem) X(SetHint)       \
-  X(SetWindowFullscreen) X(SetWindowIcon) X(SetWindowMinimumSize) X(SetWindowPosition) X(SetWindowSize)     \
+  X(SetWindowBordered) X(SetWindowFullscreen) X(SetWindowIcon) X(SetWindowMinimumSize) X(SetWindowPosition) X(SetWindowSize)     \
   X(WaitEventTimeout) X(WasInit) X(CloseAudioDevice) X(GetAudioDeviceStatus) X(OpenAudioDevice)             \
   X(PauseAudioDevice)
 // clang-format on

@@ -1,5 +1,6 @@
 #include "desktop/desktop_runner.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -7,18 +8,20 @@
 #include <iterator>
 #include <memory>
 #include <string>
-#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "app/frame_steps.h"
+#include "app/game_keys.h"
 #include "app/game_session.h"
+#include "app/replay_api.h"
+#include "app/replay_watch.h"
 #include "app/script.h"
 #include "app/script_runner.h"
 #include "content/app_icon.h"
-#include "core/game_events_system.h"
-#include "core/game_mode_event.h"
 #include "content/font_data.h"
 #include "content/procedural_sounds.h"
+#include "core/game_events_system.h"
+#include "core/game_mode_event.h"
 #include "desktop/desktop_libraries.h"
 #include "desktop/desktop_window.h"
 #include "desktop/frame_pacer.h"
@@ -32,6 +35,8 @@
 #include "engine/preferences.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
+#include "engine/scene_object.h"
+#include "game/game_mode.h"
 #include "missiles/spawn_enemy_controller.h"
 #include "render/gl_renderer.h"
 #include "sdk/simulated_ad_network.h"
@@ -84,17 +89,16 @@ struct RememberedWindow {
 };
 
 /// Read straight from the preferences file, which the game opens (and
-/// reports on, when damaged) only once the window is there.
+/// reports on, when damaged) only once the window is there. Read as the game
+/// reads it: within its bounds, and never from a pipe put in its place.
 RememberedWindow ReadRememberedWindow(const std::string& dataDir) {
   RememberedWindow r;
-  std::ifstream in(std::filesystem::path(dataDir) / "prefs.json");
-  if (!in) return r;
-  const nlohmann::json prefs = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
-  if (!prefs.is_object() || !prefs.contains("int") || !prefs["int"].is_object()) return r;
-  const nlohmann::json& ints = prefs["int"];
+  engine::Preferences prefs;
+  prefs.SetGameKeys(IsGameKey);
+  if (!prefs.Peek((std::filesystem::path(dataDir) / "prefs.json").string())) return r;
   auto get = [&](const char* key, int& out) {
-    if (!ints.contains(key) || !ints[key].is_number_integer()) return false;
-    out = ints[key].get<int>();
+    if (!prefs.HasKey(key)) return false;
+    out = prefs.GetInt(key, out);
     return true;
   };
   get(kWindowWidth, r.width);
@@ -144,10 +148,12 @@ class WindowFrontEnd final : public FrontEnd {
   void TakeEvents() override {
     SDL_Event e;
     // While paused, sleep in the event queue instead of spinning.
-    bool have = paused_ ? sdl::WaitEventTimeout(&e, 100) != 0 : sdl::PollEvent(&e) != 0;
+    idle_ = Idle();
+    bool have = paused_ || idle_ ? sdl::WaitEventTimeout(&e, kIdleWaitMs) != 0 : sdl::PollEvent(&e) != 0;
     while (have) {
       HandleEvent(e);
       input_.HandleEvent(e);
+      lastEvent_ = Seconds();
       have = sdl::PollEvent(&e) != 0;
     }
   }
@@ -156,7 +162,7 @@ class WindowFrontEnd final : public FrontEnd {
 
   float BeginFrame() override {
     audio_.Update(Seconds());
-    if (paused_) {
+    if (paused_ || idle_) {
       // The game stands still (the scene pauses it); its interface still
       // answers and draws, at the pace of the event wait.
       pacer_.Resume();
@@ -169,7 +175,12 @@ class WindowFrontEnd final : public FrontEnd {
     return scripted_ ? kHeadlessFrame : realSeconds;
   }
 
-  void ApplyScreenSize(engine::Runtime& rt) override { render::ApplyScreenSize(rt, window_.Viewport()); }
+  void ApplyScreenSize(engine::Runtime& rt) override {
+    // A watched replay keeps the screen it was played on: its layout is part
+    // of what the game did.
+    if (!keepScreen_) render::ApplyScreenSize(rt, window_.Viewport());
+  }
+  void KeepScreenSize() { keepScreen_ = true; }
 
   void PlaySounds(engine::Runtime& rt) override {
     // A paused game is silent (the device is paused too).
@@ -198,7 +209,7 @@ class WindowFrontEnd final : public FrontEnd {
   /// Between two frames: the wait the frame rate asks for (a paused game
   /// waits in the event queue instead).
   void WaitForNextFrame() {
-    if (paused_) return;
+    if (paused_ || idle_) return;
     const double wait = pacer_.WaitBeforeNextFrame(Seconds());
     if (wait > 0.0005) sdl::Delay(static_cast<Uint32>(wait * 1000.0));
   }
@@ -248,6 +259,21 @@ class WindowFrontEnd final : public FrontEnd {
     }
   }
 
+  /// A game paused under its popup, with nothing moving: no countdown, and
+  /// no event for a moment (a popup's opening has played out). It draws a few
+  /// times a second, and at once when an event comes.
+  bool Idle() const {
+    if (scripted_ || !rt_.GetScene().GamePaused()) return false;
+    const contrail::content::GameScene& scene = scene_;
+    if (!scene.gameMode || !scene.gameMode->IsGameStarted) return false;
+    if (countdown_ && countdown_->ActiveInHierarchy()) return false;
+    return Seconds() - lastEvent_ > kStillAfterSeconds;
+  }
+
+  // What idles, and how slowly.
+  static constexpr int kIdleWaitMs = 250;
+  static constexpr double kStillAfterSeconds = 0.5;
+
   engine::Runtime& rt_;
   contrail::content::GameScene& scene_;
   DesktopWindow& window_;
@@ -263,13 +289,79 @@ class WindowFrontEnd final : public FrontEnd {
   // Without the focus the game stands still (the scene's pause) and the loop
   // idles: the interface still draws, a few times a second.
   bool paused_ = false;
+  bool keepScreen_ = false;
+  bool idle_ = false;
+  double lastEvent_ = 0.0;
+  const engine::SceneObject* countdown_ = rt_.GetScene().Find("ResumeCountdown");
   std::vector<uint8_t> pixels_;
+};
+
+/// The watch screen's driver in a window: the player's keys, pad and taps
+/// go to the watch's controls, never into the watched game.
+class WindowWatch final : public FrameDriver {
+ public:
+  WindowWatch(ReplayWatch& watch, SdlInputSource& input, engine::Runtime& rt)
+      : watch_(watch), input_(input), rt_(rt) {}
+  bool BeforeTick() override {
+    frame_.touches.clear();
+    frame_.down.fill(false);
+    input_.Poll(frame_);
+    watch_.Control(
+        ReplayWatch::ControlsFrom(frame_, rt_.GetInput().ScreenWidth(), rt_.GetInput().ScreenHeight()));
+    return watch_.BeforeTick();
+  }
+  bool TicksItself() const override { return true; }
+  void Tick(float seconds) override { watch_.Tick(seconds); }
+
+ private:
+  ReplayWatch& watch_;
+  SdlInputSource& input_;
+  engine::Runtime& rt_;
+  engine::InputFrame frame_;
+};
+
+/// A data folder of the watch's own, removed after: watching changes nothing
+/// of the player's.
+struct WatchFolder {
+  std::string path;
+  WatchFolder() {
+    std::error_code ec;
+    std::string pattern = (std::filesystem::temp_directory_path(ec) / "contrail-watch-XXXXXX").string();
+    if (char* made = mkdtemp(pattern.data())) path = made;
+    std::ofstream(std::filesystem::path(path) / "prefs.json")
+        << R"({"int":{"IsPolicySigned":1,"IsFirstLaunch":1,"MusicOn":1,"SoundsOn":1,"VibroOn":1},"float":{},"string":{}})";
+  }
+  ~WatchFolder() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
 };
 
 int Run(const CommandLine& cl, const DesktopOptions& options) {
   std::vector<ScriptCommand> commands;
   const std::string scriptName = cl.script == "-" ? "<stdin>" : cl.script;
   if (!cl.script.empty()) commands = ParseScript(ReadScriptText(cl.script), scriptName);
+
+  // --replay FILE: the window watches it.
+  std::string replayBytes;
+  ParsedReplay replay;
+  std::unique_ptr<WatchFolder> watchFolder;
+  CommandLine sessionLine = cl;
+  const bool watching = !cl.replay.empty();
+  if (watching) {
+    std::string error;
+    if (!ReadReplayFile(cl.replay, replayBytes, error)) {
+      std::cerr << "contrail: " << error << "\n";
+      return 2;
+    }
+    if (!ParseReplay(replayBytes, replay, error)) {
+      std::cerr << "contrail: " << cl.replay << ": " << error << "\n";
+      return 2;
+    }
+    watchFolder = std::make_unique<WatchFolder>();
+    sessionLine.dataDir = watchFolder->path;
+    sessionLine.recordReplays = false;
+  }
 
   std::vector<uint8_t> systemFont;
   const uint8_t* fontData = options.fontData;
@@ -294,19 +386,27 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
     // The remembered window, read before the game opens its preferences (a
     // damaged file is the game's to report and set aside).
     const RememberedWindow remembered = ReadRememberedWindow(cl.dataDir);
-    if (remembered.width >= 180 && remembered.height >= 320 && remembered.width <= 16384 &&
-        remembered.height <= 16384) {
+    if (remembered.width >= kSmallestWidth && remembered.height >= kSmallestHeight &&
+        remembered.width <= 16384 && remembered.height <= 16384) {
       windowOptions.width = remembered.width;
       windowOptions.height = remembered.height;
+      windowOptions.remembered = true;
       windowOptions.placed = remembered.placed;
       windowOptions.x = remembered.x;
       windowOptions.y = remembered.y;
     }
     windowOptions.fullscreen = remembered.fullscreen;
   }
+  if (watching) {
+    windowOptions.width = static_cast<int>(std::clamp(replay.Header().screenWidth, 180.0f, 4096.0f));
+    windowOptions.height = static_cast<int>(std::clamp(replay.Header().screenHeight, 320.0f, 4096.0f));
+    windowOptions.placed = false;
+    windowOptions.fullscreen = false;
+  }
   if (cl.windowWidth > 0) {
     windowOptions.width = cl.windowWidth;
     windowOptions.height = cl.windowHeight;
+    windowOptions.remembered = false;
     windowOptions.placed = false;
     windowOptions.fullscreen = false;
   }
@@ -328,10 +428,16 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
   // The renderer goes before the window's context does, and the session (the
   // scene and the audio device) before SDL shuts down, hence the order here.
   std::unique_ptr<render::GlRenderer> renderer = std::make_unique<render::GlRenderer>(fontData, fontSize);
-  GameSession session(cl, [&](engine::Runtime& rt) {
+  // Watching, the player's input reaches the watch alone; the game gets the
+  // replay's through the runtime's headless source.
+  std::unique_ptr<SdlInputSource> watchInput;
+  GameSession session(sessionLine, [&](engine::Runtime& rt) {
     auto source = std::make_unique<SdlInputSource>(window->Viewport());
     input = source.get();
-    rt.GetInput().SetSource(std::move(source));
+    if (watching)
+      watchInput = std::move(source);
+    else
+      rt.GetInput().SetSource(std::move(source));
     auto sound = std::make_unique<SdlAudioBackend>();
     audio = sound.get();
     rt.SetAudioBackend(std::move(sound));
@@ -342,6 +448,24 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
   });
   engine::Runtime& rt = session.Runtime();
   contrail::content::GameScene& scene = session.Scene();
+  if (watching) {
+    std::string error;
+    input->SetBindings(&rt.GetInput().Bindings());
+    if (!ReplayFitsThisGame(replay.Header(), session.DesignerData(), error)) {
+      std::cerr << "contrail: " << cl.replay << ": " << error << "\n";
+      return 2;
+    }
+    ReplayWatch watch(session, replay);
+    if (!watch.Start(error)) {
+      std::cerr << "contrail: " << cl.replay << ": " << error << "\n";
+      return 2;
+    }
+    WindowFrontEnd frontEnd(session, *window, *renderer, *input, *audio, *app, /*scripted=*/false);
+    frontEnd.KeepScreenSize();
+    WindowWatch driver(watch, *input, rt);
+    while (RunFrame(session, frontEnd, &driver)) frontEnd.WaitForNextFrame();
+    return 0;
+  }
   input->SetSteeringAreas(scene.leftArea, scene.rightArea);
   input->SetJoystick(scene.joystick);
   input->SetPlayButton(&rt.GetScene(), "PlayButton");
@@ -369,7 +493,8 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
     // be saved is kept and tried again meanwhile.
     if (rt.GetDiskWriter().TakeDiskFullNotice())
       contrail::GameEventsSystem<contrail::GameModeEvent, std::string>::Instance().Raise(
-          contrail::GameModeEvent::ShowToast, "The disk is full: your progress will be saved once there is room");
+          contrail::GameModeEvent::ShowToast,
+          "The disk is full: your progress will be saved once there is room");
     frontEnd.WaitForNextFrame();
   }
   // --window and --fullscreen hold for one run: the remembered window stays.

@@ -11,8 +11,9 @@
 namespace desktop {
 
 struct DesktopOptions {
-  int width = 540;
-  int height = 960;
+  /// 0: the largest portrait window the display has room for.
+  int width = 0;
+  int height = 0;
   /// Not shown on screen (automated runs that only want the screenshots).
   bool hidden = false;
   /// TrueType bytes for the interface; when not given, the font bundled in

@@ -1,9 +1,11 @@
 #include "desktop/desktop_window.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 #include "desktop/desktop_libraries.h"
+#include "desktop/window_manager.h"
 #include "engine/log.h"
 
 namespace desktop {
@@ -13,7 +15,22 @@ bool Set(const char* name) {
   const char* value = std::getenv(name);
   return value && *value;
 }
+
+// The window's class (X11) and app ID (Wayland): the desktop entry's ID, so
+// docks and task bars tie the window to the entry and its icon. A class the
+// player set stays.
+constexpr const char* kDesktopEntryId = "com.contrail.game";
 }  // namespace
+
+std::vector<ScreenArea> DesktopWindow::UsableAreas() {
+  std::vector<ScreenArea> areas;
+  const int count = sdl::GetNumVideoDisplays();
+  for (int i = 0; i < count; ++i) {
+    SDL_Rect r{};
+    if (sdl::GetDisplayUsableBounds(i, &r) == 0 && r.w > 0 && r.h > 0) areas.push_back({r.x, r.y, r.w, r.h});
+  }
+  return areas;
+}
 
 std::unique_ptr<DesktopWindow> DesktopWindow::Open(const Options& options, std::string& error) {
   if (!LoadDesktopLibraries(error)) return nullptr;
@@ -26,6 +43,8 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const Options& options, std::
   sdl::SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   // Losing focus pauses the game instead of shrinking a fullscreen window away.
   sdl::SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  setenv("SDL_VIDEO_X11_WMCLASS", kDesktopEntryId, 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", kDesktopEntryId, 0);
   if (sdl::InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = std::string("no display: ") + sdl::GetError();
     return nullptr;
@@ -50,14 +69,17 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const Options& options, std::
   sdl::GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-  const int x = options.placed ? options.x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
-  const int y = options.placed ? options.y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
-  w->window_ = sdl::CreateWindow(options.title.c_str(), x, y, options.width, options.height, flags);
+  WindowPlace place{options.width, options.height, options.placed, options.x, options.y};
+  if (options.width <= 0 || options.height <= 0 || options.remembered)
+    place = PlanWindow(place, UsableAreas());
+  const int x = place.placed ? place.x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+  const int y = place.placed ? place.y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+  w->window_ = sdl::CreateWindow(options.title.c_str(), x, y, place.width, place.height, flags);
   if (!w->window_) {
     error = std::string("no window: ") + sdl::GetError();
     return nullptr;
   }
-  sdl::SetWindowMinimumSize(w->window_, 180, 320);
+  sdl::SetWindowMinimumSize(w->window_, kSmallestWidth, kSmallestHeight);
   if (options.iconSize > 0 &&
       options.iconRgba.size() >= static_cast<size_t>(options.iconSize) * options.iconSize * 4) {
     // SDL copies the pixels; the surface only lends them.
@@ -118,11 +140,36 @@ void DesktopWindow::WindowedPlace(int& x, int& y, int& width, int& height) const
 void DesktopWindow::ToggleFullscreen() {
   if (!fullscreen_) WindowedPlace(windowedX_, windowedY_, windowedW_, windowedH_);
   fullscreen_ = !fullscreen_;
-  if (sdl::SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+  // A bare X server keeps the window as it was while SDL takes it for the
+  // display's size (the picture would be drawn for a window that is not
+  // there): the window is moved and sized instead, and its events bring the
+  // real size.
+  if (covering_ || (fullscreen_ && !WindowManagerMakesFullscreen(window_))) {
+    CoverDisplay(fullscreen_);
+  } else if (sdl::SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
     engine::LogError("Fullscreen could not be switched: {}", sdl::GetError());
     fullscreen_ = !fullscreen_;
   }
   Refresh();
+}
+
+void DesktopWindow::CoverDisplay(bool cover) {
+  covering_ = cover;
+  if (cover) {
+    SDL_Rect r{};
+    if (sdl::GetDisplayBounds(std::max(0, sdl::GetWindowDisplayIndex(window_)), &r) != 0) {
+      engine::LogError("Fullscreen could not be switched: {}", sdl::GetError());
+      covering_ = fullscreen_ = false;
+      return;
+    }
+    sdl::SetWindowBordered(window_, SDL_FALSE);
+    sdl::SetWindowPosition(window_, r.x, r.y);
+    sdl::SetWindowSize(window_, r.w, r.h);
+  } else {
+    sdl::SetWindowBordered(window_, SDL_TRUE);
+    sdl::SetWindowSize(window_, windowedW_, windowedH_);
+    sdl::SetWindowPosition(window_, windowedX_, windowedY_);
+  }
 }
 
 void DesktopWindow::Swap() { sdl::GL_SwapWindow(window_); }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/window_placement.h"
 #include "render/game_viewport.h"
 
 namespace desktop {
@@ -16,8 +17,13 @@ namespace desktop {
 class DesktopWindow {
  public:
   struct Options {
+    /// 0: the game's first window, the largest portrait one the display has
+    /// room for (tests and benchmarks ask for a size of their own).
     int width = 540;
     int height = 960;
+    /// The size and place were remembered from an earlier run: kept only
+    /// where they still fit a display (window_placement.h).
+    bool remembered = false;
     /// Where the window's top-left corner goes; unset: centred.
     bool placed = false;
     int x = 0;
@@ -51,17 +57,24 @@ class DesktopWindow {
   /// The window's size and place on the desktop while not fullscreen.
   void WindowedPlace(int& x, int& y, int& width, int& height) const;
   bool Fullscreen() const { return fullscreen_; }
+  /// The usable areas of the displays now (the primary one first).
+  static std::vector<ScreenArea> UsableAreas();
   /// Whether the buffer swap waits for the display.
   bool VsyncOn() const { return vsync_; }
   void Swap();
 
  private:
   DesktopWindow() = default;
+  /// Fullscreen without a window manager: the window covers its display
+  /// itself, and comes back to its windowed place after.
+  void CoverDisplay(bool cover);
 
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
   render::GameViewport viewport_;
   bool fullscreen_ = false;
+  // Fullscreen by covering the display (no window manager to ask).
+  bool covering_ = false;
   bool vsync_ = false;
   // The windowed place, kept while fullscreen so it can be remembered.
   int windowedX_ = 0, windowedY_ = 0, windowedW_ = 0, windowedH_ = 0;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stb_image_write.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -81,9 +82,13 @@ bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int wid
     engine::LogError("Screenshot {} could not be written", path);
     return false;
   }
-  // Into the data folder, never through a link left where the file goes.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-  bool ok = fd >= 0;
+  // Into the data folder, never through a link left where the file goes,
+  // and never into a named pipe there (its open would hang the frame).
+  const int fd =
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  struct stat st {};
+  bool ok = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (fd >= 0 && !ok) errno = EINVAL;
   for (size_t done = 0; ok && done < png.size();) {
     const ssize_t n = ::write(fd, png.data() + done, png.size() - done);
     if (n < 0 && errno == EINTR) continue;

@@ -127,8 +127,10 @@ void DiskWriter::WantRetry(DiskSink* sink) {
 
 void DiskWriter::Run() {
   using Clock = std::chrono::steady_clock;
-  const auto groupGap = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kGroupSeconds));
-  const auto retryGap = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kRetrySeconds));
+  const auto groupGap =
+      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kGroupSeconds));
+  const auto retryGap =
+      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kRetrySeconds));
   // The first group nobody waits for gathers the first second's jobs.
   Clock::time_point lastGroup = Clock::now();
   Clock::time_point lastRetry = Clock::now();

@@ -147,11 +147,11 @@ class DiskWriter {
   std::condition_variable wake_;
   std::condition_variable done_;
   std::vector<DiskJob> ring_;
-  std::vector<DiskJob> group_;           // writer side: the jobs of the group running
-  std::vector<DiskSink*> groupSinks_;    // writer side: the sinks of that group
-  std::recursive_mutex retryMutex_;      // held while retries run
-  std::vector<DiskSink*> retry_;         // under retryMutex_
-  std::vector<DiskSink*> spaceGivers_;   // under retryMutex_
+  std::vector<DiskJob> group_;          // writer side: the jobs of the group running
+  std::vector<DiskSink*> groupSinks_;   // writer side: the sinks of that group
+  std::recursive_mutex retryMutex_;     // held while retries run
+  std::vector<DiskSink*> retry_;        // under retryMutex_
+  std::vector<DiskSink*> spaceGivers_;  // under retryMutex_
   size_t head_ = 0;
   size_t count_ = 0;
   uint64_t posted_ = 0;

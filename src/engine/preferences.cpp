@@ -14,14 +14,14 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
 
 #include "engine/bounded_file.h"
 #include "engine/detail/utf8.h"
-#include "engine/json_text.h"
 #include "engine/log.h"
+#include "engine/preferences_text.h"
+#include "engine/shown_text.h"
 #include "engine/std_compat.h"
 
 namespace engine {
@@ -33,15 +33,6 @@ namespace {
 // After a failed automatic save, wait this many frames before the next try.
 constexpr int kRetryFrames = 120;
 
-/// The double that prints shortest while still reading back as `f`.
-double FloatForJson(float f) {
-  const std::string shortest = fmt::format("{}", f);
-  const double d = std::strtod(shortest.c_str(), nullptr);
-  // Near the top of the range the shortest text can lie just past FLT_MAX.
-  if (std::fabs(d) > std::numeric_limits<float>::max()) return static_cast<double>(f);
-  return static_cast<float>(d) == f ? d : static_cast<double>(f);
-}
-
 bool SameValue(const std::variant<int32_t, float, std::string>& a,
                const std::variant<int32_t, float, std::string>& b) {
   if (a.index() != b.index()) return false;
@@ -50,105 +41,10 @@ bool SameValue(const std::variant<int32_t, float, std::string>& a,
   return a == b;
 }
 
-/// A value as an error message quotes it: at most a short prefix, and a
-/// nested value only by its kind (its depth is bounded, its size is not).
-std::string Shown(const nlohmann::json& v) {
-  constexpr size_t kShown = 40;
-  if (v.is_array()) return "an array";
-  if (v.is_object()) return "an object";
-  std::string text = v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  if (text.size() > kShown) text = text.substr(0, kShown) + "...";
-  return text;
-}
-
 std::string ShortText(std::string text) {
   constexpr size_t kShown = 160;
   if (text.size() > kShown) text = text.substr(0, kShown) + "...";
   return text;
-}
-
-struct BelowBound {
-  std::string key;
-  int32_t value;
-  int32_t min;
-};
-
-/// Reads `text` as a preferences file into `out`; throws std::runtime_error
-/// saying what is wrong. Integers below their bound are left out and listed
-/// in `below`.
-template <class Map>
-void Parse(const std::string& text, Map& out, const std::vector<std::pair<std::string, int32_t>>& bounds,
-           std::vector<BelowBound>& below) {
-  nlohmann::json doc;
-  try {
-    // Nothing deeper than a preferences file can be is built at all, so a
-    // value nested thousands deep costs neither stack nor memory.
-    doc = nlohmann::json::parse(text, [](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
-      if ((event == nlohmann::json::parse_event_t::object_start ||
-           event == nlohmann::json::parse_event_t::array_start) &&
-          depth >= Preferences::kMaxDepth)
-        throw std::runtime_error(fmt::format("values nested more than {} deep", Preferences::kMaxDepth));
-      return true;
-    });
-  } catch (const nlohmann::json::exception& e) {
-    throw std::runtime_error(ShortText(fmt::format("not valid JSON: {}", e.what())));
-  }
-  if (!doc.is_object()) throw std::runtime_error("the top level is not a JSON object");
-  for (auto it = doc.begin(); it != doc.end(); ++it) {
-    const std::string& kind = it.key();
-    if (kind != "int" && kind != "float" && kind != "string")
-      throw std::runtime_error(
-          ShortText(fmt::format("unexpected member \"{}\" (expected int, float and string)", kind)));
-    if (!it->is_object()) throw std::runtime_error(fmt::format("\"{}\" is not an object", kind));
-    for (auto kv = it->begin(); kv != it->end(); ++kv) {
-      const std::string& key = kv.key();
-      const std::string shownKey = key.size() > 40 ? key.substr(0, 40) + "..." : key;
-      const nlohmann::json& v = kv.value();
-      std::variant<int32_t, float, std::string> value;
-      if (kind == "int") {
-        bool ok = false;
-        if (v.is_number_unsigned()) {
-          const auto u = v.get<uint64_t>();
-          ok = u <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max());
-          if (ok) value = static_cast<int32_t>(u);
-        } else if (v.is_number_integer()) {
-          const auto s = v.get<int64_t>();
-          ok = s >= std::numeric_limits<int32_t>::min() && s <= std::numeric_limits<int32_t>::max();
-          if (ok) value = static_cast<int32_t>(s);
-        }
-        if (!ok)
-          throw std::runtime_error(
-              fmt::format("int.{}: expected a 32-bit integer, found {}", shownKey, Shown(v)));
-        const int32_t i = std::get<int32_t>(value);
-        bool low = false;
-        for (const auto& [boundKey, min] : bounds)
-          if (boundKey == key && i < min) {
-            below.push_back({key, i, min});
-            low = true;
-          }
-        if (low) continue;
-      } else if (kind == "float") {
-        bool ok = false;
-        if (v.is_number()) {
-          const double d = v.get<double>();
-          // Anything that rounds to a finite float is one: up to FLT_MAX plus half a step.
-          constexpr double kMax = std::numeric_limits<float>::max();
-          constexpr double kLimit = kMax + 0x1p103;
-          ok = std::isfinite(d) && std::fabs(d) < kLimit;
-          if (ok) value = static_cast<float>(std::clamp(d, -kMax, kMax));
-        }
-        if (!ok)
-          throw std::runtime_error(
-              fmt::format("float.{}: expected a finite float, found {}", shownKey, Shown(v)));
-      } else {
-        if (!v.is_string())
-          throw std::runtime_error(fmt::format("string.{}: expected a text, found {}", shownKey, Shown(v)));
-        value = v.get<std::string>();
-      }
-      if (!out.emplace(key, std::move(value)).second)
-        throw std::runtime_error(fmt::format("key \"{}\" is stored under two kinds", shownKey));
-    }
-  }
 }
 
 bool WriteAll(int fd, const char* data, size_t size) {
@@ -185,6 +81,7 @@ void Preferences::Open(const std::string& filePath) {
   // No retry of the old file runs once the store is bound anew.
   if (writer_) writer_->Forget(this);
   values_.clear();
+  otherKeys_ = 0;
   dirty_ = false;
   durableRequested_ = false;
   retryCountdown_ = 0;
@@ -225,19 +122,21 @@ void Preferences::Open(const std::string& filePath) {
   }
   if (problem.empty()) {
     Map loaded;
-    std::vector<BelowBound> below;
+    PreferencesReadResult read;
     try {
-      Parse(text, loaded, lowerBounds_, below);
+      ReadPreferencesText(text, readRules_, loaded, read);
       values_ = std::move(loaded);
-      if (!below.empty()) {
+      otherKeys_ = read.otherKeys;
+      if (!read.below.empty()) {
         std::string what;
-        for (const BelowBound& b : below)
-          what += fmt::format("{}int.{} is {}, below {}", what.empty() ? "" : ", ", ShortText(b.key), b.value,
-                              b.min);
+        for (const PreferencesReadResult::BelowBound& b : read.below)
+          what += fmt::format("{}int.{} is {}, below {}", what.empty() ? "" : ", ", ShownText(b.key, 160),
+                              b.value, b.min);
         KeepCopyAside(text, what);
         // The file without the damaged values replaces it at the next save.
         dirty_ = true;
       }
+      if (read.overflowCount > 0) KeepOverflowAside(read.overflow, read.overflowCount);
       return;
     } catch (const std::exception& e) {
       problem = fmt::format("is not a preferences file ({})", e.what());
@@ -278,6 +177,55 @@ void Preferences::KeepCopyAside(const std::string& text, const std::string& what
   }
   LogError("Preferences: {}: {}; dropped the damaged values (the file could not be copied aside)", path_,
            what);
+}
+
+void Preferences::KeepOverflowAside(const std::string& text, size_t count) {
+  for (int n = 1; n < 100000; ++n) {
+    const std::string aside = fmt::format("{}.overflow-{}", path_, n);
+    const int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      break;
+    }
+    const bool ok = WriteAll(fd, text.data(), text.size()) && ::fsync(fd) == 0;
+    ::close(fd);
+    if (ok) {
+      LogError("Preferences: {} holds more than the {} keys the game keeps; kept the {} others aside in {}",
+               path_, kMaxKeys, count, aside);
+      // The file without them replaces it at the next save.
+      dirty_ = true;
+      return;
+    }
+    ::unlink(aside.c_str());
+    break;
+  }
+  // Saving now would drop what could not be kept aside: the file stays as it is.
+  writable_ = false;
+  LogError(
+      "Preferences: {} holds more than the {} keys the game keeps, and the {} others could not be kept "
+      "aside; the file is left as it is and this run's changes will not be saved",
+      path_, kMaxKeys, count);
+}
+
+bool Preferences::Peek(const std::string& filePath) {
+  values_.clear();
+  otherKeys_ = 0;
+  std::string text;
+  std::string problem;
+  std::error_code ec;
+  if (fs::status(filePath, ec).type() != fs::file_type::regular ||
+      !ReadBoundedFile(filePath, kMaxFileBytes, text, problem))
+    return false;
+  Map loaded;
+  PreferencesReadResult read;
+  try {
+    ReadPreferencesText(text, readRules_, loaded, read);
+  } catch (const std::exception&) {
+    return false;
+  }
+  values_ = std::move(loaded);
+  otherKeys_ = read.otherKeys;
+  return true;
 }
 
 void Preferences::SetAside(const std::string& what) {
@@ -333,6 +281,16 @@ void Preferences::Put(std::string_view key, Value value) {
     if (SameValue(it->second, value)) return;
     it->second = std::move(value);
   } else {
+    if (!IsGameKey(key)) {
+      if (otherKeys_ >= kMaxKeys) {
+        LogError(
+            "Preferences: \"{}\" was not stored: the store holds {} keys besides the game's own, the most it "
+            "keeps",
+            ShownText(key, 40), otherKeys_);
+        return;
+      }
+      ++otherKeys_;
+    }
     values_.emplace(std::string(key), std::move(value));
   }
   dirty_ = true;
@@ -359,6 +317,7 @@ void Preferences::SetString(std::string_view key, std::string_view value) {
 void Preferences::DeleteKey(std::string_view key) {
   auto it = values_.find(key);
   if (it == values_.end()) return;
+  if (!IsGameKey(key)) --otherKeys_;
   values_.erase(it);
   dirty_ = true;
 }
@@ -366,6 +325,7 @@ void Preferences::DeleteKey(std::string_view key) {
 void Preferences::DeleteAll() {
   if (values_.empty()) return;
   values_.clear();
+  otherKeys_ = 0;
   dirty_ = true;
 }
 
@@ -376,23 +336,7 @@ void Preferences::BuildText() {
   // any it held before.
   constexpr size_t kSaveTextRoom = 2048;
   if (saveText_.capacity() < kSaveTextRoom) saveText_.reserve(kSaveTextRoom);
-  if (WriteSimpleDocument()) return;
-  nlohmann::ordered_json ints = nlohmann::ordered_json::object();
-  nlohmann::ordered_json floats = nlohmann::ordered_json::object();
-  nlohmann::ordered_json texts = nlohmann::ordered_json::object();
-  for (const auto& [key, value] : values_) {
-    if (const int32_t* i = std::get_if<int32_t>(&value))
-      ints[key] = *i;
-    else if (const float* f = std::get_if<float>(&value))
-      floats[key] = FloatForJson(*f);
-    else
-      texts[key] = std::get<std::string>(value);
-  }
-  nlohmann::ordered_json doc = nlohmann::ordered_json::object();
-  doc["int"] = std::move(ints);
-  doc["float"] = std::move(floats);
-  doc["string"] = std::move(texts);
-  saveText_ = doc.dump() + "\n";
+  WritePreferencesText(values_, saveText_);
 }
 
 bool Preferences::Save() {
@@ -496,9 +440,12 @@ void Preferences::SaveIfDirty() {
 bool Preferences::WriteMakingRoom(const std::string& text, std::string& error) {
   if (WriteFile(text, error)) return true;
   if (!IsNoSpaceError(writeErrno_)) return false;
-  // The saves come first: what the log holds goes before them.
+  // The saves come first: what the log holds goes before them, a piece at a
+  // time, until the save fits or nothing is left to give.
   writer_->NoteDiskFull();
-  return writer_->FreeSpaceForSave() && WriteFile(text, error);
+  while (writer_->FreeSpaceForSave())
+    if (WriteFile(text, error)) return true;
+  return false;
 }
 
 bool Preferences::SaveBeforeExit(std::string& why, bool& noSpace) {
@@ -582,40 +529,6 @@ bool Preferences::RetryDiskWork() {
     lastWriteFailed_ = false;
   }
   return false;
-}
-
-bool Preferences::WriteSimpleDocument() {
-  for (const auto& [key, value] : values_) {
-    if (std::holds_alternative<float>(value) || !IsAsciiText(key)) return false;
-    if (const std::string* text = std::get_if<std::string>(&value); text && !IsAsciiText(*text)) return false;
-  }
-  saveText_.clear();
-  saveText_ += "{\"int\":{";
-  bool first = true;
-  for (const auto& [key, value] : values_) {
-    const int32_t* i = std::get_if<int32_t>(&value);
-    if (!i) continue;
-    if (!first) saveText_ += ',';
-    first = false;
-    AppendJsonText(saveText_, key);
-    saveText_ += ':';
-    char digits[16];
-    const auto written = std::to_chars(digits, digits + sizeof digits, *i);
-    saveText_.append(digits, written.ptr);
-  }
-  saveText_ += "},\"float\":{},\"string\":{";
-  first = true;
-  for (const auto& [key, value] : values_) {
-    const std::string* text = std::get_if<std::string>(&value);
-    if (!text) continue;
-    if (!first) saveText_ += ',';
-    first = false;
-    AppendJsonText(saveText_, key);
-    saveText_ += ':';
-    AppendJsonText(saveText_, *text);
-  }
-  saveText_ += "}}\n";
-  return true;
 }
 
 bool Preferences::WriteFile(const std::string& text, std::string& error) {

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "engine/disk_writer.h"
+#include "engine/preferences_text.h"
 
 namespace engine {
 
@@ -25,9 +27,12 @@ class Preferences final : private DiskSink {
  public:
   /// The largest preferences file read: a real one holds a few hundred bytes.
   static constexpr size_t kMaxFileBytes = 16u << 20;
-  /// Deeper than this a value is damaged without further reading (a real
-  /// file nests two objects deep).
-  static constexpr int kMaxDepth = 8;
+  /// The most keys the store keeps besides the game's own (a real file
+  /// holds a few dozen in all). Past it, a file's other keys are kept aside
+  /// in FILE.overflow-N, a preferences file of their own, and a new key that
+  /// is not the game's is refused with an error. A value nested deeper than the
+  /// file's own two objects is damage, found without reading further.
+  static constexpr size_t kMaxKeys = 10000;
 
   Preferences() = default;
   /// Saves what is still unsaved, so a normal shutdown keeps the last changes.
@@ -41,13 +46,25 @@ class Preferences final : private DiskSink {
   /// An integer below `min` under `key` is a damaged value: on Open the file
   /// is kept aside as it is, the value is dropped and an error is logged.
   /// Call before Open.
-  void SetLowerBound(std::string key, int32_t min) { lowerBounds_.emplace_back(std::move(key), min); }
+  void SetLowerBound(std::string key, int32_t min) {
+    readRules_.lowerBounds.emplace_back(std::move(key), min);
+  }
+  /// The keys the game itself stores, which the bound on keys never sets
+  /// aside or refuses. Call before Open.
+  void SetGameKeys(std::function<bool(std::string_view)> isGameKey) {
+    readRules_.isGameKey = std::move(isGameKey);
+  }
 
   /// Binds the store to `filePath` and loads it. A missing file gives an empty
   /// store (its folder is created); a file that is not a preferences file is
   /// renamed aside to FILE.damaged-N, an error is logged, and the store starts
   /// empty. Whatever the store held before is replaced.
   void Open(const std::string& filePath);
+  /// Loads `filePath` into the store, which stays memory-only: nothing is
+  /// written, set aside or logged. False (and an empty store) when the file
+  /// is missing or not a preferences file. For a look at the file before
+  /// the game opens it (the desktop's remembered window).
+  bool Peek(const std::string& filePath);
   /// The bound file, empty when memory-only.
   const std::string& FilePath() const { return path_; }
 
@@ -94,8 +111,8 @@ class Preferences final : private DiskSink {
   void Flush();
 
  private:
-  using Value = std::variant<int32_t, float, std::string>;
-  using Map = std::map<std::string, Value, std::less<>>;
+  using Value = PreferenceValue;
+  using Map = PreferenceMap;
 
   void Put(std::string_view key, Value value);
   /// Builds saveText_ from the values.
@@ -114,20 +131,23 @@ class Preferences final : private DiskSink {
   void HandOver();
   void RemoveStaleTemporaries();
   void KeepCopyAside(const std::string& text, const std::string& what);
-  /// Writes the document into saveText_ without building a JSON tree, the
-  /// same text the tree would give. False (nothing written) for values it
-  /// leaves to the tree: floats, and text beyond ASCII.
-  bool WriteSimpleDocument();
+  /// Writes the keys past the bound to FILE.overflow-N (or, failing that,
+  /// leaves the file as it is for this run).
+  void KeepOverflowAside(const std::string& text, size_t count);
   void SetAside(const std::string& what);
 
+  bool IsGameKey(std::string_view key) const { return readRules_.isGameKey && readRules_.isGameKey(key); }
+
   Map values_;
+  /// Keys of values_ that are not the game's own.
+  size_t otherKeys_ = 0;
   std::string path_;
   std::string folderPath_;  // synced after the rename
   std::string saveText_;    // kept between saves, so a save allocates nothing
   bool dirty_ = false;
   bool durableRequested_ = false;
   DiskWriter* writer_ = nullptr;
-  std::vector<std::pair<std::string, int32_t>> lowerBounds_;
+  PreferencesReadRules readRules_{{}, kMaxKeys, {}};
 
   /// Shared with the writer thread, under handOffMutex_.
   std::mutex handOffMutex_;
@@ -137,7 +157,7 @@ class Preferences final : private DiskSink {
   std::string failedText_;       // the last text whose write failed (writer thread)
   std::string backgroundError_;  // a background failure not reported yet
   bool lastWriteFailed_ = false;
-  bool lastWriteNoSpace_ = false;  // that failure was a full disk
+  bool lastWriteNoSpace_ = false;         // that failure was a full disk
   std::atomic<uint64_t> tempCounter_{0};  // the last temporary's number
   std::string tempName_;  // used by one thread at a time: the writer's, or without one the caller's
   int writeErrno_ = 0;    // the last failed WriteFile's errno; likewise

@@ -1,7 +1,5 @@
 #include "flight/input_controller.h"
 
-#include <algorithm>
-
 #include "engine/joystick.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
@@ -22,11 +20,26 @@ void InputController::OnCreate() {
   if (!_movement) engine::LogError("InputController on {} has no Movement beside it.", Object().Name());
 }
 
-void InputController::Press(ContorInput side) { _inputQueue.insert(_inputQueue.begin(), side); }
+// The queue is kept newest last as runs of presses of one side: a press adds
+// to the last run or starts one, and a release, which lifts every press of
+// its side, leaves only the other side's presses, one run at most. Both cost
+// the same whatever the queue holds, so no run of script lines or touches
+// slows with the square of its length.
+void InputController::Press(ContorInput side) {
+  if (_inputQueue.empty() || _inputQueue.back().side != side) _inputQueue.push_back({side, 0});
+  ++_inputQueue.back().count;
+  ++held_[static_cast<size_t>(side)];
+}
 
 void InputController::Release(ContorInput side) {
-  // One release lifts every press of that side, whichever finger made it.
-  _inputQueue.erase(std::remove(_inputQueue.begin(), _inputQueue.end(), side), _inputQueue.end());
+  // One release lifts every press of that side, whichever finger made it; a
+  // side not held leaves the queue as it is.
+  if (held_[static_cast<size_t>(side)] == 0) return;
+  held_[static_cast<size_t>(side)] = 0;
+  const ContorInput other = side == ContorInput::Left ? ContorInput::Right : ContorInput::Left;
+  const size_t otherHeld = held_[static_cast<size_t>(other)];
+  _inputQueue.clear();
+  if (otherHeld > 0) _inputQueue.push_back({other, otherHeld});
 }
 
 void InputController::TurnLeftStarted() { Press(ContorInput::Left); }
@@ -36,7 +49,7 @@ void InputController::TurnRightEnded() { Release(ContorInput::Right); }
 
 float InputController::AreaSteering(float dt) const {
   if (_inputQueue.empty()) return 0.0f;
-  const float sign = _inputQueue.front() == ContorInput::Left ? -1.0f : 1.0f;
+  const float sign = _inputQueue.back().side == ContorInput::Left ? -1.0f : 1.0f;
   return dt * ConstTimeTurnMult * TurnResponsiveness * sign;
 }
 

@@ -2,6 +2,8 @@
 /// Turns the player's touch areas or joystick into the plane engine's
 /// steering value, once per physics step.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -41,17 +43,26 @@ class InputController : public engine::Behaviour {
   void TurnRightStarted();
   void TurnRightEnded();
 
-  /// Sides held now, the most recent press first.
-  const std::vector<ContorInput>& InputQueue() const { return _inputQueue; }
+  /// Presses of one side in a row, in the queue of sides held.
+  struct PressRun {
+    ContorInput side;
+    size_t count;
+  };
+  /// Sides held now, the most recent press last, as runs of presses.
+  const std::vector<PressRun>& InputQueue() const { return _inputQueue; }
   /// The side the physics steps steer to: -1 left, 1 right, 0 none.
   int SteeringSide() const {
     if (_inputQueue.empty()) return 0;
-    return _inputQueue.front() == ContorInput::Left ? -1 : 1;
+    return _inputQueue.back().side == ContorInput::Left ? -1 : 1;
   }
   /// Holds exactly `side` (a replay re-simulating what a game's steps read).
   void SetSteeringSide(int side) {
     _inputQueue.clear();
-    if (side != 0) _inputQueue.push_back(side < 0 ? ContorInput::Left : ContorInput::Right);
+    held_ = {};
+    if (side == 0) return;
+    const ContorInput held = side < 0 ? ContorInput::Left : ContorInput::Right;
+    _inputQueue.push_back({held, 1});
+    held_[static_cast<size_t>(held)] = 1;
   }
   /// The stick's direction in world axes at the last joystick step.
   const engine::Vec3& Direction() const { return direction; }
@@ -71,7 +82,9 @@ class InputController : public engine::Behaviour {
 
   Movement* _movement = nullptr;
   bool _isControlledWithJoystick = true;
-  std::vector<ContorInput> _inputQueue;
+  std::vector<PressRun> _inputQueue;
+  /// Presses of each side (by its value) in the queue.
+  std::array<size_t, 2> held_{};
   engine::Vec3 direction{0.0f};
   bool reportedMissingJoystick = false;
 

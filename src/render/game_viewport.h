@@ -15,16 +15,17 @@ struct PixelRect {
   friend bool operator==(const PixelRect&, const PixelRect&) = default;
 };
 
-/// The game is laid out for a phone held upright. A window of about that
-/// shape is used whole; a window much wider (a landscape monitor, fullscreen)
-/// or much taller shows the game in the middle at the widest or tallest
-/// shape it supports, with bars beside it, so the interface keeps its
-/// proportions and stays on screen whatever the window.
+/// The game is laid out for a phone held upright. A window of that shape or
+/// narrower is used whole; a wider one (a landscape monitor, fullscreen) or a
+/// much taller one shows the game in the middle at the widest (9:16) or
+/// tallest shape it supports, the world's picture continued beside it, so
+/// the interface keeps its portrait layout (nothing crosses the title) and
+/// stays on screen whatever the window.
 class GameViewport {
  public:
   /// Narrowest and widest width / height shapes shown without bars.
   float minAspect = 9.0f / 22.0f;
-  float maxAspect = 3.0f / 4.0f;
+  float maxAspect = 9.0f / 16.0f;
 
   /// `windowPoints` is the window's size in the units of its events,
   /// `drawablePixels` the size of what is drawn (bigger on high-density screens).

@@ -22,6 +22,11 @@
 
 namespace render {
 
+namespace {
+// One texel of the picture beyond the screen for this many of the screen's pixels each way.
+constexpr int kBeyondShrink = 32;
+}  // namespace
+
 GlRenderer::GlRenderer(const uint8_t* fontData, size_t fontSize) {
   font_ = std::make_unique<FontAtlas>(fontData, fontSize);
   meshProgram_ = std::make_unique<Program>(shaders::kMeshVs, shaders::kMeshFs);
@@ -138,7 +143,10 @@ void GlRenderer::Render(const engine::Scene& scene, const GameViewport& viewport
     DrawMeshes(scene, *camera);
     DrawTrails(scene, *camera);
     DrawParticles(*camera);
-    if (offscreen) EndScene();
+    if (offscreen) {
+      EndScene();
+      DrawBeyondScreen(drawable);
+    }
   } else {
     gl::ClearColor(0.1f, 0.1f, 0.12f, 1.0f);
     gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -176,7 +184,11 @@ void GlRenderer::FreeSceneTargets() {
   gl::DeleteFramebuffers(1, &msFbo_);
   gl::DeleteRenderbuffers(1, &msColor_);
   gl::DeleteRenderbuffers(1, &msDepth_);
+  gl::DeleteFramebuffers(1, &sceneReadFbo_);
+  gl::DeleteFramebuffers(1, &beyondFbo_);
+  gl::DeleteTextures(1, &beyondTexture_);
   sceneFbo_ = sceneTexture_ = msFbo_ = msColor_ = msDepth_ = 0;
+  sceneReadFbo_ = beyondFbo_ = beyondTexture_ = 0;
   sceneWidth_ = sceneHeight_ = 0;
 }
 
@@ -279,6 +291,71 @@ void GlRenderer::EndScene() {
   gl::DrawArrays(GL_TRIANGLES, 0, 3);
   gl::BindVertexArray(0);
   gl::DepthMask(GL_TRUE);
+}
+
+void GlRenderer::DrawBeyondScreen(engine::Vec2 drawable) {
+  const int width = static_cast<int>(drawable.x), height = static_cast<int>(drawable.y);
+  const bool sides = screen_.x > 0 || screen_.x + screen_.width < width;
+  const bool ends = screen_.y > 0 || screen_.y + screen_.height < height;
+  if ((!sides && !ends) || !sceneTexture_) return;
+
+  if (!beyondTexture_) {
+    gl::GenTextures(1, &beyondTexture_);
+    gl::BindTexture(GL_TEXTURE_2D, beyondTexture_);
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, std::max(2, sceneWidth_ / kBeyondShrink),
+                   std::max(2, sceneHeight_ / kBeyondShrink), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_MIRRORED_REPEAT);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_MIRRORED_REPEAT);
+    gl::GenFramebuffers(1, &beyondFbo_);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, beyondFbo_);
+    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, beyondTexture_, 0);
+    gl::GenFramebuffers(1, &sceneReadFbo_);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, sceneReadFbo_);
+    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneTexture_, 0);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+  const int shrunkWidth = std::max(2, sceneWidth_ / kBeyondShrink);
+  const int shrunkHeight = std::max(2, sceneHeight_ / kBeyondShrink);
+  gl::Disable(GL_SCISSOR_TEST);
+  gl::BindFramebuffer(GL_READ_FRAMEBUFFER, sceneReadFbo_);
+  gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, beyondFbo_);
+  gl::BlitFramebuffer(0, 0, sceneWidth_, sceneHeight_, 0, 0, shrunkWidth, shrunkHeight, GL_COLOR_BUFFER_BIT,
+                      GL_LINEAR);
+  gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+
+  gl::Viewport(0, 0, width, height);
+  gl::Disable(GL_DEPTH_TEST);
+  gl::DepthMask(GL_FALSE);
+  gl::Disable(GL_BLEND);
+  const Program& p = *screenProgram_;
+  gl::UseProgram(p.id);
+  gl::Uniform1f(p["uSky"], 0.0f);
+  gl::Uniform1f(p["uBeyond"], 1.0f);
+  gl::ActiveTexture(GL_TEXTURE0);
+  gl::BindTexture(GL_TEXTURE_2D, beyondTexture_);
+  gl::Uniform1i(p["uScene"], 0);
+  gl::Uniform2i(p["uOrigin"], screen_.x, screen_.y);
+  gl::Uniform2f(p["uScreenSize"], static_cast<float>(screen_.width), static_cast<float>(screen_.height));
+  gl::BindVertexArray(emptyVao_);
+  // The bars only: left and right of the screen, below and above it.
+  gl::Enable(GL_SCISSOR_TEST);
+  const PixelRect bars[] = {
+      {0, 0, screen_.x, height},
+      {screen_.x + screen_.width, 0, width - screen_.x - screen_.width, height},
+      {screen_.x, 0, screen_.width, screen_.y},
+      {screen_.x, screen_.y + screen_.height, screen_.width, height - screen_.y - screen_.height}};
+  for (const PixelRect& bar : bars) {
+    if (bar.width <= 0 || bar.height <= 0) continue;
+    gl::Scissor(bar.x, bar.y, bar.width, bar.height);
+    gl::DrawArrays(GL_TRIANGLES, 0, 3);
+  }
+  gl::BindVertexArray(0);
+  gl::Uniform1f(p["uBeyond"], 0.0f);
+  gl::DepthMask(GL_TRUE);
+  gl::Viewport(screen_.x, screen_.y, screen_.width, screen_.height);
+  gl::Scissor(screen_.x, screen_.y, screen_.width, screen_.height);
 }
 
 void GlRenderer::ReadScreen(const GameViewport& viewport, std::vector<uint8_t>& rgba, int& width,

@@ -124,6 +124,10 @@ class GlRenderer {
   bool BeginScene();
   void EndScene();
   void FreeSceneTargets();
+  /// The window beyond the game's screen (a landscape window's sides): the
+  /// world's picture continued, mirrored at the screen's edges, blurred and
+  /// dimmed, without the interface.
+  void DrawBeyondScreen(engine::Vec2 drawable);
   void DrawInterface(const engine::Scene& scene);
   void DrawPreviews(const engine::SceneObject& host, const engine::Rect& rect, const PixelRect* clip);
   void DrawGui();
@@ -175,6 +179,9 @@ class GlRenderer {
   unsigned sceneFbo_ = 0, sceneTexture_ = 0;
   unsigned msFbo_ = 0, msColor_ = 0, msDepth_ = 0;
   int sceneWidth_ = 0, sceneHeight_ = 0;
+  // The world's picture, shrunk to a few texels: stretched over the window
+  // beyond the screen, its filtering is the blur.
+  unsigned sceneReadFbo_ = 0, beyondFbo_ = 0, beyondTexture_ = 0;
   bool sceneMultisampled_ = false;
   bool sceneFailed_ = false;
   std::unique_ptr<FontAtlas> font_;

@@ -203,6 +203,8 @@ uniform vec4 uZenith;
 uniform sampler2D uScene;
 uniform ivec2 uOrigin;
 uniform float uSmooth;
+uniform float uBeyond;
+uniform vec2 uScreenSize;
 out vec4 fragColor;
 // Whole texels only: filtered reads cost a software rasteriser far more.
 vec3 At(ivec2 p) { return texelFetch(uScene, clamp(p, ivec2(0), textureSize(uScene, 0) - 1), 0).rgb; }
@@ -214,6 +216,14 @@ void main() {
     vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
     float t = clamp(dir.y * 2.2, 0.0, 1.0);
     fragColor = vec4(mix(uHorizon.rgb, uZenith.rgb, sqrt(t)), 1.0);
+    return;
+  }
+  if (uBeyond > 0.5) {
+    // The shrunk picture, mirrored past the screen's edges by its wrapping:
+    // the ground goes on, soft and a little darker than the game.
+    vec2 uv = (gl_FragCoord.xy - vec2(uOrigin)) / uScreenSize;
+    vec3 c = texture(uScene, uv).rgb;
+    fragColor = vec4(mix(c, vec3(Luma(c)), 0.2) * 0.82, 1.0);
     return;
   }
   ivec2 p = ivec2(gl_FragCoord.xy) - uOrigin;

@@ -1,9 +1,9 @@
 #include "sdk/analytics_log.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <fmt/format.h>
 #include <unistd.h>
 
 #include <algorithm>

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "engine/bounded_file.h"
+#include "engine/disk_writer.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
 #include "sdk/store_memory.h"
@@ -39,7 +40,8 @@ constexpr const char* kAddStepsSql =
     "ON CONFLICT (id) DO UPDATE SET steps = steps + excluded.steps";
 // Steps are added once per report: the report's id is noted first, and the
 // steps go in only when the note is new.
-constexpr const char* kNoteStepsSql = "INSERT INTO step_reports (report_id) VALUES (?1) ON CONFLICT DO NOTHING";
+constexpr const char* kNoteStepsSql =
+    "INSERT INTO step_reports (report_id) VALUES (?1) ON CONFLICT DO NOTHING";
 // Unlocked as Achievement::Unlocked() sees it: a time that is not empty.
 constexpr const char* kIsUnlockedSql = "SELECT length(unlocked_at) > 0 FROM achievements WHERE id = ?1";
 
@@ -49,9 +51,16 @@ constexpr const char* kIsUnlockedSql = "SELECT length(unlocked_at) > 0 FROM achi
 /// must outlive the statement object (every caller binds its own arguments).
 class Statement {
  public:
-  Statement(sqlite3* db, const char* sql) : db_(db), owned_(true) {
+  Statement(sqlite3* db, const char* sql) : Statement(db, sql, Quiet{}) {
+    quiet_ = false;
+    if (db_ && !stmt_) engine::LogError("Game services: cannot prepare a statement: {}", sqlite3_errmsg(db_));
+  }
+  /// Tells nothing of a failure: the caller reads SQLite's error (a busy
+  /// file at the start is waited for, not an error; the writer's thread
+  /// never logs).
+  struct Quiet {};
+  Statement(sqlite3* db, const char* sql, Quiet) : db_(db), owned_(true), quiet_(true) {
     if (db_ && sqlite3_prepare_v2(db_, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
-      engine::LogError("Game services: cannot prepare a statement: {}", sqlite3_errmsg(db_));
       sqlite3_finalize(stmt_);
       stmt_ = nullptr;
     }
@@ -85,7 +94,7 @@ class Statement {
     if (!stmt_) return false;
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_DONE || rc == SQLITE_ROW) return true;
-    engine::LogError("Game services: cannot write to the database: {}", sqlite3_errmsg(db_));
+    if (!quiet_) engine::LogError("Game services: cannot write to the database: {}", sqlite3_errmsg(db_));
     return false;
   }
   int64_t Int(int col) { return sqlite3_column_int64(stmt_, col); }
@@ -99,6 +108,7 @@ class Statement {
   sqlite3* db_;
   sqlite3_stmt* stmt_ = nullptr;
   bool owned_;
+  bool quiet_ = false;
 };
 
 std::string FreeAsideName(const std::string& path) {
@@ -176,11 +186,13 @@ GameServicesStore::Health GameServicesStore::CreateSchema(std::string& foreign) 
   auto failure = [this] {
     const int code = sqlite3_errcode(db_) & 0xff;
     if (code == SQLITE_BUSY || code == SQLITE_LOCKED) return Health::Busy;
+    if (code == SQLITE_FULL || (code == SQLITE_IOERR && engine::IsNoSpaceError(sqlite3_system_errno(db_))))
+      return Health::NoRoom;
     return code == SQLITE_NOTADB || code == SQLITE_CORRUPT ? Health::Damaged : Health::Unusable;
   };
   // A file that is not a database, or a damaged one, fails here.
   {
-    Statement check(db_, "PRAGMA quick_check");
+    Statement check(db_, "PRAGMA quick_check", Statement::Quiet{});
     if (!check) return failure();
     if (!check.Row()) return failure();
     if (check.Text(0) != "ok") return Health::Damaged;
@@ -198,7 +210,7 @@ GameServicesStore::Health GameServicesStore::CreateSchema(std::string& foreign) 
         {"index", "scores_by_board"},
         {"index", "scores_by_report"},
     };
-    Statement objects(db_, "SELECT type, name FROM sqlite_schema");
+    Statement objects(db_, "SELECT type, name FROM sqlite_schema", Statement::Quiet{});
     if (!objects) return failure();
     size_t found = 0;
     while (objects.Row()) {
@@ -228,7 +240,7 @@ GameServicesStore::Health GameServicesStore::CreateSchema(std::string& foreign) 
   sqlite3_exec(db_, complete ? "PRAGMA synchronous = NORMAL" : "PRAGMA synchronous = OFF", nullptr, nullptr,
                nullptr);
   {
-    Statement wal(db_, "PRAGMA journal_mode = WAL");
+    Statement wal(db_, "PRAGMA journal_mode = WAL", Statement::Quiet{});
     if (!wal || !wal.Row()) return failure();
   }
   // A start needs no write of its own: another program's write does not hold it up.
@@ -258,21 +270,23 @@ GameServicesStore::Health GameServicesStore::CreateSchema(std::string& foreign) 
     return h;
   };
   for (const char* sql : schema) {
-    Statement s(db_, sql);
+    Statement s(db_, sql, Statement::Quiet{});
     if (!s || !s.Run()) return fail();
   }
   // A database of an older game has scores without their report ids.
   bool hasReportId = false;
   {
-    Statement column(db_, "SELECT count(*) FROM pragma_table_info('scores') WHERE name = 'report_id'");
+    Statement column(db_, "SELECT count(*) FROM pragma_table_info('scores') WHERE name = 'report_id'",
+                     Statement::Quiet{});
     hasReportId = column.Row() && column.Int(0) > 0;
   }
   if (!hasReportId) {
-    Statement add(db_, "ALTER TABLE scores ADD COLUMN report_id INTEGER");
+    Statement add(db_, "ALTER TABLE scores ADD COLUMN report_id INTEGER", Statement::Quiet{});
     if (!add || !add.Run()) return fail();
   }
   {
-    Statement index(db_, "CREATE UNIQUE INDEX IF NOT EXISTS scores_by_report ON scores (report_id)");
+    Statement index(db_, "CREATE UNIQUE INDEX IF NOT EXISTS scores_by_report ON scores (report_id)",
+                    Statement::Quiet{});
     if (!index || !index.Run()) return fail();
   }
   if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return fail();
@@ -301,9 +315,10 @@ GameServicesStore::Health GameServicesStore::OpenFile(bool onWriter) {
       std::filesystem::rename(path_ + journal, aside + journal, ignored);
   }
   keptAside_ = aside;
-  Note(onWriter, "'" + path_ + "' is " +
-                     (foreign.empty() ? std::string("damaged") : "not the game's own (it holds the " + foreign + ")") +
-                     "; kept aside as '" + aside + "', starting a new database");
+  Note(onWriter,
+       "'" + path_ + "' is " +
+           (foreign.empty() ? std::string("damaged") : "not the game's own (it holds the " + foreign + ")") +
+           "; kept aside as '" + aside + "', starting a new database");
   return OpenAt(path_) ? CreateSchema(foreign) : Health::Unusable;
 }
 
@@ -332,10 +347,10 @@ bool GameServicesStore::Open(const std::string& path) {
     }
     // Ids that no earlier run gave: the clock's nanoseconds at the start,
     // counted up from there.
-    nextReportId_ = std::max<int64_t>(
-        nextReportId_ + 1, std::chrono::duration_cast<std::chrono::nanoseconds>(
-                               std::chrono::system_clock::now().time_since_epoch())
-                               .count());
+    nextReportId_ =
+        std::max<int64_t>(nextReportId_ + 1, std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                 std::chrono::system_clock::now().time_since_epoch())
+                                                 .count());
   }
   path_.clear();
   keptAside_.clear();
@@ -363,10 +378,20 @@ bool GameServicesStore::Open(const std::string& path) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   Flush();
-  if (health == Health::Sound || health == Health::Busy) {
+  if (health == Health::Sound || health == Health::Busy || health == Health::NoRoom) {
     ready_ = health == Health::Sound;
-    if (!ready_)
+    if (health == Health::Busy)
       engine::LogInfo("Game services: '{}' is in use by another program; the reports wait for it", path);
+    if (health == Health::NoRoom) {
+      {
+        std::lock_guard lock(pendingMutex_);
+        failure_ = "the database cannot be opened";
+        failureNoSpace_ = true;
+      }
+      engine::LogError("Game services: '{}' cannot be opened: the disk is full; the reports wait for room",
+                       path);
+      if (writer_) writer_->NoteDiskFull();
+    }
     // Reports that an earlier run could not write wait in the side file;
     // they go first, before any report of this run.
     LoadPendingFile();
@@ -394,7 +419,13 @@ bool GameServicesStore::EnsureReady() {
   if (path_.empty()) return false;
   const Health health = OpenFile(/*onWriter=*/writer_ != nullptr);
   ready_ = health == Health::Sound;
-  if (!ready_ && health != Health::Busy) KeepError("'" + path_ + "' cannot be opened; the reports wait");
+  if (health == Health::NoRoom) {
+    std::lock_guard lock(pendingMutex_);
+    failure_ = "the database cannot be opened";
+    failureNoSpace_ = true;
+  }
+  if (!ready_ && health != Health::Busy && health != Health::NoRoom)
+    KeepError("'" + path_ + "' cannot be opened; the reports wait");
   return ready_;
 }
 

@@ -123,7 +123,9 @@ class GameServicesStore final : private engine::DiskSink {
   std::string LatestBoard() const;
 
  private:
-  enum class Health { Sound, Damaged, Busy, Unusable };
+  /// Busy: another program holds the file; NoRoom: the disk is full. Both
+  /// pass, so the reports wait for them.
+  enum class Health { Sound, Damaged, Busy, NoRoom, Unusable };
   enum class Outcome { Done, Busy, Failed };
   enum JobKind { kResume = 16, kBatch = 17 };
   using Report = PendingReport;
@@ -193,11 +195,11 @@ class GameServicesStore final : private engine::DiskSink {
   mutable std::mutex pendingMutex_;
   std::vector<Report> outbox_;  // handed over, not yet taken by the writer: the first outboxCount_
   size_t outboxCount_ = 0;
-  bool outboxQueued_ = false;        // a job that takes the outbox is queued
-  std::vector<Report> taken_;        // writer side: the outbox last taken
-  std::vector<Report> pending_;      // waiting for the database
-  bool pendingFileCurrent_ = true;   // the side file holds pending_
-  std::string failure_;              // the last write failure's reason
+  bool outboxQueued_ = false;       // a job that takes the outbox is queued
+  std::vector<Report> taken_;       // writer side: the outbox last taken
+  std::vector<Report> pending_;     // waiting for the database
+  bool pendingFileCurrent_ = true;  // the side file holds pending_
+  std::string failure_;             // the last write failure's reason
   bool failureNoSpace_ = false;
   std::vector<std::string> errors_;  // failed writes of the writer thread, not logged yet
   int64_t nextReportId_ = 0;         // under pendingMutex_

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "engine/bounded_file.h"
+#include "engine/disk_writer.h"
 #include "engine/log.h"
 #include "sdk/game_services_store.h"
 
@@ -114,7 +115,7 @@ void GameServicesStore::KeepError(const std::string& error) {
 }
 
 GameServicesStore::Outcome GameServicesStore::Apply(const Report& r) {
-  auto outcome = [this](int rc) {
+  auto outcome = [](int rc) {
     if (rc == SQLITE_DONE || rc == SQLITE_ROW) return Outcome::Done;
     return IsBusyCode(rc) ? Outcome::Busy : Outcome::Failed;
   };
@@ -166,7 +167,7 @@ GameServicesStore::Outcome GameServicesStore::ApplyAllOnce(const std::vector<Rep
     const bool busy = IsBusyCode(code);
     std::lock_guard lock(pendingMutex_);
     failure_ = sqlite3_errmsg(db_);
-    failureNoSpace_ = (code & 0xff) == SQLITE_FULL;
+    failureNoSpace_ = (code & 0xff) == SQLITE_FULL || engine::IsNoSpaceError(sqlite3_system_errno(db_));
     return busy ? Outcome::Busy : Outcome::Failed;
   };
   if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return failed();
@@ -196,7 +197,7 @@ GameServicesStore::Outcome GameServicesStore::ApplyAll(const std::vector<Report>
       noSpace = failureNoSpace_;
     }
     if (noSpace) writer_->NoteDiskFull();
-    if (noSpace && writer_->FreeSpaceForSave()) o = ApplyAllOnce(reports, count);
+    while (noSpace && o == Outcome::Failed && writer_->FreeSpaceForSave()) o = ApplyAllOnce(reports, count);
   }
   if (o == Outcome::Failed) {
     std::string why;
@@ -306,7 +307,7 @@ void GameServicesStore::LoadPendingFile() {
   std::string problem;
   std::error_code ec;
   if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ec))) return;
-  if (!engine::ReadBoundedFile(path, 1u << 20, text, problem)) {
+  if (!engine::ReadBoundedFile(path, kMaxPendingFileBytes, text, problem)) {
     KeepError(path + ": " + problem);
     return;
   }

@@ -5,6 +5,9 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <optional>
+#include <string_view>
+#include <unordered_set>
 
 #include "engine/button.h"
 #include "engine/image.h"
@@ -258,24 +261,33 @@ void LocalGameServices::ShowLeaderboardUI() {
 void LocalGameServices::ShowAchievementsUI() {
   BuildScreens();
   store_->Flush();
-  std::vector<GameServicesStore::Achievement> stored = store_->Achievements();
   struct Line {
     std::string title;
     bool unlocked = false;
     std::string at;
   };
   std::vector<Line> lines;
-  auto lineOf = [&](const std::string& id, const std::string& title) {
-    Line line{title, false, {}};
-    for (const auto& a : stored)
-      if (a.id == id && a.Unlocked()) line = Line{title, true, LocalTimeText(a.unlockedAt)};
-    return line;
+  auto lineOf = [](const std::string& title, const GameServicesStore::Achievement* a) {
+    return a && a->Unlocked() ? Line{title, true, LocalTimeText(a->unlockedAt)} : Line{title, false, {}};
   };
-  for (const Entry& e : achievements) lines.push_back(lineOf(e.id, e.title.empty() ? e.id : e.title));
-  for (const auto& a : stored) {
-    bool listed = false;
-    for (const Entry& e : achievements) listed = listed || e.id == a.id;
-    if (!listed) lines.push_back(lineOf(a.id, a.id));
+  // The listed ones each by its key; the others, as far as the screen has
+  // rows for them, from one bounded read: a database of any size costs the
+  // same.
+  std::unordered_set<std::string_view> listed;
+  for (const Entry& e : achievements) {
+    listed.insert(e.id);
+    const std::optional<GameServicesStore::Achievement> a = store_->FindAchievement(e.id);
+    lines.push_back(lineOf(e.title.empty() ? e.id : e.title, a ? &*a : nullptr));
+  }
+  const int room =
+      kMaxAchievementRows - static_cast<int>(std::min<size_t>(lines.size(), kMaxAchievementRows));
+  if (room > 0) {
+    const std::vector<GameServicesStore::Achievement> stored =
+        store_->Achievements(room + static_cast<int>(listed.size()));
+    for (const auto& a : stored) {
+      if (static_cast<int>(lines.size()) >= kMaxAchievementRows) break;
+      if (!listed.contains(a.id)) lines.push_back(lineOf(a.id, &a));
+    }
   }
   // Rows are made as the list grows and reused after.
   engine::SceneObject& window = *achievementsScreen_->FindChild("AchievementsScreenWindow");

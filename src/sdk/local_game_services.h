@@ -43,6 +43,9 @@ class LocalGameServices : public engine::Behaviour, public GameServices {
 
   static constexpr const char* kFileName = "game_services.db";
   static constexpr int kTopCount = 10;
+  /// The most rows the achievements screen shows: the listed achievements,
+  /// then others reported, in the order of their ids.
+  static constexpr int kMaxAchievementRows = 50;
 
   /// The achievements the achievements screen lists, in this order (reported
   /// ids missing here are listed after them).

@@ -41,8 +41,9 @@ bool IsSoundReport(const PendingReport& r, std::string& why) {
 }
 
 void AppendPendingLine(std::string& out, const PendingReport& r) {
-  const nlohmann::json line = {{"kind", r.kind},     {"id", r.id},         {"time", r.time},
-                               {"number", r.number}, {"progress", r.progress}, {"rid", r.reportId}};
+  const nlohmann::json line = {{"kind", r.kind},         {"id", r.id},
+                               {"time", r.time},         {"number", r.number},
+                               {"progress", r.progress}, {"rid", r.reportId}};
   out += line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   out += '\n';
 }
@@ -88,7 +89,8 @@ std::vector<PendingReport> ParsePendingReports(std::string_view text, size_t& sk
     PendingReport r;
     int64_t kind = -1;
     bool ok = !line.is_discarded() && line.is_object() && ReadInt64(line, "kind", kind) &&
-              ReadText(line, "id", r.id) && ReadText(line, "time", r.time) && ReadInt64(line, "number", r.number);
+              ReadText(line, "id", r.id) && ReadText(line, "time", r.time) &&
+              ReadInt64(line, "number", r.number);
     if (ok) {
       const auto progress = line.find("progress");
       ok = progress != line.end() && progress->is_number();

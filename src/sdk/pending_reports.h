@@ -30,6 +30,9 @@ struct PendingReport {
 /// queues in the first place.
 inline constexpr size_t kMaxReportIdText = 512;
 inline constexpr size_t kMaxReportTimeText = 64;
+/// The largest side file read back, as for the game's other files: room for
+/// some hundred thousand reports of a long run on a full disk.
+inline constexpr size_t kMaxPendingFileBytes = 16u << 20;
 
 /// Whether `r` is a report the database may take: a known kind, a score of
 /// 0 or more, steps within 32 bits, a finite progress, texts within bounds.

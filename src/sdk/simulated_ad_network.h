@@ -53,7 +53,9 @@ class SimulatedAdNetwork : public engine::Behaviour, public AdNetwork {
   void SetNextRewardedResult(const std::string& result);
   /// 0 finished, 1 skipped, 2 failed: how the next rewarded video ends.
   int NextRewardedResult() const {
-    return nextRewardedResult_ == ShowResult::Finished ? 0 : nextRewardedResult_ == ShowResult::Skipped ? 1 : 2;
+    return nextRewardedResult_ == ShowResult::Finished  ? 0
+           : nextRewardedResult_ == ShowResult::Skipped ? 1
+                                                        : 2;
   }
   /// Seconds a placement takes to load after initialisation and after each show.
   void SetLoadDelay(float seconds);

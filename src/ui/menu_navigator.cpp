@@ -134,6 +134,9 @@ void MenuNavigator::OnFrame() {
     PlaceRing();
     return;
   }
+  for (engine::Key key : {engine::Key::Left, engine::Key::Right, engine::Key::Up, engine::Key::Down,
+                          engine::Key::Enter, engine::Key::Space})
+    if (input.GetKeyDown(key)) keysUsed_ = true;
   if (input.GetKeyDown(engine::Key::Left)) {
     if (!TurnStorePage(-1)) Move({-1.0f, 0.0f});
   }
@@ -149,7 +152,7 @@ void MenuNavigator::OnFrame() {
 void MenuNavigator::PlaceRing() {
   if (!ring) return;
   // The press may have changed the screen: the ring waits for next frame's look.
-  const bool show = focused_ && engine::IsVisible(focused_->Object());
+  const bool show = focused_ && engine::IsVisible(focused_->Object()) && (!hiddenUntilKey || keysUsed_);
   if (ring->Object().ActiveSelf() != show) ring->Object().SetActive(show);
   if (!show) return;
   // The ring comes and goes with the button's popup, not before it.

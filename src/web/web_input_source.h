@@ -36,6 +36,9 @@ class WebInputSource final : public engine::InputSource {
   void Mouse(engine::TouchPhase phase, engine::Vec2 point);
   /// A key by its KeyboardEvent.code; true when the game uses it.
   bool KeyChanged(const std::string& code, bool down, bool repeat);
+  /// The browser's own Back (a phone's Back button or gesture), heard by the
+  /// page through its history: the game's Back key, pressed once.
+  void PressBack() { queue_.PressKey(engine::Key::Back); }
 
  private:
   /// Several keys steer each way: the area is pressed while any of them is held.

@@ -15,10 +15,18 @@
 #include "app/game_session.h"
 #include "app/script_runner.h"
 #include "content/font_data.h"
+#include "core/game_data_repository.h"
+#include "core/game_mode_event.h"
+#include "engine/application.h"
+#include "engine/rect_transform.h"
 #include "engine/runtime.h"
+#include "engine/scene.h"
+#include "engine/scene_object.h"
+#include "game/game_mode.h"
 #include "render/game_viewport.h"
 #include "render/gl_renderer.h"
 #include "sdk/simulated_ad_network.h"
+#include "ui/menu_navigator.h"
 #include "web/web_application_backend.h"
 #include "web/web_audio_backend.h"
 #include "web/web_input_source.h"
@@ -34,6 +42,18 @@ constexpr float kTestAdvertSeconds = 3.0f;
 constexpr double kLongestFrame = 0.1;
 // The store is written within this many frames of a save.
 constexpr int kStoreCheckFrames = 15;
+// Screens denser than this draw no sharper to the eye, and cost the square of it.
+constexpr double kMostDensity = 2.0;
+// The drawing buffer's pixels at most, at first: a 390 x 844 phone at 1.6x.
+// Measured in Chromium's software renderer, whose frame grows with the pixels
+// drawn; at this bound a frame in play takes under twice the time at 1x.
+constexpr double kFirstPixelBound = 850000.0;
+// Frames in play longer than this (under 45 a second), over a whole window of
+// them, lower the bound...
+constexpr double kLongFrameMs = 22.0;
+constexpr size_t kDensityWindow = 90;
+// ...by this much each time, down to the page's own density (1x).
+constexpr double kBoundStep = 0.7;
 
 /// The player's files, whose changes are written to the browser's store.
 constexpr const char* kStoredFiles[] = {"prefs.json", "game_services.db", "analytics.jsonl"};
@@ -48,7 +68,23 @@ struct WebGame {
   WebApplicationBackend* app = nullptr;
   WebAudioBackend* audio = nullptr;
   double lastMs = -1.0;
+  // Why the game is away from the player: the page hidden, the window
+  // without the focus, a phone held sideways (the page covers the game).
   bool hidden = false;
+  bool blurred = false;
+  bool covered = false;
+  // Frames drawn since the game last lost the focus; a page that comes back
+  // gives the game one frame without it first, so a game left while hidden
+  // (no frames at all) still finds the pause popup open on return.
+  int framesAway = 0;
+  bool playedOnce = false;
+  // The keyboard's own parts of the interface (the focus ring, the Controls
+  // screen's button) wait for the first menu key: a finger has no use for them.
+  contrail::MenuNavigator* navigator = nullptr;
+  engine::SceneObject* controlsButton = nullptr;
+  double pixelBound = kFirstPixelBound;
+  std::array<double, kDensityWindow> intervals{};
+  size_t intervalCount = 0;
   bool drewFirst = false;
   bool ended = false;
   int framesToCheck = kStoreCheckFrames;
@@ -85,11 +121,14 @@ void CheckStore(WebGame& g, bool now) {
 }
 
 /// The canvas fills the page's safe area; it is drawn at the screen's own
-/// density, and the game's screen is letterboxed inside it.
+/// density up to kMostDensity and within the pixel bound, and the game's
+/// screen is letterboxed inside it.
 void FitCanvas(WebGame& g) {
   double cssWidth = 0, cssHeight = 0;
   emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight);
-  const double ratio = std::max(1.0, emscripten_get_device_pixel_ratio());
+  const double cssPixels = std::max(1.0, cssWidth * cssHeight);
+  const double bounded = std::sqrt(std::max(g.pixelBound, cssPixels) / cssPixels);
+  const double ratio = std::max(1.0, std::min({emscripten_get_device_pixel_ratio(), kMostDensity, bounded}));
   const int width = std::max(1, static_cast<int>(std::lround(cssWidth * ratio)));
   const int height = std::max(1, static_cast<int>(std::lround(cssHeight * ratio)));
   int current[2] = {0, 0};
@@ -100,12 +139,73 @@ void FitCanvas(WebGame& g) {
       {static_cast<float>(width), static_cast<float>(height)});
 }
 
+/// Frames that run long, window after window, lower the density by itself:
+/// a slow phone gives up sharpness before smoothness.
+void WatchFrameLength(WebGame& g, double intervalMs) {
+  g.intervals[g.intervalCount++] = intervalMs;
+  if (g.intervalCount < g.intervals.size()) return;
+  g.intervalCount = 0;
+  std::array<double, kDensityWindow> sorted = g.intervals;
+  std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+  if (sorted[sorted.size() / 2] <= kLongFrameMs) return;
+  int width = 0, height = 0;
+  emscripten_get_canvas_element_size(kCanvas, &width, &height);
+  double cssWidth = 0, cssHeight = 0;
+  emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight);
+  const double drawn = static_cast<double>(width) * height;
+  if (drawn <= cssWidth * cssHeight * 1.01) return;  // at 1x already
+  g.pixelBound = std::max(cssWidth * cssHeight, drawn * kBoundStep);
+}
+
 void End(WebGame& g) {
   g.ended = true;
   emscripten_cancel_main_loop();
   CheckStore(g, true);
+  // A game that ends without the player's consent was declined, not left:
+  // the page says why it cannot be played and offers the question again.
+  const bool consented =
+      contrail::GameDataRepository<contrail::GameModeEvent>::GetBool(contrail::GameModeEvent::IsPolicySigned);
+  EM_ASM(
+      {
+        if (window.contrailGameEnded) window.contrailGameEnded($0 != 0);
+      },
+      consented ? 1 : 0);
+}
+
+/// The game lost the player: it stands still as a desktop window without
+/// the focus does (a game in play opens its pause popup).
+void LoseFocus(WebGame& g) {
+  g.session->Runtime().GetApplication().SetFocused(false);
+  g.framesAway = 0;
+  g.input->ReleaseAll();
+  g.audio->PauseAll();
+  CheckStore(g, true);
+}
+
+/// Back with the player: a paused game stays paused until its countdown.
+void GainFocus(WebGame& g) {
+  g.session->Runtime().GetApplication().SetFocused(true);
+  g.lastMs = -1.0;
+  g.intervalCount = 0;
+  g.audio->ResumeAll();
+}
+
+void UpdateAway(WebGame& g) {
+  const bool away = g.hidden || g.blurred || g.covered;
+  const bool focused = g.session->Runtime().GetApplication().HasFocus();
+  if (away && focused) LoseFocus(g);
+  // Focus comes back in Frame, once the game has seen it gone.
+}
+
+/// The first Play on a phone asks for the whole screen, held upright, where
+/// the browser allows it (it may only be asked in answer to a touch, as here).
+void WatchFirstPlay(WebGame& g) {
+  if (g.playedOnce) return;
+  const contrail::content::GameScene& scene = g.session->Scene();
+  if (!scene.gameMode || !scene.gameMode->IsGameStarted) return;
+  g.playedOnce = true;
   EM_ASM({
-    if (window.contrailGameEnded) window.contrailGameEnded();
+    if (window.contrailFirstPlay) window.contrailFirstPlay();
   });
 }
 
@@ -132,13 +232,15 @@ void Frame(void* user) {
   WebGame& g = *static_cast<WebGame*>(user);
   if (g.ended) return;
   const double nowMs = emscripten_get_now();
-  // A hidden page stands still, as a desktop window that lost the focus.
-  if (g.hidden) {
-    g.lastMs = nowMs;
-    return;
-  }
-  const double seconds = g.lastMs < 0 ? 1.0 / 60.0 : std::min((nowMs - g.lastMs) / 1000.0, kLongestFrame);
+  const bool away = g.hidden || g.blurred || g.covered;
+  engine::Application& app = g.session->Runtime().GetApplication();
+  if (!away && !app.HasFocus() && g.framesAway > 0) GainFocus(g);
+  const double intervalMs = g.lastMs < 0 ? -1.0 : nowMs - g.lastMs;
+  const double seconds = intervalMs < 0 ? 1.0 / 60.0 : std::min(intervalMs / 1000.0, kLongestFrame);
   g.lastMs = nowMs;
+  if (intervalMs > 0 && app.HasFocus() && g.session->Scene().gameMode &&
+      g.session->Scene().gameMode->IsGameStarted)
+    WatchFrameLength(g, intervalMs);
 
   PageFrontEnd page(g, static_cast<float>(seconds));
   const bool goesOn = contrail::app::RunFrame(*g.session, page);
@@ -149,29 +251,27 @@ void Frame(void* user) {
       if (window.contrailFirstFrame) window.contrailFirstFrame();
     });
   }
+  if (!app.HasFocus()) ++g.framesAway;
+  WatchFirstPlay(g);
+  if (g.controlsButton && g.navigator && g.navigator->KeysUsed()) {
+    g.controlsButton->SetActive(true);
+    g.controlsButton = nullptr;
+  }
   CheckStore(g, false);
   if (!goesOn) End(g);
 }
 
-void SetHidden(WebGame& g, bool hidden) {
-  if (hidden == g.hidden) return;
-  g.hidden = hidden;
-  if (hidden) {
-    g.input->ReleaseAll();
-    g.audio->PauseAll();
-    CheckStore(g, true);
-  } else {
-    g.audio->ResumeAll();
-  }
-}
-
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) {
-  SetHidden(*static_cast<WebGame*>(user), e->hidden != 0);
+  WebGame& g = *static_cast<WebGame*>(user);
+  g.hidden = e->hidden != 0;
+  UpdateAway(g);
   return EM_FALSE;
 }
 
 EM_BOOL OnFocus(int type, const EmscriptenFocusEvent*, void* user) {
-  SetHidden(*static_cast<WebGame*>(user), type == EMSCRIPTEN_EVENT_BLUR);
+  WebGame& g = *static_cast<WebGame*>(user);
+  g.blurred = type == EMSCRIPTEN_EVENT_BLUR;
+  UpdateAway(g);
   return EM_FALSE;
 }
 
@@ -225,6 +325,13 @@ int Start(const contrail::app::CommandLine& cl) {
   };
   if (scene.adNetwork) scene.adNetwork->SetVideoLength(kTestAdvertSeconds);
   g->storedStamp = StoredStamp(cl.dataDir);
+  for (engine::Behaviour* b : g->session->Runtime().GetScene().Behaviours())
+    if (auto* nav = dynamic_cast<contrail::MenuNavigator*>(b)) g->navigator = nav;
+  if (g->navigator) {
+    g->navigator->hiddenUntilKey = true;
+    g->controlsButton = g->session->Runtime().GetScene().Find("ControlsButton");
+    if (g->controlsButton) g->controlsButton->SetActive(false);
+  }
 
   emscripten_set_visibilitychange_callback(g, EM_FALSE, OnVisibility);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, g, EM_FALSE, OnFocus);
@@ -239,6 +346,52 @@ int Start(const contrail::app::CommandLine& cl) {
 /// game shows now, for whoever drives the page.
 extern "C" EMSCRIPTEN_KEEPALIVE void contrail_web_state() {
   if (running && running->session) running->session->WriteState();
+}
+
+/// The page's Back (its own history entry was left): the game's Back.
+extern "C" EMSCRIPTEN_KEEPALIVE void contrail_web_back() {
+  if (running && running->input && !running->ended) running->input->PressBack();
+}
+
+/// The page covers the game (a phone held sideways) or uncovers it.
+extern "C" EMSCRIPTEN_KEEPALIVE void contrail_web_cover(int covered) {
+  if (!running || !running->session || running->ended) return;
+  running->covered = covered != 0;
+  UpdateAway(*running);
+}
+
+/// Where the object named by window.contrailRectName is drawn now, in the
+/// canvas's CSS pixels (origin top left), as window.contrailRect ([x, y,
+/// width, height]; null when it is not shown): for whoever measures the
+/// page's layout.
+extern "C" EMSCRIPTEN_KEEPALIVE void contrail_web_rect() {
+  char name[128] = {};
+  EM_ASM({ stringToUTF8(String(window.contrailRectName || ""), $0, $1); }, name, sizeof name);
+  const engine::SceneObject* object =
+      running && running->session ? running->session->Runtime().GetScene().Find(name) : nullptr;
+  const engine::RectTransform* rect = object ? object->GetComponent<engine::RectTransform>() : nullptr;
+  if (!rect || !object->ActiveInHierarchy()) {
+    EM_ASM({ window.contrailRect = null; });
+    return;
+  }
+  const engine::Rect r = rect->ScreenRect();
+  const render::GameViewport& v = running->viewport;
+  double cssWidth = 0, cssHeight = 0;
+  emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight);
+  const double perCss = v.DrawableSize().x / std::max(1.0, cssWidth);
+  const double left = (v.Screen().x + r.x) / perCss;
+  const double top = (v.DrawableSize().y - (v.Screen().y + r.y + r.height)) / perCss;
+  EM_ASM({ window.contrailRect = Array.of($0, $1, $2, $3); }, left, top, r.width / perCss, r.height / perCss);
+}
+
+/// The drawing buffer's density now (the page's pixels per CSS pixel).
+extern "C" EMSCRIPTEN_KEEPALIVE double contrail_web_density() {
+  if (!running) return 0.0;
+  int width = 0, height = 0;
+  emscripten_get_canvas_element_size(kCanvas, &width, &height);
+  double cssWidth = 0, cssHeight = 0;
+  emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight);
+  return cssWidth > 0 ? width / cssWidth : 0.0;
 }
 
 /// The median time of the last frames' ticks and drawing calls, in ms (the

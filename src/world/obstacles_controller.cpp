@@ -269,7 +269,8 @@ void ObstaclesController::RestartField() {
   // listed twice keeps its first record's).
   for (size_t i = 0; i < spawnablesData.size(); ++i) {
     bool listedBefore = false;
-    for (size_t k = 0; k < i && !listedBefore; ++k) listedBefore = spawnablesData[k].type == spawnablesData[i].type;
+    for (size_t k = 0; k < i && !listedBefore; ++k)
+      listedBefore = spawnablesData[k].type == spawnablesData[i].type;
     if (!listedBefore) StartRoutine(SpawnRoutine(spawnablesData[i].type));
   }
 }

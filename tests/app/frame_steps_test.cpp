@@ -60,8 +60,8 @@ TEST(FrameSteps, EveryFrontEndsStepsRunInTheOrderOfTheFrame) {
   Recorder r(session);
   ASSERT_TRUE(app::RunFrame(session, r, &r));
   // A frame of 0.05 s is three ticks of 1/60 s, each driven first.
-  EXPECT_EQ(r.steps, (std::vector<std::string>{"events", "frame time", "screen size", "drive", "drive", "drive",
-                                               "sounds", "render", "screenshots", "swap"}));
+  EXPECT_EQ(r.steps, (std::vector<std::string>{"events", "frame time", "screen size", "drive", "drive",
+                                               "drive", "sounds", "render", "screenshots", "swap"}));
   EXPECT_DOUBLE_EQ(r.times[3], 0.0);
   EXPECT_FLOAT_EQ(static_cast<float>(r.times[4]), app::kHeadlessFrame);
   EXPECT_NEAR(r.times[6], 0.05, 1e-6);

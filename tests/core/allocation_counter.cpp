@@ -6,10 +6,14 @@
 namespace {
 bool g_counting = false;
 int g_allocations = 0;
+size_t g_bytes = 0;
 }  // namespace
 
 void* operator new(std::size_t size) {
-  if (g_counting) ++g_allocations;
+  if (g_counting) {
+    ++g_allocations;
+    g_bytes += size;
+  }
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }
@@ -20,6 +24,7 @@ namespace contrail::testing {
 
 void StartCountingAllocations() {
   g_allocations = 0;
+  g_bytes = 0;
   g_counting = true;
 }
 
@@ -27,5 +32,7 @@ int StopCountingAllocations() {
   g_counting = false;
   return g_allocations;
 }
+
+size_t CountedAllocationBytes() { return g_bytes; }
 
 }  // namespace contrail::testing

@@ -186,10 +186,32 @@ TEST_F(RenderTest, WideWindowKeepsThePortraitScreenInTheMiddle) {
   }
   Draw();
   EXPECT_EQ(height_, 600);
-  EXPECT_EQ(width_, 450);
-  EXPECT_EQ(window_->Viewport().Screen().x, 375);
-  EXPECT_FLOAT_EQ(Runtime().GetInput().ScreenWidth(), 450.0f);
-  EXPECT_EQ(demo_.camera->pixelWidth, 450);
+  EXPECT_EQ(width_, 338);
+  EXPECT_EQ(window_->Viewport().Screen().x, 431);
+  EXPECT_FLOAT_EQ(Runtime().GetInput().ScreenWidth(), 338.0f);
+  EXPECT_EQ(demo_.camera->pixelWidth, 338);
+}
+
+TEST_F(RenderTest, BesideTheScreenTheWorldGoesOnInsteadOfBars) {
+  // The window stays as it is; a narrower shape puts room beside the screen.
+  render::GameViewport narrow;
+  narrow.maxAspect = 0.3f;
+  narrow.Resize({540, 960}, {540, 960});
+  ASSERT_GT(narrow.Screen().x, 60);
+  render::ApplyScreenSize(Runtime(), narrow);
+  engine::Gui::Clear();
+  Frame();
+  {
+    DriverAllocations driver;
+    renderer_->Render(Scene(), narrow);
+  }
+  const engine::Vec4 bar = renderer_->settings.barColor;
+  for (int x : {30, 510}) {
+    uint8_t side[4] = {};
+    render::gl::ReadPixels(x, 480, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, side);
+    EXPECT_GT(side[0] + side[1] + side[2], static_cast<int>(255 * (bar.x + bar.y + bar.z)) + 60)
+        << "at " << x << ": " << int(side[0]) << "," << int(side[1]) << "," << int(side[2]);
+  }
 }
 
 }  // namespace

@@ -28,18 +28,19 @@ TEST(ReplayWindow, AGameOfRealKeysInAWindowReSimulatesToItsResult) {
   const TempFolder folder("replay-window");
   const fs::path& dir = folder.Path();
   fs::create_directories(dir / "data");
-  std::ofstream(dir / "data" / "prefs.json") << R"({"int":{"IsPolicySigned":1,"IsFirstLaunch":1},"float":{},"string":{}})";
+  std::ofstream(dir / "data" / "prefs.json")
+      << R"({"int":{"IsPolicySigned":1,"IsFirstLaunch":1},"float":{},"string":{}})";
   const std::string run = "xvfb-run -a -s '-screen 0 540x960x24' sh " + std::string(CONTRAIL_SOURCE_DIR) +
-                          "/tests/desktop/drive_window.sh " +
-                          CONTRAIL_BINARY + " " + (dir / "data").string();
+                          "/tests/desktop/drive_window.sh " + CONTRAIL_BINARY + " " + (dir / "data").string();
   const int driven = ExitStatusOf(std::system(run.c_str()));
   if (driven == 3) GTEST_SKIP() << "no window could be opened here";
   ASSERT_EQ(driven, 0) << TempFolder::Read(dir / "game.txt");
   const fs::path replay = dir / "data" / "replays" / "last.replay";
   ASSERT_TRUE(fs::exists(replay)) << TempFolder::Read(dir / "game.txt");
 
-  const std::string check = std::string(CONTRAIL_BINARY) + " --headless --data-dir " + (dir / "check").string() +
-                            " --replay " + replay.string() + " >" + (dir / "check.txt").string() + " 2>&1";
+  const std::string check = std::string(CONTRAIL_BINARY) + " --headless --data-dir " +
+                            (dir / "check").string() + " --replay " + replay.string() + " >" +
+                            (dir / "check.txt").string() + " 2>&1";
   const int status = ExitStatusOf(std::system(check.c_str()));
   const std::string out = TempFolder::Read(dir / "check.txt");
   EXPECT_EQ(status, 0) << out;

@@ -199,6 +199,8 @@ TEST(WindowScreenshotTest, MenuAndPlayArePicturesOfTheGame) {
               "click PlayButton\nwait 5\nkey s\nframes 2\n";
   }
   std::vector<std::string> game = {CONTRAIL_BINARY,
+                                   "--window",
+                                   "540x960",
                                    "--data-dir",
                                    (dir / "data").string(),
                                    "--script",

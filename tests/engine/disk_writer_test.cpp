@@ -22,7 +22,7 @@
 #include "engine/log.h"
 #include "engine/preferences.h"
 #include "engine/runtime.h"
-#include "full_disk.h"
+#include "support/full_disk.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -88,6 +88,82 @@ TEST(DiskWriter, JobsRunInOrderOffTheCallersThreadAndShutdownFinishesThem) {
   ASSERT_EQ(recorder.texts.size(), 300u);
   for (int i = 0; i < 300; ++i) EXPECT_EQ(recorder.texts[static_cast<size_t>(i)], std::to_string(i));
   EXPECT_TRUE(recorder.offThread);
+}
+
+/// Notes its jobs and the ends of its groups in a list it shares with others.
+class GroupNotes final : public engine::DiskSink {
+ public:
+  GroupNotes(std::string name, int order, std::mutex& mutex, std::vector<std::string>& notes)
+      : name_(std::move(name)), order_(order), mutex_(mutex), notes_(notes) {}
+  void RunDiskJob(engine::DiskJob& job) override {
+    std::lock_guard lock(mutex_);
+    notes_.push_back(name_ + " " + job.text);
+  }
+  void EndDiskGroup() override {
+    std::lock_guard lock(mutex_);
+    notes_.push_back(name_ + " synced");
+  }
+  int DiskGroupOrder() const override { return order_; }
+
+ private:
+  std::string name_;
+  int order_;
+  std::mutex& mutex_;
+  std::vector<std::string>& notes_;
+};
+
+// Group commit: the jobs queued while the writer was busy run together, in
+// the order posted, and each sink then makes its writes durable once, the
+// saves before the log; the next group waits for its turn (a second after
+// the last) unless something waits for it.
+TEST(DiskWriter, QueuedJobsRunAsOneGroupWithOneSyncPerSink) {
+  std::mutex mutex;
+  std::vector<std::string> notes;
+  GroupNotes log("log", 1, mutex, notes);
+  GroupNotes save("save", 0, mutex, notes);
+  Stall stall;
+  engine::DiskWriter writer;
+  stall.Hold(writer);
+  auto post = [&](GroupNotes& sink, const char* text) {
+    writer.Post(&sink, 0, [&](engine::DiskJob& job) { job.text = text; });
+  };
+  post(log, "1");
+  post(save, "2");
+  post(log, "3");
+  post(save, "4");
+  stall.Release();
+  writer.Drain();
+  {
+    std::lock_guard lock(mutex);
+    const std::vector<std::string> expected = {"log 1",  "save 2",      "log 3",
+                                               "save 4", "save synced", "log synced"};
+    EXPECT_EQ(notes, expected);
+    notes.clear();
+  }
+  EXPECT_EQ(writer.GroupsEnded(), 2u);  // the stalled job's, and theirs
+
+  // Nobody waits for this one: it waits for its group's turn.
+  post(log, "5");
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  {
+    std::lock_guard lock(mutex);
+    EXPECT_TRUE(notes.empty()) << "a group started before its turn";
+  }
+  writer.Drain();  // starts it now
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(notes, (std::vector<std::string>{"log 5", "log synced"}));
+}
+
+// The player is told once a run, the first time the disk fills, however
+// many saves then find it full.
+TEST(DiskWriter, AFullDiskIsToldOnceARun) {
+  engine::DiskWriter writer;
+  EXPECT_FALSE(writer.TakeDiskFullNotice());
+  writer.NoteDiskFull();
+  writer.NoteDiskFull();
+  EXPECT_TRUE(writer.TakeDiskFullNotice());
+  writer.NoteDiskFull();
+  EXPECT_FALSE(writer.TakeDiskFullNotice());
 }
 
 class WrittenPreferencesTest : public ::testing::Test {

@@ -15,6 +15,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -23,8 +24,9 @@
 #include <vector>
 
 #include "engine/log.h"
+#include "engine/preferences_text.h"
 #include "engine/runtime.h"
-#include "full_disk.h"
+#include "support/full_disk.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -143,6 +145,92 @@ TEST_F(PreferencesTest, TheFileIsTheTextAJsonTreeWouldWrite) {
     fs::remove(path);
   }
   EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+// Every float of any bit pattern is written as the tree writes it too.
+TEST_F(PreferencesTest, AnyFloatIsWrittenAsAJsonTreeWritesIt) {
+  std::mt19937 rng(36);
+  Preferences p;
+  p.Open(path);
+  nlohmann::ordered_json floats = nlohmann::ordered_json::object();
+  std::map<std::string, float> sorted;
+  for (int i = 0; i < 3000; ++i) {
+    const float f = std::bit_cast<float>(static_cast<uint32_t>(rng()));
+    if (!std::isfinite(f)) continue;
+    sorted["F" + std::to_string(i)] = f;
+  }
+  for (const auto& [key, f] : sorted) {
+    p.SetFloat(key, f);
+    floats[key] = engine::FloatForJson(f);
+  }
+  ASSERT_TRUE(p.Save());
+  nlohmann::ordered_json doc = nlohmann::ordered_json::object();
+  doc["int"] = nlohmann::ordered_json::object();
+  doc["float"] = floats;
+  doc["string"] = nlohmann::ordered_json::object();
+  EXPECT_TRUE(ReadFile(path) == doc.dump() + "\n");
+  Preferences q;
+  q.Open(path);
+  for (const auto& [key, f] : sorted)
+    ASSERT_EQ(std::bit_cast<uint32_t>(q.GetFloat(key)), std::bit_cast<uint32_t>(f)) << key;
+  EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+// A file with more keys than the store keeps: the game's own keys all load,
+// others up to the bound too, and the rest are kept aside in a preferences
+// file of their own, reported once; nothing is dropped. The next save
+// writes the file without them. A new key that is not the game's is then
+// refused with an error; the game's own are still stored.
+TEST_F(PreferencesTest, KeysPastTheBoundAreKeptAsideAndTheGamesOwnAlwaysLoad) {
+  const size_t extra = 300;
+  std::string text = R"({"float":{)";
+  for (size_t i = 0; i < Preferences::kMaxKeys + extra; ++i)
+    text += (i ? "," : "") + ("\"Extra" + std::to_string(i) + "\":") + std::to_string(i) + ".5";
+  text += R"(},"string":{"Note":"\u00e9t\u00e9"},"int":{"Coin":12}})";
+  WriteFile(path, text);
+  const auto isGameKey = [](std::string_view key) { return key == "Coin" || key == "IsFirstLaunch"; };
+  {
+    Preferences p;
+    p.SetGameKeys(isGameKey);
+    p.Open(path);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(path + ".overflow-1"), std::string::npos) << errors[0];
+    EXPECT_EQ(p.GetInt("Coin"), 12) << "a key of the game's own was set aside";
+    EXPECT_EQ(p.GetFloat("Extra0"), 0.5f);
+    EXPECT_TRUE(p.IsDirty());
+
+    Preferences aside;
+    aside.Open(path + ".overflow-1");
+    size_t kept = 0, keptAside = 0;
+    for (size_t i = 0; i < Preferences::kMaxKeys + extra; ++i) {
+      const std::string key = "Extra" + std::to_string(i);
+      const bool here = p.HasKey(key), there = aside.HasKey(key);
+      ASSERT_NE(here, there) << key << " is kept in both or in neither";
+      EXPECT_EQ((here ? p : aside).GetFloat(key), static_cast<float>(i) + 0.5f) << key;
+      kept += here;
+      keptAside += there;
+    }
+    EXPECT_EQ(kept + p.HasKey("Note"), Preferences::kMaxKeys);
+    EXPECT_EQ(keptAside + aside.HasKey("Note"), extra + 1);
+    EXPECT_EQ(errors.size(), 1u);
+
+    errors.clear();
+    p.SetFloat("Newcomer", 1.0f);
+    EXPECT_FALSE(p.HasKey("Newcomer"));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("Newcomer"), std::string::npos);
+    p.SetInt("IsFirstLaunch", 1);
+    EXPECT_EQ(p.GetInt("IsFirstLaunch"), 1);
+    ASSERT_TRUE(p.Save());
+  }
+  errors.clear();
+  Preferences again;
+  again.SetGameKeys(isGameKey);
+  again.Open(path);
+  EXPECT_TRUE(errors.empty()) << errors.front();
+  EXPECT_EQ(again.GetInt("Coin"), 12);
+  EXPECT_EQ(again.GetInt("IsFirstLaunch"), 1);
+  EXPECT_FALSE(fs::exists(path + ".overflow-2"));
 }
 
 TEST_F(PreferencesTest, SettingAKeyUnderAnotherKindMovesIt) {

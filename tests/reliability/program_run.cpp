@@ -1,12 +1,15 @@
 #include "reliability/program_run.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <thread>
 
 namespace contrail::test {
 
@@ -20,7 +23,7 @@ std::string Slurp(const std::string& path) {
 }  // namespace
 
 ProgramResult RunProgram(const std::vector<std::string>& args, const std::string& scratch,
-                         const std::string& input) {
+                         const std::string& input, const ProgramControl& control) {
   const std::string inPath = scratch + "/program.in";
   const std::string outPath = scratch + "/program.out";
   const std::string errPath = scratch + "/program.err";
@@ -49,7 +52,18 @@ ProgramResult RunProgram(const std::vector<std::string>& args, const std::string
     ::_exit(127);
   }
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
+  const auto start = std::chrono::steady_clock::now();
+  bool signalled = control.signal == 0;
+  for (;;) {
+    const pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid) break;
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    if (!signalled && elapsed >= std::chrono::milliseconds(control.signalAfterMs)) {
+      ::kill(pid, control.signal);
+      signalled = true;
+    }
+    if (elapsed >= std::chrono::seconds(control.killAfterSeconds)) ::kill(pid, SIGKILL);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   ProgramResult r;
   if (WIFEXITED(status)) r.exitCode = WEXITSTATUS(status);

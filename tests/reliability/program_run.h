@@ -16,9 +16,19 @@ struct ProgramResult {
   std::string err;
 };
 
+/// What happens to the program while it runs.
+struct ProgramControl {
+  /// Sent `signal` this many milliseconds after the start (0: no signal).
+  int signal = 0;
+  int signalAfterMs = 0;
+  /// Killed after this many seconds, so a program that hangs fails its test
+  /// instead of stopping the whole run.
+  int killAfterSeconds = 120;
+};
+
 /// Runs CONTRAIL_BINARY with `args`, feeding `input` on standard input, and
 /// waits for it. `scratch` is a folder for the captured streams.
 ProgramResult RunProgram(const std::vector<std::string>& args, const std::string& scratch,
-                         const std::string& input = "");
+                         const std::string& input = "", const ProgramControl& control = {});
 
 }  // namespace contrail::test

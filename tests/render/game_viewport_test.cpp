@@ -26,12 +26,13 @@ INSTANTIATE_TEST_SUITE_P(Windows, GameViewportShapes,
                          ::testing::Values(
                              // The default portrait window is used whole.
                              ShapeCase{{540, 960}, {0, 0, 540, 960}},
-                             // A landscape monitor: 3:4 in the middle, bars beside.
-                             ShapeCase{{1920, 1080}, {555, 0, 810, 1080}},
+                             // A landscape monitor: 9:16 in the middle, the scene
+                             // continued beside it.
+                             ShapeCase{{1920, 1080}, {656, 0, 608, 1080}},
                              // A very tall strip: the height is cut to the tallest shape.
                              ShapeCase{{300, 1000}, {0, 133, 300, 733}},
-                             // Square is wider than 3:4.
-                             ShapeCase{{800, 800}, {100, 0, 600, 800}}));
+                             // Square is wider than 9:16.
+                             ShapeCase{{800, 800}, {175, 0, 450, 800}}));
 
 TEST(GameViewportTest, WindowPointsMapToScreenPixelsFromTheBottomLeft) {
   GameViewport v;
@@ -45,12 +46,12 @@ TEST(GameViewportTest, HighDensityAndBarsAreAccountedFor) {
   GameViewport v;
   // A window of 960 × 540 points drawn at twice the density.
   v.Resize({960, 540}, {1920, 1080});
-  ASSERT_EQ(v.Screen(), (PixelRect{555, 0, 810, 1080}));
+  ASSERT_EQ(v.Screen(), (PixelRect{656, 0, 608, 1080}));
   // The window's centre is the screen's centre.
-  EXPECT_EQ(v.WindowToScreen({480, 270}), engine::Vec2(405, 540));
+  EXPECT_EQ(v.WindowToScreen({480, 270}), engine::Vec2(304, 540));
   // A click on the left bar lands left of the screen, where no widget is.
   EXPECT_LT(v.WindowToScreen({10, 270}).x, 0.0f);
-  EXPECT_EQ(v.NormalisedToScreen({0.5f, 0.0f}), engine::Vec2(405, 1080));
+  EXPECT_EQ(v.NormalisedToScreen({0.5f, 0.0f}), engine::Vec2(304, 1080));
 }
 
 TEST(GameViewportTest, DegenerateWindowStillGivesAScreen) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/game_keys.h"
 #include "app/script.h"
 #include "engine/button.h"
 #include "engine/preferences.h"
@@ -212,7 +213,7 @@ TEST(FormatsDoc, TheCommandLineExamplesParse) {
 
 TEST(FormatsDoc, TheExitStatusesAreTheProgramsOwn) {
   std::set<std::string> listed = FirstColumn(Table({"status", "when"}));
-  EXPECT_EQ(listed, (std::set<std::string>{"0", "1", "2", "3"}));
+  EXPECT_EQ(listed, (std::set<std::string>{"0", "1", "2", "3", "128 + N"}));
   const auto good = scenarios::RunGame(scenarios::FreshDir("formats-status"), "", "frames 1\n");
   EXPECT_EQ(good.status, 0) << good.err;
   const auto bad = scenarios::RunGame(scenarios::FreshDir("formats-status"), "", "frames 1\nfly away\n");
@@ -369,6 +370,27 @@ TEST(FormatsDoc, TheExampleScriptRunsAndItsTraceHasTheListedKeys) {
   for (auto kind = saved.begin(); kind != saved.end(); ++kind)
     for (auto kv = kind->begin(); kv != kind->end(); ++kv)
       EXPECT_EQ(kindOf(kv.key()), kind.key()) << "the saved key " << kv.key();
+  for (auto kind = saved.begin(); kind != saved.end(); ++kind)
+    for (auto kv = kind->begin(); kv != kind->end(); ++kv)
+      EXPECT_TRUE(contrail::app::IsGameKey(kv.key()))
+          << "the saved key " << kv.key() << " could be set aside";
+}
+
+// The keys listed are the game's own: the bound on a file's keys never sets
+// one of them aside.
+TEST(FormatsDoc, EveryListedKeyIsOneOfTheGamesOwn) {
+  for (const Row& row : Table({"key", "kind", "holds"})) {
+    const std::string key = FirstQuoted(row);
+    std::vector<std::string> keys = {key};
+    if (key.back() == 'N') keys = {key.substr(0, key.size() - 1) + "1", key.substr(0, key.size() - 1) + "21"};
+    if (key == "Controls.ACTION") {
+      keys.clear();
+      for (const std::string& action : Quoted(row.at(2))) keys.push_back("Controls." + action);
+    }
+    for (const std::string& k : keys) EXPECT_TRUE(contrail::app::IsGameKey(k)) << k;
+  }
+  EXPECT_FALSE(contrail::app::IsGameKey("Controls.Nothing"));
+  EXPECT_FALSE(contrail::app::IsGameKey("Extra1"));
 }
 
 // ---- the preferences file

@@ -52,7 +52,8 @@ TEST(GameSeed, AGamePlayedAfterFiveOthersPlaysAsWhenItIsTheFirst) {
   ASSERT_EQ(games.size(), 6u);
   EXPECT_EQ(games[0].seed, "7");
 
-  const scenarios::Run alone = RunGame(FreshDir("seed-alone"), "--seed " + games[5].seed + " --autopilot --games 1");
+  const scenarios::Run alone =
+      RunGame(FreshDir("seed-alone"), "--seed " + games[5].seed + " --autopilot --games 1");
   ASSERT_EQ(alone.status, 0) << alone.err;
   const std::vector<GameLines> first = Games(alone);
   ASSERT_EQ(first.size(), 1u);
@@ -72,7 +73,8 @@ TEST(GameSeed, AGamePlayedAfterFiveOthersPlaysAsWhenItIsTheFirst) {
   const auto resultOf = [](const std::string& out, int n) {
     const std::string key = "game " + std::to_string(n) + ": ";
     const size_t at = out.find(key);
-    return at == std::string::npos ? std::string() : out.substr(at + key.size(), out.find('\n', at) - at - key.size());
+    return at == std::string::npos ? std::string()
+                                   : out.substr(at + key.size(), out.find('\n', at) - at - key.size());
   };
   EXPECT_EQ(resultOf(six.out, 6), resultOf(alone.out, 1));
   EXPECT_FALSE(resultOf(six.out, 6).empty());

@@ -26,8 +26,8 @@ std::vector<uint8_t> Bytes(const fs::path& p) {
 }
 
 void Write(const fs::path& p, const std::vector<uint8_t>& bytes) {
-  std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                           static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(p, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::vector<fs::path> Replays(const fs::path& dir) {
@@ -42,7 +42,8 @@ std::vector<fs::path> Replays(const fs::path& dir) {
 void ExpectSame(const fs::path& file, const std::string& name) {
   const scenarios::Run r = RunGame(FreshDir("replay-check-" + name), "--replay " + file.string());
   EXPECT_EQ(r.status, 0) << file << ": " << r.out << r.err;
-  EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(^replay: survived \d+\.\d\d s, coins \d+, state [0-9a-f]{16}: same\n$)")))
+  EXPECT_TRUE(std::regex_search(
+      r.out, std::regex(R"(^replay: survived \d+\.\d\d s, coins \d+, state [0-9a-f]{16}: same\n$)")))
       << r.out;
 }
 
@@ -101,7 +102,10 @@ TEST(Replay, TheFolderKeepsTheLastGameAndTheTenBestAndSetsAsideADamagedOne) {
 
 TEST(Replay, ARefusedReplayIsNamedWithItsReasonAndExitStatus) {
   const fs::path dir = FreshDir("replay-refused");
-  ASSERT_EQ(RunGame(dir, "--seed 2", "wait 0.5\nclick AcceptPolicyButton\nwait 0.5\nclick PlayButton\nwait 6\n").status, 0);
+  ASSERT_EQ(
+      RunGame(dir, "--seed 2", "wait 0.5\nclick AcceptPolicyButton\nwait 0.5\nclick PlayButton\nwait 6\n")
+          .status,
+      0);
   const std::vector<uint8_t> good = Bytes(dir / "data" / "replays" / "last.replay");
   ASSERT_GT(good.size(), 80u);
   // The game version's text follows the magic and the format's version.
@@ -132,7 +136,13 @@ TEST(Replay, ARefusedReplayIsNamedWithItsReasonAndExitStatus) {
     std::string message;
   } cases[] = {
       {"as recorded", good, "", 0, ""},
-      {"damaged", [&] { auto b = good; b[b.size() - 20] ^= 1; return b; }(), "", 2, "checksum does not match"},
+      {"damaged",
+       [&] {
+         auto b = good;
+         b[b.size() - 20] ^= 1;
+         return b;
+       }(),
+       "", 2, "checksum does not match"},
       {"truncated", std::vector<uint8_t>(good.begin(), good.begin() + good.size() / 2), "", 2, "cut short"},
       {"oversized", std::vector<uint8_t>(1024 * 1024 + 1, 'C'), "", 2, "over the limit of 1048576"},
       {"not a replay", std::vector<uint8_t>{'{', '}', '\n'}, "", 2, "not a replay"},
@@ -159,7 +169,8 @@ TEST(Replay, ARefusedReplayIsNamedWithItsReasonAndExitStatus) {
       EXPECT_NE(r.out.find(c.status == 0 ? ": same" : c.message), std::string::npos) << r.out;
     }
   }
-  const scenarios::Run missing = RunGame(FreshDir("replay-missing"), "--replay " + (dir / "none.replay").string());
+  const scenarios::Run missing =
+      RunGame(FreshDir("replay-missing"), "--replay " + (dir / "none.replay").string());
   EXPECT_EQ(missing.status, 2);
   EXPECT_NE(missing.err.find("cannot read the replay"), std::string::npos) << missing.err;
   const scenarios::Run withScript = RunGame(FreshDir("replay-script"), "--replay x.replay --autopilot");

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/log.h"
+#include "engine/preferences.h"
+#include "support/full_disk.h"
 #include "support/scene_fixture.h"
 #include "support/temp_folder.h"
 
@@ -113,6 +116,68 @@ TEST_F(AnalyticsLogTest, NamesAreEscapedSoTheLineStaysReadable) {
   const auto lines = Lines(path);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0]["name"], "quote\" and\nnewline");
+}
+
+// A crash or a full disk can cut the last line short; the next line would
+// join it, so the log cuts it off when it opens.
+TEST_F(AnalyticsLogTest, ATornLastLineIsCutOffWhenTheLogOpens) {
+  const std::string path = folder.File(sdk::AnalyticsLog::kFileName);
+  TempFolder::Write(path, "{\"name\":\"Earlier\",\"params\":{},\"time\":1}\n{\"name\":\"Coi");
+  log->SetPath(path);
+  log->LogEvent("CoinsCountChanged", {{"coins_collected", 1}});
+  const auto lines = Lines(path);  // every line parses
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0]["name"], "Earlier");
+  EXPECT_EQ(lines[1]["name"], "CoinsCountChanged");
+}
+
+// The log keeps to its size: a full file moves aside whole (one older file
+// is kept) and the lines go to a new one.
+TEST_F(AnalyticsLogTest, AFullFileIsMovedAsideAndANewOneStarted) {
+  const std::string path = folder.File(sdk::AnalyticsLog::kFileName);
+  const std::string line = "{\"name\":\"Old\",\"params\":{},\"time\":1}\n";
+  std::string old;
+  while (old.size() + line.size() <= sdk::AnalyticsLog::kMaxFileBytes) old += line;
+  TempFolder::Write(path, old);
+  TempFolder::Write(path + ".1", "older still\n");
+  log->SetPath(path);
+  log->LogEvent("New", {{"p", 1}});
+  log->LogEvent("New", {{"p", 2}});
+  const auto lines = Lines(path);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1]["params"]["p"], 2);
+  EXPECT_EQ(TempFolder::Read(path + ".1"), old);
+  EXPECT_EQ(Runtime().GetLog().ErrorCount(), 0);
+}
+
+// The saves come first: when one finds the disk full, the log's older file
+// goes, then its lines, before the save is tried again; lines that cannot
+// be written are left out whole, never torn.
+TEST_F(AnalyticsLogTest, TheLogGivesItsRoomToASaveOnAFullDisk) {
+  const std::string path = folder.File(sdk::AnalyticsLog::kFileName);
+  TempFolder::Write(path + ".1", "older\n");
+  log->SetPath(path);
+  log->LogEvent("Before", {{"p", 1}});
+  log->Flush();
+  engine::Preferences prefs;
+  prefs.SetWriter(&Runtime().GetDiskWriter());
+  prefs.Open(folder.File("prefs.json"));
+  {
+    FullDisk full(16);
+    log->LogEvent("During", {{"p", 2}});
+    prefs.SetInt("Coin", 5);
+    EXPECT_FALSE(prefs.Save());
+    log->Flush();
+    EXPECT_FALSE(std::filesystem::exists(path + ".1"));
+    EXPECT_EQ(std::filesystem::file_size(path), 0u);
+  }
+  log->LogEvent("After", {{"p", 3}});
+  const auto lines = Lines(path);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0]["name"], "After");
+  EXPECT_TRUE(prefs.Save());
+  log->SetPath("");
+  EXPECT_GE(Runtime().GetLog().ErrorCount(), 2);  // the failed save, the log's lines given up
 }
 
 }  // namespace

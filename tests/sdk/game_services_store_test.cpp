@@ -5,11 +5,15 @@
 
 #include <chrono>
 #include <filesystem>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/disk_writer.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
+#include "sdk/pending_reports.h"
+#include "support/full_disk.h"
 #include "support/scene_fixture.h"
 #include "support/temp_folder.h"
 
@@ -262,6 +266,192 @@ TEST_F(GameServicesStoreTest, ReportsMadeWhileTheDatabaseIsBusyWaitAndAreWritten
     }
     EXPECT_EQ(ScoresOn(path, "best"), 2u);
     EXPECT_EQ(Errors(), 0);
+  }
+}
+
+/// Runs `sql` on the file at `path` as an outside program would.
+void RunSql(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  char* error = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+  sqlite3_free(error);
+  sqlite3_close(db);
+}
+
+int64_t CountOn(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
+  const int64_t n = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  return n;
+}
+
+// Another program holds the database as the game starts, in the way that
+// keeps even its check from reading (an exclusive lock on a file in
+// rollback mode, as an older game or a backup tool leaves it). A short
+// hold is waited out; a long one leaves the reports waiting, never the
+// store in memory, and they are written once the file is free.
+TEST_F(GameServicesStoreTest, ABusyDatabaseAtTheStartIsWaitedForThenItsReportsWait) {
+  for (const int holdMs : {100, 1500}) {
+    SCOPED_TRACE("held for " + std::to_string(holdMs) + " ms");
+    TempFolder here;
+    const std::string path = here.File("games.db");
+    {
+      sdk::GameServicesStore first;
+      ASSERT_TRUE(first.Open(path));
+      first.AddScore("best", 1, "then");
+    }
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(holder, "PRAGMA journal_mode = DELETE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    std::thread letGo([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+      sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+      sqlite3_close(holder);
+    });
+    const int errorsBefore = Errors();
+    {
+      engine::DiskWriter& writer = Runtime().GetDiskWriter();
+      sdk::GameServicesStore store;
+      store.SetWriter(&writer);
+      EXPECT_TRUE(store.Open(path)) << "a busy database made the store unusable";
+      EXPECT_EQ(store.Path(), path);
+      for (int score : {11, 12, 13}) store.QueueScore("best", score, "now");
+      letGo.join();
+      for (int i = 0; i < 400 && store.PendingCount() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      EXPECT_EQ(store.PendingCount(), 0u);
+    }
+    EXPECT_EQ(ScoresOn(path, "best"), 4u);
+    EXPECT_EQ(Errors(), errorsBefore);
+  }
+}
+
+// A full disk drops nothing: the reports are kept (in memory, as the side
+// file cannot be written either), said to be unsaved for that reason, and
+// written once there is room again, in the same run.
+TEST_F(GameServicesStoreTest, AFullDiskKeepsTheReportsAndWritesThemWhenThereIsRoom) {
+  const std::string path = folder.File("games.db");
+  engine::DiskWriter& writer = Runtime().GetDiskWriter();
+  sdk::GameServicesStore store;
+  store.SetWriter(&writer);
+  ASSERT_TRUE(store.Open(path));
+  store.QueueScore("best", 1, "before");
+  writer.Drain();
+  {
+    FullDisk full(64);  // not even the side file
+    for (int score : {21, 22, 23}) store.QueueScore("best", score, "full");
+    store.QueueProgress("pilot", 100.0, "full");
+    const sdk::GameServicesStore::Unsaved unsaved = store.WhatIsUnsaved();
+    EXPECT_EQ(unsaved.scores, 3u);
+    EXPECT_EQ(unsaved.others, 1u);
+    EXPECT_FALSE(unsaved.why.empty());
+    EXPECT_EQ(store.TopScores("best", 10).size(), 4u) << "the game's end does not see what waits";
+  }
+  for (int i = 0; i < 400 && store.PendingCount() > 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(store.PendingCount(), 0u);
+  EXPECT_FALSE(store.WhatIsUnsaved().Any());
+  store.Flush();
+  EXPECT_GE(Errors(), 1);  // the full disk is told, once the game waits for the writer anyway
+  EXPECT_EQ(ScoresOn(path, "best"), 4u);
+  EXPECT_TRUE(store.FindAchievement("pilot").has_value());
+}
+
+// The side file can outlive the commit of its reports (a kill in between):
+// a score or a step the database already took is not taken again, a line of
+// an older file without an id is given one, and a kill's temporaries go.
+TEST_F(GameServicesStoreTest, TheReportsThatWaitAreTakenOnceAndAKillsLeftoversGo) {
+  const std::string path = folder.File("games.db");
+  {
+    sdk::GameServicesStore first;
+    ASSERT_TRUE(first.Open(path));
+  }
+  // What the database took before the kill.
+  RunSql(path,
+         "INSERT INTO scores (board, score, reported_at, report_id) VALUES ('best', 30, 't', 5);"
+         "INSERT INTO step_reports (report_id) VALUES (6);"
+         "INSERT INTO achievements (id, steps) VALUES ('marshal', 4);");
+  std::string pending;
+  auto line = [&](int kind, const char* id, int64_t number, int64_t reportId) {
+    sdk::PendingReport r;
+    r.kind = kind;
+    r.id = id;
+    r.time = "t";
+    r.number = number;
+    r.reportId = reportId;
+    sdk::AppendPendingLine(pending, r);
+  };
+  line(sdk::PendingReport::kScore, "best", 30, 5);    // taken before
+  line(sdk::PendingReport::kSteps, "marshal", 4, 6);  // taken before
+  line(sdk::PendingReport::kScore, "best", 31, 9);    // not yet
+  pending += R"({"kind":0,"id":"best","time":"t","number":32,"progress":0})"
+             "\n";  // an older file's
+  TempFolder::Write(path + ".pending", pending);
+  TempFolder::Write(path + ".pending.tmp-4242-1", "half a");
+  {
+    sdk::GameServicesStore store;
+    ASSERT_TRUE(store.Open(path));
+    const auto top = store.TopScores("best", 10);
+    ASSERT_EQ(top.size(), 3u);
+    EXPECT_EQ(top[0].score, 32);
+    EXPECT_EQ(top[2].score, 30);
+    EXPECT_EQ(store.FindAchievement("marshal")->steps, 4);
+    EXPECT_FALSE(store.AddScore("best", -1, "t")) << "a negative score is no survive time";
+  }
+  EXPECT_FALSE(std::filesystem::exists(path + ".pending"));
+  EXPECT_FALSE(std::filesystem::exists(path + ".pending.tmp-4242-1"));
+  EXPECT_EQ(ScoresOn(path, "best"), 3u);
+  EXPECT_EQ(Errors(), 1);  // the negative score
+}
+
+// A database that holds what the game did not make (a trigger that hangs
+// every game over, or grows the file at every score; a view; a table of its
+// own) is set aside as a damaged one is, and a fresh one is started.
+TEST_F(GameServicesStoreTest, ADatabaseWithObjectsTheGameDidNotMakeIsSetAside) {
+  const struct {
+    const char* name;
+    const char* sql;
+  } cases[] = {
+      {"a trigger that never ends",
+       "CREATE TRIGGER hang AFTER INSERT ON scores BEGIN "
+       "SELECT count(*) FROM (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x FROM "
+       "c); END;"},
+      {"a trigger that grows the file",
+       "CREATE TABLE junk (b BLOB); CREATE TRIGGER grow AFTER INSERT ON scores BEGIN "
+       "INSERT INTO junk VALUES (zeroblob(200000000)); END;"},
+      {"a view", "CREATE VIEW everything AS SELECT * FROM scores;"},
+      {"a table", "CREATE TABLE notes (text TEXT);"},
+      {"an index", "CREATE INDEX by_time ON scores (reported_at);"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder here;
+    const std::string path = here.File("games.db");
+    {
+      sdk::GameServicesStore first;
+      ASSERT_TRUE(first.Open(path));
+      first.AddScore("best", 3, "then");
+    }
+    RunSql(path, c.sql);
+    const int errorsBefore = Errors();
+    sdk::GameServicesStore store;
+    store.SetWriter(&Runtime().GetDiskWriter());
+    ASSERT_TRUE(store.Open(path));
+    EXPECT_FALSE(store.KeptAside().empty());
+    EXPECT_EQ(Errors(), errorsBefore + 1);
+    store.QueueScore("best", 7, "now");
+    const auto top = store.TopScores("best", 10);
+    ASSERT_EQ(top.size(), 1u);
+    EXPECT_EQ(top[0].score, 7);
+    EXPECT_EQ(CountOn(store.KeptAside(), "SELECT count(*) FROM scores"), 1) << "the file set aside is whole";
+    EXPECT_EQ(CountOn(path, "SELECT count(*) FROM sqlite_schema WHERE type IN ('trigger', 'view')"), 0);
   }
 }
 

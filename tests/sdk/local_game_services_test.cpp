@@ -1,6 +1,7 @@
 #include "sdk/local_game_services.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdlib>
 #include <string>
@@ -151,6 +152,38 @@ TEST_F(LocalGameServicesTest, AStoreOpenedAgainKnowsOnlyItsOwnUnlocks) {
   EXPECT_TRUE(stored[0].Unlocked());
   EXPECT_TRUE(stored[1].Unlocked());
   EXPECT_EQ(reports.size(), 4u);
+}
+
+// A database of any size (200,000 achievements a tool put there) opens and
+// shows its screen with a bounded read: the listed achievements first, then
+// as many others as the screen has rows for.
+TEST_F(LocalGameServicesTest, TheAchievementsScreenReadsABoundedPartOfAHugeDatabase) {
+  const std::string path = folder.File("huge.db");
+  {
+    sdk::GameServicesStore make;
+    ASSERT_TRUE(make.Open(path));
+  }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 200000) "
+                         "INSERT INTO achievements (id, progress, unlocked_at) "
+                         "SELECT printf('b%06d', x), 100, '2024-05-01 12:00:00 UTC' FROM n;"
+                         "INSERT INTO achievements (id, progress, unlocked_at) VALUES ('a2', 100, 't');",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  games->OpenStore(path);
+  games->ShowAchievementsUI();
+  int shown = 0;
+  for (engine::Text* row : games->AchievementRows()) shown += row->Object().Parent()->Parent()->ActiveSelf();
+  EXPECT_EQ(shown, sdk::LocalGameServices::kMaxAchievementRows);
+  ASSERT_GE(games->AchievementRows().size(), 3u);
+  EXPECT_EQ(games->AchievementRows()[0]->text, "Pilot Officer");
+  EXPECT_EQ(sdk::LocalGameServices::RowTimeOf(*games->AchievementRows()[0]), "Locked");
+  EXPECT_EQ(games->AchievementRows()[1]->text, "Air Marshal");
+  EXPECT_NE(sdk::LocalGameServices::RowTimeOf(*games->AchievementRows()[1]), "Locked");
+  EXPECT_EQ(games->AchievementRows()[2]->text, "b000001");
 }
 
 }  // namespace

@@ -100,4 +100,21 @@ async function retryingCrashes(what, body) {
   }
 }
 
-module.exports = { root, serve, launch, runHeadless, retryingCrashes, replaysDir };
+// Where the player's game draws the object of that name now, in the page's
+// CSS pixels ([x, y, width, height]; null when it is not shown).
+function drawnRect(page, name) {
+  return page.evaluate((n) => {
+    window.contrailRectName = n;
+    Module._contrail_web_rect();
+    return window.contrailRect;
+  }, name);
+}
+
+// The middle of what the game draws under that name.
+async function middleOf(page, name) {
+  const r = await drawnRect(page, name);
+  if (!r) throw new Error(name + ' is not on the screen');
+  return [r[0] + r[2] / 2, r[1] + r[3] / 2];
+}
+
+module.exports = { root, serve, launch, runHeadless, retryingCrashes, replaysDir, drawnRect, middleOf };

@@ -11,12 +11,6 @@ const png = require('./png');
 // Where the pictures of the page are left, to be looked at.
 const shots = path.join(lib.root, 'build/web-test');
 
-// The policy popup's Accept and the menu's Play, as fractions of the game's
-// portrait screen (its layout is the scene's, the same on every screen).
-const kAccept = [0.315, 0.734];
-const kPlay = [0.5, 0.54];
-const kPrivacy = [0.5, 0.547];
-
 function check(failures, ok, what) {
   console.log((ok ? 'ok   ' : 'FAIL ') + what);
   if (!ok) failures.push(what);
@@ -94,7 +88,7 @@ async function phone(browser, base, report, failures) {
 
   // The policy's own page opens in a new tab, from the site.
   const opened = context.waitForEvent('page', { timeout: 5000 }).catch(() => null);
-  await game.page.touchscreen.tap(W * kPrivacy[0], H * kPrivacy[1]);
+  await game.page.touchscreen.tap(...(await lib.middleOf(game.page, 'PrivacyButton')));
   const tab = await opened;
   if (tab) await tab.waitForLoadState().catch(() => {});
   check(failures, !!tab && tab.url() === base + 'docs/privacy.html' && /privacy/i.test(await tab.title().catch(() => '')),
@@ -102,11 +96,11 @@ async function phone(browser, base, report, failures) {
   if (tab) await tab.close();
   await game.page.bringToFront();
 
-  await game.page.touchscreen.tap(W * kAccept[0], H * kAccept[1]);
+  await game.page.touchscreen.tap(...(await lib.middleOf(game.page, 'AcceptPolicyButton')));
   check(failures, !!(await waitForLine(game, (l) => l.includes('"event":"IsPolicySigned","payload":true'))),
         'a tap on Accept accepts the policy');
   await game.page.waitForTimeout(300);
-  await game.page.touchscreen.tap(W * kPlay[0], H * kPlay[1]);
+  await game.page.touchscreen.tap(...(await lib.middleOf(game.page, 'PlayButton')));
   check(failures, !!(await waitForLine(game, (l) => l.includes('"event":"GameStarted","payload":true'))),
         'a tap on Play starts a game');
   // (Headless Chromium lets a page's sound start before any touch, so only
@@ -137,7 +131,8 @@ async function phone(browser, base, report, failures) {
   check(failures, left && right && turn(left, right) > 5,
         `with two fingers down, the one left on the right turns it right (yaw ${yaw(left)} -> ${yaw(right)})`);
 
-  // The page losing the focus (hidden, the phone locked) stops the game where it is.
+  // The page losing the focus stops the game where it is, under the pause
+  // popup; Resume counts down before it goes on.
   await game.page.evaluate(() => window.dispatchEvent(new Event('blur')));
   const away = await state(game);
   await game.page.waitForTimeout(600);
@@ -145,8 +140,16 @@ async function phone(browser, base, report, failures) {
   await game.page.evaluate(() => window.dispatchEvent(new Event('focus')));
   await game.page.waitForTimeout(600);
   const back = await state(game);
-  check(failures, away && stillAway && back && away.t === stillAway.t && back.t > stillAway.t,
-        `the game stands still while the page is away (t ${away && away.t}, ${stillAway && stillAway.t}, then ${back && back.t})`);
+  check(failures, away && stillAway && back && away.survive_time === stillAway.survive_time &&
+                  back.survive_time === stillAway.survive_time &&
+                  back.popups.includes('Pause'),
+        `the game stands still while the page is away, and after, under the pause popup ` +
+        `(survive time ${away && away.survive_time}, ${stillAway && stillAway.survive_time}, ${back && back.survive_time})`);
+  await game.page.touchscreen.tap(...(await lib.middleOf(game.page, 'ResumeButton')));
+  await game.page.waitForTimeout(3600);
+  const going = await state(game);
+  check(failures, going && back && going.survive_time > back.survive_time && !going.popups.includes('Pause'),
+        `Resume lets the game go on after its countdown (survive time ${back && back.survive_time} -> ${going && going.survive_time})`);
 
   report.figures['frame in play at 540x960 (median animation frame)'] = `${(await frameMedianMs(game.page)).toFixed(1)} ms`;
   report.figures['frame in play at 540x960 (median tick and draw calls)'] =
@@ -166,12 +169,13 @@ async function desktop(browser, base, stats, report, failures) {
   check(failures, (await shot(game.page, 'desktop-wide.png')) > 8, 'a wide desktop window draws the game letterboxed');
 
   // The mouse is a finger, the arrow keys and A / D steer. (The game's
-  // screen is 540 points wide in the middle of the window here.)
-  await game.page.mouse.click(553, 554);
+  // screen is portrait in the middle of the window here, the world going on
+  // beside it.)
+  await game.page.mouse.click(...(await lib.middleOf(game.page, 'AcceptPolicyButton')));
   check(failures, !!(await waitForLine(game, (l) => l.includes('"event":"IsPolicySigned","payload":true'))),
         'a click on Accept accepts the policy');
   await game.page.waitForTimeout(300);
-  await game.page.mouse.click(640, 393);
+  await game.page.mouse.click(...(await lib.middleOf(game.page, 'PlayButton')));
   check(failures, !!(await waitForLine(game, (l) => l.includes('"event":"GameStarted","payload":true'))),
         'a click on Play starts a game');
   const yaw = async () => { const st = await state(game); return st ? st.plane.yaw : NaN; };
@@ -190,8 +194,12 @@ async function desktop(browser, base, stats, report, failures) {
     const c = document.getElementById('canvas');
     return { width: c.width, height: c.height, cssWidth: c.clientWidth, cssHeight: c.clientHeight };
   });
-  check(failures, canvas.width === canvas.cssWidth * 2 && canvas.height === canvas.cssHeight * 2,
-        `the canvas is drawn at the screen's density (${canvas.width}x${canvas.height} pixels for ` +
+  // At most 2x, and within the page's bound on the drawing buffer's pixels
+  // (web_runner.cpp), never below the page's own pixels.
+  const density = Math.max(1, Math.min(2, Math.sqrt(850000 / (canvas.cssWidth * canvas.cssHeight))));
+  check(failures, Math.abs(canvas.width - Math.round(canvas.cssWidth * density)) <= 1 &&
+                  Math.abs(canvas.height - Math.round(canvas.cssHeight * density)) <= 1,
+        `the canvas is drawn at the capped density (${canvas.width}x${canvas.height} pixels for ` +
         `${canvas.cssWidth}x${canvas.cssHeight} points at 2x)`);
   await game.page.evaluate(() => navigator.serviceWorker.ready);
   await game.page.waitForTimeout(300);

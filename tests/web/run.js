@@ -24,7 +24,10 @@ async function main() {
   let failures = 0;
   try {
     failures += await traces.run(browser, base, native, report);
-    if (!only) failures += await require('./page').run(browser, base, stats, report);
+    if (!only) {
+      failures += await require('./page').run(browser, base, stats, report);
+      failures += await require('./phone').run(browser, base, report);
+    }
   } finally {
     await browser.close();
     server.close();

@@ -1,0 +1,16 @@
+# Writes OUT, a C++ source holding each migration file of FILES (named
+# NNN_what.sql) as its number and its text.
+set(body "// Made by cmake/embed_migrations.cmake from src/server/migrations/.\n#include \"server/migrations.h\"\n\nnamespace contrail::server {\n\nconst std::vector<Migration>& EmbeddedMigrations() {\n  static const std::vector<Migration> migrations = {\n")
+foreach(f ${FILES})
+  get_filename_component(name ${f} NAME)
+  string(REGEX MATCH "^([0-9]+)_" _ ${name})
+  if(NOT CMAKE_MATCH_1)
+    message(FATAL_ERROR "${f}: a migration's name starts with its number (001_what.sql)")
+  endif()
+  math(EXPR number "${CMAKE_MATCH_1}")
+  file(READ ${f} text)
+  string(APPEND body "      {${number}, \"${name}\", R\"contrail_sql(${text})contrail_sql\"},\n")
+endforeach()
+string(APPEND body "  };\n  return migrations;\n}\n\n}  // namespace contrail::server\n")
+file(WRITE ${OUT}.tmp "${body}")
+file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)

@@ -1,0 +1,68 @@
+// contrail-server: the online game services. See docs/server.md.
+#include <signal.h>
+#include <spdlog/spdlog.h>
+
+#include <chrono>
+#include <iostream>
+#include <memory>
+#include <thread>
+
+#include "server/admin.h"
+#include "server/config.h"
+#include "server/game_verifier.h"
+#include "server/server.h"
+#include "server/verify_queue.h"
+
+using namespace contrail::server;
+
+namespace {
+
+/// Blocks SIGTERM and SIGINT in every thread (started after this), so one
+/// thread takes them with sigwait.
+sigset_t BlockStopSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  return set;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const ParsedConfig parsed = ParseConfig(argc, argv);
+  if (!parsed.run) return parsed.exitStatus;
+  const Config& config = parsed.config;
+  if (config.admin) return RunAdmin(config.db, config.adminArgs, std::cout, std::cerr);
+
+  const sigset_t stopSignals = BlockStopSignals();
+  try {
+    std::unique_ptr<Verifier> verifier = MakeGameVerifier();
+    if (config.workerOnly) {
+      PrepareDatabase(config.db);
+      Clock clock;
+      Metrics metrics;
+      VerifyWorkers workers(config.db, *verifier, clock, metrics, config.workers, config.verifyCpuSeconds);
+      workers.Start();
+      spdlog::info("contrail-server: {} verification worker(s) on the database", config.workers);
+      int signal = 0;
+      sigwait(&stopSignals, &signal);
+      spdlog::info("contrail-server: stopping after the verifications in hand");
+      workers.Stop();
+      return 0;
+    }
+    Server server(config, *verifier);
+    server.Start();
+    spdlog::info("contrail-server: listening on http://{}:{}/ ({} verification thread(s))", config.listenHost,
+                 server.Port(), config.workers);
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    spdlog::info("contrail-server: stopping (answering the requests in flight; waiting runs stay queued)");
+    server.Stop();
+    return 0;
+  } catch (const std::exception& e) {
+    std::cerr << "contrail-server: " << e.what() << "\n";
+    return 1;
+  }
+}
