@@ -192,7 +192,7 @@ class WindowFrontEnd final : public FrontEnd {
                         scene.sound ? scene.sound->efxSource : nullptr, audio_);
   }
 
-  void Render(engine::Runtime& rt) override { renderer_.Render(rt.GetScene(), window_.Viewport()); }
+  void Render(engine::Runtime& rt) override { renderer_.RenderDrawn(rt.GetScene(), window_.Viewport()); }
 
   void TakeScreenshots(engine::Runtime&) override {
     // Asked for while paused, they wait for the game to go on.
@@ -470,6 +470,8 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
   input->SetJoystick(scene.joystick);
   input->SetPlayButton(&rt.GetScene(), "PlayButton");
   input->SetBindings(&rt.GetInput().Bindings());
+  // Real presses wait for a popup to be drawn (scripts' clicks do not).
+  rt.GetInput().pressGuard = [r = renderer.get()](const engine::SceneObject& o) { return r->Pressable(o); };
 
   WindowScriptInput scriptInput(*input);
   std::unique_ptr<ScriptRunner> script;

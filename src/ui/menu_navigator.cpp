@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/button.h"
+#include "engine/image.h"
 #include "engine/input.h"
 #include "engine/rect_transform.h"
 #include "engine/runtime.h"
@@ -96,6 +97,7 @@ bool MenuNavigator::Move(engine::Vec2 direction) {
 bool MenuNavigator::Press() {
   if (!focused_) return false;
   engine::Button* pressed = focused_;
+  if (!engine::Runtime::Get().GetInput().MayPress(pressed->Object())) return false;
   return pressed->Click();
 }
 
@@ -153,6 +155,9 @@ void MenuNavigator::PlaceRing() {
   const bool show = focused_ && engine::IsVisible(focused_->Object()) && (!hiddenUntilKey || keysUsed_);
   if (ring->Object().ActiveSelf() != show) ring->Object().SetActive(show);
   if (!show) return;
+  // The ring comes and goes with the button's popup, not before it.
+  for (engine::SceneObject* bar : ring->Object().Children())
+    if (auto* image = bar->GetComponent<engine::Image>()) image->movesWith = &focused_->Object();
   const engine::Rect r = RectOf(*focused_);
   const float scale = std::max(ring->ScaleFactor(), 1e-4f);
   const engine::Rect parent = ring->ParentRect();

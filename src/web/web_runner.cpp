@@ -221,7 +221,7 @@ class PageFrontEnd final : public contrail::app::FrontEnd {
     FitCanvas(g_);
     render::ApplyScreenSize(rt, g_.viewport);
   }
-  void Render(engine::Runtime& rt) override { g_.renderer->Render(rt.GetScene(), g_.viewport); }
+  void Render(engine::Runtime& rt) override { g_.renderer->RenderDrawn(rt.GetScene(), g_.viewport); }
 
  private:
   WebGame& g_;
@@ -319,6 +319,10 @@ int Start(const contrail::app::CommandLine& cl) {
   });
   contrail::content::GameScene& scene = g->session->Scene();
   g->input->SetSteeringAreas(scene.leftArea, scene.rightArea);
+  // Real presses wait for a popup to be drawn.
+  g->session->Runtime().GetInput().pressGuard = [r = g->renderer.get()](const engine::SceneObject& o) {
+    return r->Pressable(o);
+  };
   if (scene.adNetwork) scene.adNetwork->SetVideoLength(kTestAdvertSeconds);
   g->storedStamp = StoredStamp(cl.dataDir);
   for (engine::Behaviour* b : g->session->Runtime().GetScene().Behaviours())
