@@ -197,6 +197,8 @@ void BuildSound(BuildContext& ctx) {
   };
   sound.efxSource = &source("EffectsSource", nullptr, false);
   sound.engineSource = &source("EngineSource", clip("engine"), true);
+  // Silent until a plane flies (the game's start unmutes it), so the launch is not a burst of engine.
+  sound.engineSource->SetMute(true);
   sound.musicSource = &source("MusicSource", sound.music, true);
   sound.uiSource = &source("InterfaceSource", nullptr, false);
   ctx.out.sound = &sound;

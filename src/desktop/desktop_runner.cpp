@@ -188,7 +188,9 @@ class WindowFrontEnd final : public FrontEnd {
     contrail::content::GameScene& scene = scene_;
     interfaceSounds_.Play(rt.GetInterfaceCues(), rt.GetAudio(),
                           scene.sound ? scene.sound->uiSource : nullptr);
-    missileHiss_.Update(scene.spawner ? scene.spawner->spawnedObjects : noMissiles_, scene.plane,
+    // A paused game hears no missile: the hiss fades out with the rest of the game.
+    const bool held = rt.GetScene().GamePaused();
+    missileHiss_.Update(scene.spawner && !held ? scene.spawner->spawnedObjects : noMissiles_, scene.plane,
                         scene.sound ? scene.sound->efxSource : nullptr, audio_);
   }
 
