@@ -17,8 +17,18 @@ void* operator new(std::size_t size) {
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }
+// The library's temporary buffers (std::stable_sort) come from the nothrow
+// form: it goes to malloc too, so that the delete above frees what it made.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  if (g_counting) {
+    ++g_allocations;
+    g_bytes += size;
+  }
+  return std::malloc(size == 0 ? 1 : size);
+}
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace contrail::testing {
 
