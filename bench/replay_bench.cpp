@@ -22,6 +22,7 @@
 #include "app/frame_steps.h"
 #include "app/game_session.h"
 #include "app/replay_api.h"
+#include "app/replay_watch.h"
 #include "content/scene_builder.h"
 #include "engine/button.h"
 #include "engine/input.h"
@@ -155,6 +156,37 @@ double ResimMillis(const std::vector<uint8_t>& bytes, const std::string& scene, 
   return times[times.size() / 2];
 }
 
+/// The watch screen's seeks in a game: to its end from its start, and back
+/// to its middle from there (each re-simulates from the game's start).
+void Seeks(const std::vector<uint8_t>& bytes, const std::string& scene, double seconds) {
+  app::ParsedReplay replay;
+  std::string error;
+  app::ParseReplay(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), replay,
+                   error);
+  const std::string folder = MakeFolder("contrail-replay-bench-watch");
+  app::CommandLine cl;
+  cl.headless = true;
+  cl.dataDir = folder;
+  cl.scene = scene;
+  cl.recordReplays = false;
+  {
+    app::GameSession session(cl);
+    app::ReplayWatch watch(session, replay);
+    if (!watch.Start(error)) {
+      std::fprintf(stderr, "replay_bench: %s\n", error.c_str());
+      std::exit(1);
+    }
+    watch.SeekTo(watch.TicksInAll());
+    const double toEnd = watch.LastSeekMillis();
+    watch.SeekTo(watch.TicksInAll() / 2);
+    const double toMiddle = watch.LastSeekMillis();
+    std::printf("seeking in a %.0f s game: to its end %.1f ms, back to its middle %.1f ms\n", seconds, toEnd,
+                toMiddle);
+  }
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+}
+
 }  // namespace
 
 int main() {
@@ -180,6 +212,7 @@ int main() {
     const double ms = ResimMillis(game.bytes, scene, same);
     std::printf("re-simulating a %.2f s game: %.1f ms (median of 5, scene built each time), %s\n", seconds,
                 ms, same ? "same" : "DIFFERS");
+    if (seconds >= 600.0) Seeks(game.bytes, scene, seconds);
   }
   std::error_code ec;
   fs::remove_all(folder, ec);

@@ -5,7 +5,8 @@
 //   its start to its exit, and the headless page from the request of the
 //   page to the end of the run (loading included), and the run alone;
 // - the player's page: from the request to the first drawn frame;
-// - what the player's page downloads, as the server sends it (gzip).
+// - what the player's page downloads, as the server sends it (gzip): by the
+//   first frame, and with the service worker's offline copy.
 // The two sides take turns, round by round; medians are quoted with the
 // lowest and highest beside them.
 'use strict';
@@ -46,7 +47,7 @@ async function main() {
   const { server, base, stats } = await lib.serve(site);
   const browser = await lib.launch();
   const nativeSeconds = [], pageSeconds = [], runSeconds = [], ratios = [], firstFrames = [];
-  let downloaded = 0;
+  let downloaded = 0, withOffline = 0;
   try {
     // One run of each first, so that both sides start warm (the page's code cached, the program's pages in memory).
     nativeRun();
@@ -68,6 +69,10 @@ async function main() {
       await page.waitForFunction(() => window.contrailFirstFrameMs !== undefined, null, { timeout: 30000 });
       firstFrames.push(await page.evaluate(() => window.contrailFirstFrameMs));
       downloaded = Math.max(downloaded, stats.bytes - before);
+      // The service worker, registered once the game's files are in, then
+      // fetches its own copy of the site for offline play.
+      await page.waitForTimeout(3000);
+      withOffline = Math.max(withOffline, stats.bytes - before);
       await context.close();
     }
   } finally {
@@ -79,7 +84,8 @@ async function main() {
   console.log(`600 s autopilot run, browser (whole page):  ${summary(pageSeconds, 3, ' s')}`);
   console.log(`browser run against native, round by round: ${summary(ratios, 2, '×')}`);
   console.log(`player's page, request to first frame:      ${summary(firstFrames, 0, ' ms')}`);
-  console.log(`player's page, downloaded (gzip):            ${(downloaded / 1e6).toFixed(3)} MB`);
+  console.log(`player's page, downloaded by the first frame (gzip): ${(downloaded / 1e6).toFixed(3)} MB`);
+  console.log(`... with the service worker's offline copy:        ${(withOffline / 1e6).toFixed(3)} MB`);
 }
 
 main().catch((e) => { console.error(e); process.exit(1); });

@@ -105,8 +105,15 @@
     if (headless) window.contrailHideLoader();
     if (started) started();
   };
+  let registered = false;
   window.contrailHideLoader = () => {
     if (loader) loader.hidden = true;
+    // Offline play: the service worker keeps its own copy of every file. It
+    // is registered once the game is on the screen, so that its downloads
+    // neither compete with the game's own nor hold up the first frame.
+    if (registered || headless || !('serviceWorker' in navigator) || location.protocol === 'file:') return;
+    registered = true;
+    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('contrail: offline play unavailable: ' + e));
   };
 
   Promise.all([code, data]).then(([text, bytes]) => {
@@ -118,11 +125,4 @@
     document.body.appendChild(script);
   }, failed);
 
-  // Offline play: the service worker keeps its own copy of every file, which
-  // it would otherwise download while the game's first download is under way.
-  if (!headless && 'serviceWorker' in navigator && location.protocol !== 'file:') {
-    Promise.all([compiled, data, code]).then(() => {
-      navigator.serviceWorker.register('sw.js').catch((e) => console.warn('contrail: offline play unavailable: ' + e));
-    }, () => {});
-  }
 })();

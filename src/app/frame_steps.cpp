@@ -24,7 +24,10 @@ bool RunFrame(GameSession& session, FrontEnd& frontEnd, FrameDriver* driver) {
   for (int i = 0; i < steps.count; ++i) {
     engine::Gui::Clear();
     if (driver && !driver->BeforeTick()) return false;
-    session.Frame(steps.seconds);
+    if (driver && driver->TicksItself())
+      driver->Tick(steps.seconds);
+    else
+      session.Frame(steps.seconds);
   }
   frontEnd.PlaySounds(rt);
   frontEnd.Render(rt);

@@ -45,6 +45,10 @@ class FrameDriver {
   /// Acts before the frame's tick; false when there is nothing more to play
   /// (the script is over), and the frame ends untouched.
   virtual bool BeforeTick() = 0;
+  /// A driver that plays the game itself (the watch screen) runs each tick
+  /// in Tick instead of the frame's own.
+  virtual bool TicksItself() const { return false; }
+  virtual void Tick(float /*seconds*/) {}
 };
 
 /// What a front end supplies to each step. The defaults are those of a

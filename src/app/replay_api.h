@@ -13,10 +13,17 @@
 ///   if (!out.error.empty()) reject(out.error);                // another version, other data
 ///   accept_if(out.same);                                      // out.result: what it came to
 ///
-/// One re-simulation runs at a time in a process (the engine has one current
-/// runtime); each builds the scene afresh and removes what it made.
+/// One re-simulation runs at a time on a thread (each thread has its own
+/// runtime; several threads may each run one); Resimulate builds the scene
+/// afresh and removes what it made, a ReplayVerifier keeps one built scene
+/// and plays replay after replay on it (a server's worker):
+///
+///   contrail::app::ReplayVerifier verifier({});   // builds the game once
+///   for (each replay) verifier.Verify(replay);    // the same outcome as Resimulate
+///
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -61,6 +68,35 @@ bool ReplayFitsThisGame(const ReplayHeader& header, std::string_view designerDat
 
 /// Re-simulates `replay` from its seed, as the game played it, headless.
 ResimOutcome Resimulate(const ParsedReplay& replay, const ResimOptions& options);
+
+/// Re-simulates replays one after another on one game built once: each
+/// starts from the menu of the game the last one left, with the replay's seed
+/// (every game resets what it reads to its seed's starting state), and comes
+/// out as Resimulate would. Its options' trace path is ignored (no trace).
+/// Lives and is used on one thread.
+class ReplayVerifier {
+ public:
+  explicit ReplayVerifier(const ResimOptions& options);
+  ~ReplayVerifier();
+  ReplayVerifier(const ReplayVerifier&) = delete;
+  ReplayVerifier& operator=(const ReplayVerifier&) = delete;
+
+  /// Why the game could not be built (unreadable designer data); empty when it was.
+  const std::string& BuildError() const { return error_; }
+  ResimOutcome Verify(const ParsedReplay& replay);
+  /// Replays played so far on the kept game.
+  uint64_t Played() const { return played_; }
+
+ private:
+  struct Game;
+  void Build();
+
+  ResimOptions options_;
+  std::string designerData_;
+  std::string error_;
+  std::unique_ptr<Game> game_;
+  uint64_t played_ = 0;
+};
 
 /// The line `contrail --headless --replay` prints for `outcome`:
 /// `replay: survived S s, coins C, state HASH: same` or `...: differs at frame F`.

@@ -83,6 +83,10 @@ ReplayRecorder::ReplayRecorder(engine::Runtime& runtime, const content::GameScen
 }
 
 ReplayRecorder::~ReplayRecorder() {
+  // What was posted is on the disk before the recorder goes.
+  runtime_.GetDiskWriter().Drain();
+  runtime_.GetDiskWriter().Forget(this);
+  ReportWriteFailure();
   if (scene_.gameMode) {
     scene_.gameMode->onGameBegan.Remove(GameBegan::From<&ReplayRecorder::OnGameBegan>(this));
     scene_.gameMode->onGameEnded.Remove(GameEnded::From<&ReplayRecorder::OnGameEnded>(this));
@@ -241,11 +245,31 @@ void ReplayRecorder::Finish() {
 
 void ReplayRecorder::Save() {
   if (replaysDir_.empty()) return;
+  ReportWriteFailure();
+  // The files are written by the disk writer's thread: no frame waits for
+  // the disk. The job carries its own copy of the bytes and the names.
+  const long long ms = static_cast<long long>(header_.result.surviveSeconds * 1000.0);
+  char name[64];
+  std::snprintf(name, sizeof name, "best-%09lld-%" PRIu64 ".replay", ms, header_.seed);
+  runtime_.GetDiskWriter().Post(this, 0, [&](engine::DiskJob& job) {
+    job.text.assign(reinterpret_cast<const char*>(last_.data()), last_.size());
+    job.text2 = replaysDir_;
+    job.text2 += '\n';
+    job.text2 += name;
+    job.number = ms;
+  });
+}
+
+void ReplayRecorder::RunDiskJob(engine::DiskJob& job) {
+  const size_t cut = job.text2.find('\n');
+  const fs::path dir(job.text2.substr(0, cut));
+  const std::string name = job.text2.substr(cut + 1);
+  const std::vector<uint8_t> bytes(job.text.begin(), job.text.end());
   std::error_code ec;
-  const fs::path dir(replaysDir_);
   fs::create_directories(dir, ec);
-  if (!WriteWhole(dir / "last.replay", last_)) {
-    engine::LogError("Replay: cannot write {}", (dir / "last.replay").string());
+  if (!WriteWhole(dir / "last.replay", bytes)) {
+    std::lock_guard lock(failureMutex_);
+    failure_ = "cannot write " + (dir / "last.replay").string();
     return;
   }
   // The ten best by survive time: this one joins them if it beats the
@@ -255,17 +279,24 @@ void ReplayRecorder::Save() {
     const long long ms = BestMillis(entry.path());
     if (ms >= 0) best.emplace_back(ms, entry.path());
   }
-  const long long ms = static_cast<long long>(header_.result.surviveSeconds * 1000.0);
-  std::sort(best.begin(), best.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-  if (best.size() < kBestReplaysKept || ms > best.back().first) {
-    char name[64];
-    std::snprintf(name, sizeof name, "best-%09lld-%" PRIu64 ".replay", ms, header_.seed);
-    if (WriteWhole(dir / name, last_)) {
-      best.emplace_back(ms, dir / name);
-      std::sort(best.begin(), best.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  const auto slowestLast = [](const auto& a, const auto& b) { return a.first > b.first; };
+  std::sort(best.begin(), best.end(), slowestLast);
+  if (best.size() < kBestReplaysKept || job.number > best.back().first) {
+    if (WriteWhole(dir / name, bytes)) {
+      best.emplace_back(job.number, dir / name);
+      std::sort(best.begin(), best.end(), slowestLast);
     }
   }
   for (size_t i = kBestReplaysKept; i < best.size(); ++i) fs::remove(best[i].second, ec);
+}
+
+void ReplayRecorder::ReportWriteFailure() {
+  std::string failure;
+  {
+    std::lock_guard lock(failureMutex_);
+    failure.swap(failure_);
+  }
+  if (!failure.empty()) engine::LogError("Replay: {}", failure);
 }
 
 void ReplayRecorder::SetAsideDamaged(const std::string& replaysDir) {

@@ -9,14 +9,17 @@
 ///
 /// When a game ends, `replays/last.replay` in the data folder is replaced by
 /// it, and it is kept among the ten best (`replays/best-*.replay`) when its
-/// survive time is one of them.
+/// survive time is one of them: written by the disk writer's thread, whole
+/// or not at all.
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "app/replay_format.h"
 #include "content/game_scene.h"
+#include "engine/disk_writer.h"
 #include "engine/runtime.h"
 
 namespace contrail::app {
@@ -24,7 +27,7 @@ namespace contrail::app {
 /// The ten best replays kept beside the last one.
 inline constexpr size_t kBestReplaysKept = 10;
 
-class ReplayRecorder {
+class ReplayRecorder final : public engine::DiskSink {
  public:
   /// `designerData` is the designer data's text as the session built the
   /// scene from it; `replaysDir` the folder the replays go to (empty: none
@@ -61,6 +64,10 @@ class ReplayRecorder {
   void SamplePre();
   void Finish();
   void Save();
+  /// Writer thread: writes last.replay and keeps the ten best.
+  void RunDiskJob(engine::DiskJob& job) override;
+  /// Logs what the writer could not write (main thread).
+  void ReportWriteFailure();
 
   engine::Runtime& runtime_;
   const content::GameScene& scene_;
@@ -69,6 +76,8 @@ class ReplayRecorder {
   ReplayWriter writer_;
   ReplayHeader header_;
   std::vector<uint8_t> last_;
+  std::mutex failureMutex_;
+  std::string failure_;  // under failureMutex_
 
   bool recording_ = false;
   bool inTick_ = false;

@@ -87,21 +87,32 @@ void BuildFocusRing(UiBuilder& w, engine::SceneObject& canvas, MenuNavigator& na
   nav.ring = ring.GetComponent<engine::RectTransform>();
 }
 
-/// A volume bar with a step down and a step up on either side; the bar's
-/// filled part is returned.
+// What a volume step takes taps over: 44 points on a 360-point-wide phone.
+const Vec2 kVolumeTouch{124.0f, 124.0f};
+
+/// A volume bar with a step down and a step up on either side and its
+/// percentage after them, inside the window; the bar's filled part is
+/// returned. Each step takes taps over more than it shows (kVolumeTouch),
+/// enough for a finger on the narrowest phone.
 engine::RectTransform& VolumeBar(UiBuilder& w, engine::SceneObject& window, const std::string& name, float y,
                                  engine::Delegate<> down, engine::Delegate<> up, engine::Text*& value) {
-  w.MakeButton(window, {.name = name + "DownButton",
-                        .text = "-",
-                        .face = w.Picture("round_button"),
-                        .color = style::kQuiet,
-                        .anchor = Vec2(0.5f, 1.0f),
-                        .pos = Vec2(-60.0f, y),
-                        .size = Vec2(84.0f, 84.0f),
-                        .onClick = down,
-                        .textColor = style::kInk});
+  const float downX = -120.0f, barX = -40.0f, upX = 260.0f, valueX = 385.0f;
+  auto step = [&](const char* which, const char* text, float x, engine::Delegate<> click) {
+    engine::Button& button = w.MakeButton(window, {.name = name + which + "Button",
+                                                   .text = text,
+                                                   .face = w.Picture("round_button"),
+                                                   .color = style::kQuiet,
+                                                   .anchor = Vec2(0.5f, 1.0f),
+                                                   .pos = Vec2(x, y),
+                                                   .size = Vec2(96.0f, 96.0f),
+                                                   .onClick = click,
+                                                   .textColor = style::kInk});
+    w.Fill(w.Node(name + which + "HitArea", button.Object(), kCentre, Vec2(0.0f), kVolumeTouch), nullptr,
+           Vec4(0.0f), true);
+  };
+  step("Down", "-", downX, down);
   engine::SceneObject& track =
-      w.Node(name + "Bar", window, Vec2(0.5f, 1.0f), Vec2(110.0f, y), Vec2(220.0f, 26.0f));
+      w.Node(name + "Bar", window, Vec2(0.5f, 1.0f), Vec2(barX + 110.0f, y), Vec2(220.0f, 26.0f));
   auto& trackImage = track.AddComponent<engine::Image>();
   trackImage.color = Vec4(0.0f, 0.0f, 0.0f, 0.45f);
   trackImage.raycastTarget = false;
@@ -109,17 +120,9 @@ engine::RectTransform& VolumeBar(UiBuilder& w, engine::SceneObject& window, cons
   auto& fillImage = fill.AddComponent<engine::Image>();
   fillImage.color = style::kAccent;
   fillImage.raycastTarget = false;
-  w.MakeButton(window, {.name = name + "UpButton",
-                        .text = "+",
-                        .face = w.Picture("round_button"),
-                        .color = style::kQuiet,
-                        .anchor = Vec2(0.5f, 1.0f),
-                        .pos = Vec2(280.0f, y),
-                        .size = Vec2(84.0f, 84.0f),
-                        .onClick = up,
-                        .textColor = style::kInk});
-  value = &w.Label(window, name + "Value", "100 %", Vec2(0.5f, 1.0f), Vec2(390.0f, y), Vec2(130.0f, 70.0f),
-                   40.0f);
+  step("Up", "+", upX, up);
+  value = &w.Label(window, name + "Value", "100 %", Vec2(0.5f, 1.0f), Vec2(valueX, y), Vec2(110.0f, 70.0f),
+                   38.0f);
   return *fill.GetComponent<engine::RectTransform>();
 }
 

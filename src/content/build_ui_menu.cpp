@@ -22,6 +22,9 @@ engine::Text& BuildMenuLayer(UiBuilder& b, BuildContext& ctx, engine::SceneObjec
   engine::Text& menuCoins = b.CoinBadge(menu, "MenuCoins", Vec2(1.0f, 1.0f), Vec2(-50.0f, -65.0f), "Count");
   // The plane sits a little above the screen's middle; the title keeps above it.
   b.ShadowedLabel(menu, "Title", "CONTRAIL", kTop, Vec2(0.0f, -190.0f), Vec2(1000.0f, 160.0f), 132.0f);
+  // A soft dark band under the tagline: white on the light fields alone reads poorly.
+  b.Fill(b.Node("TaglineBand", menu, kCentre, Vec2(0.0f, 190.0f), Vec2(600.0f, 92.0f)), b.Picture("button"),
+         style::kTaglineBand, false);
   b.ShadowedLabel(menu, "Tagline", "Outfly the missiles", kCentre, Vec2(0.0f, 190.0f), Vec2(900.0f, 80.0f),
                   54.0f);
   engine::Button& play =

@@ -18,6 +18,9 @@ namespace contrail::content::ui_screens {
 
 namespace {
 
+/// About how long the plane's explosion takes to play, in seconds.
+constexpr float kGameOverEntranceDelay = 0.6f;
+
 /// The survive time, the best time and the "New best" mark of a game-over panel.
 GameOverSummary::Panel SummaryRows(UiBuilder& b, engine::SceneObject& panel, engine::SceneObject& window,
                                    float top) {
@@ -112,6 +115,10 @@ GameOverPopups BuildGameOverPopups(UiBuilder& b, BuildContext& ctx, engine::Scen
   summary.panels[1] = SummaryRows(b, restart, *window, -200.0f);
   b.TextButton(*window, "RestartButton", "Back to menu", ButtonLook::Primary, kBottom, Vec2(0.0f, 90.0f),
                style::kMainButton, On<&UIController::DeclineContinueClicked>(&ui));
+  // The explosion plays out before the game-over popup comes up over it.
+  for (engine::SceneObject* popup : {&gameOver, &restart})
+    if (auto* backdrop = popup->GetComponent<engine::Image>())
+      backdrop->entranceDelay = kGameOverEntranceDelay;
   return GameOverPopups{&gameOver, &restart};
 }
 

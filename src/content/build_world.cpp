@@ -83,6 +83,7 @@ engine::SceneObject& PooledTemplate(BuildContext& ctx, const TemplateBase& t) {
 
 void BuildMissile(BuildContext& ctx, const MissileTemplate& t) {
   engine::SceneObject& obj = PooledTemplate(ctx, t);
+  obj.GetTransform().drawnBetweenSteps = true;
   obj.AddComponent<engine::Rigidbody>();
   AddSphere(obj, t.collider);
   engine::SceneObject& body =
@@ -196,6 +197,8 @@ void BuildSound(BuildContext& ctx) {
   };
   sound.efxSource = &source("EffectsSource", nullptr, false);
   sound.engineSource = &source("EngineSource", clip("engine"), true);
+  // Silent until a plane flies (the game's start unmutes it), so the launch is not a burst of engine.
+  sound.engineSource->SetMute(true);
   sound.musicSource = &source("MusicSource", sound.music, true);
   sound.uiSource = &source("InterfaceSource", nullptr, false);
   ctx.out.sound = &sound;
@@ -207,6 +210,7 @@ void BuildPlane(BuildContext& ctx) {
   plane.SetTag(d.playerTag);
   plane.SetLayer(d.playerLayer);
   ctx.out.plane = &plane;
+  plane.GetTransform().drawnBetweenSteps = true;
 
   plane.AddComponent<engine::Rigidbody>();
   AddSphere(plane, d.playerCollider);
@@ -309,6 +313,7 @@ void BuildCamera(BuildContext& ctx) {
 
   engine::SceneObject& rig = ctx.scene.CreateObject("CameraRig");
   rig.GetTransform().SetPosition(d.rigPosition);
+  rig.GetTransform().drawnBetweenSteps = true;
   auto& follow = rig.AddComponent<FollowTransform>();
   follow.targetTransform = &ctx.out.plane->GetTransform();
   follow.followSpeed = d.followSpeed;
@@ -329,7 +334,8 @@ void BuildCamera(BuildContext& ctx) {
   cam.nearClipPlane = d.nearClipPlane;
   cam.farClipPlane = d.farClipPlane;
   cam.backgroundColor = d.backgroundColor;
-  camObj.AddComponent<engine::CameraShaker>();
+  // The shake is drawn only: the field is laid out of the camera's real view.
+  camObj.AddComponent<engine::CameraShaker>().drawnOnly = true;
   ctx.out.camera = &cam;
 }
 

@@ -6,6 +6,7 @@
 
 #include "content/build_context.h"
 #include "content/data_folder.h"
+#include "content/hit_feel.h"
 #include "content/procedural_meshes.h"
 #include "content/scene_data.h"
 #include "core/spawnable_object.h"
@@ -131,7 +132,7 @@ void BuildControllers(BuildContext& ctx) {
   tiles.centerTransform = &ctx.out.plane->GetTransform();
   ctx.out.tiles = &tiles;
 
-  obj.AddComponent<VisualEffectsController>();
+  auto& effects = obj.AddComponent<VisualEffectsController>();
 
   auto& ads = obj.AddComponent<AdsController>();
   ads.showInterstitialAfterGameOverPeriod = d.showInterstitialAfterGameOverPeriod;
@@ -158,6 +159,11 @@ void BuildControllers(BuildContext& ctx) {
   shake.Magnitude = d.Magnitude;
   shake.Roughness = d.Roughness;
   shake.FadeOutTime = d.FadeOutTime;
+  // The scene binds the shake to explosions near the plane and to its own.
+  auto& feel = obj.AddComponent<HitFeel>();
+  feel.plane = ctx.out.plane;
+  feel.shake = &shake;
+  feel.effects = &effects;
 }
 
 }  // namespace

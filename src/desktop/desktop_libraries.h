@@ -29,7 +29,7 @@
   X(GL_SetSwapInterval) X(GL_SwapWindow) X(HapticClose) X(HapticOpen) X(HapticRumbleInit)                   \
   X(HapticRumblePlay) X(HapticRumbleSupported) X(InitSubSystem) X(IsGameController)                         \
   X(JoystickAttachVirtual) X(JoystickDetachVirtual) X(JoystickFromInstanceID)                               \
-  X(JoystickGetDeviceInstanceID) X(JoystickInstanceID) X(JoystickSetVirtualButton) X(NumHaptics)            \
+  X(JoystickGetDeviceInstanceID) X(JoystickInstanceID) X(JoystickSetVirtualAxis) X(JoystickSetVirtualButton) X(NumHaptics)            \
   X(NumJoysticks) X(OpenURL) X(PollEvent) X(PumpEvents) X(QuitSubSystem) X(RWFromConstMem) X(SetHint)       \
   X(SetWindowBordered) X(SetWindowFullscreen) X(SetWindowIcon) X(SetWindowMinimumSize) X(SetWindowPosition) X(SetWindowSize)     \
   X(WaitEventTimeout) X(WasInit) X(CloseAudioDevice) X(GetAudioDeviceStatus) X(OpenAudioDevice)             \

@@ -1,5 +1,6 @@
 #include "desktop/desktop_runner.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,8 @@
 #include "app/frame_steps.h"
 #include "app/game_keys.h"
 #include "app/game_session.h"
+#include "app/replay_api.h"
+#include "app/replay_watch.h"
 #include "app/script.h"
 #include "app/script_runner.h"
 #include "content/app_icon.h"
@@ -172,7 +175,12 @@ class WindowFrontEnd final : public FrontEnd {
     return scripted_ ? kHeadlessFrame : realSeconds;
   }
 
-  void ApplyScreenSize(engine::Runtime& rt) override { render::ApplyScreenSize(rt, window_.Viewport()); }
+  void ApplyScreenSize(engine::Runtime& rt) override {
+    // A watched replay keeps the screen it was played on: its layout is part
+    // of what the game did.
+    if (!keepScreen_) render::ApplyScreenSize(rt, window_.Viewport());
+  }
+  void KeepScreenSize() { keepScreen_ = true; }
 
   void PlaySounds(engine::Runtime& rt) override {
     // A paused game is silent (the device is paused too).
@@ -180,11 +188,13 @@ class WindowFrontEnd final : public FrontEnd {
     contrail::content::GameScene& scene = scene_;
     interfaceSounds_.Play(rt.GetInterfaceCues(), rt.GetAudio(),
                           scene.sound ? scene.sound->uiSource : nullptr);
-    missileHiss_.Update(scene.spawner ? scene.spawner->spawnedObjects : noMissiles_, scene.plane,
+    // A paused game hears no missile: the hiss fades out with the rest of the game.
+    const bool held = rt.GetScene().GamePaused();
+    missileHiss_.Update(scene.spawner && !held ? scene.spawner->spawnedObjects : noMissiles_, scene.plane,
                         scene.sound ? scene.sound->efxSource : nullptr, audio_);
   }
 
-  void Render(engine::Runtime& rt) override { renderer_.Render(rt.GetScene(), window_.Viewport()); }
+  void Render(engine::Runtime& rt) override { renderer_.RenderDrawn(rt.GetScene(), window_.Viewport()); }
 
   void TakeScreenshots(engine::Runtime&) override {
     // Asked for while paused, they wait for the game to go on.
@@ -281,16 +291,79 @@ class WindowFrontEnd final : public FrontEnd {
   // Without the focus the game stands still (the scene's pause) and the loop
   // idles: the interface still draws, a few times a second.
   bool paused_ = false;
+  bool keepScreen_ = false;
   bool idle_ = false;
   double lastEvent_ = 0.0;
   const engine::SceneObject* countdown_ = rt_.GetScene().Find("ResumeCountdown");
   std::vector<uint8_t> pixels_;
 };
 
+/// The watch screen's driver in a window: the player's keys, pad and taps
+/// go to the watch's controls, never into the watched game.
+class WindowWatch final : public FrameDriver {
+ public:
+  WindowWatch(ReplayWatch& watch, SdlInputSource& input, engine::Runtime& rt)
+      : watch_(watch), input_(input), rt_(rt) {}
+  bool BeforeTick() override {
+    frame_.touches.clear();
+    frame_.down.fill(false);
+    input_.Poll(frame_);
+    watch_.Control(
+        ReplayWatch::ControlsFrom(frame_, rt_.GetInput().ScreenWidth(), rt_.GetInput().ScreenHeight()));
+    return watch_.BeforeTick();
+  }
+  bool TicksItself() const override { return true; }
+  void Tick(float seconds) override { watch_.Tick(seconds); }
+
+ private:
+  ReplayWatch& watch_;
+  SdlInputSource& input_;
+  engine::Runtime& rt_;
+  engine::InputFrame frame_;
+};
+
+/// A data folder of the watch's own, removed after: watching changes nothing
+/// of the player's.
+struct WatchFolder {
+  std::string path;
+  WatchFolder() {
+    std::error_code ec;
+    std::string pattern = (std::filesystem::temp_directory_path(ec) / "contrail-watch-XXXXXX").string();
+    if (char* made = mkdtemp(pattern.data())) path = made;
+    std::ofstream(std::filesystem::path(path) / "prefs.json")
+        << R"({"int":{"IsPolicySigned":1,"IsFirstLaunch":1,"MusicOn":1,"SoundsOn":1,"VibroOn":1},"float":{},"string":{}})";
+  }
+  ~WatchFolder() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+};
+
 int Run(const CommandLine& cl, const DesktopOptions& options) {
   std::vector<ScriptCommand> commands;
   const std::string scriptName = cl.script == "-" ? "<stdin>" : cl.script;
   if (!cl.script.empty()) commands = ParseScript(ReadScriptText(cl.script), scriptName);
+
+  // --replay FILE: the window watches it.
+  std::string replayBytes;
+  ParsedReplay replay;
+  std::unique_ptr<WatchFolder> watchFolder;
+  CommandLine sessionLine = cl;
+  const bool watching = !cl.replay.empty();
+  if (watching) {
+    std::string error;
+    if (!ReadReplayFile(cl.replay, replayBytes, error)) {
+      std::cerr << "contrail: " << error << "\n";
+      return 2;
+    }
+    if (!ParseReplay(replayBytes, replay, error)) {
+      std::cerr << "contrail: " << cl.replay << ": " << error << "\n";
+      return 2;
+    }
+    watchFolder = std::make_unique<WatchFolder>();
+    sessionLine.dataDir = watchFolder->path;
+    sessionLine.recordReplays = false;
+  }
 
   std::vector<uint8_t> systemFont;
   const uint8_t* fontData = options.fontData;
@@ -326,6 +399,12 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
     }
     windowOptions.fullscreen = remembered.fullscreen;
   }
+  if (watching) {
+    windowOptions.width = static_cast<int>(std::clamp(replay.Header().screenWidth, 180.0f, 4096.0f));
+    windowOptions.height = static_cast<int>(std::clamp(replay.Header().screenHeight, 320.0f, 4096.0f));
+    windowOptions.placed = false;
+    windowOptions.fullscreen = false;
+  }
   if (cl.windowWidth > 0) {
     windowOptions.width = cl.windowWidth;
     windowOptions.height = cl.windowHeight;
@@ -351,10 +430,16 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
   // The renderer goes before the window's context does, and the session (the
   // scene and the audio device) before SDL shuts down, hence the order here.
   std::unique_ptr<render::GlRenderer> renderer = std::make_unique<render::GlRenderer>(fontData, fontSize);
-  GameSession session(cl, [&](engine::Runtime& rt) {
+  // Watching, the player's input reaches the watch alone; the game gets the
+  // replay's through the runtime's headless source.
+  std::unique_ptr<SdlInputSource> watchInput;
+  GameSession session(sessionLine, [&](engine::Runtime& rt) {
     auto source = std::make_unique<SdlInputSource>(window->Viewport());
     input = source.get();
-    rt.GetInput().SetSource(std::move(source));
+    if (watching)
+      watchInput = std::move(source);
+    else
+      rt.GetInput().SetSource(std::move(source));
     auto sound = std::make_unique<SdlAudioBackend>();
     audio = sound.get();
     rt.SetAudioBackend(std::move(sound));
@@ -365,10 +450,30 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
   });
   engine::Runtime& rt = session.Runtime();
   contrail::content::GameScene& scene = session.Scene();
+  if (watching) {
+    std::string error;
+    input->SetBindings(&rt.GetInput().Bindings());
+    if (!ReplayFitsThisGame(replay.Header(), session.DesignerData(), error)) {
+      std::cerr << "contrail: " << cl.replay << ": " << error << "\n";
+      return 2;
+    }
+    ReplayWatch watch(session, replay);
+    if (!watch.Start(error)) {
+      std::cerr << "contrail: " << cl.replay << ": " << error << "\n";
+      return 2;
+    }
+    WindowFrontEnd frontEnd(session, *window, *renderer, *input, *audio, *app, /*scripted=*/false);
+    frontEnd.KeepScreenSize();
+    WindowWatch driver(watch, *input, rt);
+    while (RunFrame(session, frontEnd, &driver)) frontEnd.WaitForNextFrame();
+    return 0;
+  }
   input->SetSteeringAreas(scene.leftArea, scene.rightArea);
   input->SetJoystick(scene.joystick);
   input->SetPlayButton(&rt.GetScene(), "PlayButton");
   input->SetBindings(&rt.GetInput().Bindings());
+  // Real presses wait for a popup to be drawn (scripts' clicks do not).
+  rt.GetInput().pressGuard = [r = renderer.get()](const engine::SceneObject& o) { return r->Pressable(o); };
 
   WindowScriptInput scriptInput(*input);
   std::unique_ptr<ScriptRunner> script;

@@ -182,7 +182,6 @@ bool SdlAudioBackend::TryOpen(std::string& failure) {
   }
   open_ = true;
   retryDelay_ = 1.0;
-  if (pausedAll_) output_->SetPaused(true);
   return true;
 }
 
@@ -241,7 +240,9 @@ void SdlAudioBackend::Start(Voice& voice, const engine::AudioSource& source) {
   voice.loop = source.Loop();
   voice.step = voice.clip ? std::fabs(source.Pitch()) * voice.clip->sampleRate / rate_ : 1.0;
   voice.target = TargetGain(source);
-  voice.gain = voice.target;
+  // A loop fades in (the engine's hum at a game's start); a clip plays from its own start.
+  voice.gain = voice.loop ? 0.0f : voice.target;
+  voice.stopping = false;
   voice.paused = false;
   voice.playing = voice.clip && !voice.clip->samples.empty();
 }
@@ -253,7 +254,9 @@ void SdlAudioBackend::Play(engine::AudioSource& source) {
 
 void SdlAudioBackend::Stop(engine::AudioSource& source) {
   std::lock_guard lock(mutex_);
-  if (auto it = sources_.find(&source); it != sources_.end()) it->second.playing = false;
+  // Faded out, not cut: a cut mid-wave is a click.
+  if (auto it = sources_.find(&source); it != sources_.end() && it->second.playing)
+    it->second.stopping = true;
 }
 
 void SdlAudioBackend::Pause(engine::AudioSource& source) {
@@ -273,7 +276,7 @@ void SdlAudioBackend::UnPause(engine::AudioSource& source) {
 void SdlAudioBackend::PlayOneShot(engine::AudioSource& source, const engine::AudioClip& clip,
                                   float volumeScale) {
   if (!open_ || source.Mute()) return;
-  const float volume = source.Volume() * volumeScale * CategoryGain(source.category);
+  const float volume = source.Volume() * PerceivedScale(volumeScale) * CategoryGain(source.category);
   if (!(volume > 0.0f)) return;
   // Another take and a slightly other pitch each time, from the
   // presentation's own generator: the game's draws stay where they are.
@@ -304,6 +307,7 @@ void SdlAudioBackend::PlayOneShot(engine::AudioSource& source, const engine::Aud
   v.position = 0.0;
   v.step = pitch * v.clip->sampleRate / rate_;
   v.gain = v.target = std::min(volume, 1.0f);
+  v.stopping = false;
   v.loop = false;
   v.paused = false;
   v.playing = true;
@@ -349,18 +353,40 @@ void SdlAudioBackend::SetFrontEndLoop(const engine::AudioClipPtr& clip, float vo
 }
 
 void SdlAudioBackend::PauseAll() {
+  // The device plays on, the whole mix faded to silence: stopping it mid-wave would click.
   pausedAll_ = true;
-  if (open_) output_->SetPaused(true);
+  std::lock_guard lock(mutex_);
+  masterTarget_ = 0.0f;
 }
 
 void SdlAudioBackend::ResumeAll() {
   pausedAll_ = false;
-  if (open_) output_->SetPaused(false);
+  std::lock_guard lock(mutex_);
+  masterTarget_ = 1.0f;
+}
+
+float SdlAudioBackend::PerceivedScale(float scale) {
+  if (!(scale > 0.0f)) return 0.0f;
+  if (scale >= 1.0f) return scale;
+  // Loudness is heard in decibels: the traced scale falls off in a straight
+  // line with distance, heard here as a fall of up to kFarDecibels, so an
+  // explosion at the edge of its reach is quiet but there.
+  return std::pow(10.0f, -kFarDecibels * (1.0f - scale) / 20.0f);
 }
 
 bool SdlAudioBackend::Render(Voice& v, float& out, float fade) {
   if (!v.playing || !v.clip) return false;
-  if (v.paused) return true;
+  // Held or stopped: faded out first, then frozen where it was (or ended).
+  const bool fadingOut = v.paused || v.stopping;
+  if (fadingOut && v.gain < kSilentGain) {
+    v.gain = 0.0f;
+    if (v.stopping) {
+      v.playing = false;
+      v.stopping = false;
+      return false;
+    }
+    return true;
+  }
   const std::vector<engine::AudioSample>& s = v.clip->samples;
   const double length = static_cast<double>(s.size());
   if (v.position >= length) {
@@ -372,7 +398,7 @@ bool SdlAudioBackend::Render(Voice& v, float& out, float fade) {
   }
   const float sample = v.step == 1.0 ? engine::FromAudioSample(s[static_cast<size_t>(v.position)])
                                      : Interpolate(s, v.position, v.loop);
-  v.gain += (v.target - v.gain) * fade;
+  v.gain += ((fadingOut ? 0.0f : v.target) - v.gain) * fade;
   out += sample * v.gain;
   v.position += v.step;
   return true;
@@ -387,7 +413,8 @@ void SdlAudioBackend::Mix(float* stereo, int frames) {
     for (auto& [source, voice] : sources_) Render(voice, sum, fade);
     for (Voice& voice : oneShots_) Render(voice, sum, fade);
     for (auto& [clip, voice] : frontEndLoops_) Render(voice, sum, fade);
-    sum *= kMasterGain;
+    masterGain_ += (masterTarget_ - masterGain_) * fade;
+    sum *= kMasterGain * masterGain_;
     // The limiter: held down at once when a sum would pass the ceiling, let
     // go slowly after.
     const float level = std::abs(sum);

@@ -82,6 +82,11 @@ class SdlAudioBackend final : public engine::AudioBackend {
   static constexpr float kCeiling = 0.94f;
   /// The gain of the whole mix before the limiter.
   static constexpr float kMasterGain = 1.0f;
+  /// How far below full a one-shot at the edge of its reach is heard.
+  static constexpr float kFarDecibels = 18.0f;
+  /// The loudness of a one-shot played at `scale` (0 … 1, the game's volume
+  /// rule): a perceptual curve, 1 at full, silent only at 0.
+  static float PerceivedScale(float scale);
 
  protected:
   void CategoryGainChanged() override;
@@ -97,7 +102,11 @@ class SdlAudioBackend final : public engine::AudioBackend {
     bool loop = false;
     bool playing = false;
     bool paused = false;
+    /// Fading out on its way to an end.
+    bool stopping = false;
   };
+  /// Below this a fading voice is silent.
+  static constexpr float kSilentGain = 1e-4f;
 
   bool TryOpen(std::string& failure);
   void CloseDevice();
@@ -126,6 +135,9 @@ class SdlAudioBackend final : public engine::AudioBackend {
   std::array<uint64_t, kOneShotVoices> oneShotStarted_{};
   uint64_t oneShotCount_ = 0;
   float limiterGain_ = 1.0f;
+  /// The whole mix's fade (to silence while the window has no focus).
+  float masterGain_ = 1.0f;
+  float masterTarget_ = 1.0f;
 };
 
 }  // namespace desktop

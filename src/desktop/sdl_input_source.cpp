@@ -57,6 +57,11 @@ bool EngineKey(SDL_Keycode key, engine::Key& out) {
 // Keys and buttons share the holders' list; buttons are told apart from key
 // codes by a bit no key code uses.
 constexpr int kButtonSource = 1 << 30;
+// The left stick and the triggers steer as held buttons do: pushed or pulled
+// past the first amount they hold their side, back under the second they let go.
+constexpr int kAxisSource = 1 << 29;
+constexpr float kAxisSteerOn = 0.5f;
+constexpr float kAxisSteerOff = 0.35f;
 
 }  // namespace
 
@@ -239,10 +244,36 @@ void SdlInputSource::Button(SDL_GameControllerButton button, bool down, SDL_Joys
   }
 }
 
-void SdlInputSource::Stick(SDL_JoystickID, int axis, int16_t value) {
+void SdlInputSource::SteerByAxis(SteeringHolds::Side side, int source, float amount) {
+  const auto held = std::find(axisHolds_.begin(), axisHolds_.end(), source);
+  if (held == axisHolds_.end() && amount >= kAxisSteerOn) {
+    axisHolds_.push_back(source);
+    Steer(side, source, true);
+  } else if (held != axisHolds_.end() && amount < kAxisSteerOff) {
+    axisHolds_.erase(held);
+    Steer(side, source, false);
+  }
+}
+
+void SdlInputSource::Stick(SDL_JoystickID pad, int axis, int16_t value) {
   const float v = std::max(-1.0f, static_cast<float>(value) / 32767.0f);
+  const int source = kAxisSource | (pad << 8);
+  using Side = SteeringHolds::Side;
+  if (axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT || axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) {
+    // The triggers turn as the shoulders above them do.
+    const bool left = axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT;
+    const auto shoulder = left ? SDL_CONTROLLER_BUTTON_LEFTSHOULDER : SDL_CONTROLLER_BUTTON_RIGHTSHOULDER;
+    const Control control = ControlForButton(shoulder, Bindings());
+    if (control == Control::SteerLeft || control == Control::SteerRight)
+      SteerByAxis(control == Control::SteerLeft ? Side::Left : Side::Right, source | axis, v);
+    return;
+  }
   if (axis == SDL_CONTROLLER_AXIS_LEFTX) {
     stick_.x = v;
+    // With the touch areas (the default steering) the stick holds a side;
+    // with the on-screen joystick the areas are hidden and the joystick below steers.
+    SteerByAxis(Side::Left, source | 0x10, -v);
+    SteerByAxis(Side::Right, source | 0x11, v);
   } else if (axis == SDL_CONTROLLER_AXIS_LEFTY) {
     stick_.y = -v;  // the stick's y grows downward, the screen's upward
   } else {
@@ -296,6 +327,7 @@ void SdlInputSource::ReleaseAll() {
     areaPressed_[s] = false;
   }
   for (size_t k = 0; k < engine::kKeyCount; ++k) queue_.SetKeyHeld(static_cast<engine::Key>(k), false);
+  axisHolds_.clear();
   stick_ = engine::Vec2(0.0f);
   if (joystick_ && stickSteering_) joystick_->ClearExternalDirection();
   stickSteering_ = false;

@@ -69,6 +69,8 @@ class SdlInputSource final : public engine::InputSource {
   void Steer(SteeringHolds::Side side, int source, bool down);
   void Button(SDL_GameControllerButton button, bool down, SDL_JoystickID pad);
   void Stick(SDL_JoystickID pad, int axis, int16_t value);
+  /// An axis's amount (0 … 1 toward `side`) holds or lets go of that side.
+  void SteerByAxis(SteeringHolds::Side side, int source, float amount);
   void Press(engine::Key key, bool down);
   const engine::ControlBindings& Bindings() const { return bindings_ ? *bindings_ : defaultBindings_; }
   void Finger(int id, engine::TouchPhase phase, engine::Vec2 position);
@@ -99,6 +101,8 @@ class SdlInputSource final : public engine::InputSource {
   /// moves the focus once.
   int stickMenuKey_ = -1;
   std::vector<Pad> pads_;
+  /// The axes holding a side now, by source.
+  std::vector<int> axisHolds_;
 };
 
 }  // namespace desktop

@@ -74,9 +74,11 @@ void CameraShaker::StopAll() {
 }
 
 void CameraShaker::Restore() {
-  Transform& t = GetTransform();
-  t.SetLocalPosition(restPosition_);
-  if (rotationWritten_) t.SetLocalRotation(restRotation_);
+  if (!drawnOnly) {
+    Transform& t = GetTransform();
+    t.SetLocalPosition(restPosition_);
+    if (rotationWritten_) t.SetLocalRotation(restRotation_);
+  }
   lastPositionOffset_ = Vec3(0.0f);
   lastRotationOffset_ = Quat(1, 0, 0, 0);
   rotationWritten_ = false;
@@ -87,8 +89,10 @@ void CameraShaker::OnFrame() {
   Transform& t = GetTransform();
   // Someone else placed the object since the last frame: shake around the new
   // place (placements are absolute far more often than nudges).
-  if (t.LocalPosition() != writtenPosition_) restPosition_ = t.LocalPosition();
-  if (rotationWritten_ && t.LocalRotation() != writtenRotation_) restRotation_ = t.LocalRotation();
+  if (!drawnOnly) {
+    if (t.LocalPosition() != writtenPosition_) restPosition_ = t.LocalPosition();
+    if (rotationWritten_ && t.LocalRotation() != writtenRotation_) restRotation_ = t.LocalRotation();
+  }
 
   const float dt = Object().GetScene().GetRuntime().GetTime().deltaTime;
   Vec3 position(0.0f);
@@ -109,6 +113,10 @@ void CameraShaker::OnFrame() {
   }
 
   lastPositionOffset_ = position * positionInfluence * strength;
+  if (drawnOnly) {
+    lastRotationOffset_ = shakeRotation ? Euler(angles * rotationInfluence * strength) : Quat(1, 0, 0, 0);
+    return;
+  }
   t.SetLocalPosition(restPosition_ + lastPositionOffset_);
   writtenPosition_ = t.LocalPosition();
   if (shakeRotation) {

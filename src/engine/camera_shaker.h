@@ -26,6 +26,10 @@ class CameraShaker : public Behaviour {
   /// Scales every shake as it is applied; 0 keeps the object at rest (the
   /// player's reduced-motion choice). The shakes run on, so nothing else changes.
   float strength = 1.0f;
+  /// The shake is only drawn (DrawnPoses puts it on the object for each
+  /// drawing): the object itself stays at rest, so whatever the game reads
+  /// from it (the camera's view of the field) never shakes.
+  bool drawnOnly = false;
 
   /// Starts one shake: `magnitude` scales it, `roughness` is how fast it
   /// jitters (noise cycles per second), and it fades in over `fadeInTime` then
@@ -37,6 +41,8 @@ class CameraShaker : public Behaviour {
   int ActiveShakeCount() const { return static_cast<int>(shakes_.size()); }
   /// The position offset applied this frame, in local space.
   Vec3 CurrentPositionOffset() const { return lastPositionOffset_; }
+  /// The rotation offset applied this frame, after the local rotation.
+  Quat CurrentRotationOffset() const { return lastRotationOffset_; }
 
   ENGINE_COMPONENT(CameraShaker)
 

@@ -1,5 +1,7 @@
 #include "engine/control_bindings.h"
 
+#include <utility>
+
 #include "engine/preferences.h"
 
 namespace engine {
@@ -37,6 +39,31 @@ const char* ControlBindings::Label(ControlAction action) {
 }
 const char* ControlBindings::Id(ControlAction action) { return kDefaults[static_cast<size_t>(action)].id; }
 
+std::string ControlBindings::ButtonLabel(std::string_view button) {
+  // The names printed on the common pad layout, for SDL's names of its buttons.
+  static constexpr std::pair<std::string_view, std::string_view> kFaces[] = {
+      {"a", "A"},
+      {"b", "B"},
+      {"x", "X"},
+      {"y", "Y"},
+      {"leftshoulder", "LB"},
+      {"rightshoulder", "RB"},
+      {"start", "Start"},
+      {"back", "Back"},
+      {"guide", "Guide"},
+      {"leftstick", "LS"},
+      {"rightstick", "RS"},
+      {"dpup", "D-pad up"},
+      {"dpdown", "D-pad down"},
+      {"dpleft", "D-pad left"},
+      {"dpright", "D-pad right"},
+      {"misc1", "Share"},
+  };
+  for (const auto& [name, face] : kFaces)
+    if (button == name) return std::string(face);
+  return std::string(button);
+}
+
 void ControlBindings::ResetToDefaults() {
   for (size_t i = 0; i < kControlActionCount; ++i) {
     bindings_[i].keys = {kDefaults[i].key0, kDefaults[i].key1};
@@ -46,17 +73,21 @@ void ControlBindings::ResetToDefaults() {
 
 void ControlBindings::BindKey(ControlAction action, size_t slot, std::string_view key) {
   if (slot >= kKeySlots || key.empty()) return;
+  std::string& mine = bindings_[static_cast<size_t>(action)].keys[slot];
+  // The action that had the key takes this one's old key in its place: the
+  // two swap, so no action is left without a key the player did not see go.
   for (Binding& b : bindings_)
     for (std::string& k : b.keys)
-      if (k == key) k.clear();
-  bindings_[static_cast<size_t>(action)].keys[slot] = std::string(key);
+      if (k == key && &k != &mine) k = mine;
+  mine = std::string(key);
 }
 
 void ControlBindings::BindButton(ControlAction action, std::string_view button) {
   if (button.empty()) return;
+  std::string& mine = bindings_[static_cast<size_t>(action)].button;
   for (Binding& b : bindings_)
-    if (b.button == button) b.button.clear();
-  bindings_[static_cast<size_t>(action)].button = std::string(button);
+    if (b.button == button && &b.button != &mine) b.button = mine;
+  mine = std::string(button);
 }
 
 bool ControlBindings::ActionForKey(std::string_view key, ControlAction& action) const {

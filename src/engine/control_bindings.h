@@ -32,11 +32,16 @@ class ControlBindings {
   static const char* Label(ControlAction action);
   /// The preferences key part ("SteerLeft").
   static const char* Id(ControlAction action);
+  /// A controller button as its own face names it ("LB" for SDL's
+  /// "leftshoulder", "A", "Start"); a name it does not know, as it is.
+  static std::string ButtonLabel(std::string_view button);
 
   const Binding& Get(ControlAction action) const { return bindings_[static_cast<size_t>(action)]; }
-  /// Binds `key` to `action` in `slot`, taking it from any action that had it.
+  /// Binds `key` to `action` in `slot`; an action that had it takes the key
+  /// `action` had there (the two swap).
   void BindKey(ControlAction action, size_t slot, std::string_view key);
-  /// Binds the controller `button` to `action`, taking it from any other.
+  /// Binds the controller `button` to `action`; an action that had it takes
+  /// `action`'s old button (the two swap).
   void BindButton(ControlAction action, std::string_view button);
   void ResetToDefaults();
 

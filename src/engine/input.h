@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,6 +14,8 @@
 #include "engine/math.h"
 
 namespace engine {
+
+class SceneObject;
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
@@ -118,6 +121,11 @@ class Input {
   /// press, the controls screen changes it.
   ControlBindings& Bindings() { return bindings_; }
   const ControlBindings& Bindings() const { return bindings_; }
+
+  /// Whether a real press may begin on a widget: the front end that draws
+  /// answers (a popup still coming up takes none). Unset, every press may.
+  std::function<bool(const SceneObject&)> pressGuard;
+  bool MayPress(const SceneObject& widget) const { return !pressGuard || pressGuard(widget); }
 
   /// Screen size in pixels (540 x 960 until the platform says otherwise).
   float ScreenWidth() const { return screenWidth_; }

@@ -75,6 +75,7 @@ SceneObject& Scene::CloneTree(const SceneObject& src, SceneObject* parent, Clone
   dst.transform_->SetLocalPosition(src.transform_->LocalPosition());
   dst.transform_->SetLocalRotation(src.transform_->LocalRotation());
   dst.transform_->SetLocalScale(src.transform_->LocalScale());
+  dst.transform_->drawnBetweenSteps = src.transform_->drawnBetweenSteps;
   for (size_t i = 1; i < src.components_.size(); ++i) {
     const Component* c = src.components_[i].get();
     std::unique_ptr<Component> copy = c->CloneComponent();
@@ -241,6 +242,31 @@ void Scene::AtTickEnd(const Delegate<>& action) {
   atTickEnd_.push_back(action);
 }
 
+float Scene::StepFraction() const {
+  const double step = runtime_.GetTime().fixedDeltaTime;
+  if (!(step > 0.0)) return 1.0f;
+  return static_cast<float>(std::clamp(physicsAccumulator_ / step, 0.0, 1.0));
+}
+
+void Scene::NoteStepPoses(bool after) {
+  for (SceneObject* obj : liveObjects_) {
+    Transform& t = obj->GetTransform();
+    if (!t.drawnBetweenSteps || !obj->ActiveInHierarchy()) continue;
+    if (after) {
+      // Noted only where the step began for it too (not one that woke during the step).
+      if (t.stepNoted_ != physicsSteps_) continue;
+      t.stepToPosition_ = t.localPosition_;
+      t.stepToRotation_ = t.localRotation_;
+    } else {
+      t.stepFromPosition_ = t.localPosition_;
+      t.stepFromRotation_ = t.localRotation_;
+      t.stepToPosition_ = t.localPosition_;
+      t.stepToRotation_ = t.localRotation_;
+      t.stepNoted_ = physicsSteps_;
+    }
+  }
+}
+
 void Scene::Tick(float frameSeconds) {
   inTick_ = true;
   Time& time = runtime_.GetTime();
@@ -263,8 +289,11 @@ void Scene::Tick(float frameSeconds) {
     physicsAccumulator_ -= step;
     time.deltaTime = time.fixedDeltaTime;
     time.inPhysicsStep = true;
+    ++physicsSteps_;
+    if (presents_) NoteStepPoses(false);
     RunHooks<0, kPhysicsStepHook, &Behaviour::OnPhysicsStep>();
     runtime_.GetPhysics().Step(time.fixedDeltaTime);
+    if (presents_) NoteStepPoses(true);
     time.inPhysicsStep = false;
   }
   if (physicsAccumulator_ < 0) physicsAccumulator_ = 0;

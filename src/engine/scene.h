@@ -73,6 +73,10 @@ class Scene {
   /// step of game time from now (a game's start, so that its steps fall on
   /// the same frames whatever ran before).
   void ResetPhysicsPhase() { physicsAccumulator_ = 0.0; }
+  /// Physics steps run so far, and how far the game time has gone from the
+  /// last one toward the next (0 … 1): what a drawing between steps needs.
+  uint64_t PhysicsStepCount() const { return physicsSteps_; }
+  float StepFraction() const;
   bool GamePaused() const;
 
   /// Live root objects and all live objects, in creation order.
@@ -156,6 +160,10 @@ class Scene {
   RoutineId nextRoutineId_ = 1;
   uint64_t nextObjectId_ = 1;
   double physicsAccumulator_ = 0.0;
+  uint64_t physicsSteps_ = 0;
+  /// Notes the pose of every body drawn between steps, before (`after`
+  /// false) and after a physics step; only in a scene that is drawn.
+  void NoteStepPoses(bool after);
   bool inTick_ = false;
   std::vector<Delegate<>> atTickEnd_;
   std::vector<Delegate<>> runningAtTickEnd_;

@@ -1,5 +1,6 @@
 #include "engine/trail_renderer.h"
 
+#include "engine/drawn_poses.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
 #include "engine/scene_object.h"
@@ -35,8 +36,10 @@ void TrailRenderer::OnDisable() { Clear(); }
 
 void TrailRenderer::OnFrame() {
   // Never called in a headless run (presentation only): nothing to remember there.
-  Runtime& runtime = Object().GetScene().GetRuntime();
-  Record(GetTransform().Position(), runtime.GetTime().time);
+  // Where the body is drawn, so the ribbon is as smooth as its motion.
+  const Scene& scene = Object().GetScene();
+  Record(DrawnPoses::DrawnWorldPosition(GetTransform(), scene.PhysicsStepCount(), scene.StepFraction()),
+         scene.GetRuntime().GetTime().time);
 }
 
 }  // namespace engine

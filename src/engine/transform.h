@@ -24,7 +24,9 @@ class Transform final : public Component {
         localPosition_(other.localPosition_),
         localRotation_(other.localRotation_),
         localScale_(other.localScale_),
-        version_(other.version_) {}
+        version_(other.version_) {
+    drawnBetweenSteps = other.drawnBetweenSteps;
+  }
 
   /// The transform of the object's parent, or null for a root.
   Transform* Parent() const { return parent_; }
@@ -87,6 +89,11 @@ class Transform final : public Component {
   /// noted the versions up the chain knows when its world values are stale.
   uint32_t Version() const { return version_; }
 
+  /// A body moved in the physics steps (the plane, a missile, the camera
+  /// rig): the screen shows it between the last two steps (DrawnPoses), so
+  /// that its motion is smooth at any frame rate. The simulation never sees it.
+  bool drawnBetweenSteps = false;
+
  private:
   /// The world values of a transform with a parent.
   Vec3 ChainPosition() const;
@@ -97,11 +104,17 @@ class Transform final : public Component {
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1.0f};
   uint32_t version_ = 0;
+  /// The local pose before and after the last physics step this transform
+  /// was noted in (the scene's step count then), for DrawnPoses.
+  Vec3 stepFromPosition_{0.0f}, stepToPosition_{0.0f};
+  Quat stepFromRotation_{1, 0, 0, 0}, stepToRotation_{1, 0, 0, 0};
+  uint64_t stepNoted_ = 0;
   /// Kept by the scene object as it gains or changes its parent.
   Transform* parent_ = nullptr;
 
   friend class SceneObject;  // a new parent changes the world values too
   friend class Scene;
+  friend class DrawnPoses;  // shows a pose for one drawing and puts the exact one back
 };
 
 /// Rotation whose forward is `forward` and whose up is as close to `up` as possible.

@@ -115,6 +115,8 @@ void UiEventSystem::Began(const Touch& t) {
     if (stick && stick->IsActiveAndEnabled()) f.joystick = stick;
     if (f.button || f.area || f.joystick) break;
   }
+  // A press on a popup that has only just come up is no press: its release presses nothing either.
+  if (f.button && !Runtime::Get().GetInput().MayPress(f.button->Object())) f.button = nullptr;
   f.scroll = hit ? FindInParents<ScrollSnap>(hit) : nullptr;
   fingers_.push_back(f);
   if (f.button) f.button->SetPressed(true);

@@ -1,5 +1,7 @@
 #include "flight/camera_effects_controller.h"
 
+#include <algorithm>
+
 #include "engine/camera_shaker.h"
 #include "engine/log.h"
 #include "engine/scene.h"
@@ -18,13 +20,17 @@ engine::CameraShaker* FindShaker(const engine::Scene& scene) {
 
 }  // namespace
 
-void CameraEffectsController::ShakeCamera() {
+void CameraEffectsController::ShakeCamera() { ShakeCamera(1.0f); }
+
+void CameraEffectsController::ShakeCamera(float share) {
+  share = std::clamp(share, 0.0f, 1.0f);
+  if (!(share > 0.0f)) return;
   engine::CameraShaker* shaker = FindShaker(Object().GetScene());
   if (!shaker) {
     engine::LogError("There is no camera shaker in the scene.");
     return;
   }
-  shaker->ShakeOnce(Magnitude, Roughness, 0.0f, FadeOutTime);
+  shaker->ShakeOnce(Magnitude * share, Roughness, 0.0f, FadeOutTime * share);
 }
 
 }  // namespace contrail

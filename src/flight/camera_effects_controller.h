@@ -15,6 +15,9 @@ class CameraEffectsController : public engine::Behaviour {
 
   /// One shake; bound in the scene wherever a shake is wanted.
   void ShakeCamera();
+  /// One shake of `share` (0 … 1) of that strength and length: an explosion
+  /// farther off shakes the camera less.
+  void ShakeCamera(float share);
 
   ENGINE_COMPONENT(CameraEffectsController)
 };

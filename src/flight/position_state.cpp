@@ -22,6 +22,10 @@ void PositionState::OnStart() {
     engine::LogError("PositionState on {} has no FollowTransform beside it.", Object().Name());
 }
 
+void PositionState::SettleAtMenuView() {
+  if (_followTransform && HasStarted()) _followTransform->SetStartPosition(_cachedStartPosition);
+}
+
 void PositionState::OnFrame() {
   if (!_followTransform) return;
   const engine::Vec3 wanted = _isActive ? _cachedStartPosition + _activePositionOffset : _cachedStartPosition;

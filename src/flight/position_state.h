@@ -24,6 +24,9 @@ class PositionState : public engine::Behaviour {
   bool _isActive = false;
 
   void Activate(bool isActive) { _isActive = isActive; }
+  /// Puts the rig's offset at the menu view at once (a game's start, so the
+  /// camera begins every game from the same place however short the menu).
+  void SettleAtMenuView();
 
   void VisitReferences(engine::ReferenceVisitor& v) override {
     v(activeStateTransform);

@@ -10,6 +10,7 @@
 #include "engine/scene_object.h"
 #include "flight/engine.h"
 #include "flight/follow_transform.h"
+#include "flight/position_state.h"
 #include "game/character.h"
 #include "game/game_mode.h"
 #include "missiles/spawn_enemy_controller.h"
@@ -46,7 +47,10 @@ void GameMode::ResetToGameStart(uint64_t seed) {
     Player->SetActive(true);
     if (auto* eng = Player->GetComponent<Engine>()) eng->ResetMotion(eng->CruisingSpeed());
   }
-  if (CameraFollower) CameraFollower->Snap();
+  if (CameraFollower) {
+    if (auto* view = CameraFollower->Object().GetComponent<PositionState>()) view->SettleAtMenuView();
+    CameraFollower->Snap();
+  }
   rt.GetScene().ResetPhysicsPhase();
   onGameBegan.Invoke(gamesBegun_, seed);
   if (PlayerCharacter) PlayerCharacter->ResetDefault();

@@ -5,6 +5,8 @@
 
 #include "render/gl_renderer.h"
 
+#include "engine/camera_shaker.h"
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -166,6 +168,15 @@ void GlRenderer::Render(const engine::Scene& scene, const GameViewport& viewport
   // once a second they go back to the system.
   if (frame_ % 60 == 0) malloc_trim(0);
 #endif
+}
+
+void GlRenderer::RenderDrawn(engine::Scene& scene, const GameViewport& viewport) {
+  const engine::Camera* camera = engine::Camera::Main();
+  const engine::CameraShaker* shaker =
+      camera ? camera->Object().GetComponent<engine::CameraShaker>() : nullptr;
+  drawnPoses_.Apply(scene, shaker);
+  Render(scene, viewport);
+  drawnPoses_.Restore();
 }
 
 void GlRenderer::FreeSceneTargets() {

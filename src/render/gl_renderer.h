@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/canvas.h"
+#include "engine/drawn_poses.h"
 #include "engine/math.h"
 #include "engine/trail_renderer.h"
 #include "render/font_atlas.h"
@@ -87,6 +88,14 @@ class GlRenderer {
   /// a paused game can be drawn again; the frame loop empties it before each
   /// tick, so what no GUI hook draws any more goes away.
   void Render(const engine::Scene& scene, const GameViewport& viewport);
+  /// Render, with what the player sees of motion: the bodies moved in the
+  /// physics steps between their last two steps, the camera with its shake
+  /// (engine/drawn_poses.h). The scene is as it was once this returns.
+  void RenderDrawn(engine::Scene& scene, const GameViewport& viewport);
+
+  /// Whether a real press may begin on `object`: not on a popup that is not
+  /// yet drawn, or drawn for less than ui_motion::kPressGuardSeconds.
+  bool Pressable(const engine::SceneObject& object) const;
 
   /// The game screen as drawn (call before the buffers are swapped): RGBA
   /// bytes, rows bottom first.
@@ -98,6 +107,7 @@ class GlRenderer {
   RenderSettings::Antialiasing ActiveAntialiasing() const { return activeAntialiasing_; }
 
  private:
+  engine::DrawnPoses drawnPoses_;
   struct GpuMesh;
   struct Texture;
   struct UiVertex;

@@ -249,7 +249,7 @@ void GlRenderer::DrawInterface(const engine::Scene& scene) {
         break;
       }
     }
-    const Motion m = MotionOf(*g.object);
+    const Motion m = MotionOf(g.image && g.image->movesWith ? *g.image->movesWith : *g.object);
     Rect r = m.Apply(g.rect);
     if (clipped) {
       const Rect c = m.Apply(Rect{static_cast<float>(clip.x), static_cast<float>(clip.y),
@@ -319,7 +319,7 @@ void GlRenderer::TrackMotion(const engine::Scene& scene) {
     auto it = std::find_if(entrances_.begin(), entrances_.end(),
                            [&](const Entrance& e) { return e.root == g.object; });
     if (it == entrances_.end()) {
-      entrances_.push_back({g.object, now_, motionFrame_});
+      entrances_.push_back({g.object, now_ + std::max(g.image->entranceDelay, 0.0f), motionFrame_});
     } else {
       it->seen = motionFrame_;
     }
@@ -342,6 +342,18 @@ void GlRenderer::TrackMotion(const engine::Scene& scene) {
     }
   }
   std::erase_if(shakes_, [&](const Shake& s) { return now_ - s.since >= ui_motion::kShakeSeconds; });
+}
+
+bool GlRenderer::Pressable(const engine::SceneObject& object) const {
+  for (const engine::SceneObject* o = &object; o; o = o->Parent()) {
+    const auto* image = o->GetComponent<engine::Image>();
+    if (!image || !image->sprite || image->sprite->name != "backdrop") continue;
+    auto it =
+        std::find_if(entrances_.begin(), entrances_.end(), [&](const Entrance& e) { return e.root == o; });
+    // Not drawn yet, or not long enough for a finger to have meant it.
+    if (it == entrances_.end() || now_ - it->since < ui_motion::kPressGuardSeconds) return false;
+  }
+  return true;
 }
 
 GlRenderer::Motion GlRenderer::MotionOf(const engine::SceneObject& object) const {

@@ -10,6 +10,10 @@ namespace render::ui_motion {
 
 /// How long a popup takes to ease in, in seconds.
 inline constexpr float kEntranceSeconds = 0.25f;
+/// A real press on a popup does nothing until it has been drawn this long:
+/// a tap meant for the game (a finger still steering) is not taken for one on
+/// a popup that has only just come up under it.
+inline constexpr float kPressGuardSeconds = 0.35f;
 /// How long a refused widget shakes, in seconds.
 inline constexpr float kShakeSeconds = 0.4f;
 

@@ -94,6 +94,7 @@ void VerifyWorkers::Loop() {
     wake_.wait_for(lock, ms, [&] { return stopping_.load(); });
   };
   bool reported = false;
+  auto lastSweep = std::chrono::steady_clock::now() - std::chrono::hours(1);
   while (!stopping_) {
     try {
       if (!c)
@@ -102,6 +103,13 @@ void VerifyWorkers::Loop() {
         c->Reconnect();
       if (reported) spdlog::info("verification worker: the database is back");
       reported = false;
+      // Tickets a day past their end can never be used: every ten minutes
+      // each worker removes them (the same statement, whoever runs it).
+      if (std::chrono::steady_clock::now() - lastSweep > std::chrono::minutes(10)) {
+        lastSweep = std::chrono::steady_clock::now();
+        c->Exec("DELETE FROM tickets WHERE expires < " CONTRAIL_TS(1) " - interval '1 day'",
+                {clock_.NowMs()});
+      }
       const bool did = VerifyNextRun(*c, verifier_, clock_, &metrics_, cpuSeconds_,
                                      verifier_.ThreadSafe() ? nullptr : &oneAtATime_);
       // Other servers queue runs too: an idle worker looks again soon.
@@ -115,6 +123,7 @@ void VerifyWorkers::Loop() {
       pause(std::chrono::milliseconds(500));
     }
   }
+  verifier_.ThreadDone();
 }
 
 }  // namespace contrail::server

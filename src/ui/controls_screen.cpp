@@ -26,7 +26,28 @@ std::string KeysText(const engine::ControlBindings::Binding& b) {
 
 void ControlsScreen::OnStart() {
   Bindings().Load(engine::Runtime::Get().GetPreferences());
+  if (popupController) {
+    backSource_ = popupController;
+    backSource_->backOnControls.Add(engine::Delegate<>::From<&ControlsScreen::OnBack>(this));
+  }
   Show();
+}
+
+void ControlsScreen::OnDestroy() {
+  if (backSource_)
+    backSource_->backOnControls.Remove(engine::Delegate<>::From<&ControlsScreen::OnBack>(this));
+  backSource_ = nullptr;
+}
+
+void ControlsScreen::OnBack() {
+  // A controller's Back (B) may be the button being chosen: it is taken below.
+  if (choosing_ && choosingButton_) return;
+  if (choosing_) {
+    StopChoosing();
+    Show();
+    return;
+  }
+  Close();
 }
 
 void ControlsScreen::Open() {
@@ -83,6 +104,12 @@ void ControlsScreen::OnFrame() {
   if (rt.GetTime().frameCount <= choiceFrame_) return;
   const engine::Input& input = rt.GetInput();
   const std::string& pressed = choosingButton_ ? input.RawButtonDown() : input.RawKeyDown();
+  // Escape cancels the choice rather than becoming it.
+  if (input.RawKeyDown() == "Escape") {
+    StopChoosing();
+    Show();
+    return;
+  }
   if (pressed.empty()) return;
   if (choosingButton_)
     Bindings().BindButton(action_, pressed);
@@ -101,7 +128,9 @@ void ControlsScreen::Show() {
     if (keyLabels[i]) keyLabels[i]->text = waiting && !choosingButton_ ? "Press a key" : KeysText(b);
     if (buttonLabels[i])
       buttonLabels[i]->text =
-          waiting && choosingButton_ ? "Press a button" : (b.button.empty() ? "none" : b.button);
+          waiting && choosingButton_
+              ? "Press a button"
+              : (b.button.empty() ? "none" : engine::ControlBindings::ButtonLabel(b.button));
   }
 }
 

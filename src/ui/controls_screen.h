@@ -43,6 +43,7 @@ class ControlsScreen : public engine::Behaviour {
   void VisitReferences(engine::ReferenceVisitor& v) override {
     v(popupController);
     v(navigator);
+    v(backSource_);
     for (auto*& t : keyLabels) v(t);
     for (auto*& t : buttonLabels) v(t);
   }
@@ -52,13 +53,17 @@ class ControlsScreen : public engine::Behaviour {
  protected:
   void OnStart() override;
   void OnFrame() override;
+  void OnDestroy() override;
 
  private:
+  /// Back on the screen: cancels a key being chosen, else back to the settings.
+  void OnBack();
   void Show();
   void StopChoosing();
 
   bool choosing_ = false;
   bool choosingButton_ = false;
+  PopupController* backSource_ = nullptr;
   engine::ControlAction action_ = engine::ControlAction::SteerLeft;
   uint64_t choiceFrame_ = 0;
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/button.h"
+#include "engine/image.h"
 #include "engine/input.h"
 #include "engine/rect_transform.h"
 #include "engine/runtime.h"
@@ -96,6 +97,7 @@ bool MenuNavigator::Move(engine::Vec2 direction) {
 bool MenuNavigator::Press() {
   if (!focused_) return false;
   engine::Button* pressed = focused_;
+  if (!engine::Runtime::Get().GetInput().MayPress(pressed->Object())) return false;
   return pressed->Click();
 }
 
@@ -132,6 +134,9 @@ void MenuNavigator::OnFrame() {
     PlaceRing();
     return;
   }
+  for (engine::Key key : {engine::Key::Left, engine::Key::Right, engine::Key::Up, engine::Key::Down,
+                          engine::Key::Enter, engine::Key::Space})
+    if (input.GetKeyDown(key)) keysUsed_ = true;
   if (input.GetKeyDown(engine::Key::Left)) {
     if (!TurnStorePage(-1)) Move({-1.0f, 0.0f});
   }
@@ -147,9 +152,12 @@ void MenuNavigator::OnFrame() {
 void MenuNavigator::PlaceRing() {
   if (!ring) return;
   // The press may have changed the screen: the ring waits for next frame's look.
-  const bool show = focused_ && engine::IsVisible(focused_->Object());
+  const bool show = focused_ && engine::IsVisible(focused_->Object()) && (!hiddenUntilKey || keysUsed_);
   if (ring->Object().ActiveSelf() != show) ring->Object().SetActive(show);
   if (!show) return;
+  // The ring comes and goes with the button's popup, not before it.
+  for (engine::SceneObject* bar : ring->Object().Children())
+    if (auto* image = bar->GetComponent<engine::Image>()) image->movesWith = &focused_->Object();
   const engine::Rect r = RectOf(*focused_);
   const float scale = std::max(ring->ScaleFactor(), 1e-4f);
   const engine::Rect parent = ring->ParentRect();

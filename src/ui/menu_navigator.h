@@ -48,6 +48,11 @@ class MenuNavigator : public engine::Behaviour {
   float ringMargin = 14.0f;
   /// The keys move and press nothing (a key is being chosen for a control).
   bool suspended = false;
+  /// The ring shows only once a key has moved or pressed something (a touch
+  /// screen's player has no use for it until then).
+  bool hiddenUntilKey = false;
+  /// Whether a menu key (an arrow, Enter or Space) has been pressed.
+  bool KeysUsed() const { return keysUsed_; }
 
   /// The button with the focus now (null: none).
   engine::Button* Focused() const { return focused_; }
@@ -81,6 +86,7 @@ class MenuNavigator : public engine::Behaviour {
 
   engine::SceneObject* layer_ = nullptr;
   engine::Button* focused_ = nullptr;
+  bool keysUsed_ = false;
   std::vector<engine::Button*> buttons_;
   std::vector<engine::Button*> scratch_;
 

@@ -93,6 +93,10 @@ void PopupController::OnFrame() {
     backOnPolicy.Invoke();
     return;
   }
+  if (shown == PopupTitle::Controls && !backOnControls.Empty()) {
+    backOnControls.Invoke();
+    return;
+  }
   Close();
 }
 

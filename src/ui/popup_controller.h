@@ -24,6 +24,9 @@ class PopupController : public engine::Behaviour {
   /// popup stays open: only the player's decision may close it, or the game
   /// would be left with neither menu nor policy.
   engine::MulticastDelegate<> backOnPolicy;
+  /// Heard, when anyone listens, in place of closing the controls screen on
+  /// Back: Back there goes back to the settings (or cancels a choice).
+  engine::MulticastDelegate<> backOnControls;
 
   /// Appends the popup to the open ones; it shows at once when none was open,
   /// otherwise it waits behind them. A title without a record is an error and
@@ -56,6 +59,7 @@ class PopupController : public engine::Behaviour {
     for (auto& p : activePopups) v(p.popup);
     v(popupShown);
     v(backOnPolicy);
+    v(backOnControls);
   }
 
   bool RunsWhileGamePaused() const override { return true; }

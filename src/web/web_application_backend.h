@@ -20,7 +20,9 @@ class WebApplicationBackend final : public engine::ApplicationBackend {
   void CaptureScreenshot(const std::string& path) override;
   bool QuitAsked() const { return quit_; }
 
-  /// The link the page opens for `url`; empty for one it refuses.
+  /// The link the page opens for `url`; empty for one it refuses (another
+  /// scheme, a file outside the game's folder, a placeholder address such as
+  /// https://contrail.example/).
   static std::string PageLink(const std::string& url);
 
  private:

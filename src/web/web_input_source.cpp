@@ -27,6 +27,8 @@ constexpr KeyMeaning kKeys[] = {
     {"KeyS", engine::Key::S, Steering::None},
     {"ArrowLeft", engine::Key::Left, Steering::Left},
     {"ArrowRight", engine::Key::Right, Steering::Right},
+    {"ArrowUp", engine::Key::Up, Steering::None},
+    {"ArrowDown", engine::Key::Down, Steering::None},
     {"KeyA", engine::Key::A, Steering::Left},
     {"KeyD", engine::Key::D, Steering::Right},
     {"Space", engine::Key::Space, Steering::None},

@@ -26,6 +26,7 @@
 #include "render/game_viewport.h"
 #include "render/gl_renderer.h"
 #include "sdk/simulated_ad_network.h"
+#include "ui/menu_navigator.h"
 #include "web/web_application_backend.h"
 #include "web/web_audio_backend.h"
 #include "web/web_input_source.h"
@@ -77,6 +78,10 @@ struct WebGame {
   // (no frames at all) still finds the pause popup open on return.
   int framesAway = 0;
   bool playedOnce = false;
+  // The keyboard's own parts of the interface (the focus ring, the Controls
+  // screen's button) wait for the first menu key: a finger has no use for them.
+  contrail::MenuNavigator* navigator = nullptr;
+  engine::SceneObject* controlsButton = nullptr;
   double pixelBound = kFirstPixelBound;
   std::array<double, kDensityWindow> intervals{};
   size_t intervalCount = 0;
@@ -216,7 +221,7 @@ class PageFrontEnd final : public contrail::app::FrontEnd {
     FitCanvas(g_);
     render::ApplyScreenSize(rt, g_.viewport);
   }
-  void Render(engine::Runtime& rt) override { g_.renderer->Render(rt.GetScene(), g_.viewport); }
+  void Render(engine::Runtime& rt) override { g_.renderer->RenderDrawn(rt.GetScene(), g_.viewport); }
 
  private:
   WebGame& g_;
@@ -248,6 +253,10 @@ void Frame(void* user) {
   }
   if (!app.HasFocus()) ++g.framesAway;
   WatchFirstPlay(g);
+  if (g.controlsButton && g.navigator && g.navigator->KeysUsed()) {
+    g.controlsButton->SetActive(true);
+    g.controlsButton = nullptr;
+  }
   CheckStore(g, false);
   if (!goesOn) End(g);
 }
@@ -310,8 +319,19 @@ int Start(const contrail::app::CommandLine& cl) {
   });
   contrail::content::GameScene& scene = g->session->Scene();
   g->input->SetSteeringAreas(scene.leftArea, scene.rightArea);
+  // Real presses wait for a popup to be drawn.
+  g->session->Runtime().GetInput().pressGuard = [r = g->renderer.get()](const engine::SceneObject& o) {
+    return r->Pressable(o);
+  };
   if (scene.adNetwork) scene.adNetwork->SetVideoLength(kTestAdvertSeconds);
   g->storedStamp = StoredStamp(cl.dataDir);
+  for (engine::Behaviour* b : g->session->Runtime().GetScene().Behaviours())
+    if (auto* nav = dynamic_cast<contrail::MenuNavigator*>(b)) g->navigator = nav;
+  if (g->navigator) {
+    g->navigator->hiddenUntilKey = true;
+    g->controlsButton = g->session->Runtime().GetScene().Find("ControlsButton");
+    if (g->controlsButton) g->controlsButton->SetActive(false);
+  }
 
   emscripten_set_visibilitychange_callback(g, EM_FALSE, OnVisibility);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, g, EM_FALSE, OnFocus);

@@ -33,6 +33,7 @@ void VisualEffectsController::Explode(GameplayObjectType EffectType, engine::Sce
     return;
   }
   if (target) effect->GetTransform().SetPosition(target->GetTransform().Position());
+  if (shown) shown(EffectType, effect->GetTransform().Position());
 
   float duration = 0.0f;
   auto* particles = effect->GetComponent<engine::ParticleSystem>();

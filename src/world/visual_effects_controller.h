@@ -2,11 +2,13 @@
 /// Shows a pooled particle effect (an explosion, a coin pickup) where something
 /// happened, and gives it back to its pool when the effect's duration is over.
 
+#include <functional>
 #include <utility>
 #include <vector>
 
 #include "core/gameplay_object_type.h"
 #include "engine/behaviour.h"
+#include "engine/math.h"
 #include "world/spawnable_source.h"
 
 namespace engine {
@@ -31,6 +33,10 @@ class VisualEffectsController : public engine::Behaviour {
 
   /// Uses `source` instead of the game mode on the own object (test scenes).
   void SetSpawnableSource(SpawnableSource* source) { source_ = source; }
+
+  /// Told of each effect as it starts, with where it plays: what the player
+  /// feels of it (the camera's shake, a flash) is drawn only, never traced.
+  std::function<void(GameplayObjectType, engine::Vec3)> shown;
 
   /// Effects out of their pools and waiting to go back.
   size_t PendingCount() const { return pending_.size(); }

@@ -17,8 +17,8 @@ void* operator new(std::size_t size) {
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }
-// The library's temporary buffers (std::stable_sort) come from the nothrow
-// form: it goes to malloc too, so that the delete above frees what it made.
+// The library's nothrow form (std::stable_sort's buffer) is freed by the
+// delete above, so it must come from the same malloc.
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
   if (g_counting) {
     ++g_allocations;

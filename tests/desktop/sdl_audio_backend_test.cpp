@@ -125,10 +125,50 @@ TEST_F(AudioBackendTest, APileOfLoudSoundsNeverPassesTheCeilingAndAQuietOneGoesT
   EXPECT_GT(Peak(pile), 0.8f * SdlAudioBackend::kCeiling);
 }
 
+TEST_F(AudioBackendTest, PausingStoppingAndTheFocusFadeEveryVoiceWithoutAStep) {
+  SdlAudioBackend& b = Backend();
+  // A level hum: any jump in it is the mixer's, not the sound's.
+  auto level = std::make_shared<engine::AudioClip>();
+  level->name = "hum";
+  level->samples.assign(static_cast<size_t>(kRate), engine::ToAudioSample(0.6f));
+  auto& hum = Source(level, true);
+  std::vector<float> all = Hear(b, 0.3);
+  auto then = [&](double seconds) {
+    const std::vector<float> more = Hear(b, seconds);
+    all.insert(all.end(), more.begin(), more.end());
+    return more;
+  };
+  EXPECT_NEAR(all.back(), 0.6f, 0.01f) << "faded in at the start";
+  hum.Pause();
+  EXPECT_LT(Peak(then(0.5), kRate * 2 / 5), 1e-3f) << "held: silent";
+  hum.UnPause();
+  EXPECT_NEAR(then(0.3).back(), 0.6f, 0.01f) << "back where it was";
+  b.PauseAll();
+  EXPECT_LT(Peak(then(0.5), kRate * 2 / 5), 1e-3f) << "no focus: silent";
+  b.ResumeAll();
+  EXPECT_NEAR(then(0.3).back(), 0.6f, 0.01f);
+  hum.Stop();
+  EXPECT_LT(Peak(then(0.5), kRate * 2 / 5), 1e-3f) << "stopped: silent";
+  float step = 0.0f;
+  for (size_t i = 1; i < all.size(); ++i) step = std::max(step, std::abs(all[i] - all[i - 1]));
+  EXPECT_LT(step, 0.01f);
+}
+
+TEST_F(AudioBackendTest, AFarOneShotIsQuieterButHeard) {
+  // The game's volume rule falls in a straight line to 0 at the edge of its
+  // reach; heard on a curve, an explosion a little inside it is still there.
+  EXPECT_FLOAT_EQ(SdlAudioBackend::PerceivedScale(1.0f), 1.0f);
+  EXPECT_FLOAT_EQ(SdlAudioBackend::PerceivedScale(0.0f), 0.0f);
+  EXPECT_GT(SdlAudioBackend::PerceivedScale(0.05f), 0.1f);
+  EXPECT_LT(SdlAudioBackend::PerceivedScale(0.05f), SdlAudioBackend::PerceivedScale(0.5f));
+  EXPECT_LT(SdlAudioBackend::PerceivedScale(0.5f), 1.0f);
+}
+
 TEST_F(AudioBackendTest, MutingFadesASourceOutInsteadOfCuttingIt) {
   SdlAudioBackend& b = Backend();
   auto& engineSound = Source(Tone("engine", 500.0, 0.5f, 1.0), true);
-  EXPECT_NEAR(Peak(Hear(b, 0.1)), 0.5f, 0.01f);
+  // A loop fades in over the mixer's fade, then holds its level.
+  EXPECT_NEAR(Peak(Hear(b, 0.3)), 0.5f, 0.01f);
   engineSound.SetMute(true);
   const auto fading = Hear(b, 0.5);
   EXPECT_GT(Peak(fading, 0, kRate / 100), 0.3f) << "still heard just after the mute";
@@ -175,7 +215,7 @@ TEST_F(AudioBackendTest, ADeviceThatComesLaterIsUsedAndOneThatGoesLeavesTheGameS
   b.DeviceListChanged();
   b.Update(0.3);
   ASSERT_TRUE(b.HasDevice());
-  EXPECT_NEAR(Peak(Hear(b, 0.1)), 0.4f, 0.01f) << "the music carries on, the old coin is not played late";
+  EXPECT_NEAR(Peak(Hear(b, 0.3)), 0.4f, 0.01f) << "the music carries on, the old coin is not played late";
 
   // Pulled out: silent, and every call still returns at once.
   wiring.alive = false;

@@ -321,6 +321,52 @@ TEST_F(SdlInputSourceTest, AControllerPluggedInDuringPlaySteersAndPullingItOutLe
   sdl::QuitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
 }
 
+TEST_F(SdlInputSourceTest, TheLeftStickAndTheTriggersSteerWithTheTouchAreas) {
+  std::string error;
+  ASSERT_TRUE(LoadDesktopLibraries(error)) << error;
+  ASSERT_EQ(sdl::InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS), 0) << sdl::GetError();
+  auto pump = [&] {
+    sdl::PumpEvents();
+    SDL_Event e;
+    while (sdl::PollEvent(&e)) source_->HandleEvent(e);
+  };
+  const int index = sdl::JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                               SDL_CONTROLLER_BUTTON_MAX, 0);
+  ASSERT_GE(index, 0) << sdl::GetError();
+  pump();
+  SDL_Joystick* pad = sdl::JoystickFromInstanceID(sdl::JoystickGetDeviceInstanceID(index));
+  ASSERT_NE(pad, nullptr);
+  // A virtual device's axes span the raw range: a trigger at rest is its lowest.
+  sdl::JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT, -32768);
+  sdl::JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -32768);
+  pump();
+  const struct {
+    const char* what;
+    SDL_GameControllerAxis axis;
+    int16_t value;
+    bool left, right;
+  } steps[] = {
+      {"stick pushed left", SDL_CONTROLLER_AXIS_LEFTX, -30000, true, false},
+      {"stick a little back: still turning", SDL_CONTROLLER_AXIS_LEFTX, -14000, true, false},
+      {"stick over to the right", SDL_CONTROLLER_AXIS_LEFTX, 30000, false, true},
+      {"stick centred", SDL_CONTROLLER_AXIS_LEFTX, 0, false, false},
+      {"left trigger pulled", SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767, true, false},
+      {"left trigger let go", SDL_CONTROLLER_AXIS_TRIGGERLEFT, -32768, false, false},
+      {"right trigger pulled", SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 25000, false, true},
+  };
+  for (const auto& step : steps) {
+    sdl::JoystickSetVirtualAxis(pad, step.axis, step.value);
+    pump();
+    EXPECT_EQ(left_->IsPressed(), step.left) << step.what;
+    EXPECT_EQ(right_->IsPressed(), step.right) << step.what;
+  }
+  // Pulled out with the trigger held: the plane stops turning.
+  sdl::JoystickDetachVirtual(index);
+  pump();
+  EXPECT_FALSE(right_->IsPressed());
+  sdl::QuitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
+}
+
 TEST_F(SdlInputSourceTest, LeftStickMovesTheJoystickAndHandsItBackWhenCentred) {
   engine::SceneObject& o = Make("Joystick");
   o.AddComponent<engine::RectTransform>();

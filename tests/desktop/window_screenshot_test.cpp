@@ -8,12 +8,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "support/temp_folder.h"
@@ -97,6 +101,95 @@ std::vector<std::string> ScreenshotFiles(const fs::path& trace) {
   return files;
 }
 
+/// Plays `script` in a 540x960 window (under Xvfb where there is one) and
+/// loads the screenshots it took, in order. Skips where no window opens.
+struct WindowRun {
+  int status = -1;
+  std::vector<Picture> shots;
+  std::string trace;
+};
+
+WindowRun PlayInWindow(const fs::path& dir, const std::string& script, const std::string& prefs = "",
+                       const std::vector<std::string>& more = {}) {
+  {
+    std::ofstream out(dir / "play.txt");
+    out << script;
+  }
+  if (!prefs.empty()) {
+    fs::create_directories(dir / "data");
+    std::ofstream(dir / "data" / "prefs.json") << prefs;
+  }
+  std::vector<std::string> game = {CONTRAIL_BINARY,
+                                   "--data-dir",
+                                   (dir / "data").string(),
+                                   "--script",
+                                   (dir / "play.txt").string(),
+                                   "--trace",
+                                   (dir / "trace.txt").string()};
+  game.insert(game.end(), more.begin(), more.end());
+  std::vector<std::string> args, env = {"SDL_AUDIODRIVER=dummy"};
+  if (OnPath("xvfb-run")) {
+    args = {"xvfb-run", "-a", "-s", "-screen 0 540x960x24"};
+  } else {
+    env.push_back("SDL_VIDEODRIVER=offscreen");
+  }
+  args.insert(args.end(), game.begin(), game.end());
+  WindowRun run;
+  run.status = RunProgram(args, env);
+  std::ifstream in(dir / "trace.txt");
+  run.trace.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  for (const std::string& file : ScreenshotFiles(dir / "trace.txt")) {
+    run.shots.emplace_back();
+    if (!run.shots.back().Load(dir / "data" / file)) run.shots.pop_back();
+  }
+  return run;
+}
+
+/// Mean brightness of each row of the picture.
+std::vector<double> RowMeans(const Picture& p) {
+  std::vector<double> m(static_cast<size_t>(p.height), 0.0);
+  for (int y = 0; y < p.height; ++y) {
+    double sum = 0;
+    for (int x = 0; x < p.width; ++x) {
+      const uint8_t* c = p.At(x, y);
+      sum += 0.3 * c[0] + 0.59 * c[1] + 0.11 * c[2];
+    }
+    m[static_cast<size_t>(y)] = sum / p.width;
+  }
+  return m;
+}
+
+/// How far the ground moved up the picture from `a` to `b`, in pixels to a
+/// fraction: the row means of the bands compared at each shift (read between
+/// rows), the best whole shift first, then narrowed around it.
+double VerticalShift(const Picture& a, const Picture& b, const std::vector<std::pair<int, int>>& bands) {
+  const std::vector<double> ra = RowMeans(a), rb = RowMeans(b);
+  auto cost = [&](double shift) {
+    double c = 0;
+    for (const auto& [y0, y1] : bands)
+      for (int y = y0; y < y1; ++y) {
+        const double at = y + shift;
+        const int i = static_cast<int>(std::floor(at));
+        const double f = at - i;
+        const double v = rb[static_cast<size_t>(i)] * (1 - f) + rb[static_cast<size_t>(i + 1)] * f;
+        c += (ra[static_cast<size_t>(y)] - v) * (ra[static_cast<size_t>(y)] - v);
+      }
+    return c;
+  };
+  int best = 0;
+  for (int s = -20; s <= 20; ++s)
+    if (cost(s) < cost(best)) best = s;
+  double lo = best - 1.0, hi = best + 1.0;
+  for (int i = 0; i < 40; ++i) {
+    const double m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
+    if (cost(m1) < cost(m2))
+      hi = m2;
+    else
+      lo = m1;
+  }
+  return (lo + hi) / 2;
+}
+
 TEST(WindowScreenshotTest, MenuAndPlayArePicturesOfTheGame) {
   const TempFolder folder("window");
   const fs::path& dir = folder.Path();
@@ -151,6 +244,104 @@ TEST(WindowScreenshotTest, MenuAndPlayArePicturesOfTheGame) {
   for (size_t i = 0; i < play.rgb.size() && i < menu.rgb.size(); ++i)
     diff += std::abs(int(play.rgb[i]) - int(menu.rgb[i]));
   EXPECT_GT(diff / static_cast<double>(play.rgb.size()), 8.0);
+}
+
+TEST(WindowScreenshotTest, SteadyFlightMovesEveryFrameByTheSameStep) {
+  // Frames come at 60 a second and physics steps at 50: drawn at the steps'
+  // poses, every sixth frame would repeat the one before it.
+  const TempFolder folder("window-motion");
+  std::string script = "frames 10\nclick AcceptPolicyButton\nwait 1\nclick PlayButton\nwait 3\n";
+  for (int i = 0; i < 13; ++i) script += "key s\nframes 1\n";
+  const WindowRun run = PlayInWindow(folder.Path(), script);
+  if (run.status == 1 && run.shots.empty()) GTEST_SKIP() << "no window could be opened here";
+  ASSERT_EQ(run.status, 0);
+  ASSERT_EQ(run.shots.size(), 13u);
+  std::vector<double> steps;
+  for (size_t i = 0; i + 1 < run.shots.size(); ++i) {
+    EXPECT_NE(run.shots[i].rgb, run.shots[i + 1].rgb)
+        << "frames " << i << " and " << i + 1 << " are the same";
+    // The ground above the plane and below it, clear of the HUD, the plane's
+    // shadow and the steering buttons.
+    steps.push_back(VerticalShift(run.shots[i], run.shots[i + 1], {{150, 370}, {540, 710}}));
+  }
+  double low = steps[0], high = steps[0], sum = 0;
+  std::string all;
+  for (double s : steps) {
+    low = std::min(low, s);
+    high = std::max(high, s);
+    sum += s;
+    all += std::to_string(s) + " ";
+  }
+  const double mean = sum / static_cast<double>(steps.size());
+  ASSERT_GT(std::abs(mean), 1.0) << "the ground does not move: " << all;
+  EXPECT_LT((high - low) / std::abs(mean), 0.10) << "steps in pixels: " << all;
+}
+
+/// Game time of the first trace line that holds `text`, or -1.
+double FirstTime(const std::string& trace, const std::string& text) {
+  const size_t at = trace.find(text);
+  if (at == std::string::npos) return -1.0;
+  const size_t line = trace.rfind('\n', at);
+  const size_t t = trace.find("\"t\":", line == std::string::npos ? 0 : line);
+  return std::stod(trace.substr(t + 4));
+}
+
+/// Share of the picture's middle in the popup's cream.
+double Cream(const Picture& p) {
+  return p.Share(120, 300, 420, 640, [](const uint8_t* c) { return c[0] > 225 && c[1] > 215 && c[2] > 180; });
+}
+
+TEST(WindowScreenshotTest, TheDeathPlaysOutBeforeThePopupAndEarlyPressesPressNothing) {
+  // With this seed a plane that never steers is hit at 9.000 s.
+  const std::string seed = "14";
+  // "No, thanks" on the game-over popup, in screen pixels from the bottom left.
+  const std::string decline = " 266 256\n";
+  std::string script = "frames 10\nclick AcceptPolicyButton\nwait 1\nclick PlayButton\nwait 7.5\n";
+  script += "key s\nframes 1\n";                       // 8.70: before the hit
+  script += "touch began 3" + decline + "wait 0.4\n";  // a finger down in play...
+  script += "key s\nframes 1\nstate\n";                // 9.12: the popup is open, the explosion plays
+  script += "touch began 1" + decline + "frames 2\ntouch ended 1" + decline;  // not drawn yet
+  script += "wait 0.6\n";                                                     // 9.77: coming up
+  script += "touch began 2" + decline + "frames 2\ntouch ended 2" + decline;  // drawn, but only just
+  script += "key s\nframes 1\nwait 0.5\n";
+  script += "touch ended 3" + decline + "frames 2\n";  // ...lifted on the button: no press
+  script += "state\nwait 0.1\ntouch began 4" + decline + "frames 2\ntouch ended 4" + decline + "frames 2\n";
+
+  const TempFolder on("window-death"), off("window-death-still");
+  const WindowRun shaken = PlayInWindow(on.Path(), script, "", {"--seed", seed});
+  if (shaken.status == 1 && shaken.shots.empty()) GTEST_SKIP() << "no window could be opened here";
+  ASSERT_EQ(shaken.status, 0);
+  ASSERT_EQ(shaken.shots.size(), 3u);
+  const WindowRun still = PlayInWindow(
+      off.Path(), script, R"({"int":{"ScreenShake":0},"float":{},"string":{}})", {"--seed", seed});
+  ASSERT_EQ(still.status, 0);
+  ASSERT_EQ(still.shots.size(), 3u);
+
+  // The popup opens on the frame of the hit (the finger steered a little), in
+  // the trace and the state lines...
+  const double opened = FirstTime(shaken.trace, "\"action\":\"open\",\"title\":\"GameOver\"");
+  EXPECT_GT(opened, 8.9);
+  EXPECT_LT(opened, 9.1);
+  const size_t state = shaken.trace.find("\"ev\":\"state\"");
+  ASSERT_NE(state, std::string::npos);
+  EXPECT_NE(shaken.trace.find("\"popups\":[\"GameOver\"]", state), std::string::npos);
+  // ...and is drawn only once the explosion has played.
+  EXPECT_LT(Cream(shaken.shots[1]), 0.02);
+  EXPECT_GT(Cream(shaken.shots[2]), 0.2);
+
+  // Neither the presses before it was drawn, nor the one within the guard
+  // after, nor the steering finger lifted on it pressed "No, thanks": the
+  // last, whole press after the guard did.
+  const double closed = FirstTime(shaken.trace, "\"action\":\"close\",\"title\":\"GameOver\"");
+  // The steering finger was lifted at 10.32, the last press began at 10.45.
+  EXPECT_GT(closed, 10.4) << shaken.trace.substr(state, 400);
+  EXPECT_LT(closed, 10.6);
+
+  // The same game with the screen shake off: the same picture before the hit,
+  // and after it only the shake differs.
+  EXPECT_EQ(shaken.shots[0].rgb, still.shots[0].rgb);
+  EXPECT_NE(shaken.shots[1].rgb, still.shots[1].rgb);
+  EXPECT_NEAR(FirstTime(still.trace, "\"action\":\"close\",\"title\":\"GameOver\""), closed, 1e-6);
 }
 
 }  // namespace

@@ -154,6 +154,18 @@ TEST(DiskWriter, QueuedJobsRunAsOneGroupWithOneSyncPerSink) {
   EXPECT_EQ(notes, (std::vector<std::string>{"log 5", "log synced"}));
 }
 
+// The player is told once a run, the first time the disk fills, however
+// many saves then find it full.
+TEST(DiskWriter, AFullDiskIsToldOnceARun) {
+  engine::DiskWriter writer;
+  EXPECT_FALSE(writer.TakeDiskFullNotice());
+  writer.NoteDiskFull();
+  writer.NoteDiskFull();
+  EXPECT_TRUE(writer.TakeDiskFullNotice());
+  writer.NoteDiskFull();
+  EXPECT_FALSE(writer.TakeDiskFullNotice());
+}
+
 class WrittenPreferencesTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -25,15 +25,11 @@ TEST(AdminTest, HiddenPlayersAndRunsLeaveBoardsAndReplays) {
   const nlohmann::json p = api.NewPlayer();
   const std::string token = p["token"];
   FakeReplay replay;
-  nlohmann::json t = api.NewTicket(token);
-  replay.seed = std::stoull(t["seed"].get<std::string>());
-  const std::string run = api.PostRun(token, t["ticket"], replay.Bytes()).body["run"];
+  const std::string run = api.PostPlayed(token, replay).body["run"];
   ASSERT_EQ(api.WaitVerified(run)["status"], "accepted");
-  t = api.NewTicket(token);
   FakeReplay cheat = replay;
-  cheat.seed = std::stoull(t["seed"].get<std::string>());
   cheat.score = 999;
-  const std::string bad = api.PostRun(token, t["ticket"], cheat.Bytes()).body["run"];
+  const std::string bad = api.PostPlayed(token, cheat).body["run"];
   ASSERT_EQ(api.WaitVerified(bad)["status"], "rejected");
 
   auto visible = [&] {

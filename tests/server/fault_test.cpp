@@ -52,9 +52,7 @@ std::vector<std::string> PostRuns(Api& api, const std::string& token, int count,
   FakeReplay replay;
   replay.sleepMs = sleepMs;
   for (int i = 0; i < count; ++i) {
-    const nlohmann::json t = api.NewTicket(token);
-    replay.seed = std::stoull(t["seed"].get<std::string>());
-    const Reply r = api.PostRun(token, t["ticket"], replay.Bytes());
+    const Reply r = api.PostPlayed(token, replay);
     EXPECT_EQ(r.status, 202) << r.raw;
     runs.push_back(r.body.value("run", ""));
   }

@@ -176,11 +176,7 @@ TEST(HostileTest, SigtermAnswersWhatIsInFlightAndLeavesWaitingRunsQueued) {
   const std::string token = api.NewPlayer()["token"];
   FakeReplay slow;
   slow.sleepMs = 300;
-  for (int i = 0; i < 5; ++i) {
-    const nlohmann::json t = api.NewTicket(token);
-    slow.seed = std::stoull(t["seed"].get<std::string>());
-    ASSERT_EQ(api.PostRun(token, t["ticket"], slow.Bytes()).status, 202);
-  }
+  for (int i = 0; i < 5; ++i) ASSERT_EQ(api.PostPlayed(token, slow).status, 202);
   child.Kill(SIGTERM);
   EXPECT_EQ(child.Wait(), 0);
   server::Connection c(db);
@@ -201,11 +197,7 @@ TEST(HostileTest, DeletingAPlayerLeavesNothingOfTheirs) {
   const std::string token = p["token"];
   FakeReplay replay;
   std::vector<std::string> runs;
-  for (int i = 0; i < 2; ++i) {
-    const nlohmann::json t = api.NewTicket(token);
-    replay.seed = std::stoull(t["seed"].get<std::string>());
-    runs.push_back(api.PostRun(token, t["ticket"], replay.Bytes()).body["run"]);
-  }
+  for (int i = 0; i < 2; ++i) runs.push_back(api.PostPlayed(token, replay).body["run"]);
   api.WaitVerified(runs[0]);
   api.NewTicket(token);
   ASSERT_EQ(api.Call("DELETE", "/v1/players/me", "", token).status, 204);

@@ -101,6 +101,12 @@ Reply Api::PostRun(const std::string& token, const std::string& ticket, const st
   return Call("POST", "/v1/runs?ticket=" + ticket, replay, token, "application/octet-stream");
 }
 
+Reply Api::PostPlayed(const std::string& token, FakeReplay replay) {
+  const nlohmann::json t = NewTicket(token);
+  replay.seed = std::stoull(t["seed"].get<std::string>());
+  return PostRun(token, t["ticket"], replay.Bytes());
+}
+
 nlohmann::json Api::WaitVerified(const std::string& run) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   Reply r;

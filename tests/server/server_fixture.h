@@ -59,6 +59,8 @@ class Api {
   nlohmann::json NewTicket(const std::string& token);
   /// Posts `replay` with `ticket`.
   Reply PostRun(const std::string& token, const std::string& ticket, const std::string& replay);
+  /// Takes a ticket and posts `replay` as played from its seed.
+  Reply PostPlayed(const std::string& token, FakeReplay replay);
   /// Waits (a few seconds at most) until the run is no longer pending.
   nlohmann::json WaitVerified(const std::string& run);
 

@@ -279,13 +279,15 @@ TEST(Comforts, TheControlsScreenRebindsByTheNextKeyOrButtonKeepsItAndResets) {
     game.PressRaw("K");
     game.Click("SteerLeftPadButton");
     game.PressRaw("", "x");
-    // A key already bound elsewhere moves to its new action.
+    // A key already bound elsewhere moves to its new action, and that action
+    // takes the old key in return (A steered left; Escape was Back's).
     game.Click("BackKeyButton");
     game.PressRaw("A");
     const engine::ControlBindings& b = game.Runtime().GetInput().Bindings();
     EXPECT_EQ(b.Get(engine::ControlAction::Pause).keys[0], "K");
     EXPECT_EQ(b.Get(engine::ControlAction::SteerLeft).button, "x");
     EXPECT_EQ(b.Get(engine::ControlAction::Back).keys[0], "A");
+    EXPECT_EQ(b.Get(engine::ControlAction::SteerLeft).keys[1], "Escape");
     engine::ControlAction action;
     ASSERT_TRUE(b.ActionForKey("A", action));
     EXPECT_EQ(action, engine::ControlAction::Back);
@@ -308,6 +310,33 @@ TEST(Comforts, TheControlsScreenRebindsByTheNextKeyOrButtonKeepsItAndResets) {
   }
   ComfortScene third(true, dir);
   EXPECT_EQ(third.Runtime().GetInput().Bindings().Get(engine::ControlAction::Pause).keys[0], "P");
+}
+
+TEST(Comforts, EscapeOnTheControlsScreenCancelsAChoiceThenGoesBackToTheSettings) {
+  const test::TempFolder folder("comforts-escape");
+  ComfortScene game(true, folder.Path());
+  game.Click("SettingsButton");
+  game.Click("ControlsButton");
+  game.Click("PauseKeyButton");
+  game.Frames(1);
+  // Escape is heard as Back, and as the raw key Escape.
+  game.Press(engine::Key::Back);
+  game.PressRaw("Escape");
+  const engine::ControlBindings& b = game.Runtime().GetInput().Bindings();
+  EXPECT_EQ(b.Get(engine::ControlAction::Pause).keys[0], "P") << "Escape is no choice";
+  EXPECT_EQ(b.Get(engine::ControlAction::Back).keys[0], "Escape");
+  EXPECT_TRUE(game.IsOpen(PopupTitle::Controls)) << "the first Escape only cancels";
+  game.Press(engine::Key::Back);
+  EXPECT_FALSE(game.IsOpen(PopupTitle::Controls));
+  EXPECT_TRUE(game.IsOpen(PopupTitle::Settings));
+  game.Frames(2);
+}
+
+TEST(Comforts, ControllerButtonsShowTheNamesOnTheirFaces) {
+  for (auto [sdl, face] :
+       {std::pair{"a", "A"}, std::pair{"b", "B"}, std::pair{"leftshoulder", "LB"},
+        std::pair{"rightshoulder", "RB"}, std::pair{"start", "Start"}, std::pair{"paddle1", "paddle1"}})
+    EXPECT_EQ(engine::ControlBindings::ButtonLabel(sdl), face) << sdl;
 }
 
 TEST(Comforts, AStoredBindingThatIsNotOneIsIgnored) {

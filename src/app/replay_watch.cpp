@@ -1,0 +1,119 @@
+#include "app/replay_watch.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include "engine/gui.h"
+#include "engine/runtime.h"
+
+namespace contrail::app {
+
+namespace {
+
+/// m:ss of `ticks` of 1/60 s.
+void AppendClock(std::string& out, uint32_t ticks) {
+  const uint32_t seconds = ticks / 60;
+  char text[24];
+  std::snprintf(text, sizeof text, "%u:%02u", seconds / 60, seconds % 60);
+  out += text;
+}
+
+bool Down(const engine::InputFrame& f, engine::Key k) { return f.down[static_cast<size_t>(k)]; }
+
+}  // namespace
+
+ReplayWatch::ReplayWatch(GameSession& session, const ParsedReplay& replay)
+    : session_(session), feeder_(session, replay), plain_(engine::MakeSprite("watch-bar")) {
+  label_.reserve(96);
+}
+
+WatchControls ReplayWatch::ControlsFrom(const engine::InputFrame& frame, float screenWidth,
+                                        float screenHeight) {
+  using engine::Key;
+  WatchControls c;
+  c.togglePause = Down(frame, Key::Space) || Down(frame, Key::Enter) || Down(frame, Key::Pause);
+  c.faster = Down(frame, Key::Up);
+  c.slower = Down(frame, Key::Down);
+  c.back = Down(frame, Key::Left) || Down(frame, Key::A);
+  c.ahead = Down(frame, Key::Right) || Down(frame, Key::D);
+  c.leave = Down(frame, Key::Back);
+  for (const engine::Touch& t : frame.touches) {
+    if (t.phase != engine::TouchPhase::Began) continue;
+    if (t.position.y > screenHeight * 0.88f)
+      c.leave = true;
+    else if (t.position.x < screenWidth / 3.0f)
+      c.back = true;
+    else if (t.position.x > screenWidth * 2.0f / 3.0f)
+      c.ahead = true;
+    else
+      c.togglePause = true;
+  }
+  return c;
+}
+
+void ReplayWatch::Control(const WatchControls& c) {
+  if (c.leave) left_ = true;
+  if (c.togglePause) paused_ = !paused_;
+  if (c.faster) speed_ = std::min(speed_ * 2, 4);
+  if (c.slower) speed_ = std::max(speed_ / 2, 1);
+  const uint32_t step = static_cast<uint32_t>(kSeekSeconds * 60.0f);
+  if (c.back) SeekTo(TicksDone() > step ? TicksDone() - step : 0);
+  if (c.ahead) SeekTo(TicksDone() + step);
+}
+
+void ReplayWatch::SeekTo(uint32_t tick) {
+  const auto start = std::chrono::steady_clock::now();
+  tick = std::min(tick, TicksInAll());
+  if (tick < TicksDone() || feeder_.Over()) feeder_.Restart();
+  while (TicksDone() < tick && feeder_.Step()) {
+  }
+  lastSeekMillis_ =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void ReplayWatch::Tick(float seconds) {
+  if (!paused_ && seconds > 0.0f)
+    for (int i = 0; i < speed_ && feeder_.Step(); ++i) {
+    }
+  DrawOverlay();
+}
+
+void ReplayWatch::DrawOverlay() {
+  const engine::Input& input = session_.Runtime().GetInput();
+  const float w = input.ScreenWidth(), h = input.ScreenHeight();
+  const float unit = std::min(w / 540.0f, h / 960.0f);
+  // A band over the bottom of the view (and the banner's strip): the time and
+  // the speed, the bar, the keys.
+  const float band = 140.0f * unit;
+  const float margin = 24.0f * unit;
+  const float barW = w - 2.0f * margin;
+  engine::Gui::DrawTexture({0.0f, 0.0f, w, band}, *plain_, engine::ScaleMode::StretchToFill, true,
+                           engine::Vec4(0.05f, 0.07f, 0.1f, 0.9f));
+  const engine::Rect row{margin, band - 52.0f * unit, barW, 40.0f * unit};
+  label_.clear();
+  AppendClock(label_, TicksDone());
+  label_ += " / ";
+  AppendClock(label_, TicksInAll());
+  engine::Gui::Label(row, label_, 28.0f * unit, engine::Vec4(1.0f), engine::TextAlignment::MiddleLeft);
+  const char* state = feeder_.Over() ? "END"
+                      : paused_      ? "PAUSED"
+                      : speed_ == 4  ? "4X"
+                      : speed_ == 2  ? "2X"
+                                     : "1X";
+  engine::Gui::Label(row, state, 28.0f * unit, engine::Vec4(1.0f, 0.82f, 0.2f, 1.0f),
+                     engine::TextAlignment::MiddleRight);
+  engine::Gui::Label({0.0f, row.y + 36.0f * unit, w, 36.0f * unit}, "REPLAY", 24.0f * unit,
+                     engine::Vec4(1.0f, 1.0f, 1.0f, 0.7f), engine::TextAlignment::MiddleCenter);
+  const float barY = band - 74.0f * unit;
+  const float done = TicksInAll() ? static_cast<float>(TicksDone()) / static_cast<float>(TicksInAll()) : 1.0f;
+  engine::Gui::DrawTexture({margin, barY, barW, 12.0f * unit}, *plain_, engine::ScaleMode::StretchToFill,
+                           true, engine::Vec4(1.0f, 1.0f, 1.0f, 0.25f));
+  engine::Gui::DrawTexture({margin, barY, barW * done, 12.0f * unit}, *plain_,
+                           engine::ScaleMode::StretchToFill, true, engine::Vec4(1.0f, 0.82f, 0.2f, 1.0f));
+  engine::Gui::Label({0.0f, 14.0f * unit, w, 36.0f * unit},
+                     "SPACE PAUSE    UP/DOWN SPEED    LEFT/RIGHT 10 S    ESC BACK", 18.0f * unit,
+                     engine::Vec4(1.0f, 1.0f, 1.0f, 0.8f), engine::TextAlignment::MiddleCenter);
+}
+
+}  // namespace contrail::app

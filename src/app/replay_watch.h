@@ -1,0 +1,76 @@
+#pragma once
+/// The watch screen: a replay played in the game's own view, with a progress
+/// bar, pause, 1x / 2x / 4x and a way out. Seeking starts the game again from
+/// its seed and runs it, undrawn, to the time asked for. It drives a session
+/// of its own (a data folder apart, the headless input source), so watching
+/// changes nothing of the player's: coins, scores, achievements, analytics.
+///
+/// Controls, as on every screen: Space, Enter or P (a controller's A or
+/// Start) pause and go on; Up and Down (the d-pad) change the speed; Left and
+/// Right seek 10 s back and ahead; Escape (B, Back) leaves. A tap on the
+/// screen's left or right third seeks, on its middle pauses, on the top band
+/// leaves.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/frame_steps.h"
+#include "app/replay_feeder.h"
+#include "engine/input.h"
+#include "engine/sprite.h"
+
+namespace contrail::app {
+
+struct WatchControls {
+  bool togglePause = false;
+  bool faster = false;
+  bool slower = false;
+  bool back = false;
+  bool ahead = false;
+  bool leave = false;
+};
+
+class ReplayWatch final : public FrameDriver {
+ public:
+  static constexpr float kSeekSeconds = 10.0f;
+
+  ReplayWatch(GameSession& session, const ParsedReplay& replay);
+  /// Starts the replay's game in the session's menu.
+  bool Start(std::string& error) { return feeder_.Start(error); }
+
+  /// Applied before the next tick.
+  void Control(const WatchControls& controls);
+  /// The controls a frame's input asks for.
+  static WatchControls ControlsFrom(const engine::InputFrame& frame, float screenWidth, float screenHeight);
+
+  bool BeforeTick() override { return !left_; }
+  bool TicksItself() const override { return true; }
+  /// Plays `Speed()` recorded ticks (none while paused or at the end), then
+  /// draws the overlay.
+  void Tick(float seconds) override;
+
+  /// Starts again and runs undrawn to `tick` (clamped to the replay).
+  void SeekTo(uint32_t tick);
+  uint32_t TicksDone() const { return feeder_.TicksDone(); }
+  uint32_t TicksInAll() const { return feeder_.TicksInAll(); }
+  int Speed() const { return speed_; }
+  bool Paused() const { return paused_; }
+  bool Left() const { return left_; }
+  /// Wall time of the last seek, milliseconds.
+  double LastSeekMillis() const { return lastSeekMillis_; }
+
+ private:
+  void DrawOverlay();
+
+  GameSession& session_;
+  ReplayFeeder feeder_;
+  engine::SpritePtr plain_;
+  int speed_ = 1;
+  bool paused_ = false;
+  bool left_ = false;
+  double lastSeekMillis_ = 0;
+  std::string label_;
+};
+
+}  // namespace contrail::app

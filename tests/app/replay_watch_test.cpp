@@ -1,0 +1,105 @@
+// The watch screen plays a recorded game as it was played: at the same game
+// times it shows the same state lines, and a seek shows that time's state.
+
+#include "app/replay_watch.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/frame_steps.h"
+#include "app/json_line.h"
+#include "app/replay_format.h"
+#include "app/state_line.h"
+#include "support/fresh_runtime.h"
+#include "support/temp_folder.h"
+
+namespace contrail::test {
+namespace {
+
+struct Seen {
+  uint32_t tick;      // ticks of the game before the line
+  std::string state;  // the line without its time
+};
+
+std::string WithoutTime(const std::string& line) {
+  nlohmann::json j = nlohmann::json::parse(line);
+  j.erase("t");
+  return j.dump();
+}
+
+std::string StateNow(app::GameSession& session) {
+  app::JsonLine line;
+  line.Num("t", 0);
+  line.Str("ev", "state");
+  app::AppendState(line, session.Runtime(), session.Scene());
+  return WithoutTime(line.Done());
+}
+
+TEST(ReplayWatch, ShowsTheRecordedStatesAtTheirTimesAndASeekShowsThatTimesState) {
+  TempFolder dir("replay-watch");
+  {
+    std::ofstream(dir.File("play.txt"))
+        << "wait 0.5\nclick AcceptPolicyButton\nwait 0.5\nclick PlayButton\n"
+           "hold left\nwait 1\nstate\nrelease left\nhold right\nwait 2.5\nstate\n"
+           "release right\nwait 1.5\nstate\nhold left\nwait 3\nstate\n";
+  }
+  const std::string run = std::string(CONTRAIL_BINARY) + " --headless --seed 11 --data-dir " +
+                          dir.File("data") + " --script " + dir.File("play.txt") + " --trace " +
+                          dir.File("trace.jsonl");
+  ASSERT_EQ(std::system(run.c_str()), 0);
+
+  // The recorded states, by the ticks of the game before each.
+  std::vector<Seen> seen;
+  double start = -1;
+  std::istringstream lines(TempFolder::Read(dir.File("trace.jsonl")));
+  for (std::string line; std::getline(lines, line);) {
+    const nlohmann::json j = nlohmann::json::parse(line);
+    if (j["ev"] == "game") start = j["t"].get<double>();
+    if (j["ev"] == "state" && start >= 0)
+      seen.push_back(
+          {static_cast<uint32_t>(std::lround((j["t"].get<double>() - start) * 60.0)), WithoutTime(line)});
+  }
+  ASSERT_EQ(seen.size(), 4u);
+
+  const std::string bytes = TempFolder::Read(dir.File("data/replays/last.replay"));
+  app::ParsedReplay replay;
+  std::string error;
+  ASSERT_TRUE(app::ParseReplay(bytes, replay, error)) << error;
+
+  app::CommandLine cl = FreshSession::Headless(dir.File("watch"));
+  cl.recordReplays = false;
+  FreshSession session(cl);
+  app::ReplayWatch watch(session, replay);
+  ASSERT_TRUE(watch.Start(error)) << error;
+  app::HeadlessFrontEnd headless;
+  for (const Seen& s : seen) {
+    while (watch.TicksDone() < s.tick) ASSERT_TRUE(app::RunFrame(session, headless, &watch));
+    EXPECT_EQ(StateNow(session), s.state) << "at tick " << s.tick;
+  }
+  // Paused, time stands; at 2x, two recorded ticks a frame.
+  watch.Control({.togglePause = true});
+  const uint32_t at = watch.TicksDone();
+  for (int i = 0; i < 10; ++i) app::RunFrame(session, headless, &watch);
+  EXPECT_EQ(watch.TicksDone(), at);
+  watch.Control({.togglePause = true, .faster = true});
+  app::RunFrame(session, headless, &watch);
+  EXPECT_EQ(watch.TicksDone(), std::min(at + 2, watch.TicksInAll()));
+  // Back to the second state's time, and on to the third's.
+  watch.SeekTo(seen[1].tick);
+  EXPECT_EQ(watch.TicksDone(), seen[1].tick);
+  EXPECT_EQ(StateNow(session), seen[1].state);
+  watch.SeekTo(seen[2].tick);
+  EXPECT_EQ(StateNow(session), seen[2].state);
+  watch.Control({.leave = true});
+  EXPECT_FALSE(app::RunFrame(session, headless, &watch));
+}
+
+}  // namespace
+}  // namespace contrail::test
