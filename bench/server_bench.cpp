@@ -338,11 +338,13 @@ int VerifyBench(int games) {
         own->Verify(r, 60);
         ++done;
       }
+      own->ThreadDone();
     });
   for (std::thread& t : pool) t.join();
   const double wall = std::chrono::duration<double>(Clock_::now() - started).count();
   std::printf("%u threads at once: %.0f replays a second (%.0f a second per thread)\n", threads, done / wall,
               done / wall / threads);
+  verifier->ThreadDone();
   return accepted == games ? 0 : 1;
 }
 }  // namespace

@@ -50,8 +50,11 @@ void DiskWriter::RunGroup(size_t head, size_t count) {
       groupSinks_.push_back(job.sink);
     job.sink = nullptr;
   }
-  std::stable_sort(groupSinks_.begin(), groupSinks_.end(),
-                   [](DiskSink* a, DiskSink* b) { return a->DiskGroupOrder() < b->DiskGroupOrder(); });
+  // Saves before logs, each in the order it first came; a handful of sinks,
+  // sorted in place (a library sort may take a buffer from the heap).
+  for (size_t i = 1; i < groupSinks_.size(); ++i)
+    for (size_t j = i; j > 0 && groupSinks_[j - 1]->DiskGroupOrder() > groupSinks_[j]->DiskGroupOrder(); --j)
+      std::swap(groupSinks_[j - 1], groupSinks_[j]);
   for (DiskSink* sink : groupSinks_) sink->EndDiskGroup();
 }
 

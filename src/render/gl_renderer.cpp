@@ -172,7 +172,8 @@ void GlRenderer::Render(const engine::Scene& scene, const GameViewport& viewport
 
 void GlRenderer::RenderDrawn(engine::Scene& scene, const GameViewport& viewport) {
   const engine::Camera* camera = engine::Camera::Main();
-  const engine::CameraShaker* shaker = camera ? camera->Object().GetComponent<engine::CameraShaker>() : nullptr;
+  const engine::CameraShaker* shaker =
+      camera ? camera->Object().GetComponent<engine::CameraShaker>() : nullptr;
   drawnPoses_.Apply(scene, shaker);
   Render(scene, viewport);
   drawnPoses_.Restore();

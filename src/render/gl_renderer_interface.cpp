@@ -348,8 +348,8 @@ bool GlRenderer::Pressable(const engine::SceneObject& object) const {
   for (const engine::SceneObject* o = &object; o; o = o->Parent()) {
     const auto* image = o->GetComponent<engine::Image>();
     if (!image || !image->sprite || image->sprite->name != "backdrop") continue;
-    auto it = std::find_if(entrances_.begin(), entrances_.end(),
-                           [&](const Entrance& e) { return e.root == o; });
+    auto it =
+        std::find_if(entrances_.begin(), entrances_.end(), [&](const Entrance& e) { return e.root == o; });
     // Not drawn yet, or not long enough for a finger to have meant it.
     if (it == entrances_.end() || now_ - it->since < ui_motion::kPressGuardSeconds) return false;
   }

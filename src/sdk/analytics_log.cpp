@@ -51,6 +51,11 @@ void AnalyticsLog::CloseFile() {
   }
   fd_ = -1;
   groupText_.clear();
+  {
+    std::lock_guard lock(writeMutex_);
+    outbox_.clear();
+    outboxQueued_ = false;
+  }
   unsynced_ = false;
   checked_ = false;
   std::string error;
@@ -85,6 +90,10 @@ bool AnalyticsLog::EnsureOpen() {
   writer_ = &engine::Runtime::Get().GetDiskWriter();
   writer_->GivesSpace(this);
   groupText_.reserve(16u << 10);
+  {
+    std::lock_guard lock(writeMutex_);
+    outbox_.reserve(16u << 10);
+  }
   lastSync_ = SteadySeconds();
   return true;
 }
@@ -135,9 +144,12 @@ bool AnalyticsLog::Rotate() {
   return true;
 }
 
-void AnalyticsLog::RunDiskJob(engine::DiskJob& job) {
+void AnalyticsLog::RunDiskJob(engine::DiskJob& /*job: the lines are the log's own*/) {
   // The group's lines go out together, after its saves.
-  groupText_ += job.text;
+  std::lock_guard lock(writeMutex_);
+  groupText_ += outbox_;
+  outbox_.clear();
+  outboxQueued_ = false;
 }
 
 void AnalyticsLog::EndDiskGroup() {
@@ -265,9 +277,18 @@ void AnalyticsLog::LogEvent(const std::string& name, const std::vector<Analytics
     engine::LogInfo("Analytics: writing to '{}' again", path_);
   }
   failing_ = !ok;
-  // Written by the disk writer, in the order logged; the line changes
-  // places with the job's text, so both keep their room.
-  if (ok) writer_->Post(this, 0, [&](engine::DiskJob& job) { std::swap(job.text, line); });
+  if (!ok) return;
+  // Written by the disk writer, in the order logged: the lines wait in a
+  // buffer of the log's own, which one job takes whole, so however many
+  // lines a group gathers, handing them over allocates nothing.
+  bool post = false;
+  {
+    std::lock_guard lock(writeMutex_);
+    outbox_ += line;
+    post = !outboxQueued_;
+    outboxQueued_ = true;
+  }
+  if (post) writer_->Post(this, 0, [](engine::DiskJob&) {});
 }
 
 }  // namespace sdk

@@ -85,7 +85,9 @@ class AnalyticsLog : public engine::Component, public Analytics, private engine:
   engine::DiskWriter* writer_ = nullptr;  // set while lines may be queued
   bool failing_ = false;                  // the last open failed and was logged
   std::mutex writeMutex_;
-  std::string writeError_;  // a failed append (writer thread), not reported yet
+  std::string writeError_;     // a failed append (writer thread), not reported yet
+  std::string outbox_;         // under writeMutex_: lines handed over, not yet taken
+  bool outboxQueued_ = false;  // under writeMutex_: a job that takes them is queued
 
   // Writer side, while the file is open.
   std::string groupText_;  // the lines of the group running

@@ -17,9 +17,14 @@ double ThreadCpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+/// Each worker thread's game, built at its first replay and kept for the
+/// next ones (the engine keeps one runtime per thread). It must end on its
+/// own thread before the thread's other slots do, so ThreadDone ends it, and
+/// a thread that never says so leaves it rather than end it out of order.
+thread_local app::ReplayVerifier* tGame = nullptr;
+
 /// The game's own replays, re-simulated headless with the server's designer
-/// data. Each re-simulation is a session of its own on the calling thread;
-/// the engine keeps one runtime per thread, so workers run side by side.
+/// data, on a game each worker thread keeps warm, so workers run side by side.
 class GameVerifier : public Verifier {
  public:
   GameVerifier() : designerData_(content::LoadSceneData(content::BundledScenePath()).dump()) {}
@@ -49,7 +54,9 @@ class GameVerifier : public Verifier {
     // four hours, a few seconds of CPU, and one that took longer than its
     // budget is refused all the same.
     const double started = ThreadCpuSeconds();
-    const app::ResimOutcome out = app::Resimulate(replay, {});
+    if (!tGame) tGame = new app::ReplayVerifier(app::ResimOptions{});
+    if (!tGame->BuildError().empty()) return {false, "unreadable", 0, 0};
+    const app::ResimOutcome out = tGame->Verify(replay);
     if (ThreadCpuSeconds() - started > cpuSeconds) return {false, "unreadable", 0, 0};
     if (!out.error.empty()) return {false, "unreadable", 0, 0};
     if (!out.same) return {false, "result_differs", 0, 0};
@@ -58,6 +65,10 @@ class GameVerifier : public Verifier {
   }
 
   bool ThreadSafe() const override { return true; }
+  void ThreadDone() override {
+    delete tGame;
+    tGame = nullptr;
+  }
 
  private:
   std::string designerData_;

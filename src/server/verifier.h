@@ -51,6 +51,9 @@ class Verifier {
   virtual Verdict Verify(std::string_view bytes, double cpuSeconds) = 0;
   /// True when Verify may run on several threads at once.
   virtual bool ThreadSafe() const = 0;
+  /// The calling thread verifies no more: what it kept for its next replay
+  /// goes now, on its own thread.
+  virtual void ThreadDone() {}
 };
 
 }  // namespace contrail::server

@@ -123,6 +123,7 @@ void VerifyWorkers::Loop() {
       pause(std::chrono::milliseconds(500));
     }
   }
+  verifier_.ThreadDone();
 }
 
 }  // namespace contrail::server

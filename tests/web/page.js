@@ -146,8 +146,12 @@ async function phone(browser, base, report, failures) {
         `the game stands still while the page is away, and after, under the pause popup ` +
         `(survive time ${away && away.survive_time}, ${stillAway && stillAway.survive_time}, ${back && back.survive_time})`);
   await game.page.touchscreen.tap(...(await lib.middleOf(game.page, 'ResumeButton')));
-  await game.page.waitForTimeout(3600);
-  const going = await state(game);
+  // The countdown's three seconds of the game's clock (longer on a loaded machine).
+  let going = null;
+  for (let i = 0; i < 100 && !(going && back && going.survive_time > back.survive_time); ++i) {
+    await game.page.waitForTimeout(200);
+    going = await state(game);
+  }
   check(failures, going && back && going.survive_time > back.survive_time && !going.popups.includes('Pause'),
         `Resume lets the game go on after its countdown (survive time ${back && back.survive_time} -> ${going && going.survive_time})`);
 

@@ -58,6 +58,16 @@ async function gameTime(game) {
   return NaN;
 }
 
+// Polls `test` until it gives something true, or the time is up (null).
+async function until(test, timeoutMs) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await test();
+    if (value || Date.now() > end) return value || null;
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
 // The page hidden and shown again with no frame drawn between (a phone's
 // other app in front; browsers draw nothing for a hidden page).
 function hideAndShow(game) {
@@ -129,9 +139,14 @@ async function phone(browser, base, width, height, failures, report) {
   if (width === 360) await game.page.screenshot({ path: path.join(shots, 'phone-settings.png') });
   check(failures, !(await rect(game, 'ControlsButton')), `${where}: no Controls screen for a finger`);
   await game.page.keyboard.press('ArrowDown');
-  await game.page.waitForTimeout(200);
-  check(failures, !!(await rect(game, 'FocusRing')) && !!(await rect(game, 'ControlsButton')),
-        `${where}: a key brings the focus ring and the Controls screen`);
+  let ring = null, controls = null;
+  for (let i = 0; i < 20 && !(ring && controls); ++i) {
+    await game.page.waitForTimeout(100);
+    ring = await rect(game, 'FocusRing');
+    controls = await rect(game, 'ControlsButton');
+  }
+  check(failures, !!ring && !!controls,
+        `${where}: a key brings the focus ring (${!!ring}) and the Controls screen (${!!controls})`);
   await tap(game, 'CloseSettingsButton');
   await game.page.waitForTimeout(600);
 
@@ -144,39 +159,40 @@ async function phone(browser, base, width, height, failures, report) {
   const opened = () => popups(game).filter((p) => p === 'open Pause').length;
   const pausesBefore = opened();
   await hideAndShow(game);
-  await game.page.waitForTimeout(300);
+  await until(() => opened() === pausesBefore + 1, 5000);
   const t0 = await gameTime(game);
   await game.page.waitForTimeout(500);
   const t1 = await gameTime(game);
   check(failures, opened() === pausesBefore + 1 && t0 === t1,
         `${where}: coming back to a hidden page finds the game paused (t ${t0}, ${t1})`);
   await tap(game, 'ResumeButton');
-  await game.page.waitForTimeout(1500);
-  const counting = await rect(game, 'ResumeCountdown');
+  // The countdown shows while the game still stands, then it goes on (the
+  // waits are long: a loaded machine draws slowly, and the game's clock
+  // takes at most a tenth of a second a frame).
+  const counting = await until(() => rect(game, 'ResumeCountdown'), 5000);
   const t2 = await gameTime(game);
-  await game.page.waitForTimeout(2500);
-  const t3 = await gameTime(game);
+  const t3 = await until(async () => { const t = await gameTime(game); return t > t2 ? t : null; }, 20000);
   check(failures, counting && t2 === t1 && t3 > t2,
         `${where}: Resume counts down before the game goes on (t ${t2}, then ${t3})`);
 
   // The phone's Back: in play it pauses, on a popup it closes it; the page stays.
   const url = game.page.url();
+  const last = () => popups(game)[popups(game).length - 1];
   await game.page.goBack().catch(() => {});
-  await game.page.waitForTimeout(400);
-  const afterFirst = popups(game);
+  const paused = await until(() => last() === 'open Pause', 5000);
   await game.page.goBack().catch(() => {});
-  await game.page.waitForTimeout(400);
-  const afterSecond = popups(game);
-  check(failures, game.page.url() === url && afterFirst[afterFirst.length - 1] === 'open Pause' &&
-                  afterSecond[afterSecond.length - 1] === 'close Pause',
-        `${where}: Back pauses in play, then closes the pause popup (${afterSecond.slice(-2).join(', ')})`);
-  await game.page.waitForTimeout(3500);
+  const closed = await until(() => last() === 'close Pause', 5000);
+  check(failures, game.page.url() === url && paused && closed,
+        `${where}: Back pauses in play, then closes the pause popup (${popups(game).slice(-2).join(', ')})`);
+  // The countdown again, until the game goes on.
+  const t4 = await gameTime(game);
+  await until(async () => (await gameTime(game)) > t4, 20000);
 
   // Sideways: a screen over the paused game asks to turn the phone upright.
   const pausesSideways = opened();
   await game.page.setViewportSize({ width: height, height: width });
-  await game.page.waitForTimeout(400);
-  const turned = await game.page.evaluate(() => !document.getElementById('turn').hidden);
+  const turned = await until(() => game.page.evaluate(() => !document.getElementById('turn').hidden), 5000);
+  await until(() => opened() === pausesSideways + 1, 5000);
   if (width === 390) await game.page.screenshot({ path: path.join(shots, 'phone-sideways.png') });
   await game.page.setViewportSize({ width, height });
   await game.page.waitForTimeout(400);
