@@ -146,35 +146,38 @@ WindowRun PlayInWindow(const fs::path& dir, const std::string& script, const std
   return run;
 }
 
-/// Mean brightness of each row of the picture.
+/// Mean brightness of each row of the picture, over the columns left and
+/// right of its middle (where the plane's contrails stand still).
 std::vector<double> RowMeans(const Picture& p) {
   std::vector<double> m(static_cast<size_t>(p.height), 0.0);
+  const int left = p.width * 37 / 100, right = p.width * 63 / 100;
   for (int y = 0; y < p.height; ++y) {
     double sum = 0;
+    int n = 0;
     for (int x = 0; x < p.width; ++x) {
+      if (x >= left && x < right) continue;
       const uint8_t* c = p.At(x, y);
       sum += 0.3 * c[0] + 0.59 * c[1] + 0.11 * c[2];
+      ++n;
     }
-    m[static_cast<size_t>(y)] = sum / p.width;
+    m[static_cast<size_t>(y)] = sum / n;
   }
   return m;
 }
 
-/// How far the ground moved up the picture from `a` to `b`, in pixels to a
-/// fraction: the row means of the bands compared at each shift (read between
-/// rows), the best whole shift first, then narrowed around it.
-double VerticalShift(const Picture& a, const Picture& b, const std::vector<std::pair<int, int>>& bands) {
-  const std::vector<double> ra = RowMeans(a), rb = RowMeans(b);
+/// How far the rows y0 … y1 moved down from `a` to `b`, in pixels to a
+/// fraction: compared at each shift (read between rows), the best whole
+/// shift first, then narrowed around it.
+double VerticalShift(const std::vector<double>& ra, const std::vector<double>& rb, int y0, int y1) {
   auto cost = [&](double shift) {
     double c = 0;
-    for (const auto& [y0, y1] : bands)
-      for (int y = y0; y < y1; ++y) {
-        const double at = y + shift;
-        const int i = static_cast<int>(std::floor(at));
-        const double f = at - i;
-        const double v = rb[static_cast<size_t>(i)] * (1 - f) + rb[static_cast<size_t>(i + 1)] * f;
-        c += (ra[static_cast<size_t>(y)] - v) * (ra[static_cast<size_t>(y)] - v);
-      }
+    for (int y = y0; y < y1; ++y) {
+      const double at = y + shift;
+      const int i = static_cast<int>(std::floor(at));
+      const double f = at - i;
+      const double v = rb[static_cast<size_t>(i)] * (1 - f) + rb[static_cast<size_t>(i + 1)] * f;
+      c += (ra[static_cast<size_t>(y)] - v) * (ra[static_cast<size_t>(y)] - v);
+    }
     return c;
   };
   int best = 0;
@@ -251,31 +254,55 @@ TEST(WindowScreenshotTest, SteadyFlightMovesEveryFrameByTheSameStep) {
   // Frames come at 60 a second and physics steps at 50: drawn at the steps'
   // poses, every sixth frame would repeat the one before it.
   const TempFolder folder("window-motion");
-  std::string script = "frames 10\nclick AcceptPolicyButton\nwait 1\nclick PlayButton\nwait 3\n";
+  std::string script = "frames 10\nclick AcceptPolicyButton\nwait 1\nclick PlayButton\nwait 4\n";
   for (int i = 0; i < 13; ++i) script += "key s\nframes 1\n";
   const WindowRun run = PlayInWindow(folder.Path(), script);
   if (run.status == 1 && run.shots.empty()) GTEST_SKIP() << "no window could be opened here";
   ASSERT_EQ(run.status, 0);
   ASSERT_EQ(run.shots.size(), 13u);
-  std::vector<double> steps;
-  for (size_t i = 0; i + 1 < run.shots.size(); ++i) {
+  for (size_t i = 0; i + 1 < run.shots.size(); ++i)
     EXPECT_NE(run.shots[i].rgb, run.shots[i + 1].rgb)
         << "frames " << i << " and " << i + 1 << " are the same";
-    // The ground above the plane and below it, clear of the HUD, the plane's
-    // shadow and the steering buttons.
-    steps.push_back(VerticalShift(run.shots[i], run.shots[i + 1], {{150, 370}, {540, 710}}));
+  // The ground in bands above the plane and below it, clear of the HUD, the
+  // plane's shadow and the steering buttons. Nearer bands move faster (the
+  // camera looks down at a slant): each band's steps are taken relative to
+  // its own mean, and each frame's step is the median of the bands', so a
+  // coin or a missile crossing one band does not count as the ground's.
+  const int h = run.shots[0].height;
+  std::vector<std::pair<int, int>> bands;
+  for (double top = 0.16; top < 0.37; top += 0.03)
+    bands.emplace_back(static_cast<int>(top * h), static_cast<int>((top + 0.05) * h));
+  for (double top = 0.56; top < 0.70; top += 0.03)
+    bands.emplace_back(static_cast<int>(top * h), static_cast<int>((top + 0.05) * h));
+  std::vector<std::vector<double>> rows;
+  for (const Picture& shot : run.shots) rows.push_back(RowMeans(shot));
+  const size_t frames = run.shots.size() - 1;
+  std::vector<std::vector<double>> relative(frames);
+  double meanPixels = 0;
+  for (const auto& [y0, y1] : bands) {
+    std::vector<double> steps;
+    for (size_t i = 0; i < frames; ++i) steps.push_back(VerticalShift(rows[i], rows[i + 1], y0, y1));
+    double mean = 0;
+    for (double st : steps) mean += st / static_cast<double>(frames);
+    meanPixels += mean / static_cast<double>(bands.size());
+    if (std::abs(mean) < 0.5) continue;  // a band of plain field shows no motion
+    for (size_t i = 0; i < frames; ++i) relative[i].push_back(steps[i] / mean);
   }
-  double low = steps[0], high = steps[0], sum = 0;
+  ASSERT_GT(std::abs(meanPixels), 1.0) << "the ground does not move";
+  double low = 1e9, high = -1e9;
   std::string all;
-  for (double s : steps) {
-    low = std::min(low, s);
-    high = std::max(high, s);
-    sum += s;
-    all += std::to_string(s) + " ";
+  for (std::vector<double>& r : relative) {
+    ASSERT_GE(r.size(), 3u) << "too few bands with something to follow";
+    std::sort(r.begin(), r.end());
+    const double median = r[r.size() / 2];
+    low = std::min(low, median);
+    high = std::max(high, median);
+    all += std::to_string(median) + " ";
   }
-  const double mean = sum / static_cast<double>(steps.size());
-  ASSERT_GT(std::abs(mean), 1.0) << "the ground does not move: " << all;
-  EXPECT_LT((high - low) / std::abs(mean), 0.10) << "steps in pixels: " << all;
+  // Drawn at the steps' poses, one frame in six would not move at all (a
+  // spread of 1 or more). Read from pixels, even motion that is exact in the
+  // drawing (DrawnPosesTest) shows a few hundredths of scatter.
+  EXPECT_LT(high - low, 0.15) << "steps, as shares of the mean step: " << all;
 }
 
 /// Game time of the first trace line that holds `text`, or -1.
