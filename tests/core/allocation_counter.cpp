@@ -17,6 +17,17 @@ void* operator new(std::size_t size) {
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }
+// The standard library asks for some buffers without exceptions
+// (std::stable_sort's); they come from the same malloc as the rest, so the
+// replaced delete below frees what was allocated here.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  if (g_counting) {
+    ++g_allocations;
+    g_bytes += size;
+  }
+  return std::malloc(size == 0 ? 1 : size);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
