@@ -3,8 +3,8 @@
 // are not numbers, files that are folders, a trace or a summary that cannot
 // be written, and error lines that must reach standard error.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -181,7 +181,8 @@ TEST(CommandLineOutput, ATraceIntoAPipeWithNoReaderEndsWithExit1) {
                  dir.Path(), "", control);
   std::string got;
   char buffer[4096];
-  for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;) got.append(buffer, static_cast<size_t>(n));
+  for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;)
+    got.append(buffer, static_cast<size_t>(n));
   ::close(reader);
   EXPECT_EQ(read.exitCode, 0) << read.err;
   EXPECT_NE(got.find(R"({"t":0.017,"ev":)"), std::string::npos) << got;
