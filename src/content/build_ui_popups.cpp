@@ -63,8 +63,9 @@ engine::SceneObject& BuildSettingsPopup(UiBuilder& b, engine::SceneObject& canva
     engine::Text& text = b.Label(*window, std::string(name) + "Label", label, kTop, Vec2(50.0f, y),
                                  Vec2(340.0f, 150.0f), 60.0f);
     text.alignment = engine::TextAlignment::MiddleLeft;
-    // Its state in words at the row's end, kept by the controller with the glyph.
-    engine::Text& state = b.Label(button.Object(), "State", "On", kCentre, Vec2(550.0f, 0.0f),
+    // Its state in words at the end of the label's line, kept by the
+    // controller with the glyph.
+    engine::Text& state = b.Label(button.Object(), "State", "On", kCentre, Vec2(570.0f, 0.0f),
                                   Vec2(180.0f, 150.0f), 56.0f, style::kInkSoft);
     state.alignment = engine::TextAlignment::MiddleRight;
     // The whole row takes the tap, not just the glyph: an unseen area of the button's own.
