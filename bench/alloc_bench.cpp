@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Heap allocations per frame with the game in play, in the steady state: after
 // enough play that every pool has grown to what the load needs.
 //

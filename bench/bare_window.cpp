@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reference for the desktop's memory: a bare SDL2 + OpenGL window of the
 // game's size, through the same libraries and driver, that only clears the
 // screen, for SECONDS (default 5) at the display's pace.

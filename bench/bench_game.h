@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// A headless game with the built-in pilot playing, as the benchmarks drive
 /// it: the default scene or a scaled copy of it, a fresh data folder, and the

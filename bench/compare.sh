@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs the Godot peer and Contrail at the same three loads and prints frames
 # per wall second of each, the ratio, and the load each reached.
 # Absolute figures drift between machines, and on a shared machine from one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Counts every heap allocation of the process: the global operator new is
 /// replaced, and so is malloc (Bullet and the C libraries allocate through it).

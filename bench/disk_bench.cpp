@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame and the disk: the largest and the slowest frames in play while
 // the game saves (every coin, every game's end) into a data folder on the
 // disk. Run it under the slow-sync library to see a slow card or disk:

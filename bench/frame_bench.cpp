@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Time per frame of the whole headless game loop (physics steps, hooks,
 // routines, trigger delivery, the pilot's decision) with the game in play, at
 // the default load and at the scaled ones.

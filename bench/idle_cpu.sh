@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # What the desktop game costs the processor in the menu, in play and paused
 # (the pause popup open, nothing moving), side by side in one window under
 # Xvfb, driven by xdotool as a player would (the game's CPU time over the same

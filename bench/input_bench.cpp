@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Inputs near their bounds, at sizes N and 2N: a script of N `hold left`
 // lines, the preferences text of N float keys written and read, and the
 // loading of a 16 MB preferences file of small nested objects. Each reports

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pictures of the game in play for judging its look: the pilot flies, then an
 // explosion and a coin pickup go off beside the plane, and the frames around
 // them are written as PNG files. Run it under a display:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program as a player or a tool starts it, one process per measurement:
 // time from process start to the end of the first frame, peak resident
 // memory, and frames per wall second of `contrail --headless --autopilot

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Frame time of the desktop renderer with the game in play: the window at
 // 540 × 960, the pilot playing, each frame drawn and finished before the
 // clock stops. Run it under a display (Xvfb with Mesa's software renderer):

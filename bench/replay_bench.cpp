@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Replays' figures: bytes per minute of play for the autopilot's steering and
 // for a twitchy player's (presses, and taps on the screen's halves), the
 // recorder's cost per tick, and the time to re-simulate a 60 s and a 10 minute

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // contrail-server's figures: board reads (GET .../me, a page) and writes at
 // p99 on boards of N players, and the API end to end with 100 concurrent
 // clients on 127.0.0.1.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* A preload library that makes every sync 50 ms slower, as a slow card or
  * disk would: LD_PRELOAD=libcontrail_slow_sync.so contrail ...
  * CONTRAIL_SLOW_SYNC_MS sets another delay (0: none). With

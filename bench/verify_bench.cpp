@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Verifying replays, as a score server's worker does: warm (one
 // ReplayVerifier keeps its built game and plays replay after replay) and
 // cold (Resimulate builds a game for each), on one core, for a game of about

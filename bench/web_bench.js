@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The browser build against the native program, in Debian's Chromium
 // (headless), with the browser tests' server and driver:
 //   node bench/web_bench.js [--native build/release/contrail] [--site build/web] [--rounds 5]

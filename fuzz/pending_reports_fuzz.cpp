@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The side file of reports that wait for the database is read back at every
 // start, whatever a kill, a full disk or a curious player left in it.
 // Whatever its bytes: reading never crashes nor converts a number that does

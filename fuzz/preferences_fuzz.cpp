@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The preferences file is read back from disk at every start, whatever a crash,
 // a full disk or a curious player left in it. Whatever its bytes: a file that
 // loads keeps every value it holds and saves back to a file that loads the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Replays come from other players (a shared link, a dropped file, a posted
 // score). Whatever their bytes, the reader either refuses them with a
 // message or accepts them, and an accepted replay's body walks to its end

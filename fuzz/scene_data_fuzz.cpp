@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Designer data may come from any file given with --scene. Whatever it holds,
 // reading and building the scene either works, and the built scene then runs
 // its first frames, or stops with one SceneDataError; nothing may crash.

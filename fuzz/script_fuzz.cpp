@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scenario scripts come from outside the program: whatever bytes they hold,
 // parsing ends in a list of well-formed commands or one error that names the
 // file and a line of it, never in a crash or a command the runner cannot use.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The built-in pilot: accepts the policy if asked, presses Play, steers away
 /// from missiles and clouds and toward coins, and at game over declines the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The program's command line (the headless contract, and the same options
 /// for the desktop game).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Where a run keeps the player's saves: the desktop game's folder under the
 /// user's home, or a scratch folder of a headless run's own.

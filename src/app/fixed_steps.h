@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The simulation's one step: every front end ticks the game in steps of
 /// exactly 1/60 s, whatever its screen's pace.

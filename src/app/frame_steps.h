@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// One frame of the game as every front end runs it: the desktop window, the
 /// browser page and the headless runs take the same steps in the same order,

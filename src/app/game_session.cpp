@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/game_session.h"
 
 #include <fcntl.h>

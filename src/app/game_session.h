@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// One run of the game: the runtime, the built default scene and the trace,
 /// shared by the headless runner, the desktop runner and the tests.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The game without a window: a fixed 1/60 s frame, driven by a script, the
 /// autopilot, or nothing (until it quits or its time is up).

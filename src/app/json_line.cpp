@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/json_line.h"
 
 #include <cmath>

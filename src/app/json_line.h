@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Builds one compact JSON object with keys in the order they are added (no
 /// spaces after ':' or ','), as the trace lines need.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Replays for programs built on the game's headless simulation (the game's
 /// own `--headless --replay`, a score server): parse and check a replay's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/replay_feeder.h"
 
 #include "app/fixed_steps.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Plays a replay into a session's scene tick by tick: the game started from
 /// the replay's seed, and every tick fed what the recorded one read (the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The replay file: one game, from the frame its player got control to its
 /// end, as the seed, the game's version, a hash of the designer data and of

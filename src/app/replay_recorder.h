@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Records each game of a session as a replay (replay_format.h): what every
 /// tick read besides the simulation's own state, sampled around the tick.

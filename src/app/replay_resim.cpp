@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Re-simulating a replay: a fresh headless session in a data folder of its
 // own, the game started from the replay's seed, and every tick fed what the
 // recorded one read.

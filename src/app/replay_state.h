@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The hash of what a game's simulation holds: the survive time, the coins
 /// picked up, the plane, every missile out, the field and the generator's

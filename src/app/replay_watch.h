@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The watch screen: a replay played in the game's own view, with a progress
 /// bar, pause, 1x / 2x / 4x and a way out. Seeking starts the game again from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Scenario scripts: one command per line, parsed up front so a bad line is
 /// reported with its file and line number before anything runs.

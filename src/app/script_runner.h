@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Runs a parsed scenario script against a game session, one frame at a time,
 /// so the headless runner and the desktop window play a script the same way.

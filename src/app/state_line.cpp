@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/state_line.h"
 
 #include <string>

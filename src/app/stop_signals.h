@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// SIGTERM and SIGINT in headless runs: the run ends as a normal end does
 /// (the frame under way finishes, the game saves, the autopilot prints its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/store_state.h"
 
 #include "app/json_line.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Connects the trace writer to everything that writes trace lines besides the
 /// bus and the log: the ad network, game services, analytics, popups, sound,

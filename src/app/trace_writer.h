@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Writes trace lines: one compact JSON object a line, each starting with the
 /// game-loop time and the kind of line.

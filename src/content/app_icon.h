@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The game's icon, drawn by code: a bright low-poly plane with its contrails
 /// climbing over faceted green ground, in a rounded square. One description

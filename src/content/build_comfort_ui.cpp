@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The comforts of the interface: pause, the desktop's quit question, the
 // achievements button. Layout in reference pixels of a 1080 × 1920 screen,
 // as the rest of the interface.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The interface's comforts: the pause popup and its countdown, the pause
 /// button, the desktop's quit question, the achievements button, keyboard and

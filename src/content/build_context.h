@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// What the steps of building the default scene share: the runtime, the
 /// checked designer data, the objects made so far and what the program reads.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The interface of the default scene: one canvas with the game layer, the
 // joystick, the menu layer and the five popups, the store and its cell
 // template. Layout is in reference pixels of a 1080 × 1920 portrait screen.

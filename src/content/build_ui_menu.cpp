@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The menu layer: the top bar, the title, Play, the store button and the row
 // of icons at the bottom.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screen in play: the game layer (steering areas, the score and the coin
 // count) and the joystick.
 

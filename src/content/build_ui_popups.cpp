@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The popups of the interface: the settings, the two game-over popups (with a
 // continue offer and without) and the policy shown before the first game. The
 // store's popup is built with the store.

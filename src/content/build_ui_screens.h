@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The screens of the default scene's interface, one builder each, which
 /// BuildUi (build_ui.cpp) calls in the order they lie on the canvas: the game

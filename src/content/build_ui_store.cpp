@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The store: its popup, the template of its cells and its controller.
 
 #include "content/build_context.h"

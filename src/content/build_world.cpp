@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 3D side of the default scene: the plane, the pooled templates, the
 // sound manager and the camera rig.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Where the game's data (assets/ with the designer data, docs/ with the
 /// policy pages) is found when the program starts. Nothing about the machine

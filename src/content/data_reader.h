@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// A checked view of one JSON object of the designer data: every read names
 /// the key, checks its type and range, and a bad or missing value throws

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "content/effect_looks.h"
 
 #include <algorithm>

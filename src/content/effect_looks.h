@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// How the pooled effects and trails look: the explosion's flash, fireball,
 /// smoke and debris, the coin pickup's sparkle, the plane's contrails and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The interface font carried inside the program: DejaVu Sans as TrueType
 /// bytes, cut down to the characters the atlas draws (render/font_ranges.h).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The default scene as built: the objects and behaviours the program, its
 /// traces, the autopilot and the tests reach into. Everything here is owned by

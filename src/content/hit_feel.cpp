@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "content/hit_feel.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// What the player feels of an explosion near the plane, drawn only: the
 /// camera shakes (through CameraEffectsController, so the "Screen shake"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "content/licence_notices.h"
 
 namespace contrail::content {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The game's licence and the notices of the libraries in the program: the
 /// package's copyright file, compiled in, so the program shows the same words

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "content/model_looks.h"
 
 #include <cmath>

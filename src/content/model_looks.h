@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Presentation behaviours on the game's models: they change only what is
 /// drawn (a mesh, a child's pose), never anything the game reads, draw from no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The game's low-poly models, built by code at start: the plane in its skins,
 /// the missile kinds, clouds, the coin, the "Defence" pickup and ground tiles.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The game's sound clips, synthesised at start: explosion, coin, engine loop,
 /// start whoosh, music loop, the interface click, the "denied" sound and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "content/procedural_sprites.h"
 
 #include <fmt/format.h>

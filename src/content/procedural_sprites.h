@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The game's interface pictures, drawn by code at start: panels, buttons,
 /// icons, the coin, the missile pointer and the joystick.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Keeps the scene's data assets (the skins, the skin catalogue, the billing
 /// list) alive for as long as the scene: behaviours point at them and never

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "content/scene_builder.h"
 
 #include <algorithm>

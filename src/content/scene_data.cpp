@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ReadSceneData: the designer data's sections, one reader each, read in the
 // file's order. The templates' readers are in scene_data_templates.cpp, the
 // store's in scene_data_store.cpp.

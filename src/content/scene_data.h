@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The designer data of the default scene as typed values, read from the JSON
 /// of assets/scene.json and checked as a whole: every value's type and range,

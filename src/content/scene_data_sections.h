@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The readers of the designer data's sections that more than one file of
 /// ReadSceneData uses: the outer bounds of values, the kinds a section may

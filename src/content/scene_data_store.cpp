@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The store's sections of the designer data: the skins, what they cost, the
 // store's own settings and the order of the skins on the plane. Each is read
 // in turn and checked against the ones before it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The "templates" section of the designer data, one reader per kind of
 // template, and the engine and collider every moving thing has.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "content/store_cell_action.h"
 
 #include "engine/button.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Makes a whole store cell one tap target: a tap on the cell runs whichever
 /// of its two buttons shows (buy while for sale, the toggle once owned).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "content/store_cell_names.h"
 
 #include "engine/scene_object.h"

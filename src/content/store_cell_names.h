@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Names the store's cells by their position once the store has built them
 /// ("StoreCell0", "StoreCell1", …), so scripts and tools can reach each one.

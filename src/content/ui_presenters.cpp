@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "content/ui_presenters.h"
 
 #include <algorithm>

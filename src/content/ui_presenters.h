@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Small behaviours that only present what the game already knows: they read
 /// labels and stored values and set texts and colours, and never raise an

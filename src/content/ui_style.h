@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The interface's look in one place: the palette, the sizes, and the makers
 /// of every kind of widget the screens are built from (popup panels, buttons,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The catalogue of the bus: every channel (event enumeration and payload
 /// type) and the events it carries, in one table. An event is subscribed and

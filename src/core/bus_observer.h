@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// A listener of every raise on every channel of the calling thread's bus,
 /// for traces. Raises cost nothing beyond one pointer test while none is set.

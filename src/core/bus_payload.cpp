@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/bus_payload.h"
 
 #include <fmt/format.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// What happens to a character: its death and its reset for reuse.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/data_key_observer.h"
 
 namespace contrail {

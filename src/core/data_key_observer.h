@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// A counter loaded from one stored data key, with observers that hear every
 /// change. Changing it does not write the store.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Facts about an enumeration of the game that generic code (the bus, the data
 /// repository, traces) needs: its name, and the stored text of its values.

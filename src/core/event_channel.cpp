@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/event_channel.h"
 
 #include "engine/session_slots.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The common base of every channel of the bus: each channel enrols itself in
 /// its thread's list when it comes into being, so the session's end can clear

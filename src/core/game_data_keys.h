@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Keys of the stored game data (coins, skins, store state), some of which are also
 /// event keys on the bus (a skin purchase, a coin change, an object back in its pool).

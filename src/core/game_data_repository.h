@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Typed access to the preferences store, keyed by a value of an enumeration
 /// and stored under the value's member name ("CurrentSkin", "IsPolicySigned"):

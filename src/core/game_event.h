@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// A designer's event asset: listeners register with it while enabled, and
 /// raising it calls their responses, the most recently registered first.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/game_event_listener.h"
 
 #include "core/game_event.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Runs a designer-configured response whenever its GameEvent is raised; it is
 /// registered with the event exactly while it is enabled.

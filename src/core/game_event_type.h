@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Names of the twenty platform skins; nothing is keyed by them.
 

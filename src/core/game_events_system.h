@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The event bus: one channel per pair of event enumeration `T` and payload
 /// type `T2`, reached through its instance on the calling thread, that delivers each raise

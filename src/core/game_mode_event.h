@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The events of a game's progress: the policy consent, score, coins, start and end, and adverts' results.
 

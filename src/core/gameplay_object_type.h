@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The kind of every spawnable scene object, and the key of its pool.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Obtaining and returning pooled objects by kind, for parts that must not
 /// know who keeps the pools.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// A pool of clones of one template object: hands out free clones first
 /// returned, first reused, and grows by one clone when asked while empty.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The interface of behaviours that want to hear when their object is handed
 /// out of its pool or taken back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Announcements of the loaded music, sound and vibration settings.
 

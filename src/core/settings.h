@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// A store of settings: values of type `T2` kept under parameter keys of type `T`.
 

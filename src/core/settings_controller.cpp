@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/settings_controller.h"
 
 #include "core/game_events_system.h"

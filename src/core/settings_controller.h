@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The music, sound and vibration switches stored as bools under "Music",
 /// "Sound" and "Vibro"; announces the loaded values on the bus when made.

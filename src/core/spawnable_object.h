@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Marks a pooled scene object (a template and each of its clones) with its
 /// kind, which is also the key of its pool.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The store's news: skins given for free, cells selected and items bought.
 

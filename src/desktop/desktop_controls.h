@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// What the desktop's keys and game-controller buttons mean to the game:
 /// steering, Back, the screenshot key, fullscreen and the play button.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop/desktop_libraries.h"
 
 #include <dlfcn.h>

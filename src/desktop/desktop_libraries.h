@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// SDL2 and libepoxy, opened at run time when the game first opens
 /// a window or a sound device, so a headless run never loads them (with their

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The game in a desktop window: SDL2 input and sound, the OpenGL renderer,
 /// paced frames; with --script, the scenario played in the window.

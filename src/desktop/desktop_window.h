@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The game's SDL2 window with its OpenGL 3.3 core context: portrait by
 /// default, resizable, fullscreen on request, vsync where the driver has it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop/frame_pacer.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Paces the desktop frame loop: how much game time each frame advances and
 /// how long to wait before the next one, at a target frame rate.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop/interface_sounds.h"
 
 #include "engine/audio.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The interface's own sounds on a desktop: a click when a button is pressed
 /// and a soft "denied" when a tap is refused, played from the cues of the

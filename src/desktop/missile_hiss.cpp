@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop/missile_hiss.h"
 
 #include <algorithm>

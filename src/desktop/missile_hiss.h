@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The hiss of the missiles on a desktop: one loop whose volume follows the
 /// missile nearest the plane, so a player hears a missile closing in before

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop/sdl_application_backend.h"
 
 #include <fcntl.h>

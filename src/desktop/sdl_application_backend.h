@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The desktop's application services: links through the system's opener,
 /// vibration through SDL's haptics where a device has it, quit, and

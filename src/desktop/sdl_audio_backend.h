@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Sound through an SDL audio device, mixed by the game itself: every audio
 /// source plays its clip on a voice of its own, one-shots share a pool of

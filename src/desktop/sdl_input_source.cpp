@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop/sdl_input_source.h"
 
 #include <algorithm>

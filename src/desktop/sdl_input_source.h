@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The desktop's input: SDL's touches, mouse, keyboard and game controllers
 /// turned into the engine's touches and keys, the steering areas and the

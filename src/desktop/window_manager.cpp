@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Compiled on its own (outside the folder's unity source): Xlib's header
 // defines macros (None, Bool, Status, True) that must reach no other code.
 #include "desktop/window_manager.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Where the game's window opens: the first window is the largest portrait
 /// window that fits the display's usable area (the desktop less its panels,

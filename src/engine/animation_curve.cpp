@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/animation_curve.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// A designer-authored curve: keys of time, value and tangents, evaluated
 /// between keys by cubic Hermite interpolation and held flat outside them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Application services the game asks of the platform: open a link, quit,
 /// vibrate, capture the screen, the target frame rate and the folder for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/audio.h"
 
 #include "engine/audio_source.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The audio device behind audio sources: sources tell it what to play and
 /// how their settings change. The headless backend records every call.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// A sound asset: mono 16-bit samples at a sample rate. Shared between the
 /// sources that play it (AudioClipPtr) and never changed once made.

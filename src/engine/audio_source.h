@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// A behaviour that plays sound clips: one clip at a time with volume, pitch,
 /// mute and loop, plus any number of one-shots over it. The audio backend

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/behaviour.h"
 
 #include "engine/log.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// A component with lifecycle hooks that the scene calls at fixed points of the
 /// frame (see Scene::Tick for the order), and the owner of timed routines.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/bounded_file.h"
 
 #include <fcntl.h>

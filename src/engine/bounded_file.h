@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Reading a whole input file with a bound on its size, so that no file
 /// handed to the game (preferences, designer data, a script) can make it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// An axis-aligned box in world space, given by centre and half-size.
 

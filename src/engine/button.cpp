@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/button.h"
 
 #include "engine/runtime.h"

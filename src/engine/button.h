@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// A tappable UI button: a touch that begins and ends on it runs its click
 /// listeners. Its object needs a RectTransform and a raycast-target graphic

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// A perspective camera: view and projection matrices, screen mapping and the
 /// six frustum planes used to keep new objects out of sight.

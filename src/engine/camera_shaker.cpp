@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/camera_shaker.h"
 
 #include <algorithm>

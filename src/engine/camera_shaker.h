@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Shakes the object it sits on (a camera, or the camera's parent) by smooth
 /// noise: each shake fades in, then fades out, and the sum of the running

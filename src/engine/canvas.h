@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The root of a UI tree: its rectangle is the whole screen, and it scales a
 /// layout made for a reference resolution to the screen, keeping proportions.

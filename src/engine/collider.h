@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Collision volumes (sphere, box, capsule) that follow their object's
 /// transform; a trigger volume tells the behaviours of both objects when

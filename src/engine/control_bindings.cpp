@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/control_bindings.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The one table of what the keyboard's keys and a game controller's buttons
 /// do (steer left, steer right, pause, back, screenshot, fullscreen): the

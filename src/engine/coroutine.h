@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The coroutine types under the engine's names, from <coroutine> where the
 /// standard library has it, else from <experimental/coroutine> (the browser

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Handlers that compare equal by receiver and member function (or by free
 /// function), and multicast lists of them with copy-on-write snapshots.

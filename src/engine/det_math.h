@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The transcendental functions the simulation uses, written here once so that
 /// the game's result for a seed never depends on a platform's C library

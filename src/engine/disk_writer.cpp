@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/disk_writer.h"
 
 #include <algorithm>

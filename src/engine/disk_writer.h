@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The one thread besides the main thread: it writes saved data to disk so
 /// that no frame waits on a sync or a busy database.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// What the screen shows of moving bodies, apart from where the simulation
 /// holds them: each body moved in the physics steps is drawn between its last

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Claims a data folder for one running copy of the game. Two advisory locks,
 /// both taken without waiting: one on the folder itself, which no change to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/gui.h"
 
 #include "engine/runtime.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Immediate-mode drawing for GUI-draw hooks: each call appends a command to
 /// the draw list of the current frame, which the renderer reads after the

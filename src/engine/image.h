@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// A UI picture: a sprite tinted by a colour, filling its RectTransform.
 /// Disabling the behaviour hides the picture and lets touches pass through.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Touches, keys and the screen size as the current frame sees them, taken
 /// from an input source once at the start of every frame.

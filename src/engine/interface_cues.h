@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// What the interface tells the player beyond the scene itself: a button that
 /// was pressed, a tap that was refused (a price the player cannot pay). A

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/joystick.h"
 
 #include "engine/rect_transform.h"

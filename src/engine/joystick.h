@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The on-screen joystick: a base and a handle; a finger dragged from the base
 /// pushes the handle and gives a direction in screen axes (x right, y up) of

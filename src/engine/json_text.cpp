@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/json_text.h"
 
 namespace engine {

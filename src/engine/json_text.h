@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// JSON text written by hand where building a JSON tree would allocate in
 /// play: the same bytes as the JSON library's compact dump, for ASCII text.

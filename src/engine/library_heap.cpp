@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/library_heap.h"
 
 #include "engine/detail/block_free_lists.h"

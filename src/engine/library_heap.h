@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// A heap of its own for a third-party library that allocates and frees in
 /// play through allocation hooks it offers (Bullet's is the engine's own; the

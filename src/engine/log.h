@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The log at two levels, through spdlog, with listeners (traces hear it).
 

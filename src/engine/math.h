@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Vector math shared by the engine and the game: glm types under short names,
 /// and the easing and Euler conventions of the world (y up, positive yaw turns

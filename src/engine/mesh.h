@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Triangle geometry made by code at start and shared by every filter that
 /// shows it (held by std::shared_ptr; a skin swap only changes which one).

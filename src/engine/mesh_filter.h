@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Holds the mesh a scene object shows; the object's MeshRenderer draws it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/mesh_renderer.h"
 
 #include "engine/mesh_filter.h"

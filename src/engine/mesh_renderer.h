@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Draws the mesh of the object's MeshFilter with a flat colour; the renderer
 /// draws every enabled one on an active object.

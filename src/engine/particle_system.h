@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// A particle effect: emits particles in bursts and at a rate over a cycle of
 /// `duration` seconds, moves them in world space and keeps them in a list the

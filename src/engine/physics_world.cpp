@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/physics_world.h"
 
 #include <btBulletCollisionCommon.h>

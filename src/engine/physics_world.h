@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Trigger physics over Bullet's collision world: keeps the enabled colliders
 /// in step with their transforms, finds the overlapping pairs once per fixed

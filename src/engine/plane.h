@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// An infinite plane in world space, given by a unit normal and the signed
 /// distance of the origin from it; points on the normal's side are in front.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The preferences store: 32-bit ints, floats and texts by key, kept in one
 /// JSON file that is replaced atomically on every save.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/preferences_text.h"
 
 #include <fmt/format.h>

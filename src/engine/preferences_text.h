@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The text of the preferences file: read in one pass, without a JSON tree,
 /// and written by hand, so that both cost time in proportion to the file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/press_area.h"
 
 #include "engine/scene.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// A screen area that reports presses and releases (the steering areas): a
 /// touch that begins on it presses it, the end or cancel of that touch

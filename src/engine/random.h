@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The shared pseudo-random generator: our own (xoshiro128**), seeded, so the
 /// same seed gives the same sequence with every compiler and standard library.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/rect_transform.h"
 
 #include "engine/canvas.h"

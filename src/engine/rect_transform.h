@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The layout rectangle of a UI widget: anchors in its parent's rectangle, a
 /// pivot, a position relative to the anchors and a size, in the units of the

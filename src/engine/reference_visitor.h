@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The one place where a component names the references it holds, so that
 /// cloning can remap references that point inside the cloned template.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/rigidbody.h"
 
 #include "engine/transform.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// A body the game moves itself (kinematically): moves and turns land on the
 /// object's transform at once, and its colliders follow at the next physics

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Timed routines as C++20 coroutines: `co_await WaitSeconds{s}` resumes on the
 /// first frame whose game time (game-loop time for the routines of behaviours

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Owns the scene and every engine service; the one door through which code
 /// reaches the frame clock, input, the random generator, the log, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The one scene: owns every scene object, runs the frame loop and the timed
 /// routines.

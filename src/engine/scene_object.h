@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// An entity of the scene: name, tag, physics layer, active flag, a place in
 /// the hierarchy and the components attached to it.

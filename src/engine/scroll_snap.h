@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// A horizontal scroll view of pages that settles on one page at a time: a
 /// drag moves the pages with the finger, letting go snaps to the nearest page,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Slots that belong to one session of the game: the bus's channels, the
 /// sound manager's instance, the installed outside services, the interface's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/shown_text.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Outside text (a script's word, a command-line value, a key of a file) as
 /// an error message shows it: a terminal prints the message, so no byte of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// A picture asset shared by the widgets that show it: a name, a tint and
 /// either RGBA pixels (kept, or made when the renderer asks for them) or the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Pieces of the C++20 library under the engine's names, from the standard
 /// library where it has them, else written here: the browser build's library

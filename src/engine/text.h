@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// A UI label: a line (or lines) of text drawn in its RectTransform.
 

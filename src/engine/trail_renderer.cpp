@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/trail_renderer.h"
 
 #include "engine/drawn_poses.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// A fading ribbon behind a moving object: the object's recent positions,
 /// kept in a ring of fixed size, which the renderer draws as a band that

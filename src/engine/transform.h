@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Position, rotation and scale of a scene object relative to its parent.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/ui_event_system.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Put one on an object of the scene; it works in its frame hook.
 /// Turns each frame's touches into widget events: a touch is matched to the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "flight/background.h"
 
 #include "engine/gui.h"

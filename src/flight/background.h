@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Draws one picture over the whole screen behind the game's widgets.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "flight/camera_effects_controller.h"
 
 #include <algorithm>

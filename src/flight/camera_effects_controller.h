@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Shakes the camera once with designer-set strength, through the scene's
 /// camera shaker.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "flight/engine.h"
 
 #include <stdexcept>

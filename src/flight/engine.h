@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The flight law of everything that flies (the plane and every missile):
 /// a forward speed that follows a torque curve, a yaw rate proportional to the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "flight/follow_transform.h"
 
 #include "engine/log.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Keeps an object (the camera rig, a missile pointer) at a fixed offset from
 /// a target, either glued to it or trailing it smoothly.

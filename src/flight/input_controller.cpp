@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "flight/input_controller.h"
 
 #include "engine/joystick.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Turns the player's touch areas or joystick into the plane engine's
 /// steering value, once per physics step.

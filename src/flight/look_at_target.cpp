@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "flight/look_at_target.h"
 
 #include "engine/transform.h"

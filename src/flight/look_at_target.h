@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Keeps an object's forward axis pointed at a target, world up as the up hint.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// What a steering source drives: a flight engine that takes an acceleration
 /// and a steering value once per physics step.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "flight/position_state.h"
 
 #include "engine/log.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Slides the camera rig's follow offset between the menu view and the
 /// in-game view.

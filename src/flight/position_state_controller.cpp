@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "flight/position_state_controller.h"
 
 #include "core/game_events_system.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Moves the camera rig toward the in-game view when a game starts and back
 /// toward the menu view when it ends.

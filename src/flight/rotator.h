@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Spins an object about its own up axis at a steady rate: a look (a coin's
 /// or a cloud's model, under the object that holds its collider), so a scene

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "flight/single_joystick_touch_controller.h"
 
 #include "engine/image.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Places the on-screen joystick where a finger comes down, and shows or hides
 /// it with that finger and with the game's input switch.

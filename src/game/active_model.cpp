@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/active_model.h"
 
 #include "engine/scene_object.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Switches an object between the model shown while it is in play and the one
 /// shown after it was hit or consumed.

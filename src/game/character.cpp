@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/character.h"
 
 #include <algorithm>

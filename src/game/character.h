@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Something in the field with health (the plane, a missile): hands the
 /// contacts of its trigger volume to its handlers, takes damage and announces

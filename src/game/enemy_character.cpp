@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/enemy_character.h"
 
 #include "engine/collider.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// A missile's character: on death it also switches off its colliders and
 /// shows its wrecked model, after every listener of the death has run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's flow: the hooks, the menu, start, game over, continue and
 // restart. The pools are in game_mode_pools.cpp, the contacts, pickups and
 // deaths in game_mode_contacts.cpp.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Runs the game: prepares the menu, starts a game, counts the survive time
 /// and announces the score, ends the game when the plane dies, offers a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GameMode's contacts, pickups and deaths: what a collision or a touch does,
 // the protection after a hit, and how loud it sounds from the plane.
 

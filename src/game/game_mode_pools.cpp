@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GameMode's pools: one per spawnable kind, handing objects out for play and
 // taking them back, at once or after a delay.
 

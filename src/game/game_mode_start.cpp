@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A game's start: everything the simulation reads goes back to the state that
 // the game's seed alone decides, so a game plays the same whether it is the
 // run's first or its hundredth, and a replay re-simulates it alone.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Each game's own seed. The first game of a run takes the run's seed; a
 /// later one a seed mixed from the run's seed and the game's number, so that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Something that takes damage of the kind `Damage` (characters take whole points).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/interactable.h"
 
 #include "engine/collider.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Something in the field that reacts to being touched (a cloud, a coin, a
 /// pickup): reports each touch to its handlers with the effect to play.

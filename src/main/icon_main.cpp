@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the game's icons for installing: contrail-icons OUT_DIR makes
 // OUT_DIR/hicolor/{16x16,24x24,32x32,48x48,64x64,128x128,256x256,512x512}/apps/<app id>.png and
 // OUT_DIR/hicolor/scalable/apps/<app id>.svg.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "missiles/enemy_detector.h"
 
 #include <algorithm>

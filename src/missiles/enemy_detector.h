@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Pointers toward nearby missiles: every detectable missile inside the
 /// detection volume gets a pointer that follows the plane and faces the

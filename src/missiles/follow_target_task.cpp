@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "missiles/follow_target_task.h"
 
 #include "core/game_events_system.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// A missile's homing: samples the target's position into a short first-in,
 /// first-out queue and steers the missile's engine toward the oldest sample,

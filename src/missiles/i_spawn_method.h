@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Where and what to spawn: picks a record from a list and a world position for it.
 

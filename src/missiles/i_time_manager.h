@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The game time as the missile spawner sees it (the survive time).
 

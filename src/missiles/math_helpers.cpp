@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "missiles/math_helpers.h"
 
 #include <stdexcept>

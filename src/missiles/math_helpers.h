@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Stateless helpers of the missile spawner: a weighted random choice over a
 /// list, with the weights asked for lazily by index.

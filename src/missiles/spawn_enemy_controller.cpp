@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "missiles/spawn_enemy_controller.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Keeps a bounded number of missiles in play while spawning is on: one spawn
 /// attempt per interval, and dead missiles go back to the pools after a delay.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "missiles/spawn_in_radius_method.h"
 
 #include "engine/random.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The spawner's method: any listed missile type with equal chances, placed at
 /// a fixed distance from the origin (the plane) on a bearing within an arc

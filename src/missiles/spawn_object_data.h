@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// One candidate of the missile spawner: a kind of object and its weight.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "render/finger_queue.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The fingers a front end has seen since the last frame, as the game will
 /// see them: a begin for a finger already down first cancels it (its end went

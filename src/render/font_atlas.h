@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The bundled font baked into one greyscale atlas, and the layout of labels
 /// into glyph quads in screen pixels.

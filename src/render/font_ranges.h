@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The characters of the interface font. The build embeds exactly these from
 /// DejaVu Sans (scripts/embed-font reads this table, one range a line) and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Where the portrait game screen sits inside the window or the page's canvas, and how
 /// window points (mouse, touch) map onto the game's screen pixels.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The renderer's OpenGL functions, `gl::Clear` for glClear, one table bound
 /// two ways: libepoxy's pointers on the desktop (render/gl_epoxy.h), WebGL 2

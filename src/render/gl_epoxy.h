@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The renderer's OpenGL table on the desktop: libepoxy's dispatch pointers,
 /// under the names the renderer calls them by (`gl::Clear` for glClear). The

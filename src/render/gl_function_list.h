@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The OpenGL functions the renderer calls, without their gl prefix, as one
 /// list that each binding of the table (render/gl_epoxy.h on the desktop,

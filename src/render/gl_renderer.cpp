@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The renderer's frame: making and ending the renderer, one frame's order
 // (the world, drawn offscreen or on the screen itself, smoothed onto the
 // screen, then the interface and the GUI), and the picture read back. The world, the interface

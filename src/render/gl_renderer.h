@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Draws the scene with OpenGL 3.3 core: the main camera's view of the lit
 /// meshes under a sky with distance fog, the particles, then the interface

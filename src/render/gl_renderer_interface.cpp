@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The renderer's interface: the widgets of every canvas in batches of one
 // texture and one clip rectangle, the panel and button shapes, text, the
 // widgets' motion (popups easing in, refused taps shaking), meshes shown

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The inside of GlRenderer, shared by its files and included by them only:
 /// the renderer's own types (its shader programs, the GPU copies of meshes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The renderer's shaders: their sources, and how a program is built of them.
 
 #include <stdexcept>

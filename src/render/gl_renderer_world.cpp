@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The renderer's world: the sky, the meshes (opaque, then transparent ones
 // far to near), the blob shadows under what flies, the trails and the
 // particles, all in the main camera's view with distance fog.

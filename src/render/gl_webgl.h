@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The renderer's OpenGL table in the browser: WebGL 2, through Emscripten's
 /// OpenGL ES 3.0 functions, under the names the renderer calls them by

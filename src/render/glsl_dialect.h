@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The renderer's shaders are written once, in GLSL 3.30 core. In the
 /// browser (WebGL 2) they are compiled as GLSL ES 3.00: the version line

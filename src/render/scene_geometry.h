@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Geometry the renderer builds on the CPU each frame for the soft effects:
 /// blob shadows on the ground and camera-facing trail ribbons. Both write

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one home of the single-file libraries' implementations: the font
 // rasteriser behind the text atlas and the PNG writer behind screenshots.
 #define STB_TRUETYPE_IMPLEMENTATION

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// How the interface moves as it is drawn: a popup easing in when it opens and
 /// a widget shaking when a tap on it is refused. Only the drawing moves: a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The advertising network as the game sees it: initialise, listen, ask
 /// whether a placement is ready, show a full-screen placement, show the banner.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The analytics sink as the game sees it: named events with named 64-bit
 /// integer parameters.

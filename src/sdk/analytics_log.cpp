@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sdk/analytics_log.h"
 
 #include <fcntl.h>

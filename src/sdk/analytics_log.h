@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The analytics sink that ships: appends every event as one JSON line (its
 /// name, parameters and time) to `analytics.jsonl` in the game's data folder.

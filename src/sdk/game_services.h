@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The game-services backend as the game sees it: sign-in, achievement
 /// progress, one or more leaderboards, and the screens that show them.

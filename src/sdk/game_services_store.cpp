@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sdk/game_services_store.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The local game-services database: achievement progress and unlocks, and
 /// every reported score with its time, in one SQLite file. All statements are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game-services store's writes: the reports queued in play, the writer
 // thread's transactions, and the side file of the reports that wait.
 

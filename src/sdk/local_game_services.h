@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The game services that ship: the player is signed in locally after a short
 /// delay, achievements and scores live in a SQLite file in the game's data

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Small builders for the screens the shipped services draw over the game
 /// (test adverts, the banner strip, the local leaderboard and achievements):

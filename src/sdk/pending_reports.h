@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The side file of game-services reports that wait for the database
 /// (`game_services.db.pending`): one JSON object a line, rewritten whole on

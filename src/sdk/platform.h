@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Where the game finds the outside services that are installed now. Each
 /// slot may be empty (a scene without adverts, a test): callers then skip the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sdk/shipped_services.h"
 
 #include <filesystem>

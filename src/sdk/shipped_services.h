@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Puts the outside services that ship (the simulated ad network, the local
 /// game services, the analytics log) on one scene object, with their files in

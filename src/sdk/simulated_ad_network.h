@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The ad network that ships: a test-mode stand-in that serves test adverts
 /// only. Placements become ready after a load delay (none by default, as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// SQLite's memory, kept for reuse. Every write of the game-services store
 /// (a game's score, an unlock) made SQLite allocate a few blocks and free

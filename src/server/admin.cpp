@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "server/admin.h"
 
 #include "server/clock.h"

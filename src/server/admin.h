@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// `contrail-server admin ...`: an operator's commands on the database.
 

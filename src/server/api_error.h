@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// An answer of the contract's error form: {"error": CODE, "message": TEXT}.
 

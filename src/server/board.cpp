@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "server/board.h"
 
 #include "server/clock.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The board best_players: one entry per player and period (the player's best
 /// accepted, visible run), a higher score first, equal scores by the earlier

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The server's time in milliseconds since 1970 (UTC). Tests set a fixed
 /// clock to place runs on either side of a day's or a week's start.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The server's configuration: every flag can also come from an environment
 /// variable (`contrail-server --help` lists both).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// PostgreSQL through libpq: statements always take their values as
 /// parameters, never spliced into the SQL text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "server/game_verifier.h"
 
 #include <time.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The game's own re-simulation of replays, as the server's verifier.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // contrail-server: the online game services. See docs/server.md.
 #include <signal.h>
 #include <spdlog/spdlog.h>

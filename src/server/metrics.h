@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The server's counters and histograms, in Prometheus's text exposition.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "server/migrations.h"
 
 #include <stdexcept>

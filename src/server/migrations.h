@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The schema's numbered migrations (src/server/migrations/NNN_what.sql,
 /// compiled in), applied at start in one transaction.

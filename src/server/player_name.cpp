@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "server/player_name.h"
 
 #include <unicode/normalizer2.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Players' names: Unicode NFC, then 3-16 characters of letters, digits,
 /// spaces, '-' and '_', no space first, last or twice in a row. Two names are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Token buckets by key (a player, an address): `perMinute` calls a minute
 /// with bursts of up to `burst`. Memory stays bounded: full buckets are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "server/secrets.h"
 
 #include <openssl/crypto.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Randomness, hashes and comparisons for tokens and tickets (libcrypto):
 /// secrets come from the system's random source, are stored only as SHA-256

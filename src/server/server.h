@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// contrail-server's HTTP side and its verification workers, over one
 /// database. Runs in its own threads until Stop.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Players, tickets and runs in PostgreSQL: what each call of the contract
 /// reads and writes. Refusals are thrown as ApiError with the contract's code.

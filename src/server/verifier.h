@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// What the server needs of a replay: its header read before the run is
 /// queued, and its re-simulation by a worker. The game's own replay code sits

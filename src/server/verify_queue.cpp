@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "server/verify_queue.h"
 
 #include <spdlog/spdlog.h>

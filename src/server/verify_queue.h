@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Verification workers: each takes the oldest waiting run with FOR UPDATE
 /// SKIP LOCKED, holds its row for the whole re-simulation and writes the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "services/achievements_controller.h"
 
 #include "core/game_events_system.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The rank achievements and the leaderboard: unlocks an achievement when the
 /// running score equals one of its thresholds, and posts the survive time of

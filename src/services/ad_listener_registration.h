@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// A placement's registration as a listener of the installed ad network: at
 /// most one at a time, taken back when the placement goes, and never carried

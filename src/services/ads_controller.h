@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The advert policy: initialises the placements once the policy is accepted,
 /// shows an interstitial every few ended games, and turns the result of a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "services/ads_network_resolver.h"
 
 #include "engine/log.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Hands out the three network placements found on its own object, and
 /// initialises the ad network and each placement with its designer-set id.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "services/ads_provider.h"
 
 #include "core/game_events_system.h"

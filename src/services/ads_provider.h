@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// One advert placement (banner, interstitial or rewarded video); the base
 /// shows nothing and is never ready, the network placements override it.

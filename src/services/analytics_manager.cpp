@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "services/analytics_manager.h"
 
 #include <optional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Forwards the store's news and changes of the coin balance to the analytics
 /// service, one analytics event per bus event, named after the bus event.

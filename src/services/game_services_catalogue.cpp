@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "services/game_services_catalogue.h"
 
 #include "sdk/local_game_services.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// What the local game services show for the game's identifiers: the five
 /// rank achievements (lowest rank first) and the leaderboard, with the titles

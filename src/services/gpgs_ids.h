@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The game-services identifiers of the rank achievements and the leaderboard,
 /// as the game-services console lists them.

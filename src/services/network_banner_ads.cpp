@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "services/network_banner_ads.h"
 
 #include "core/game_events_system.h"

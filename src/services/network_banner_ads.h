@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The banner placement over the ad network: once initialised it polls the
 /// network until the banner is ready, then announces its height and shows it

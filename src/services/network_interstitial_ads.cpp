@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "services/network_interstitial_ads.h"
 
 namespace contrail {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The interstitial placement over the ad network: ready when the network
 /// says so, shown full screen on request; it does not react to the results.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "services/network_rewarded_video.h"
 
 #include "core/game_events_system.h"

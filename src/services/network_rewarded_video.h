@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The rewarded-video placement over the ad network: shown full screen on
 /// request, and the network's result for its own placement id turned into

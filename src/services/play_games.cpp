@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "services/play_games.h"
 
 #include "engine/delegate.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The game-services wrapper: signs the player in at start, and the static
 /// operations the rest of the game calls. With no game services installed the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// One entry of the store's billing list: a skin on sale and its price in coins.
 

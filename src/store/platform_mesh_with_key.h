@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// A skin's key together with its meshes, as a skin asset holds them.
 

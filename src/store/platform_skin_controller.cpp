@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "store/platform_skin_controller.h"
 
 #include "core/game_data_repository.h"

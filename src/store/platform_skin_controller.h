@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Owns the player's choice of skin: dresses the plane in the stored choice at
 /// creation, then applies and stores every selection the store raises.

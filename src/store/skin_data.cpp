@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "store/skin_data.h"
 
 #include "core/enum_traits.h"

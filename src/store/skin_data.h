@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// A skin asset: one alternative look of the player's plane, named by its key.
 ///

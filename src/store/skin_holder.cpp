@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "store/skin_holder.h"
 
 #include "engine/log.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Sits on a plane model and dresses its body in a skin: the player's plane
 /// wears the chosen skin, each store cell's preview plane the skin it sells.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The skin catalogue: every skin asset of the game, searched by key.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "store/store_item.h"
 
 #include <fmt/format.h>

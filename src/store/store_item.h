@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// One cell of the store: a preview plane in the cell's skin and either a buy
 /// button with the price (not owned) or a toggle button that carries a check

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The coin balance and the purchase of skins, over the preferences store.
 /// Holds nothing itself: every call reads and writes the store.

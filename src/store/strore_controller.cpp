@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "store/strore_controller.h"
 
 #include <algorithm>

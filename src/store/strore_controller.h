@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The store screen: grants the default skins at its start, builds one cell
 /// per billing entry into the snapping scroll view, highlights the cell of the

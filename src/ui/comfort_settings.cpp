@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/comfort_settings.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The settings beside the on/off switches: the music and sound volumes (0 to
 /// 100 %, in steps of 10) and the screen shake (off keeps the camera still).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The controls screen: each action (steer left, steer right, pause, back,
 /// screenshot, fullscreen) with its keys and its controller button, each

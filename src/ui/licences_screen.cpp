@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/licences_screen.h"
 
 #include "engine/text.h"

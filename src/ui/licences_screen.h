@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The licences screen, from the settings: the game's licence and the notices
 /// of the libraries in it, a page at a time, turned with Previous and Next.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Menus without a mouse: a focus ring on one button of the screen in front
 /// (the first open popup, else the main menu), moved by the arrow keys (a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/pause_controller.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Stops game time during play and starts it again: the pause key, the
 /// on-screen pause button, Back and a lost window focus open the pause popup;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/policy_controller.h"
 
 #include "core/game_data_repository.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Asks for the player's consent to the privacy policy: until it is given the
 /// menu is not prepared; acceptance is stored and announced on every launch,

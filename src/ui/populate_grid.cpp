@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/populate_grid.h"
 
 #include "engine/log.h"

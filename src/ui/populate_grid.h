@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Fills a layout grid: at start, clones a card template a set number of
 /// times as children of its own object.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Owns the popup panels: keeps the list of open popups, shows only the first,
 /// closes them on request or with the Back key, and announces every close.

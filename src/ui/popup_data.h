@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// One popup of the interface: its title and the panel that shows it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// A developer's tool: the S key writes a screenshot into the game's data
 /// folder, numbered from 0 at every launch.

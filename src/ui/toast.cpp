@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/toast.h"
 
 #include "core/game_events_system.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// A short message over the game ("Sorry, no video available at this
 /// moment"), shown for a few seconds when the bus raises ShowToast. It takes no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The game's one screen: switches between the menu and the in-game layer,
 /// keeps the score and coin labels, shows the settings and the steering

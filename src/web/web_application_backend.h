@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The page's application services: links open in a new tab (the game's own
 /// pages, such as the privacy policy, are part of the site), vibration

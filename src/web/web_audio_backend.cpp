@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "web/web_audio_backend.h"
 
 #include <emscripten.h>

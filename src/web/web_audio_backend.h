@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The game's sound through the page's Web Audio (web/page.js keeps the
 /// audio context, started by the player's first touch, click or key as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "web/web_input_source.h"
 
 #include <emscripten/html5.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The page's input: the canvas's touches (every finger) and mouse, and the
 /// keyboard, turned into the engine's touches and keys and the steering

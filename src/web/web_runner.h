@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The game in the page: WebGL 2 drawing by the shared renderer, the page's
 /// touch, mouse and keyboard, the browser's store for the player's data, one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The field of clouds, coins and pickups around the plane: one placing routine
 /// per kind puts objects on a grid of cells in a ring a few cells out and out of

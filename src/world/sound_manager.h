@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The game's sounds: its audio sources and clips, the sound switch and the
 /// plane's engine sound. Every part reaches it through the one shared instance.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// One kind of field object (clouds, coins, pickups): how many, how often, on
 /// which grid, how far out and how high, and how many are in the field now.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "world/spawnable_source.h"
 
 #include "engine/scene_object.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Where the obstacle field and the effects get their pooled objects from and
 /// give them back: the game mode's pools, or a stand-in in a test scene.

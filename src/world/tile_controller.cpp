@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "world/tile_controller.h"
 
 #include <algorithm>

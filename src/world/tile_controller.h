@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The endless ground: a block of 2 × radius by 2 × radius tiles, cloned from
 /// one template and laid on a grid around the plane, that follows it cell by

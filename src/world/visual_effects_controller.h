@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Shows a pooled particle effect (an explosion, a coin pickup) where something
 /// happened, and gives it back to its pool when the effect's duration is over.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Cell numbers of the world's grids: a coordinate over a cell extent, rounded
 /// toward minus infinity.

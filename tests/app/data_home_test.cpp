@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where a run keeps its saves: the player's folder for the window, a folder of
 // its own for a headless run, and the paths that cannot be a data folder.
 #include "app/data_home.h"

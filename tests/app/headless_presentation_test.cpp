@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A headless game ticks nothing that is only drawn: its particle effects,
 // trails, spinning looks and banking models are made once and then left alone, and no
 // interface is drawn, through games where missiles explode and coins are taken.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program as a player gets it: moved out of the build tree into an
 // installed layout, run from another folder, finding its data at run time.
 #include <gtest/gtest.h>

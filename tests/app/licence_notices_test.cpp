@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's notices are the package's copyright file, word for word, and
 // that file speaks for every library the program is built from.
 #include "content/licence_notices.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The man page speaks for the program: every option of --help, every control,
 // every file a run leaves in the data folder and every exit status of
 // docs/formats.md, and nothing the program does not have.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A verifier that keeps one built game and plays replay after replay on it
 // comes out exactly as a fresh re-simulation of each, whatever the games
 // before it were, and a replay that does not come out as recorded leaves the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The watch screen plays a recorded game as it was played: at the same game
 // times it shows the same state lines, and a seek shows that time's state.
 

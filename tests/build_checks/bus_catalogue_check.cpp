@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Uses of the bus that must compile (CASE 0) and that must not (every other
 // CASE); tests/CMakeLists.txt compiles each case on its own and reads the
 // compiler's verdict.

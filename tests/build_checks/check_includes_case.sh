@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # One case of scripts/check-includes, against a scratch tree that holds a
 # single file: a copy of one of the project's sources. The copy in its own
 # place must pass; then it moves to SCRATCH_PATH (when that differs), PLANTED

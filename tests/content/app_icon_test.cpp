@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "content/app_icon.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The default scene as built from the bundled designer data, run headless at
 // 1/60 s frames: it plays without errors, asks for consent on a fresh data
 // folder, names its buttons as scripts expect, and its tuning gives a game

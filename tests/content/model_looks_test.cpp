@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the presentation behaviours on the models show, and that they move
 // nothing but what is drawn.
 

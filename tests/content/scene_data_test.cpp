@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The designer-data loader: the bundled file passes, and bad values are
 // reported with the file and the path of the value.
 

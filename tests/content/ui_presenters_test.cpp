@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the interface shows beside the game's own labels: the store cells'
 // faces, the best time at game over, and the refusal of a price that cannot
 // be paid, in the default scene run headless.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Counts heap allocations of the test program between Start and Stop, so a
 /// test can show that a steady-state path allocates nothing.

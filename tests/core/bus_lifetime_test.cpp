@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the bus's channels keep of a receiver and of a session once they are
 // gone: nothing.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The handler lists' reuse of their room, measured with the counting
 // allocator of this test program: pooled objects subscribe and unsubscribe
 // inside calls of the very lists they edit, every time they come into play.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/game_data_repository.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a save and a load of the preferences cost, counted in allocations
 // and bytes: a file near its bounds must cost in proportion to its size (a
 // JSON tree built key by key cost seconds per save, and a file of small

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "demo_scene.h"
 
 #include "engine/canvas.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A small scene for looking at the renderer: a camera over green ground,
 // coloured blocks, a burst of particles, and a canvas with a title, a score,

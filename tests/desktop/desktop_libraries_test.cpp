@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SDL2 and libepoxy are opened only when the game opens its window:
 // the program is run with a broken copy of one of them first on the library
 // path. The window then fails with a message naming that library; a headless

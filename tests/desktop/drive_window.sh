@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Plays a short game in a real window with real key presses, under an X
 # server (run it in xvfb-run):  drive_window.sh CONTRAIL DATA_DIR
 # Enter presses Play (the menu's focus), the arrows steer in turns, P pauses,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The OpenGL driver here (Mesa's software rasteriser) keeps a few blocks from
 // its compiled shader code that it never frees; their stacks run through

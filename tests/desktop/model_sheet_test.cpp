@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The five missile kinds drawn side by side as the game's camera sees them:
 // each must read by its brightness alone, as a colour-blind player or a grey
 // picture shows it, and by its outline.

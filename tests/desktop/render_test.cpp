@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Draws a small scene in a hidden window and checks the picture a player
 // would see. Skipped where no OpenGL 3.3 context can be made.
 

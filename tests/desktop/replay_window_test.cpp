@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A game played in a real window (under Xvfb), paced by the clock and steered
 // with real key presses, re-simulates headless to the result it recorded.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop/sdl_audio_backend.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop/sdl_input_source.h"
 
 #include <gtest/gtest.h>
@@ -115,6 +116,25 @@ class SdlInputSourceTest : public contrail::test::SceneFixture {
     source_->HandleEvent(e);
   }
   engine::Input& Input() { return Runtime().GetInput(); }
+  /// SDL's controllers, for virtual ones the test plugs in (SDL's events go
+  /// to the source through PumpEvents).
+  bool StartControllers() {
+    std::string error;
+    if (!LoadDesktopLibraries(error)) {
+      ADD_FAILURE() << error;
+      return false;
+    }
+    if (sdl::InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
+      ADD_FAILURE() << sdl::GetError();
+      return false;
+    }
+    return true;
+  }
+  void PumpEvents() {
+    sdl::PumpEvents();
+    SDL_Event e;
+    while (sdl::PollEvent(&e)) source_->HandleEvent(e);
+  }
 
   render::GameViewport viewport_;
   SdlInputSource* source_ = nullptr;
@@ -293,53 +313,39 @@ TEST_F(SdlInputSourceTest, DpadStickAndAMoveThroughMenusOncePerPush) {
 
 /// A controller that SDL makes up: plugged in and pulled out while the game runs.
 TEST_F(SdlInputSourceTest, AControllerPluggedInDuringPlaySteersAndPullingItOutLetsGo) {
-  std::string error;
-  ASSERT_TRUE(LoadDesktopLibraries(error)) << error;
-  ASSERT_EQ(sdl::InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS), 0) << sdl::GetError();
-  auto pump = [&] {
-    sdl::PumpEvents();
-    SDL_Event e;
-    while (sdl::PollEvent(&e)) source_->HandleEvent(e);
-  };
-  pump();
+  ASSERT_TRUE(StartControllers());
+  PumpEvents();
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
     const int index = sdl::JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
                                                  SDL_CONTROLLER_BUTTON_MAX, 0);
     ASSERT_GE(index, 0) << sdl::GetError();
-    pump();
+    PumpEvents();
     SDL_Joystick* joystick = sdl::JoystickFromInstanceID(sdl::JoystickGetDeviceInstanceID(index));
     ASSERT_NE(joystick, nullptr) << "the game opened the controller it was told of";
     sdl::JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 1);
-    pump();
+    PumpEvents();
     EXPECT_TRUE(left_->IsPressed());
     // Pulled out mid-turn: the plane stops turning.
     sdl::JoystickDetachVirtual(index);
-    pump();
+    PumpEvents();
     EXPECT_FALSE(left_->IsPressed());
   }
   sdl::QuitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
 }
 
 TEST_F(SdlInputSourceTest, TheLeftStickAndTheTriggersSteerWithTheTouchAreas) {
-  std::string error;
-  ASSERT_TRUE(LoadDesktopLibraries(error)) << error;
-  ASSERT_EQ(sdl::InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS), 0) << sdl::GetError();
-  auto pump = [&] {
-    sdl::PumpEvents();
-    SDL_Event e;
-    while (sdl::PollEvent(&e)) source_->HandleEvent(e);
-  };
+  ASSERT_TRUE(StartControllers());
   const int index = sdl::JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
                                                SDL_CONTROLLER_BUTTON_MAX, 0);
   ASSERT_GE(index, 0) << sdl::GetError();
-  pump();
+  PumpEvents();
   SDL_Joystick* pad = sdl::JoystickFromInstanceID(sdl::JoystickGetDeviceInstanceID(index));
   ASSERT_NE(pad, nullptr);
   // A virtual device's axes span the raw range: a trigger at rest is its lowest.
   sdl::JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT, -32768);
   sdl::JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -32768);
-  pump();
+  PumpEvents();
   const struct {
     const char* what;
     SDL_GameControllerAxis axis;
@@ -356,13 +362,13 @@ TEST_F(SdlInputSourceTest, TheLeftStickAndTheTriggersSteerWithTheTouchAreas) {
   };
   for (const auto& step : steps) {
     sdl::JoystickSetVirtualAxis(pad, step.axis, step.value);
-    pump();
+    PumpEvents();
     EXPECT_EQ(left_->IsPressed(), step.left) << step.what;
     EXPECT_EQ(right_->IsPressed(), step.right) << step.what;
   }
   // Pulled out with the trigger held: the plane stops turning.
   sdl::JoystickDetachVirtual(index);
-  pump();
+  PumpEvents();
   EXPECT_FALSE(right_->IsPressed());
   sdl::QuitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A hidden window with the game's renderer, for the tests that draw a scene
 // and look at the picture.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's window on virtual X screens of several sizes (Xvfb), with and
 // without a window manager (Openbox): the first window fits the screen, a
 // remembered place off the screen is not restored, the window's class is the

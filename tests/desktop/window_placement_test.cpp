@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the game's window opens, for screens of several sizes and places
 // remembered on displays that may have gone.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game in a real window (under Xvfb, or SDL's offscreen driver) plays a
 // short script and takes screenshots; the pictures must show the game.
 

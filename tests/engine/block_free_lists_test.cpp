@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/detail/block_free_lists.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/det_math.h"
 
 #include <gtest/gtest.h>

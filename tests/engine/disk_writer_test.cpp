@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The disk writer and the preferences it serves: jobs run in order off the
 // caller's thread, a frame's save hands its text over without waiting, the
 // latest text wins, a durable save waits, and shutdown waits for the disk.

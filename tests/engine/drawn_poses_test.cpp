@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/drawn_poses.h"
 
 #include <gtest/gtest.h>

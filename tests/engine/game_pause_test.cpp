@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A paused game: game time stands, the interface goes on, and the game's
 // routines pick up after the pause as if it had not happened.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/preferences.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The trail keeps the recent positions of its object in a fixed ring: points
 // far enough apart, newest first, dropped with age, forgotten when the object
 // goes away, and never a streak from where a reused object was before.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Contacts, pickups and deaths: the pairs of the field, the order of a death,
 // and the sound volume by distance from the plane.
 

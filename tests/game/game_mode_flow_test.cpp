@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's flow: first launch, start, game over, continue, decline and the
 // ways back to the menu.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game mode's pools: growth, first returned first reused, and the order
 // of the steps of handing an object out and taking it back.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A small game scene: the plane, the camera rig, the scene-wide controllers
 // (game mode, spawner, effects, sounds, ads, achievements, screen and popups)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A missile chasing a plane that flies straight, in a small game scene with
 // the game mode's pools, the spawner and the flight tuning of the game.
 

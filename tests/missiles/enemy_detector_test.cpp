@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "missiles/enemy_detector.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Missile tests: a headless scene with error-line capture, a recording pool
 // manager in place of the game mode, and builders for missiles.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line and the program's outputs under hostile use: numbers that
 // are not numbers, files that are folders, a trace or a summary that cannot
 // be written, and error lines that must reach standard error.

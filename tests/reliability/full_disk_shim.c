@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* A preload library that makes a folder's disk full, for whole runs of the
  * game: while the file CONTRAIL_FULL_DISK_FLAG exists, every write to a
  * regular file under the folder CONTRAIL_FULL_DISK_DIR fails with ENOSPC,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A disk that fills while the game runs: nothing is dropped in silence. The
 // run ends saying what is not saved and why, with exit status 1, and the
 // files from before are left whole.

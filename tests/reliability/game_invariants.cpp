@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "reliability/game_invariants.h"
 
 #include <fmt/format.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// What must hold in every frame of the default scene, however long it runs:
 /// pools, the field's counts, the spawner's list, the pointers, health,

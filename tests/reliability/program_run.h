@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Runs the game program as a separate process, as outside tools do, and
 /// collects its exit, its standard output and its standard error.

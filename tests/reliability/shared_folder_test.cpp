@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One data folder, two copies of the game, and links left in the folder:
 // the second copy leaves the folder to the first, and no file of the folder
 // is written through a link the game did not make.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Game sessions on several threads at once, as a server's verification
 // workers run them: each thread has its own runtime and its own bus, sound
 // manager, services and draw list, so each plays exactly the game it plays

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Two game sessions one after the other in one process: the second starts on
 // the same channels as the first did and never reaches anything of the first
 // (the sanitizer build reports any read of the first session's freed objects).

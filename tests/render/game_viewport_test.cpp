@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "render/game_viewport.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The soft effects' geometry: blob shadows tell height by their gap, size and
 // darkness, and lie only under what is in the air; trail ribbons face the
 // camera, narrow or widen and fade with age, and end invisibly.

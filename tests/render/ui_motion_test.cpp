@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The interface's motion is drawing only: a popup eases in and settles, a
 // refused widget shakes and comes to rest where it was.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // docs/formats.md is the contract that programs outside the repository drive
 // the game by: these tests read its tables and examples and hold them to the
 // command-line parser, the script parser, the trace the program writes and the

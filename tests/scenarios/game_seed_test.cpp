@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Each game starts from its own seed and from a world the seed alone decides:
 // a game played after others plays as it does when it is the run's first.
 

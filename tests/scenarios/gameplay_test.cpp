@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game played in the real scene: the flow from the menu through play,
 // game over, continue and the return to the menu; contacts in the field; the
 // pointers, the field and the ground kept around the plane; the camera rig;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The real game built in-process on a data folder of its own, driven a frame
 // at a time the way the program's scripts drive it, with its trace beside it.

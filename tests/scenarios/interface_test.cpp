@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The interface, the settings and the store of the real scene, played the way
 // a player would: scripts through the program, read back from traces and the
 // preferences file, and a game built in-process where a test must look at

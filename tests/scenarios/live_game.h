@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The real game built in-process, driven a frame at a time the way the
 // program's scripts drive it, with its trace written beside it and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scenario scripts run end to end through the program, read back from traces.
 
 #include <gtest/gtest.h>

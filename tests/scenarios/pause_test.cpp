@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pausing a game: every way in stops game time behind the pause popup, the
 // interface still answers, resuming counts down before time moves again, and
 // quitting to the menu ends the game as a declined death would. Played

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Replays as the program makes and reads them: every game recorded comes out
 // the same re-simulated; the data folder keeps the last game and the ten
 // best; a replay that cannot be trusted is refused with its reason.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Runs the program headless in a fresh data folder and reads back its trace.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The real game built in-process on a data folder of its own, driven frame by
 // frame as the program's scripts drive it, for the adverts, game services and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Adverts, game services and analytics in the default scene, played through
 // the program and in-process, read back from traces and the data folder.
 

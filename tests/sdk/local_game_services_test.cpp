@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sdk/local_game_services.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sdk/pending_reports.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The operator's command: hiding and showing players and runs, and the
 // latest rejections with their reasons.
 #include "server/admin.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The board's rules as a table of cases (ties, day and week boundaries with a
 // fixed clock, hiding, deletion, paging), and ranks compared with a plain SQL
 // count on random boards with ties.

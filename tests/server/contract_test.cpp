@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every call of the online API against a real PostgreSQL: its answers and its errors.
 #include <gtest/gtest.h>
 

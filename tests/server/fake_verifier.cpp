@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "server/fake_verifier.h"
 
 #include <time.h>

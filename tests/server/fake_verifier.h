@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// A stand-in for the game's replays in the server's tests: a text file of
 /// "key value" lines whose "simulation" is a sum anyone can work out, so a

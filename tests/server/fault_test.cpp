@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Faults: a server killed while it verifies, PostgreSQL stopped and started
 // under load, and several servers and workers on one database. A trigger of
 // the test's own counts every verdict written, so a run verified twice shows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Verification with the game's own replays: a game recorded by `contrail
 // --headless --autopilot` from a ticket's seed is accepted with that game's
 // score, and each changed or misused replay is refused with its reason or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hostile and heavy callers: broken requests, slow senders, rate limits, a
 // full verification queue, and a server stopped with SIGTERM.
 #include <arpa/inet.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The server's tests; with --serve, this program is a server or worker
 // process with the tests' stand-in verifier, for the tests that kill one.
 #include <gtest/gtest.h>

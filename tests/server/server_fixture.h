@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// The server's tests run against a real PostgreSQL: one private cluster for
 /// the test program (scripts/pg-cluster, in a temporary folder, on a free

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "services/ads_provider.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The placements over the shipped ad network, driven as the game drives them.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/game_events_system.h"
 #include "engine/scene.h"
 #include "store_scene.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Skins, a catalogue, a billing list, a cell template and a store, built by
 /// hand over the headless scene fixture, with an ordered log of bus raises,

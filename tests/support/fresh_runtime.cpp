@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/fresh_runtime.h"
 
 #include "engine/session_slots.h"

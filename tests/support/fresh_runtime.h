@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// One way to a fresh game for a test: a runtime, or a whole headless game
 /// session, of the test's own, with the game's session slots on the thread (what a

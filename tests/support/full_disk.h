@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// A full disk, even for root: while alive, no file of this process may grow
 /// past `bytes`; writes beyond fail with EFBIG instead of raising a signal.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/scene_fixture.h"
 
 #include "engine/collider.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// A headless scene for tests: a fresh runtime with memory-only preferences
 /// and empty event channels, objects built by hand, and a clock ticked by hand.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// A folder of a test's own under the system's temporary folder (TMPDIR),
 /// with the two file helpers tests use in it. Header only, so the engine's

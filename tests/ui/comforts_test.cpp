@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The interface's comforts in the default scene: moving through menus with
 // keys alone, the desktop's quit question and Rate link, the volumes and the
 // screen shake, and choosing new keys on the controls screen. The scene is

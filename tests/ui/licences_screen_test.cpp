@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The licences screen shows every word of the notices, in order, in lines
 // and pages that fit it, and turns its pages within their count.
 #include "ui/licences_screen.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/popup_controller.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/ui_controller.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// A main screen as the game's scene lays it out, small enough for tests: the
 /// two layers, the settings and steering buttons, the labels, the store

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the browser tests share: a local server for build/web/ (and the test
 // scripts), and Debian's Chromium driven by playwright-core.
 'use strict';

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The player's page in a phone-sized touch viewport and on a wide desktop
 // window: it loads and draws, the policy is accepted with a tap, Play is
 // pressed, the plane is steered with one and with two fingers, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page as a phone app, on the narrowest supported phone and a common one
 // (360 x 780 and 390 x 844, touch, 3x): coming back to a hidden page pauses
 // and resumes only through the countdown, the phone's Back is the game's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads the PNG screenshots the browser takes (8-bit RGB or RGBA, not
 // interlaced): just enough to look at their pixels.
 'use strict';

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The browser build's tests, in Debian's Chromium (headless):
 //   node run.js --native build/release/contrail
 'use strict';

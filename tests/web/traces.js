@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The same seed and script give the same game natively and in the browser:
 // each scenario script and several autopilot runs go through both, and their
 // standard output (trace lines and the autopilot's lines), error lines and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "world/obstacles_controller.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "world/sound_manager.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// A stand-in for the game mode's pools in scenes that have no game mode: one
 /// pool per kind, objects handed out active with their colliders on, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "world/visual_effects_controller.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The clouds: clusters of smoothly shaded puffs.
 
 #include <fmt/format.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ground under the plane: the checkered tiles, and the landscape of fields, farms and lanes
 // with the choice of a look for each cell.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What every model of procedural_meshes.h is built with: the flat-shaded
 // triangle collector, colours from hex, and the range check on a kind.

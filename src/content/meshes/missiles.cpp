@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The five missile kinds, and the pointer toward each on the ground plane.
 
 #include <fmt/format.h>

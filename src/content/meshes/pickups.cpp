@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the plane picks up in flight: the coin and the "Defence" shield.
 
 #include <fmt/format.h>

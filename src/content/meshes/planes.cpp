@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plane in each of its skins: seven builds by twelve colour schemes.
 
 #include <fmt/format.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The clips by name: each one's recipe (length, loudness, takes, pitch variation and synthesis),
 // made once and shared.
 

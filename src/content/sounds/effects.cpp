@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sound effects: the explosion, the coin, the engine loop, the start whoosh, the interface
 // click, the "denied" sound and the hiss of a missile close by.
 

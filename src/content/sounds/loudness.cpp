@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How loud a clip is heard: integrated loudness and the loudest moment in LUFS, K-weighted and
 // gated.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The music loop: eight bars of lead, bass, arpeggio and drums with an echo round the loop.
 
 #include <algorithm>

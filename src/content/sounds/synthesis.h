@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the clips of procedural_sounds.h are synthesised with: a fixed noise,
 // filters, the loop and fade tools, each clip's length and loudness, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Which per-frame hooks a behaviour's class overrides, worked out from its
 /// type at compile time where the class is added to an object

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Memory blocks kept in free lists by size class and handed out again: what
 /// a library heap (engine/library_heap.h) is made of.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// dynamic_cast of a component, remembered per concrete class: looking a
 /// component up by type (GetComponent) is done many times a frame, and a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/detail/physics_allocator.h"
 
 #include <LinearMath/btAlignedAllocator.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// Bullet's memory, kept for reuse. Bullet allocates as colliders come into
 /// play (broad-phase proxies, tree nodes, contact manifolds) and frees as

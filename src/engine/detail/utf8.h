@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 /// UTF-8 decoding shared by the preferences (which refuse text that is not
 /// UTF-8) and the reading of labels (NextCodepoint in engine/text.h, which
