@@ -84,11 +84,11 @@ class SdlAudioBackend final : public engine::AudioBackend {
   /// The gain of the whole mix before the limiter.
   static constexpr float kMasterGain = 1.0f;
   /// A one-shot at least this loud ducks the music by kDuckDecibels for kDuckSeconds.
-  static constexpr float kDuckFrom = 0.5f;
+  static constexpr float kDuckFrom = 0.45f;
   static constexpr float kDuckDecibels = 3.0f;
   static constexpr double kDuckSeconds = 0.7;
   /// How far below full a one-shot at the edge of its reach is heard.
-  static constexpr float kFarDecibels = 18.0f;
+  static constexpr float kFarDecibels = 6.0f;
   /// The loudness of a one-shot played at `scale` (0 … 1, the game's volume
   /// rule): a perceptual curve, 1 at full, silent only at 0.
   static float PerceivedScale(float scale);

@@ -168,8 +168,10 @@ TEST_F(AudioBackendTest, TheMusicDucksUnderABigHitAndComesBack) {
   blast->name = "explosion";
   blast->samples.assign(static_cast<size_t>(kRate) / 2, 0);
   Hear(b, 0.3);
-  effects.PlayOneShot(blast, 0.2f);  // far off: no dip
+  effects.SetVolume(0.3f);  // a quiet sound: no dip
+  effects.PlayOneShot(blast, 1.0f);
   EXPECT_NEAR(Hear(b, 0.3).back(), 0.3f, 1e-3f);
+  effects.SetVolume(1.0f);
   effects.PlayOneShot(blast, 1.0f);
   const float ducked = Hear(b, 0.4).back();
   EXPECT_NEAR(20.0f * std::log10(ducked / 0.3f), -SdlAudioBackend::kDuckDecibels, 0.2f);
