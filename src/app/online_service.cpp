@@ -214,13 +214,20 @@ void OnlineService::Handle(const OnlineAnswer& answer) {
   if (call == Call::Run) {
     const std::string file = std::move(postingFile_);
     postingFile_.clear();
-    if (answer.status == 202 || (answer.status == 409 && code == "ticket_used")) {
-      // Taken, or taken before a kill kept the game from knowing: done.
-      if (answer.status == 202 && body.is_object() && body.contains("run") && body["run"].is_string())
-        lastRun_ = body["run"].get<std::string>();
+    // Taken (an answer that does not say so is no answer: the run goes
+    // again, and a server that has it says ticket_used), or taken before a
+    // kill kept the game from knowing: done.
+    const bool taken =
+        answer.status == 202 && body.is_object() && body.contains("run") && body["run"].is_string();
+    if (taken || (answer.status == 409 && code == "ticket_used")) {
+      if (taken) lastRun_ = body["run"].get<std::string>();
       outbox_.Remove(file);
       failures_ = 0;
       told_ = false;
+      return;
+    }
+    if (answer.status == 202) {
+      Failed(answer);
       return;
     }
     if (answer.status == 400 || answer.status == 403 || answer.status == 404 || answer.status == 409 ||
