@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "app/replay_state.h"
@@ -34,8 +35,10 @@ using GameEnded = engine::Delegate<>;
 bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 /// Writes `bytes` to `path` whole or not at all: a crash leaves the old file.
-bool WriteWhole(const fs::path& path, const std::vector<uint8_t>& bytes) {
-  const fs::path temp = path.string() + ".new";
+/// `temp` is room for the temporary's name, kept by the caller.
+bool WriteWhole(const char* path, std::string& temp, const std::string& bytes) {
+  temp.assign(path);
+  temp += ".new";
   // The temporary is the game's own file, made here: whatever stands at its
   // name (a link out of the folder, a named pipe that would hang the open)
   // goes first, and the open never follows a link.
@@ -50,13 +53,9 @@ bool WriteWhole(const fs::path& path, const std::vector<uint8_t>& bytes) {
     if (ok) done += static_cast<size_t>(n);
   }
   if (::close(fd) != 0) ok = false;
-  if (!ok) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  std::error_code ec;
-  fs::rename(temp, path, ec);
-  return !ec;
+  if (ok) ok = ::rename(temp.c_str(), path) == 0;
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
 }
 
 /// The survive time in milliseconds a best replay's name carries, or -1.
@@ -262,34 +261,59 @@ void ReplayRecorder::Save() {
   });
 }
 
-void ReplayRecorder::RunDiskJob(engine::DiskJob& job) {
-  const size_t cut = job.text2.find('\n');
-  const fs::path dir(job.text2.substr(0, cut));
-  const std::string name = job.text2.substr(cut + 1);
-  const std::vector<uint8_t> bytes(job.text.begin(), job.text.end());
+const char* ReplayRecorder::PathOf(std::string_view dir, const char* file) {
+  pathBuf_.assign(dir);
+  pathBuf_ += '/';
+  pathBuf_ += file;
+  return pathBuf_.c_str();
+}
+
+void ReplayRecorder::ListBest(const std::string& dir) {
+  bestListed_ = true;
   std::error_code ec;
   fs::create_directories(dir, ec);
-  if (!WriteWhole(dir / "last.replay", bytes)) {
+  std::vector<std::pair<long long, std::string>> found;
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
+    const long long ms = BestMillis(entry.path());
+    const std::string name = entry.path().filename().string();
+    if (ms >= 0 && name.size() < sizeof(KeptReplay::name)) found.emplace_back(ms, name);
+  }
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (size_t i = 0; i < found.size(); ++i) {
+    if (i >= kBestReplaysKept) {
+      ::unlink(PathOf(dir, found[i].second.c_str()));
+      continue;
+    }
+    best_[i].ms = found[i].first;
+    std::snprintf(best_[i].name, sizeof best_[i].name, "%s", found[i].second.c_str());
+    bestCount_ = i + 1;
+  }
+}
+
+void ReplayRecorder::RunDiskJob(engine::DiskJob& job) {
+  const size_t cut = job.text2.find('\n');
+  const std::string_view dir(job.text2.data(), cut);
+  const char* name = job.text2.c_str() + cut + 1;
+  if (!bestListed_) ListBest(std::string(dir));
+  if (!WriteWhole(PathOf(dir, "last.replay"), tempBuf_, job.text)) {
     std::lock_guard lock(failureMutex_);
-    failure_ = "cannot write " + (dir / "last.replay").string();
+    failure_ = "cannot write " + pathBuf_;
     return;
   }
   // The ten best by survive time: this one joins them if it beats the
-  // slowest, and the slowest beyond ten go.
-  std::vector<std::pair<long long, fs::path>> best;
-  for (const auto& entry : fs::directory_iterator(dir, ec)) {
-    const long long ms = BestMillis(entry.path());
-    if (ms >= 0) best.emplace_back(ms, entry.path());
-  }
-  const auto slowestLast = [](const auto& a, const auto& b) { return a.first > b.first; };
-  std::sort(best.begin(), best.end(), slowestLast);
-  if (best.size() < kBestReplaysKept || job.number > best.back().first) {
-    if (WriteWhole(dir / name, bytes)) {
-      best.emplace_back(job.number, dir / name);
-      std::sort(best.begin(), best.end(), slowestLast);
-    }
-  }
-  for (size_t i = kBestReplaysKept; i < best.size(); ++i) fs::remove(best[i].second, ec);
+  // slowest, which then goes. A name already kept is the same game's.
+  const long long ms = job.number;
+  size_t at = 0;
+  while (at < bestCount_ && std::strcmp(best_[at].name, name) != 0) ++at;
+  const bool known = at < bestCount_;
+  if (!known && bestCount_ == kBestReplaysKept && ms <= best_[bestCount_ - 1].ms) return;
+  if (!WriteWhole(PathOf(dir, name), tempBuf_, job.text) || known) return;
+  if (bestCount_ == kBestReplaysKept) ::unlink(PathOf(dir, best_[--bestCount_].name));
+  at = bestCount_;
+  for (; at > 0 && best_[at - 1].ms < ms; --at) best_[at] = best_[at - 1];
+  best_[at].ms = ms;
+  std::snprintf(best_[at].name, sizeof best_[at].name, "%s", name);
+  ++bestCount_;
 }
 
 void ReplayRecorder::ReportWriteFailure() {

@@ -13,9 +13,11 @@
 /// survive time is one of them: written by the disk writer's thread, whole
 /// or not at all.
 
+#include <array>
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/replay_format.h"
@@ -69,6 +71,11 @@ class ReplayRecorder final : public engine::DiskSink {
   void Save();
   /// Writer thread: writes last.replay and keeps the ten best.
   void RunDiskJob(engine::DiskJob& job) override;
+  /// Writer thread, its first job: the best replays the folder already
+  /// holds (beyond ten they go), kept in `best_` from then on.
+  void ListBest(const std::string& dir);
+  /// `dir`/`file` in `pathBuf_`, whose room is kept from one game to the next.
+  const char* PathOf(std::string_view dir, const char* file);
   /// Logs what the writer could not write (main thread).
   void ReportWriteFailure();
 
@@ -81,6 +88,19 @@ class ReplayRecorder final : public engine::DiskSink {
   std::vector<uint8_t> last_;
   std::mutex failureMutex_;
   std::string failure_;  // under failureMutex_
+
+  /// The writer thread's own: the ten best, longest first, as the folder
+  /// holds them, so that a game's end lists no folder and builds its paths
+  /// in room kept from the game before (it allocates nothing once warm).
+  struct KeptReplay {
+    long long ms = 0;
+    char name[64] = {};
+  };
+  std::array<KeptReplay, kBestReplaysKept> best_{};
+  size_t bestCount_ = 0;
+  bool bestListed_ = false;
+  std::string pathBuf_;
+  std::string tempBuf_;
 
   bool recording_ = false;
   bool inTick_ = false;

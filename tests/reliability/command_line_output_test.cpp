@@ -3,6 +3,7 @@
 // are not numbers, files that are folders, a trace or a summary that cannot
 // be written, and error lines that must reach standard error.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -169,11 +170,22 @@ TEST(CommandLineOutput, ATraceIntoAPipeWithNoReaderEndsWithExit1) {
       RunProgram({"--headless", "--data-dir", dir.File("data"), "--max-seconds", "1"}, dir.Path()).exitCode,
       0);
 
-  const ShellRun read =
-      RunByShell(dir, {"--headless", "--data-dir", dir.File("data"), "--max-seconds", "1", "--trace", fifo},
-                 "& cat '" + fifo + "' > '" + dir.File("read.jsonl") + "'; wait $!");
+  // With a reader the trace goes through. The test is the reader, and opens
+  // its end before the program starts, so the program always finds it there;
+  // a second of play writes a couple of kilobytes, well within the pipe's
+  // buffer, which is read once the program has ended.
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const ProgramResult read =
+      RunProgram({"--headless", "--data-dir", dir.File("data"), "--max-seconds", "1", "--trace", fifo},
+                 dir.Path(), "", control);
+  std::string got;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;)
+    got.append(buffer, static_cast<size_t>(n));
+  ::close(reader);
   EXPECT_EQ(read.exitCode, 0) << read.err;
-  EXPECT_NE(TempFolder::Read(dir.File("read.jsonl")).find(R"({"t":0.017,"ev":)"), std::string::npos);
+  EXPECT_NE(got.find(R"({"t":0.017,"ev":)"), std::string::npos) << got;
 }
 
 // With standard output closed, the program's own files never take its

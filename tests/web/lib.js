@@ -118,4 +118,15 @@ async function middleOf(page, name) {
   return [r[0] + r[2] / 2, r[1] + r[3] / 2];
 }
 
-module.exports = { root, serve, launch, runHeadless, retryingCrashes, replaysDir, drawnRect, middleOf };
+// Taps what the game draws under that name until `took` says the tap took. A
+// popup ignores presses while it comes in and for a moment after, so a tap
+// sent as soon as it is drawn may fall inside that guard on a slow machine.
+async function tapUntil(page, name, took, tries = 8) {
+  for (let i = 0; i < tries; ++i) {
+    await page.touchscreen.tap(...(await middleOf(page, name)));
+    if (await took()) return true;
+  }
+  return false;
+}
+
+module.exports = { root, serve, launch, runHeadless, retryingCrashes, replaysDir, drawnRect, middleOf, tapUntil };

@@ -88,9 +88,14 @@ async function phone(browser, base, report, failures) {
         'the policy is asked on the first visit');
 
   // The policy's own page opens in a new tab, from the site.
-  const opened = context.waitForEvent('page', { timeout: 5000 }).catch(() => null);
-  await game.page.touchscreen.tap(...(await lib.middleOf(game.page, 'PrivacyButton')));
-  const tab = await opened;
+  let tab = null;
+  const noteTab = (p) => { tab = tab || p; };
+  context.on('page', noteTab);
+  await lib.tapUntil(game.page, 'PrivacyButton', async () => {
+    await game.page.waitForTimeout(700);
+    return !!tab;
+  });
+  context.off('page', noteTab);
   if (tab) await tab.waitForLoadState().catch(() => {});
   check(failures, !!tab && tab.url() === base + 'docs/privacy.html' && /privacy/i.test(await tab.title().catch(() => '')),
         `the privacy policy opens in a new tab (${tab ? tab.url() : 'none'})`);

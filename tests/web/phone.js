@@ -101,8 +101,9 @@ async function phone(browser, base, width, height, failures, report) {
         `within the pixel bound`);
 
   // Declining the consent: the page says why, and offers the question again.
-  await tap(game, 'RejectPolicyButton');
-  await game.page.waitForFunction(() => !document.getElementById('gate').hidden, null, { timeout: 5000 }).catch(() => {});
+  await lib.tapUntil(game.page, 'RejectPolicyButton', () =>
+    game.page.waitForFunction(() => !document.getElementById('gate').hidden, null, { timeout: 700 })
+      .then(() => true, () => false));
   const gate = await game.page.evaluate(() => {
     const g = document.getElementById('gate');
     return g.hidden ? '' : g.innerText;
@@ -117,8 +118,11 @@ async function phone(browser, base, width, height, failures, report) {
   check(failures, popups(game).filter((p) => p === 'open Policy').length === asked + 1,
         `${where}: the way back asks for the consent again`);
 
-  await tap(game, 'AcceptPolicyButton');
-  await game.page.waitForTimeout(400);
+  const policyCloses = popups(game).filter((p) => p === 'close Policy').length;
+  await lib.tapUntil(game.page, 'AcceptPolicyButton', async () => {
+    await game.page.waitForTimeout(400);
+    return popups(game).filter((p) => p === 'close Policy').length > policyCloses;
+  });
 
   // Touch targets, measured where the game draws them: the volume steps take
   // 44 points at least; the keyboard's focus ring and the Controls screen wait
