@@ -208,9 +208,13 @@ void OnlineService::Handle(const OnlineAnswer& answer) {
   inFlight_ = Call::None;
   const nlohmann::json body =
       answer.status != 0 ? nlohmann::json::parse(answer.body, nullptr, false) : nlohmann::json();
-  const std::string code = body.is_object() && body.contains("error") && body["error"].is_string()
-                               ? body["error"].get<std::string>()
-                               : std::string();
+  std::string code = body.is_object() && body.contains("error") && body["error"].is_string()
+                         ? body["error"].get<std::string>()
+                         : std::string();
+  // The server's word goes into the log: a code of the contract's shape only.
+  if (code.size() > 40 ||
+      !std::all_of(code.begin(), code.end(), [](char c) { return (c >= 'a' && c <= 'z') || c == '_'; }))
+    code.clear();
   if (call == Call::Run) {
     const std::string file = std::move(postingFile_);
     postingFile_.clear();
@@ -234,8 +238,8 @@ void OnlineService::Handle(const OnlineAnswer& answer) {
         answer.status == 410 || answer.status == 413 || answer.status == 422) {
       // Refused for good: trying again would be refused again, and would hold
       // up the runs behind it. The file is kept aside, not lost.
-      engine::LogError("Online: the server refused a run (" + std::to_string(answer.status) + " " +
-                       code.substr(0, 40) + "); kept in online/refused");
+      engine::LogError("Online: the server refused a run (" + std::to_string(answer.status) + " " + code +
+                       "); kept in online/refused");
       outbox_.SetAside(file);
       Tell(kRefusedText);
       return;

@@ -36,9 +36,9 @@ int RunGame(const std::string& server, const fs::path& dataDir, const std::strin
   const fs::path scriptFile = dataDir.parent_path() / (dataDir.filename().string() + ".script");
   const fs::path traceFile = dataDir.parent_path() / (dataDir.filename().string() + ".trace");
   std::ofstream(scriptFile) << script;
-  const std::string command = std::string(CONTRAIL_BINARY) + " --headless --server " + server + " --data-dir " +
-                              dataDir.string() + " --script " + scriptFile.string() + " --trace " +
-                              traceFile.string() + " 2>/dev/null";
+  const std::string command = std::string(CONTRAIL_BINARY) + " --headless --server " + server +
+                              " --data-dir " + dataDir.string() + " --script " + scriptFile.string() +
+                              " --trace " + traceFile.string() + " 2>/dev/null";
   const int status = std::system(command.c_str());
   if (trace) {
     std::ifstream in(traceFile);
@@ -167,7 +167,8 @@ class FakeServer {
   explicit FakeServer(std::function<void(httplib::Response&)> answer) : answer_(std::move(answer)) {
     server_.Post("/v1/players", [](const httplib::Request&, httplib::Response& res) {
       res.status = 201;
-      res.set_content(R"({"player":"p1","token":"fake-token-0123456789","name":"Pilot 1"})", "application/json");
+      res.set_content(R"({"player":"p1","token":"fake-token-0123456789","name":"Pilot 1"})",
+                      "application/json");
     });
     server_.Post("/v1/tickets", [this](const httplib::Request&, httplib::Response& res) {
       res.status = 201;
