@@ -31,6 +31,7 @@
 #include "desktop/sdl_application_backend.h"
 #include "desktop/sdl_audio_backend.h"
 #include "desktop/sdl_input_source.h"
+#include "desktop/watch_launch.h"
 #include "engine/application.h"
 #include "engine/audio_source.h"
 #include "engine/preferences.h"
@@ -182,6 +183,22 @@ class WindowFrontEnd final : public FrontEnd {
     if (!keepScreen_) render::ApplyScreenSize(rt, window_.Viewport());
   }
   void KeepScreenSize() { keepScreen_ = true; }
+
+  /// The game waits hidden and silent while the watch screen has the player,
+  /// and comes back where it was.
+  void StepAside() {
+    audio_.PauseAll();
+    sdl::HideWindow(window_.Handle());
+  }
+  void ComeBack() {
+    sdl::ShowWindow(window_.Handle());
+    sdl::RaiseWindow(window_.Handle());
+    audio_.ResumeAll();
+    const contrail::content::GameScene& scene = scene_;
+    if (scene.sound && scene.sound->engineSource && scene.sound->engineSource->IsPaused())
+      audio_.Pause(*scene.sound->engineSource);
+    pacer_.Resume();
+  }
 
   void PlaySounds(engine::Runtime& rt) override {
     // A paused game is silent (the device is paused too).
@@ -498,6 +515,19 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
       contrail::GameEventsSystem<contrail::GameModeEvent, std::string>::Instance().Raise(
           contrail::GameModeEvent::ShowToast,
           "The disk is full: your progress will be saved once there is room");
+    if (rt.GetApplication().TakeWatchRequest()) {
+      ReplayRecorder* recorder = session.Recorder();
+      std::string watchError;
+      frontEnd.StepAside();
+      const bool watched = recorder && WatchInOwnWindow(
+                                           recorder->SoFar(), [] { sdl::PumpEvents(); }, watchError);
+      frontEnd.ComeBack();
+      if (!watched) {
+        std::cerr << "contrail: " << (recorder ? watchError : "this game keeps no replays") << "\n";
+        contrail::GameEventsSystem<contrail::GameModeEvent, std::string>::Instance().Raise(
+            contrail::GameModeEvent::ShowToast, "This game cannot be watched");
+      }
+    }
     frontEnd.WaitForNextFrame();
   }
   // --window and --fullscreen hold for one run: the remembered window stays.
