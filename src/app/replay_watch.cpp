@@ -148,7 +148,7 @@ void ReplayWatch::DrawOverlay() {
   engine::Gui::DrawTexture({margin, barY, barW * done, 12.0f * unit}, *plain_,
                            engine::ScaleMode::StretchToFill, true, engine::Vec4(1.0f, 0.82f, 0.2f, 1.0f));
   engine::Gui::Label({0.0f, 14.0f * unit, w, 36.0f * unit},
-                     "SPACE PAUSE   UP/DOWN SPEED   LEFT/RIGHT 10 S   S SHARE   ESC BACK", 18.0f * unit,
+                     "SPACE PAUSE   UP/DOWN SPEED   LEFT/RIGHT 10 S   S SHARE   ESC BACK", 16.0f * unit,
                      engine::Vec4(1.0f, 1.0f, 1.0f, 0.8f), engine::TextAlignment::MiddleCenter);
 }
 
