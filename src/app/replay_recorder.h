@@ -60,6 +60,8 @@ class ReplayRecorder final : public engine::DiskSink {
   /// the state now (between two frames: a game-over popup's Watch), or the
   /// last game finished when none is open. The recording goes on untouched.
   std::vector<uint8_t> SoFar() const;
+  /// Games finished so far (Last changes when this grows).
+  uint64_t Finished() const { return finished_; }
 
   /// Sets aside every replay in `replaysDir` that cannot be read (as
   /// `NAME.damaged-N`), with an error in the log for each.
@@ -111,6 +113,7 @@ class ReplayRecorder final : public engine::DiskSink {
   bool endPending_ = false;
   bool preSampled_ = false;
   size_t cueMark_ = 0;
+  uint64_t finished_ = 0;
   int steer_ = 0;
   float joyX_ = 0.0f, joyY_ = 0.0f;
   bool focus_ = true;
