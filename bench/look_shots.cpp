@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
   auto shoot = [&](const std::string& name) {
     engine::Gui::Clear();
     pilot.Step();
-    renderer->Render(session.Runtime().GetScene(), window->Viewport());
+    renderer->RenderDrawn(session.Runtime().GetScene(), window->Viewport());
     int w = 0, h = 0;
     renderer->ReadScreen(window->Viewport(), rgba, w, h);
     window->Swap();

@@ -80,7 +80,7 @@ void BM_RenderFrameInPlay(benchmark::State& state) {
       engine::Gui::Clear();
       pilot.Step();
       const auto t0 = Clock::now();
-      renderer->Render(session.Runtime().GetScene(), window->Viewport());
+      renderer->RenderDrawn(session.Runtime().GetScene(), window->Viewport());
       render::gl::Finish();
       const auto t1 = Clock::now();
       window->Swap();

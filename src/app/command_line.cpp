@@ -14,6 +14,7 @@
 #include "app/data_home.h"
 #include "app/game_session.h"
 #include "content/licence_notices.h"
+#include "content/scene_data.h"
 #include "engine/control_bindings.h"
 #include "engine/shown_text.h"
 
@@ -155,6 +156,21 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, bool& exitNow
          "Seed of the shared random generator")
       ->type_name("N")
       ->check(WholeIn(0, std::numeric_limits<uint64_t>::max(), "from 0 to 18446744073709551615"));
+  cli.add_option_function<std::string>(
+         "--server",
+         [&c](const std::string& url) {
+           c.server = url;
+           c.serverGiven = true;
+         },
+         "The online game services for this run instead of the scene data's (empty: none)")
+      ->type_name("URL")
+      ->check(
+          [](const std::string& url) {
+            return url.empty() || content::IsServicesAddress(url)
+                       ? std::string()
+                       : "expected an http:// or https:// address without blanks, or nothing";
+          },
+          "URL");
   cli.add_option("--scene", c.scene, "Designer data to use instead of the bundled scene");
   cli.add_option("--script", c.script, "Run this scenario script, then exit ('-' reads standard input)");
   cli.add_option("--trace", c.trace, "Write trace lines to this file ('-' is standard output)");

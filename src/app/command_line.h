@@ -30,6 +30,10 @@ struct CommandLine {
   /// Each game is recorded into the data folder's replays/ (a re-simulation
   /// turns it off: it must leave no file behind).
   bool recordReplays = true;
+  /// --server: the online services' address for this run (empty: none),
+  /// over the scene data's when `serverGiven`.
+  std::string server;
+  bool serverGiven = false;
 };
 
 /// Parses argv. On a bad command line prints the reason to standard error and

@@ -37,6 +37,7 @@ bool IsGameKey(std::string_view key) {
       "WindowX",
       "WindowY",
       "WindowFullscreen",
+      "OnlineScores",
       ComfortSettings::kMusicVolumeKey,
       ComfortSettings::kSoundsVolumeKey,
       ComfortSettings::kScreenShakeKey,

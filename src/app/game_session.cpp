@@ -54,6 +54,9 @@ std::FILE* OpenTraceFile(const std::string& path) {
 }  // namespace
 
 GameSession::~GameSession() {
+  // A game left unfinished is not posted: the service goes before the
+  // recorder keeps it.
+  online_.reset();
   if (recorder_) recorder_->SessionEnds();
   recorder_.reset();
   listeners_.reset();
@@ -95,6 +98,10 @@ void GameSession::Prepare() {
     throw SetupError(e.what());
   }
   sceneText_ = data.dump();
+  servicesUrl_ = commandLine_.serverGiven ? commandLine_.server : std::string();
+  if (!commandLine_.serverGiven && data.contains("Urls") && data["Urls"].is_object() &&
+      data["Urls"].contains("ServicesUrl") && data["Urls"]["ServicesUrl"].is_string())
+    servicesUrl_ = data["Urls"]["ServicesUrl"].get<std::string>();
 
   if (!commandLine_.trace.empty()) {
     if (commandLine_.trace == "-") {
@@ -138,9 +145,15 @@ void GameSession::Build() {
     ReplayRecorder::SetAsideDamaged(replaysDir);
   }
   recorder_ = std::make_unique<ReplayRecorder>(*runtime_, scene_, sceneText_, replaysDir);
+  if (!servicesUrl_.empty() && commandLine_.recordReplays && scene_.gameMode) {
+    if (auto transport = MakeCurlTransport(servicesUrl_))
+      online_ = std::make_unique<OnlineService>(*runtime_, scene_, *recorder_, servicesUrl_,
+                                                commandLine_.dataDir, std::move(transport));
+  }
 }
 
 void GameSession::Frame(float seconds) {
+  if (online_) online_->AtFrameBoundary();
   if (recorder_) recorder_->BeforeTick(seconds);
   runtime_->GetScene().Tick(seconds);
   if (recorder_) recorder_->AfterTick();

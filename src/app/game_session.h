@@ -9,6 +9,7 @@
 
 #include "app/command_line.h"
 #include "app/fixed_steps.h"
+#include "app/online_service.h"
 #include "app/replay_recorder.h"
 #include "app/trace_sources.h"
 #include "app/trace_writer.h"
@@ -52,6 +53,9 @@ class GameSession {
   TraceWriter* Trace() { return trace_.get(); }
   /// Records every game (null when the scene has no game mode).
   ReplayRecorder* Recorder() { return recorder_.get(); }
+  /// The online scores (null without a services address, or in a
+  /// re-simulation).
+  OnlineService* Online() { return online_.get(); }
   /// Turns the front end's frame times into ticks.
   FixedSteps& Steps() { return steps_; }
   /// The designer data's text the scene was built from.
@@ -95,6 +99,8 @@ class GameSession {
   std::unique_ptr<TraceWriter> trace_;
   std::unique_ptr<TraceSources> listeners_;
   std::unique_ptr<ReplayRecorder> recorder_;
+  std::string servicesUrl_;
+  std::unique_ptr<OnlineService> online_;
   FixedSteps steps_;
 };
 

@@ -240,6 +240,7 @@ void ReplayRecorder::Finish() {
     return;
   }
   last_ = writer_.Finish(header_);
+  ++finished_;
   Save();
 }
 

@@ -56,6 +56,8 @@ class ReplayRecorder final : public engine::DiskSink {
   /// The last game finished, as its file's bytes (empty before the first).
   const std::vector<uint8_t>& Last() const { return last_; }
   bool Recording() const { return recording_; }
+  /// Games finished so far (Last changes when this grows).
+  uint64_t Finished() const { return finished_; }
 
   /// Sets aside every replay in `replaysDir` that cannot be read (as
   /// `NAME.damaged-N`), with an error in the log for each.
@@ -107,6 +109,7 @@ class ReplayRecorder final : public engine::DiskSink {
   bool endPending_ = false;
   bool preSampled_ = false;
   size_t cueMark_ = 0;
+  uint64_t finished_ = 0;
   int steer_ = 0;
   float joyX_ = 0.0f, joyY_ = 0.0f;
   bool focus_ = true;

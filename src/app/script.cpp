@@ -120,6 +120,18 @@ std::vector<ScriptCommand> ParseScript(const std::string& text, const std::strin
       c.kind = CommandKind::Focus;
       if (w[1] != "on" && w[1] != "off") fail("focus needs on or off, got " + QuotedWord(w[1]));
       c.number = w[1] == "on" ? 1 : 0;
+    } else if (cmd == "online") {
+      if (w.size() >= 2 && w[1] == "wait") {
+        expectArgs(2, "online wait S");
+        c.kind = CommandKind::OnlineWait;
+        if (!ParseDecimal(w[2], c.number) || c.number < 0 || c.number > 3600)
+          fail("online wait needs seconds from 0 to 3600, got " + QuotedWord(w[2]));
+      } else {
+        expectArgs(1, "online on|off|wait S");
+        c.kind = CommandKind::Online;
+        if (w[1] != "on" && w[1] != "off") fail("online needs on, off or wait S, got " + QuotedWord(w[1]));
+        c.number = w[1] == "on" ? 1 : 0;
+      }
     } else if (cmd == "ads") {
       if (w.size() >= 2 && w[1] == "ready") {
         if (w.size() != 4) fail("expected: ads ready PLACEMENT on|off");

@@ -23,6 +23,8 @@ enum class CommandKind {
   State,
   Kill,
   Focus,
+  Online,
+  OnlineWait,
 };
 
 struct ScriptCommand {

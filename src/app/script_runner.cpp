@@ -150,6 +150,13 @@ void ScriptRunner::Execute(const ScriptCommand& c) {
     case CommandKind::Focus:
       rt.GetApplication().SetFocused(c.number != 0);
       break;
+    case CommandKind::Online:
+      // Without services the switch is not shown, and turning it does nothing.
+      if (session_.Online()) session_.Online()->SetEnabled(c.number != 0);
+      break;
+    case CommandKind::OnlineWait:
+      if (session_.Online()) session_.Online()->WaitIdle(c.number);
+      break;
     case CommandKind::AdsReady:
       if (!scene.adNetwork) fail("the scene has no simulated ad network");
       scene.adNetwork->SetReady(c.word, c.number != 0);

@@ -38,7 +38,7 @@ Point Turn(Point p, float degrees, Point about) {
 // flat-shaded meshes are. `bold` is the drawing for a few pixels (a menu's or
 // a panel's 16 to 32): the plane larger, its body and contrails wider, so
 // they stay a pixel or more across instead of fading into the ground.
-std::vector<Facet> Drawing(bool bold) {
+std::vector<Facet> Drawing(bool bold, float planeScale) {
   std::vector<Facet> out;
   // Ground: a fan of greens from a point off centre.
   const Point hub{0.42f, 0.58f};
@@ -52,7 +52,7 @@ std::vector<Facet> Drawing(bool bold) {
   // The plane, nose up, then turned to climb toward the upper right.
   const Point centre{0.5f, 0.5f};
   constexpr float kHeading = 35.0f;
-  const float scale = bold ? 1.2f : 1.0f;
+  const float scale = (bold ? 1.2f : 1.0f) * planeScale;
   auto add = [&](std::vector<Point> corners, Rgba color) {
     for (Point& p : corners) p = Turn({centre.x + p.x * scale, centre.y + p.y * scale}, kHeading, centre);
     out.push_back({std::move(corners), color});
@@ -81,8 +81,15 @@ std::vector<Facet> Drawing(bool bold) {
   return out;
 }
 
-const std::vector<Facet>& Facets(bool bold = false) {
-  static const std::vector<Facet> fine = Drawing(false), boldly = Drawing(true);
+// A maskable icon is cut by the launcher to any shape that holds the middle
+// circle of 0.8 of its width: the plane shrinks to stay inside it, the ground
+// runs to the edges.
+constexpr float kMaskablePlane = 0.8f;
+
+const std::vector<Facet>& Facets(bool bold, IconShape shape) {
+  static const std::vector<Facet> fine = Drawing(false, 1.0f), boldly = Drawing(true, 1.0f),
+                                  maskable = Drawing(false, kMaskablePlane);
+  if (shape == IconShape::Maskable) return maskable;
   return bold ? boldly : fine;
 }
 
@@ -106,22 +113,25 @@ bool InsideConvex(const std::vector<Point>& c, Point p) {
 
 }  // namespace
 
-IconPixels DrawAppIcon(int size) {
+IconPixels DrawAppIcon(int size, IconShape shape) {
   if (size < 16 || size > 1024)
     throw std::invalid_argument("icon size " + std::to_string(size) + " is not in 16 … 1024");
   constexpr int kSamples = 4;  // per axis, per pixel
   IconPixels icon;
   icon.size = size;
   icon.rgba.resize(static_cast<size_t>(size) * size * 4);
-  const std::vector<Facet>& facets = Facets(size <= 32);
+  const std::vector<Facet>& facets = Facets(size <= 32, shape);
+  const bool rounded = shape == IconShape::Rounded;
   for (int py = 0; py < size; ++py) {
     for (int px = 0; px < size; ++px) {
       float r = 0, g = 0, b = 0, a = 0;  // premultiplied sums
       for (int sy = 0; sy < kSamples; ++sy) {
         for (int sx = 0; sx < kSamples; ++sx) {
           const Point p{(px + (sx + 0.5f) / kSamples) / size, (py + (sy + 0.5f) / kSamples) / size};
-          if (!InsideRoundedSquare(p)) continue;
-          Rgba c{0, 0, 0, 0};
+          if (rounded && !InsideRoundedSquare(p)) continue;
+          // Under the ground's facets, their own green: a sample on a seam
+          // between two of them would otherwise be left clear.
+          Rgba c{0.27f, 0.64f, 0.29f, 1.0f};
           for (const Facet& f : facets) {
             if (!InsideConvex(f.corners, p)) continue;
             const float t = f.color.a;
@@ -158,7 +168,7 @@ std::string AppIconSvg() {
       std::to_string(static_cast<int>(kCorner * kUnits)) +
       "\"/></clipPath>\n  <g clip-path=\"url(#square)\">\n";
   char buf[64];
-  for (const Facet& f : Facets()) {
+  for (const Facet& f : Facets(false, IconShape::Rounded)) {
     svg += "    <polygon points=\"";
     for (size_t i = 0; i < f.corners.size(); ++i) {
       std::snprintf(buf, sizeof buf, "%s%.2f,%.2f", i ? " " : "", f.corners[i].x * kUnits,

@@ -24,9 +24,17 @@ struct IconPixels {
   std::vector<uint8_t> rgba;  // size × size, top row first, not premultiplied
 };
 
+/// The sizes of the web page's icons (the manifest lists each, in both shapes).
+inline constexpr int kWebIconSizes[] = {192, 512};
+
+enum class IconShape {
+  Rounded,   // the rounded square, clear outside it (desktops, the page's own icon)
+  Maskable,  // the whole square filled, the plane inside the middle circle (a launcher cuts its shape)
+};
+
 /// The icon at `size` × `size` pixels, its edges smoothed. Throws
 /// std::invalid_argument for a size outside 16 … 1024.
-IconPixels DrawAppIcon(int size);
+IconPixels DrawAppIcon(int size, IconShape shape = IconShape::Rounded);
 
 /// The same icon as an SVG document (a 256-unit square).
 std::string AppIconSvg();

@@ -176,11 +176,13 @@ void BuildSettings(BuildContext& ctx, UiBuilder& w, engine::SceneObject& canvas,
   if (ctx.out.sound && ctx.out.sound->musicSource)
     ctx.out.sound->musicSource->category = engine::AudioCategory::Music;
 
-  // Each switch's label moves up a little to make room for its volume below.
-  for (const char* name : {"MusicButtonLabel", "SoundsButtonLabel"}) {
-    if (engine::SceneObject* label = window->FindChild(name)) {
-      auto* rect = label->GetComponent<engine::RectTransform>();
-      rect->anchoredPosition.y += 40.0f;
+  // Each switch's label, and its state's word on the same line, moves up a
+  // little to make room for its volume below.
+  for (const char* name : {"MusicButton", "SoundsButton"}) {
+    engine::SceneObject* button = window->FindChild(name);
+    for (engine::SceneObject* moved :
+         {window->FindChild(std::string(name) + "Label"), button ? button->FindChild("State") : nullptr}) {
+      if (moved) moved->GetComponent<engine::RectTransform>()->anchoredPosition.y += 40.0f;
     }
   }
   const float musicY = -300.0f, soundsY = -480.0f;

@@ -60,9 +60,14 @@ engine::SceneObject& BuildSettingsPopup(UiBuilder& b, engine::SceneObject& canva
                                                     .pos = Vec2(-250.0f, y - 25.0f),
                                                     .size = Vec2(100.0f, 100.0f),
                                                     .onClick = click});
-    engine::Text& text = b.Label(*window, std::string(name) + "Label", label, kTop, Vec2(110.0f, y),
-                                 Vec2(460.0f, 150.0f), 60.0f);
+    engine::Text& text = b.Label(*window, std::string(name) + "Label", label, kTop, Vec2(50.0f, y),
+                                 Vec2(340.0f, 150.0f), 60.0f);
     text.alignment = engine::TextAlignment::MiddleLeft;
+    // Its state in words at the end of the label's line, kept by the
+    // controller with the glyph.
+    engine::Text& state = b.Label(button.Object(), "State", "On", kCentre, Vec2(570.0f, 0.0f),
+                                  Vec2(180.0f, 150.0f), 56.0f, style::kInkSoft);
+    state.alignment = engine::TextAlignment::MiddleRight;
     // The whole row takes the tap, not just the glyph: an unseen area of the button's own.
     b.Fill(b.Node("HitArea", button.Object(), kCentre, Vec2(285.0f, 0.0f), Vec2(720.0f, 160.0f)), nullptr,
            Vec4(0.0f), true);

@@ -292,7 +292,7 @@ void ReadPolicy(DataReader pc, SceneData& d) {
   pc.Finish();
 }
 
-/// "Urls" (optional): the rating page.
+/// "Urls" (optional): the rating page and the online services.
 void ReadUrls(DataReader urls, SceneData& d) {
   d.rateWebUrl = urls.Text("RateWebUrl", false, 500);
   const bool web = d.rateWebUrl.rfind("https://", 0) == 0 || d.rateWebUrl.rfind("http://", 0) == 0;
@@ -300,6 +300,12 @@ void ReadUrls(DataReader urls, SceneData& d) {
     return static_cast<unsigned char>(c) > 0x20 && c != 0x7f;
   });
   if (!web || !printable) urls.Fail("RateWebUrl", "expected an http(s) link without blanks");
+  // The online game services; empty (or missing): no online features.
+  if (urls.Has("ServicesUrl")) {
+    d.servicesUrl = urls.Text("ServicesUrl", true, 500);
+    if (!d.servicesUrl.empty() && !IsServicesAddress(d.servicesUrl))
+      urls.Fail("ServicesUrl", "expected an http(s) address without blanks, or nothing");
+  }
   urls.Finish();
 }
 
@@ -341,6 +347,17 @@ SceneData ReadSceneData(const nlohmann::json& json) {
   ReadStore(top, d);
   top.Finish();
   return d;
+}
+
+}  // namespace contrail::content
+
+namespace contrail::content {
+
+bool IsServicesAddress(const std::string& url) {
+  const bool web = url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0;
+  return web && url.size() <= 500 && std::all_of(url.begin(), url.end(), [](char c) {
+           return static_cast<unsigned char>(c) > 0x20 && c != 0x7f;
+         });
 }
 
 }  // namespace contrail::content

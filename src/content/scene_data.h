@@ -214,6 +214,8 @@ struct SceneData {
   /// The game's web page, which the Rate button opens on a desktop (phones
   /// open the store's rating link instead); empty when the data has none.
   std::string rateWebUrl;
+  /// The online game services' address (empty: none).
+  std::string servicesUrl;
 
   // Toast.
   float toastDuration = 2.5f;
@@ -245,5 +247,8 @@ struct SceneData {
 /// Reads and checks designer data; throws SceneDataError with the path of the
 /// first bad value (without the file name).
 SceneData ReadSceneData(const nlohmann::json& json);
+/// An http:// or https:// address of printable characters without blanks
+/// (the online services' address, from the scene data or the command line).
+bool IsServicesAddress(const std::string& url);
 
 }  // namespace contrail::content

@@ -24,6 +24,7 @@ namespace {
 /// of 40 ms, so a muted engine fades out over about a fifth of a second
 /// instead of stopping with a click.
 constexpr double kFadeSeconds = 0.04;
+const float kDuckGain = std::pow(10.0f, -desktop::SdlAudioBackend::kDuckDecibels / 20.0f);
 /// How quickly the limiter lets go after holding a loud moment down.
 constexpr double kLimiterReleaseSeconds = 0.15;
 /// The longest wait between two tries at opening a device while there is none.
@@ -313,6 +314,9 @@ void SdlAudioBackend::PlayOneShot(engine::AudioSource& source, const engine::Aud
   v.paused = false;
   v.playing = true;
   oneShotStarted_[slot] = ++oneShotCount_;
+  // A big hit: the music steps aside a little, so the blast is heard over it.
+  if (source.category == engine::AudioCategory::Sounds && volume >= kDuckFrom && take->samples.size() > 0)
+    duckSamples_ = std::max(duckSamples_, static_cast<int>(kDuckSeconds * rate_));
 }
 
 void SdlAudioBackend::SourceChanged(engine::AudioSource& source) {
@@ -411,7 +415,18 @@ void SdlAudioBackend::Mix(float* stereo, int frames) {
   std::lock_guard lock(mutex_);
   for (int f = 0; f < frames; ++f) {
     float sum = 0.0f;
-    for (auto& [source, voice] : sources_) Render(voice, sum, fade);
+    const float duckTarget = duckSamples_ > 0 ? kDuckGain : 1.0f;
+    if (duckSamples_ > 0) --duckSamples_;
+    duckGain_ += (duckTarget - duckGain_) * fade;
+    for (auto& [source, voice] : sources_) {
+      if (source->category != engine::AudioCategory::Music) {
+        Render(voice, sum, fade);
+        continue;
+      }
+      float music = 0.0f;
+      Render(voice, music, fade);
+      sum += music * duckGain_;
+    }
     for (Voice& voice : oneShots_) Render(voice, sum, fade);
     for (auto& [clip, voice] : frontEndLoops_) Render(voice, sum, fade);
     masterGain_ += (masterTarget_ - masterGain_) * fade;

@@ -80,11 +80,15 @@ class SdlAudioBackend final : public engine::AudioBackend {
   void Mix(float* stereo, int frames);
 
   /// The highest level the mix reaches: a limiter holds every sum below it.
-  static constexpr float kCeiling = 0.94f;
+  static constexpr float kCeiling = 0.85f;
   /// The gain of the whole mix before the limiter.
   static constexpr float kMasterGain = 1.0f;
+  /// A one-shot at least this loud ducks the music by kDuckDecibels for kDuckSeconds.
+  static constexpr float kDuckFrom = 0.45f;
+  static constexpr float kDuckDecibels = 3.0f;
+  static constexpr double kDuckSeconds = 0.7;
   /// How far below full a one-shot at the edge of its reach is heard.
-  static constexpr float kFarDecibels = 18.0f;
+  static constexpr float kFarDecibels = 6.0f;
   /// The loudness of a one-shot played at `scale` (0 … 1, the game's volume
   /// rule): a perceptual curve, 1 at full, silent only at 0.
   static float PerceivedScale(float scale);
@@ -139,6 +143,9 @@ class SdlAudioBackend final : public engine::AudioBackend {
   /// The whole mix's fade (to silence while the window has no focus).
   float masterGain_ = 1.0f;
   float masterTarget_ = 1.0f;
+  /// The music's dip under a big hit: samples left of it, and its gain now.
+  int duckSamples_ = 0;
+  float duckGain_ = 1.0f;
 };
 
 }  // namespace desktop

@@ -159,9 +159,9 @@ void Preferences::RemoveStaleTemporaries() {
   }
 }
 
-void Preferences::KeepCopyAside(const std::string& text, const std::string& what) {
+std::string Preferences::WriteAside(const char* kind, const std::string& text) const {
   for (int n = 1; n < 100000; ++n) {
-    const std::string aside = fmt::format("{}.damaged-{}", path_, n);
+    std::string aside = fmt::format("{}.{}-{}", path_, kind, n);
     const int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
       if (errno == EEXIST) continue;
@@ -169,36 +169,31 @@ void Preferences::KeepCopyAside(const std::string& text, const std::string& what
     }
     const bool ok = WriteAll(fd, text.data(), text.size()) && ::fsync(fd) == 0;
     ::close(fd);
-    if (ok) {
-      LogError("Preferences: {}: {}; kept the file as {} and dropped the damaged values", path_, what, aside);
-      return;
-    }
+    if (ok) return aside;
     ::unlink(aside.c_str());
     break;
+  }
+  return {};
+}
+
+void Preferences::KeepCopyAside(const std::string& text, const std::string& what) {
+  const std::string aside = WriteAside("damaged", text);
+  if (!aside.empty()) {
+    LogError("Preferences: {}: {}; kept the file as {} and dropped the damaged values", path_, what, aside);
+    return;
   }
   LogError("Preferences: {}: {}; dropped the damaged values (the file could not be copied aside)", path_,
            what);
 }
 
 void Preferences::KeepOverflowAside(const std::string& text, size_t count) {
-  for (int n = 1; n < 100000; ++n) {
-    const std::string aside = fmt::format("{}.overflow-{}", path_, n);
-    const int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      break;
-    }
-    const bool ok = WriteAll(fd, text.data(), text.size()) && ::fsync(fd) == 0;
-    ::close(fd);
-    if (ok) {
-      LogError("Preferences: {} holds more than the {} keys the game keeps; kept the {} others aside in {}",
-               path_, kMaxKeys, count, aside);
-      // The file without them replaces it at the next save.
-      dirty_ = true;
-      return;
-    }
-    ::unlink(aside.c_str());
-    break;
+  const std::string aside = WriteAside("overflow", text);
+  if (!aside.empty()) {
+    LogError("Preferences: {} holds more than the {} keys the game keeps; kept the {} others aside in {}",
+             path_, kMaxKeys, count, aside);
+    // The file without them replaces it at the next save.
+    dirty_ = true;
+    return;
   }
   // Saving now would drop what could not be kept aside: the file stays as it is.
   writable_ = false;

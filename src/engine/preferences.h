@@ -131,6 +131,9 @@ class Preferences final : private DiskSink {
   /// Gives saveText_ to the writer (main thread).
   void HandOver();
   void RemoveStaleTemporaries();
+  /// Writes `text` beside the file as PATH.KIND-N (the first N free, never
+  /// through a link) and syncs it; the copy's path, or empty when it failed.
+  std::string WriteAside(const char* kind, const std::string& text) const;
   void KeepCopyAside(const std::string& text, const std::string& what);
   /// Writes the keys past the bound to FILE.overflow-N (or, failing that,
   /// leaves the file as it is for this run).

@@ -100,6 +100,10 @@ class GameMode : public engine::Behaviour, public ITimeManager, public IPoolMana
   /// The next game started takes this seed instead of the run's next one (a
   /// replay being watched, a server's ticket); used once.
   void SetNextGameSeed(uint64_t seed);
+  /// Takes back a seed set for the next game: it plays from the run's own.
+  void ClearNextGameSeed() { hasNextGameSeed_ = false; }
+  /// A game has begun and not yet ended for good.
+  bool GameOpen() const { return gameOpen_; }
   /// Seed of the game running or last run (0 before the first).
   uint64_t CurrentGameSeed() const { return gameSeed_; }
   /// Games begun in this run.

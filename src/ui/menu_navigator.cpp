@@ -70,6 +70,19 @@ void MenuNavigator::FocusDefault(engine::SceneObject* layer) {
     focused_ = buttons_.empty() ? nullptr : buttons_.front();
 }
 
+void MenuNavigator::FocusNearest(engine::Vec2 point) {
+  focused_ = nullptr;
+  float best = 0.0f;
+  for (engine::Button* b : buttons_) {
+    const engine::Vec2 d = RectOf(*b).Center() - point;
+    const float distance = d.x * d.x + d.y * d.y;
+    if (!focused_ || distance < best) {
+      focused_ = b;
+      best = distance;
+    }
+  }
+}
+
 bool MenuNavigator::Move(engine::Vec2 direction) {
   if (!focused_) return false;
   const engine::Vec2 from = RectOf(*focused_).Center();
@@ -128,8 +141,14 @@ void MenuNavigator::OnFrame() {
   const bool changed = layer != layer_;
   layer_ = layer;
   CollectButtons(layer);
-  if (changed || (focused_ && std::find(buttons_.begin(), buttons_.end(), focused_) == buttons_.end()))
+  if (changed) {
     FocusDefault(layer);
+  } else if (focused_ && std::find(buttons_.begin(), buttons_.end(), focused_) == buttons_.end()) {
+    // A button that gives way to another in its place (the steering choice)
+    // hands the focus to the one now nearest where it was, not to the top.
+    FocusNearest(focusedAt_);
+  }
+  if (focused_) focusedAt_ = RectOf(*focused_).Center();
 
   if (suspended) {
     PlaceRing();

@@ -82,11 +82,15 @@ class MenuNavigator : public engine::Behaviour {
   engine::SceneObject* FrontLayer() const;
   void CollectButtons(engine::SceneObject* layer);
   void FocusDefault(engine::SceneObject* layer);
+  /// Focuses the button whose middle is nearest `point` (none when there is none).
+  void FocusNearest(engine::Vec2 point);
   void PlaceRing();
   bool TurnStorePage(int step);
 
   engine::SceneObject* layer_ = nullptr;
   engine::Button* focused_ = nullptr;
+  /// The middle of the focused button when last seen, in screen pixels.
+  engine::Vec2 focusedAt_{0.0f};
   bool keysUsed_ = false;
   std::vector<engine::Button*> buttons_;
   std::vector<engine::Button*> scratch_;

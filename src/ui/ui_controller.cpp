@@ -32,9 +32,14 @@ void SetActive(engine::Image* image, bool active) {
   if (image) image->Object().SetActive(active);
 }
 
+// A setting's glyph, and beside it the word for its state: a crossed note
+// alone is easy to misread at a glance.
 void ShowSprite(engine::Image* button, bool on, const engine::SpritePtr& onFace,
                 const engine::SpritePtr& offFace) {
-  if (button) button->sprite = on ? onFace : offFace;
+  if (!button) return;
+  button->sprite = on ? onFace : offFace;
+  if (engine::SceneObject* state = button->Object().FindChild("State"))
+    if (auto* text = state->GetComponent<engine::Text>()) text->text = on ? "On" : "Off";
 }
 
 // Plain decimal digits with a leading minus and no grouping, as "{0}" prints an

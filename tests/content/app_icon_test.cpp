@@ -38,6 +38,31 @@ TEST(AppIcon, EverySizeIsARoundedGreenSquareWithTheRedPlaneInTheMiddle) {
   }
 }
 
+// A launcher cuts a maskable icon to its own shape, keeping at least the
+// middle circle of 0.8 of the width: no pixel may be clear, and the plane
+// (its red and orange) must lie wholly inside that circle.
+TEST(AppIcon, TheMaskableShapeFillsTheSquareAndKeepsThePlaneInTheSafeCircle) {
+  for (int size : kWebIconSizes) {
+    const IconPixels icon = DrawAppIcon(size, IconShape::Maskable);
+    ASSERT_EQ(icon.rgba.size(), static_cast<size_t>(size) * size * 4);
+    int clear = 0, plane = 0, outside = 0;
+    for (int y = 0; y < size; ++y) {
+      for (int x = 0; x < size; ++x) {
+        const uint8_t* p = &icon.rgba[(static_cast<size_t>(y) * size + x) * 4];
+        clear += p[3] < 255;
+        if (!(p[0] > 200 && p[1] < 170 && p[2] < 100)) continue;
+        ++plane;
+        const float dx = (x + 0.5f) / size - 0.5f, dy = (y + 0.5f) / size - 0.5f;
+        outside += dx * dx + dy * dy > 0.4f * 0.4f;
+      }
+    }
+    EXPECT_EQ(clear, 0) << size;
+    EXPECT_GT(plane, size * size / 100) << size << ": the plane is drawn";
+    EXPECT_EQ(outside, 0) << size << ": the plane crosses the safe circle";
+    EXPECT_GT(At(icon, 0.5f, 0.5f).r, At(icon, 0.5f, 0.5f).g + 80) << size;
+  }
+}
+
 // At a menu's 16 px the plane still reads: a red body and orange wings of
 // whole pixels, not a blur mixed into the ground.
 TEST(AppIcon, ThePlaneReadsAtSixteenPixels) {

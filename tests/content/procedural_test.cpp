@@ -622,6 +622,11 @@ TEST(ProceduralSounds, EachEffectSoundsLikeWhatItIs) {
   for (const auto& take : Takes(explosion)) {
     const std::vector<float> s = take->Floats();
     EXPECT_GT(EnergyBelow(s, 150.0), 0.2) << "a low boom";
+    // ...that a phone's or a laptop's speaker still plays: little below 70 Hz,
+    // and at least half its loudness left through a 300 Hz high-pass (loudness
+    // halves at every 10 dB lost; this keeps 7 dB of it at most from going).
+    EXPECT_LT(EnergyBelow(s, 70.0), 0.2) << "a boom small speakers can play";
+    EXPECT_LT(EnergyBelow(s, 300.0), 0.8) << "heard through a 300 Hz high-pass";
     EXPECT_GT(RmsBetween(s, 1.0, 1.3), 0.02 * RmsBetween(s, 0.0, 0.3)) << "a tail past a second";
     std::vector<float> onset(s.begin(), s.begin() + kClipSampleRate / 40);
     EXPECT_GT(1.0 - EnergyBelow(onset, 1500.0), 0.15) << "a bright crack at the start";

@@ -155,6 +155,29 @@ TEST_F(AudioBackendTest, PausingStoppingAndTheFocusFadeEveryVoiceWithoutAStep) {
   EXPECT_LT(step, 0.01f);
 }
 
+TEST_F(AudioBackendTest, TheMusicDucksUnderABigHitAndComesBack) {
+  SdlAudioBackend& b = Backend();
+  auto level = std::make_shared<engine::AudioClip>();
+  level->name = "music";
+  level->samples.assign(static_cast<size_t>(kRate), engine::ToAudioSample(0.3f));
+  auto& music = Source(level, true);
+  music.category = engine::AudioCategory::Music;
+  auto& effects = Source(nullptr, false);
+  // A blast that is only its dip: what is heard is the music alone.
+  auto blast = std::make_shared<engine::AudioClip>();
+  blast->name = "explosion";
+  blast->samples.assign(static_cast<size_t>(kRate) / 2, 0);
+  Hear(b, 0.3);
+  effects.SetVolume(0.3f);  // a quiet sound: no dip
+  effects.PlayOneShot(blast, 1.0f);
+  EXPECT_NEAR(Hear(b, 0.3).back(), 0.3f, 1e-3f);
+  effects.SetVolume(1.0f);
+  effects.PlayOneShot(blast, 1.0f);
+  const float ducked = Hear(b, 0.4).back();
+  EXPECT_NEAR(20.0f * std::log10(ducked / 0.3f), -SdlAudioBackend::kDuckDecibels, 0.2f);
+  EXPECT_NEAR(Hear(b, 0.8).back(), 0.3f, 1e-3f) << "back once the blast has passed";
+}
+
 TEST_F(AudioBackendTest, AFarOneShotIsQuieterButHeard) {
   // The game's volume rule falls in a straight line to 0 at the edge of its
   // reach; heard on a curve, an explosion a little inside it is still there.

@@ -236,6 +236,7 @@ TEST(CommandLineOutput, AStopSignalEndsAHeadlessRunCleanly) {
     ProgramControl control;
     control.signal = c.signal;
     control.signalAfterMs = 400;
+    control.signalOnceWritten = dir.File("t.jsonl");
     control.killAfterSeconds = 30;
     std::vector<std::string> args = {"--headless", "--data-dir", dir.File("data"), "--trace",
                                      dir.File("t.jsonl")};

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -19,6 +20,12 @@ namespace {
 std::string Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool Written(const std::string& path) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  return !ec && size > 0;
 }
 
 }  // namespace
@@ -59,7 +66,8 @@ ProgramResult RunProgram(const std::vector<std::string>& args, const std::string
     const pid_t done = ::waitpid(pid, &status, WNOHANG);
     if (done == pid) break;
     const auto elapsed = std::chrono::steady_clock::now() - start;
-    if (!signalled && elapsed >= std::chrono::milliseconds(control.signalAfterMs)) {
+    if (!signalled && elapsed >= std::chrono::milliseconds(control.signalAfterMs) &&
+        (control.signalOnceWritten.empty() || Written(control.signalOnceWritten))) {
       ::kill(pid, control.signal);
       signalled = true;
     }

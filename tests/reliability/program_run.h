@@ -22,6 +22,10 @@ struct ProgramControl {
   /// Sent `signal` this many milliseconds after the start (0: no signal).
   int signal = 0;
   int signalAfterMs = 0;
+  /// When set, the signal also waits until this file holds something (the
+  /// program has started playing): a slow start, as under the sanitizers,
+  /// must not meet the signal before the game has begun.
+  std::string signalOnceWritten;
   /// Killed after this many seconds, so a program that hangs fails its test
   /// instead of stopping the whole run.
   int killAfterSeconds = 120;

@@ -185,6 +185,7 @@ TEST(FormatsDoc, TheOptionsListedAreTheOptionsTheParserKnows) {
 TEST(FormatsDoc, EveryOptionParsesWithTheValueItDescribes) {
   const std::map<std::string, std::string> samples = {
       {"DIR", "/tmp/contrail-formats"}, {"N", "3"}, {"FILE", "play.txt"}, {"S", "1.5"}, {"WxH", "720x1280"},
+      {"URL", "http://127.0.0.1:8080"},
   };
   for (const Row& row : Options()) {
     const std::string name = FirstQuoted(row);

@@ -668,3 +668,29 @@ TEST(Services, CoinsAndPurchasesAreLoggedInTheAnalyticsFileAndTheTrace) {
 }
 
 }  // namespace
+
+// The bottom strip belongs to the banner only while a banner is there: with
+// none, a thumb low on the screen steers as anywhere else in its half; with
+// one, the banner takes the touch and the plane flies on straight.
+TEST(Services, TheBannersStripSteersOnlyWhileNoBannerIsShownThere) {
+  auto yawAfterBottomTouch = [](const std::string& name, bool banner, bool touch) {
+    const std::string script = std::string("ads ready banner ") + (banner ? "on" : "off") +
+                               "\n"
+                               "wait 0.5\n"
+                               "click AcceptPolicyButton\n"
+                               "wait 1\n"
+                               "click PlayButton\n"
+                               "wait 0.5\n" +
+                               (touch ? "touch began 1 60 4\n" : "") +
+                               "wait 0.5\n"
+                               "state\n";
+    const auto r = RunGame(FreshDir(name), "", script);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Find(r, Ad("show", "banner")) >= 0, banner) << name;
+    const int state = Find(r, Ev("state"));
+    return state >= 0 ? r.trace[state]["plane"]["yaw"].get<double>() : -1.0;
+  };
+  const double straight = yawAfterBottomTouch("strip-none", false, false);
+  EXPECT_NE(yawAfterBottomTouch("strip-free", false, true), straight) << "no banner: the strip steers";
+  EXPECT_EQ(yawAfterBottomTouch("strip-banner", true, true), straight) << "the banner takes the touch";
+}

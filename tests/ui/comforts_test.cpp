@@ -27,6 +27,7 @@
 #include "engine/scene.h"
 #include "engine/scene_object.h"
 #include "engine/scroll_snap.h"
+#include "engine/text.h"
 #include "sdk/local_game_services.h"
 #include "sdk/platform.h"
 #include "support/fresh_runtime.h"
@@ -203,6 +204,41 @@ TEST(Comforts, BackOnTheBareMenuAsksToQuitOnADesktopAndDoesNothingOnAPhone) {
     game.Click("QuitButton");
     EXPECT_TRUE(game.Runtime().GetApplication().QuitRequested());
   }
+}
+
+TEST(Comforts, SettingsSayOnOrOffInWordsAndTheSteeringChoiceKeepsTheFocus) {
+  const test::TempFolder dir("comforts-settings");
+  ComfortScene game(true, dir.Path());
+  auto state = [&](const char* button) {
+    engine::Button* b = engine::FindButton(game.Runtime().GetScene(), button);
+    engine::SceneObject* label = b ? b->Object().FindChild("State") : nullptr;
+    return label ? label->GetComponent<engine::Text>()->text : std::string("?");
+  };
+  game.Press(engine::Key::Up);
+  ASSERT_EQ(game.Focused(), "SettingsButton");
+  game.Press(engine::Key::Enter);
+  ASSERT_TRUE(game.IsOpen(PopupTitle::Settings));
+  game.Frames(1);
+  EXPECT_EQ(state("MusicButton"), "On");
+  EXPECT_EQ(state("SoundsButton"), "On");
+  game.Click("MusicButton");
+  EXPECT_EQ(state("MusicButton"), "Off");
+  EXPECT_EQ(state("SoundsButton"), "On");
+  game.Click("SoundsButton");
+  EXPECT_EQ(state("SoundsButton"), "Off");
+  game.Click("MusicButton");
+  EXPECT_EQ(state("MusicButton"), "On");
+
+  // Down to the steering choice; pressing it swaps the button in its place,
+  // and the focus stays on that place, both ways.
+  for (int i = 0; i < 8 && game.Focused() != "AreaInputButton"; ++i) game.Press(engine::Key::Down);
+  ASSERT_EQ(game.Focused(), "AreaInputButton");
+  game.Press(engine::Key::Enter);
+  game.Frames(1);
+  EXPECT_EQ(game.Focused(), "JoystrickInputButton");
+  game.Press(engine::Key::Enter);
+  game.Frames(1);
+  EXPECT_EQ(game.Focused(), "AreaInputButton");
 }
 
 TEST(Comforts, RateOpensTheWebPageOnADesktopAndTheStoreOnAPhone) {

@@ -291,6 +291,33 @@ async function loading(browser, base, failures) {
   check(failures, once, `the code, the WebAssembly and the data are each fetched once (${JSON.stringify(fetched)})`);
   check(failures, after.hidden && after.times.compiled <= after.times.started,
         `the loading screen goes with the first frame (${JSON.stringify(after)})`);
+  // The manifest's icons: each at the size it claims, both shapes at each
+  // size; a maskable one fills its square to the corners (a launcher cuts
+  // it), the other is the rounded square, clear in its corners.
+  const icons = await page.evaluate(async () => {
+    const manifest = await (await fetch(document.querySelector('link[rel=manifest]').href)).json();
+    return Promise.all(manifest.icons.map(async (icon) => {
+      const img = new Image();
+      img.src = new URL(icon.src, document.baseURI).href;
+      await img.decode();
+      const c = document.createElement('canvas');
+      c.width = img.naturalWidth;
+      c.height = img.naturalHeight;
+      const g = c.getContext('2d');
+      g.drawImage(img, 0, 0);
+      return { src: icon.src, sizes: icon.sizes, purpose: icon.purpose, width: img.naturalWidth,
+               height: img.naturalHeight, corner: g.getImageData(0, 0, 1, 1).data[3],
+               middle: Array.from(g.getImageData(c.width >> 1, c.height >> 1, 1, 1).data) };
+    }));
+  });
+  const sized = icons.every((i) => i.sizes === `${i.width}x${i.height}`);
+  const shapes = icons.every((i) => (i.purpose === 'maskable' ? i.corner === 255 : i.purpose === 'any' && i.corner === 0));
+  const bothAtEach = [...new Set(icons.map((i) => i.sizes))].every(
+    (size) => ['any', 'maskable'].every((p) => icons.some((i) => i.sizes === size && i.purpose === p)));
+  // The middle of the game's icon is its red plane, not a flat picture.
+  const drawn = icons.every((i) => i.middle[0] > i.middle[1] + 80 && i.middle[3] === 255);
+  check(failures, icons.length >= 4 && sized && shapes && bothAtEach && drawn,
+        `the manifest lists the game's icon at each size, maskable too (${JSON.stringify(icons)})`);
   await context.close();
 }
 

@@ -13,17 +13,21 @@
 namespace contrail::content::sounds {
 
 /// An explosion: a crack of bright noise and crackles, a roaring body that
-/// darkens as it dies, and a low boom with a rumble that lasts past a second.
+/// darkens as it dies, and a boom with a rumble that lasts past a second. The
+/// boom sits where a phone's or a laptop's speaker still plays (its
+/// fundamental falling from 110-164 Hz to 82-123 Hz, overtones at 200-500 Hz),
+/// with a softer octave below it for the weight headphones give.
 /// `take` varies the noise, the boom's pitch and the crackles.
 std::vector<float> Explosion(int take) {
   std::vector<float> s(SampleCount(kExplosionSeconds));
   Noise noise(0x0E5E1u + 7919u * static_cast<uint32_t>(take));
-  const double boomHz = 52.0 + 7.0 * take;  // 52, 59, 66, 73 Hz at the start of the drop
+  const double boomHz = 110.0 + 18.0 * take;  // 110, 128, 146, 164 Hz at the start of the drop
   const double bodyDecay = 3.2 + 0.5 * take;
   using K = Biquad::Kind;
   Biquad crackFilter = Biquad::Make(K::HighPass, 1800.0, 0.7);
   Biquad body = Biquad::Make(K::LowPass, 3000.0, 0.8);
-  Biquad rumble1 = Biquad::Make(K::LowPass, 220.0, 0.7), rumble2 = Biquad::Make(K::LowPass, 220.0, 0.7);
+  Biquad rumble1 = Biquad::Make(K::LowPass, 420.0, 0.7), rumble2 = Biquad::Make(K::LowPass, 420.0, 0.7);
+  Biquad rumbleFloor = Biquad::Make(K::HighPass, 90.0, 0.7);
 
   // A few crackles in the first quarter second: short bursts that fall off.
   struct Crackle {
@@ -50,15 +54,19 @@ std::vector<float> Explosion(int take) {
     if (i % 32 == 0) body.Retune(K::LowPass, 250.0 + 3500.0 * std::exp(-t * 5.0), 0.9);
     const double roar = body(n) * std::min(1.0, t / 0.004) * std::exp(-t * bodyDecay);
 
-    boomPhase += kTwoPi * boomHz * (0.6 + 0.4 * std::exp(-t * 6.0)) / kRate;
-    const double boomEnv = std::min(1.0, t / 0.006) * std::exp(-t * 1.7);
-    // Driven a little, so the boom has overtones a small speaker can give.
-    const double boom = std::tanh(2.2 * std::sin(boomPhase)) / std::tanh(2.2) * boomEnv;
+    boomPhase += kTwoPi * boomHz * (0.75 + 0.25 * std::exp(-t * 6.0)) / kRate;
+    const double boomEnv = std::min(1.0, t / 0.006) * std::exp(-t * 1.9);
+    // Driven a little, so the boom has overtones a small speaker can give,
+    // and a partial between them that dies sooner, as a blast's bark does.
+    const double boom =
+        (std::tanh(2.2 * std::sin(boomPhase)) / std::tanh(2.2) +
+         0.7 * std::sin(2.5 * boomPhase) * std::exp(-t * 3.0) + 0.15 * std::sin(0.5 * boomPhase)) *
+        boomEnv;
 
-    const double low = rumble2(rumble1(n)) * 3.0 * std::min(1.0, t / 0.02) * std::exp(-t * 1.1);
+    const double low = rumbleFloor(rumble2(rumble1(n))) * 3.0 * std::min(1.0, t / 0.02) * std::exp(-t * 1.1);
 
     const double tail = 1.0 - u * u;
-    s[i] = static_cast<float>(tail * (0.6 * crack + crackling + 0.9 * roar + 0.3 * boom + 0.6 * low));
+    s[i] = static_cast<float>(tail * (0.6 * crack + crackling + 1.1 * roar + 0.35 * boom + 0.3 * low));
   }
   // Driven as a whole, so the roar is dense and the peaks stand less proud of it.
   float most = 0.0f;
