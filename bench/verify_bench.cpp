@@ -71,14 +71,16 @@ Recorded Record(double atLeast, double atMost, const std::string& scene) {
       contrail::app::Autopilot pilot(session, 1);
       for (long frame = 0; frame < 60L * 60 * 30 && !pilot.Done(); ++frame) pilot.Step();
       const double lasted = pilot.Results().empty() ? 0.0 : pilot.Results().back().surviveTime;
-      if (lasted >= atLeast && lasted <= atMost) {
-        std::string bytes, error;
-        if (!contrail::app::ReadReplayFile(dir + "/replays/last.replay", bytes, error) ||
-            !contrail::app::ParseReplay(bytes, r.replay, error))
-          throw std::runtime_error("the recorded game's replay cannot be read: " + error);
-        r.seconds = r.replay.Header().result.surviveSeconds;
-        found = true;
-      }
+      found = lasted >= atLeast && lasted <= atMost;
+    }
+    // The disk writer's thread writes the replay: it is on the disk once the
+    // session is gone.
+    if (found) {
+      std::string bytes, error;
+      if (!contrail::app::ReadReplayFile(dir + "/replays/last.replay", bytes, error) ||
+          !contrail::app::ParseReplay(bytes, r.replay, error))
+        throw std::runtime_error("the recorded game's replay cannot be read: " + error);
+      r.seconds = r.replay.Header().result.surviveSeconds;
     }
     std::error_code ec;
     fs::remove_all(dir, ec);
