@@ -32,6 +32,10 @@ constexpr int kMaxRetryAfterSeconds = 3600;
 constexpr const char* kOfflineText = "Offline: your runs will be posted later";
 constexpr const char* kRefusedText = "The server refused this game's online data";
 constexpr const char* kOutboxFullText = "Too many runs waiting: this one stays local";
+constexpr const char* kCheckingText = "Checking your run\u2026";
+/// A verification is asked after every second, for half a minute at most.
+constexpr auto kCheckEvery = std::chrono::seconds(1);
+constexpr int kChecks = 30;
 
 bool ParseSeed(const nlohmann::json& v, uint64_t& seed) {
   if (!v.is_string()) return false;
@@ -49,6 +53,13 @@ bool ParseSeed(const nlohmann::json& v, uint64_t& seed) {
 }
 
 }  // namespace
+
+std::string WorldRankText(int64_t rank, double percentile) {
+  std::string digits = std::to_string(rank);
+  for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<size_t>(i), ",");
+  const int top = std::clamp(static_cast<int>(std::lround(100.0 - percentile)), 1, 100);
+  return "#" + digits + " today \u00b7 top " + std::to_string(top) + "%";
+}
 
 std::string OnlineAddress(const std::string& commandLine, bool given, const std::string& sceneData) {
   return given ? commandLine : sceneData;
@@ -155,10 +166,20 @@ void OnlineService::WaitIdle(double seconds) {
       Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
   for (;;) {
     AtFrameBoundary();
-    if (inFlight_ == Call::None) return;
+    const bool checkDue = !checking_.empty() && Enabled();
+    if (inFlight_ == Call::None && !checkDue) return;
     const double left = std::chrono::duration<double>(end - Clock::now()).count();
     if (left <= 0) return;
-    transport_->WaitForAnswer(left);
+    if (inFlight_ != Call::None) {
+      transport_->WaitForAnswer(left);
+    } else {
+      // The check is asked when due and the backoff allows; a wait that ends
+      // before then ends now.
+      const double untilCheck =
+          std::chrono::duration<double>(std::max(nextCheck_, notBefore_) - Clock::now()).count();
+      if (refusedToken_ || untilCheck > left) return;
+      std::this_thread::sleep_for(std::chrono::duration<double>(std::max(untilCheck, 0.0)));
+    }
   }
 }
 
@@ -188,6 +209,9 @@ void OnlineService::SendDue() {
       }
       postingFile_ = run->file;
       inFlight_ = Call::Run;
+    } else if (!checking_.empty() && Clock::now() >= nextCheck_) {
+      r.path = "/v1/runs/" + checking_;
+      inFlight_ = Call::RunStatus;
     } else if (tickets_.size() < kTicketsAhead) {
       r.method = OnlineRequest::Method::Post;
       r.path = "/v1/tickets";
@@ -224,7 +248,13 @@ void OnlineService::Handle(const OnlineAnswer& answer) {
     const bool taken =
         answer.status == 202 && body.is_object() && body.contains("run") && body["run"].is_string();
     if (taken || (answer.status == 409 && code == "ticket_used")) {
-      if (taken) lastRun_ = body["run"].get<std::string>();
+      if (taken && IsServerId(body["run"].get<std::string>())) {
+        lastRun_ = body["run"].get<std::string>();
+        checking_ = lastRun_;
+        checksLeft_ = kChecks;
+        nextCheck_ = Clock::now() + kCheckEvery;
+        worldRank_ = kCheckingText;
+      }
       outbox_.Remove(file);
       failures_ = 0;
       told_ = false;
@@ -244,6 +274,31 @@ void OnlineService::Handle(const OnlineAnswer& answer) {
       Tell(kRefusedText);
       return;
     }
+  } else if (call == Call::RunStatus && answer.status == 200 && body.is_object()) {
+    const std::string status = body.value("status", "");
+    if (status == "accepted") {
+      OnlineRequest r;
+      r.path = "/v1/boards/best_players/me?period=day&around=0";
+      r.token = player_.token;
+      r.id = inFlightId_ = nextId_++;
+      inFlight_ = transport_->Send(std::move(r)) ? Call::Rank : Call::None;
+      checking_.clear();
+    } else if (status == "pending" && --checksLeft_ > 0) {
+      nextCheck_ = Clock::now() + kCheckEvery;
+    } else {
+      checking_.clear();
+      worldRank_.clear();
+    }
+    return;
+  } else if (call == Call::Rank) {
+    if (answer.status == 200 && body.is_object() && body.contains("rank") &&
+        body["rank"].is_number_integer() && body.contains("percentile") && body["percentile"].is_number()) {
+      worldRank_ = WorldRankText(body["rank"].get<int64_t>(), body["percentile"].get<double>());
+      engine::LogInfo("Online: the run is verified: " + worldRank_);
+    } else {
+      worldRank_.clear();
+    }
+    return;
   } else if (call == Call::Player && answer.status == 201 && body.is_object()) {
     OnlinePlayer p;
     if (body.contains("player") && body["player"].is_string() && body.contains("token") &&
@@ -277,6 +332,10 @@ void OnlineService::Handle(const OnlineAnswer& answer) {
         return;
       }
     }
+  }
+  if (call == Call::RunStatus && --checksLeft_ <= 0) {
+    checking_.clear();
+    worldRank_.clear();
   }
   if (answer.status == 401) {
     // The token is no longer the server's: nothing more is sent this run,

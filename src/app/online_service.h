@@ -51,6 +51,11 @@ class OnlineService {
   size_t RunsQueued() const { return outbox_.Runs().size(); }
   /// The run id the server gave the last run posted (empty before one).
   const std::string& LastRun() const { return lastRun_; }
+  /// The last posted run's place on today's board, for the game-over popup:
+  /// "Checking your run…" until the server has verified it, then
+  /// "#1,234 today · top 12%"; empty before a run is posted, or once it is
+  /// rejected or the check gives up.
+  const std::string& WorldRank() const { return worldRank_; }
 
  private:
   struct Ticket {
@@ -58,7 +63,7 @@ class OnlineService {
     uint64_t seed = 0;
     std::chrono::steady_clock::time_point fetched;
   };
-  enum class Call : uint8_t { None, Player, Ticket, Run };
+  enum class Call : uint8_t { None, Player, Ticket, Run, RunStatus, Rank };
 
   void OnGameBegan(int32_t n, uint64_t seed);
   void OnGameEnded();
@@ -101,7 +106,16 @@ class OnlineService {
   bool told_ = false;
   bool refusedToken_ = false;
   std::string lastRun_;
+  /// The posted run whose verification is awaited, and when to ask next.
+  std::string checking_;
+  std::chrono::steady_clock::time_point nextCheck_{};
+  int checksLeft_ = 0;
+  std::string worldRank_;
 };
+
+/// "#1,234 today · top 12%": a rank and the board's percentile (the share
+/// of players below).
+std::string WorldRankText(int64_t rank, double percentile);
 
 /// The services' address for a run: `--server` when given, else the scene
 /// data's.

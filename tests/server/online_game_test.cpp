@@ -15,6 +15,7 @@
 #include <fstream>
 #include <thread>
 
+#include "app/online_service.h"
 #include "app/replay_format.h"
 #include "server/game_verifier.h"
 #include "server/server_fixture.h"
@@ -109,6 +110,8 @@ TEST_F(OnlineGameTest, AGameFromATicketIsPostedAndAcceptedWithItsScore) {
   EXPECT_EQ(run["status"], "accepted") << run;
   EXPECT_EQ(run["score"], LastScore(data));
   EXPECT_EQ(FilesIn(data / "online" / "outbox"), 0u);
+  // Its place on today's board came back once verified: the only player, first.
+  EXPECT_NE(trace.find("the run is verified: #1 today \u00b7 top 100%"), std::string::npos);
 
   // The player's token is the player's alone, and in no trace.
   fs::path playerFile;
@@ -158,6 +161,12 @@ TEST_F(OnlineGameTest, AKillWhilePostingLosesNoRunAndPostsNoneTwice) {
   const nlohmann::json run = api_->WaitVerified(board["entries"][0]["run"]);
   EXPECT_EQ(run["status"], "accepted") << run;
   EXPECT_EQ(run["score"], score);
+}
+
+TEST(WorldRankTextTest, RanksReadAsThePopupShowsThem) {
+  EXPECT_EQ(app::WorldRankText(1234, 88), "#1,234 today \u00b7 top 12%");
+  EXPECT_EQ(app::WorldRankText(1, 0), "#1 today \u00b7 top 100%");
+  EXPECT_EQ(app::WorldRankText(1234567, 99.9), "#1,234,567 today \u00b7 top 1%");
 }
 
 /// A stand-in server: players and tickets as the contract has them, and
