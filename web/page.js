@@ -121,6 +121,85 @@
   const kDeclinedButton = 'Back to the question';
   const kLeftTitle = 'Thanks for playing';
   const kLeftButton = 'Play again';
+  const kDropText = 'Drop a replay here to watch it';
+  const kBadLinkText = 'This replay link is damaged: it cannot be watched.';
+  const kBadFileText = 'This file is not a replay that can be watched.';
+
+  // A replay travels in the page's own address: #replay= and its bytes in
+  // base64url (RFC 4648, no padding), so a short one needs no server.
+  const kReplayHash = '#replay=';
+
+  function toBase64Url(bytes) {
+    let binary = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(binary).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+  }
+
+  // The bytes of a #replay= address; null when there is none; throws on text
+  // that is not base64url.
+  function replayFromHash() {
+    if (!location.hash.startsWith(kReplayHash)) return null;
+    const data = location.hash.slice(kReplayHash.length);
+    if (!/^[A-Za-z0-9_-]*$/.test(data) || data.length % 4 === 1) throw new Error('not base64url');
+    const binary = atob(data.replace(/-/g, '+').replace(/_/g, '/'));
+    const bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+    return bytes;
+  }
+
+  // The link that opens `bytes` on the watch screen: this page's own address.
+  function replayLink(bytes) {
+    return location.origin + location.pathname + kReplayHash + toBase64Url(bytes);
+  }
+
+  // A replay file dropped on the page, or chosen with the file picker
+  // (Ctrl+O), opens on the watch screen through its link.
+  function acceptReplayFiles() {
+    const watchFile = (file) => {
+      if (!file) return;
+      // The reader refuses more; the link would be longer than browsers keep.
+      if (file.size > 1024 * 1024) { say(kBadFileText); return; }
+      file.arrayBuffer().then((buffer) => { location.href = replayLink(new Uint8Array(buffer)); },
+                              () => say(kBadFileText));
+    };
+    addEventListener('dragover', (e) => {
+      if (!e.dataTransfer || !Array.from(e.dataTransfer.types).includes('Files')) return;
+      e.preventDefault();
+      say(kDropText);
+    });
+    addEventListener('dragleave', () => say(''));
+    addEventListener('drop', (e) => {
+      e.preventDefault();
+      say('');
+      watchFile(e.dataTransfer && e.dataTransfer.files[0]);
+    });
+    const picker = document.createElement('input');
+    picker.type = 'file';
+    picker.accept = '.replay,application/octet-stream';
+    picker.hidden = true;
+    picker.addEventListener('change', () => watchFile(picker.files[0]));
+    document.body.appendChild(picker);
+    addEventListener('keydown', (e) => {
+      if ((e.ctrlKey || e.metaKey) && (e.key === 'o' || e.key === 'O')) {
+        e.preventDefault();
+        picker.click();
+      }
+    }, { capture: true });
+    // A replay link opened in this tab while it plays.
+    addEventListener('hashchange', () => { if (location.hash.startsWith(kReplayHash)) location.reload(); });
+  }
+
+  // The watch screen's Share: the link to the replay watched, to the system's
+  // share sheet where the browser has one, else to the clipboard.
+  window.contrailShareReplay = (bytes) => {
+    const url = replayLink(bytes);
+    window.contrailSharedLink = url;
+    if (navigator.share) {
+      navigator.share({ title: 'Contrail', url }).catch(() => {});
+      return;
+    }
+    if (navigator.clipboard) navigator.clipboard.writeText(url).catch(() => {});
+  };
 
   function cover(id, title, text, button, onButton) {
     const el = document.getElementById(id);
@@ -214,6 +293,11 @@
     const leave = catchBack();
     window.contrailFirstPlay = askFullscreen;
     window.contrailGameEnded = (consented) => {
+      // The watch screen left: back to the player's own game.
+      if (window.contrailWatching) {
+        location.href = location.origin + location.pathname + location.search;
+        return;
+      }
       window.contrailGameOver = true;
       const turn = document.getElementById('turn');
       if (turn) turn.hidden = true;
@@ -228,6 +312,23 @@
     // The page hidden or closed: what the game saved reaches the store.
     addEventListener('pagehide', () => saveStore());
     const args = ['--data-dir', dir];
+    acceptReplayFiles();
+    let shared = null;
+    try {
+      shared = replayFromHash();
+    } catch (e) {
+      console.error('contrail: the replay link: ' + e.message);
+      say(kBadLinkText);
+      return;
+    }
+    if (shared) {
+      // Watched from the page's memory, under a name of its own; the
+      // player's store is left as it is.
+      FS.mkdirTree('/replays');
+      FS.writeFile('/replays/shared.replay', shared);
+      args.push('--replay', '/replays/shared.replay');
+      window.contrailWatching = true;
+    }
     // trace=console also works for the player's game: its trace lines go to
     // the console, and contrailState() writes a state line.
     if (params.get('trace') === 'console') {
@@ -235,7 +336,7 @@
       window.contrailState = () => Module._contrail_web_state();
     }
     const code = runMain(args);
-    if (code !== 0) say('The game could not start.');
+    if (code !== 0) say(shared ? kBadFileText : 'The game could not start.');
     else if (!window.contrailGameOver) watchSideways();
   }
 

@@ -221,6 +221,18 @@ void ReplayRecorder::OnGameEnded() {
   }
 }
 
+std::vector<uint8_t> ReplayRecorder::SoFar() const {
+  if (!recording_ || inTick_ || !scene_.gameMode) return last_;
+  ReplayWriter copy = writer_;
+  copy.End();
+  if (copy.Overflowed()) return last_;
+  ReplayHeader header = header_;
+  header.result.surviveSeconds = scene_.gameMode->SurviveTime;
+  header.result.coins = scene_.gameMode->CoinsThisGame();
+  header.result.stateHash = GameStateHash(runtime_, scene_);
+  return copy.Finish(header);
+}
+
 void ReplayRecorder::SessionEnds() {
   if (!recording_ || !scene_.gameMode) return;
   header_.result.surviveSeconds = scene_.gameMode->SurviveTime;

@@ -56,6 +56,10 @@ class ReplayRecorder final : public engine::DiskSink {
   /// The last game finished, as its file's bytes (empty before the first).
   const std::vector<uint8_t>& Last() const { return last_; }
   bool Recording() const { return recording_; }
+  /// The game being played up to the last tick, as a file whose result is
+  /// the state now (between two frames: a game-over popup's Watch), or the
+  /// last game finished when none is open. The recording goes on untouched.
+  std::vector<uint8_t> SoFar() const;
   /// Games finished so far (Last changes when this grows).
   uint64_t Finished() const { return finished_; }
 

@@ -20,6 +20,9 @@ void AppendClock(std::string& out, uint32_t ticks) {
   out += text;
 }
 
+// The overlay's band over the bottom of a 540 x 960 screen.
+constexpr float kBandHeight = 140.0f;
+
 bool Down(const engine::InputFrame& f, engine::Key k) { return f.down[static_cast<size_t>(k)]; }
 
 }  // namespace
@@ -27,6 +30,24 @@ bool Down(const engine::InputFrame& f, engine::Key k) { return f.down[static_cas
 ReplayWatch::ReplayWatch(GameSession& session, const ParsedReplay& replay)
     : session_(session), feeder_(session, replay), plain_(engine::MakeSprite("watch-bar")) {
   label_.reserve(96);
+}
+
+std::string Base64Url(const std::string& bytes) {
+  static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  uint32_t bits = 0;
+  int count = 0;
+  for (const char ch : bytes) {
+    bits = (bits << 8) | static_cast<uint8_t>(ch);
+    count += 8;
+    while (count >= 6) {
+      count -= 6;
+      out += kDigits[(bits >> count) & 63];
+    }
+  }
+  if (count > 0) out += kDigits[(bits << (6 - count)) & 63];
+  return out;
 }
 
 WatchControls ReplayWatch::ControlsFrom(const engine::InputFrame& frame, float screenWidth,
@@ -39,10 +60,14 @@ WatchControls ReplayWatch::ControlsFrom(const engine::InputFrame& frame, float s
   c.back = Down(frame, Key::Left) || Down(frame, Key::A);
   c.ahead = Down(frame, Key::Right) || Down(frame, Key::D);
   c.leave = Down(frame, Key::Back);
+  c.share = Down(frame, Key::S);
+  const float band = kBandHeight * std::min(screenWidth / 540.0f, screenHeight / 960.0f);
   for (const engine::Touch& t : frame.touches) {
     if (t.phase != engine::TouchPhase::Began) continue;
     if (t.position.y > screenHeight * 0.88f)
       c.leave = true;
+    else if (t.position.y < band)
+      c.share = true;
     else if (t.position.x < screenWidth / 3.0f)
       c.back = true;
     else if (t.position.x > screenWidth * 2.0f / 3.0f)
@@ -55,12 +80,21 @@ WatchControls ReplayWatch::ControlsFrom(const engine::InputFrame& frame, float s
 
 void ReplayWatch::Control(const WatchControls& c) {
   if (c.leave) left_ = true;
+  if (c.share) shareAsked_ = true;
   if (c.togglePause) paused_ = !paused_;
   if (c.faster) speed_ = std::min(speed_ * 2, 4);
   if (c.slower) speed_ = std::max(speed_ / 2, 1);
   const uint32_t step = static_cast<uint32_t>(kSeekSeconds * 60.0f);
   if (c.back) SeekTo(TicksDone() > step ? TicksDone() - step : 0);
   if (c.ahead) SeekTo(TicksDone() + step);
+}
+
+bool InputWatchDriver::BeforeTick() {
+  frame_.touches.clear();
+  frame_.down.fill(false);
+  input_.Poll(frame_);
+  watch_.Control(ReplayWatch::ControlsFrom(frame_, screen_.ScreenWidth(), screen_.ScreenHeight()));
+  return watch_.BeforeTick();
 }
 
 void ReplayWatch::SeekTo(uint32_t tick) {
@@ -86,7 +120,7 @@ void ReplayWatch::DrawOverlay() {
   const float unit = std::min(w / 540.0f, h / 960.0f);
   // A band over the bottom of the view (and the banner's strip): the time and
   // the speed, the bar, the keys.
-  const float band = 140.0f * unit;
+  const float band = kBandHeight * unit;
   const float margin = 24.0f * unit;
   const float barW = w - 2.0f * margin;
   engine::Gui::DrawTexture({0.0f, 0.0f, w, band}, *plain_, engine::ScaleMode::StretchToFill, true,
@@ -104,8 +138,9 @@ void ReplayWatch::DrawOverlay() {
                                      : "1X";
   engine::Gui::Label(row, state, 28.0f * unit, engine::Vec4(1.0f, 0.82f, 0.2f, 1.0f),
                      engine::TextAlignment::MiddleRight);
-  engine::Gui::Label({0.0f, row.y + 36.0f * unit, w, 36.0f * unit}, "REPLAY", 24.0f * unit,
-                     engine::Vec4(1.0f, 1.0f, 1.0f, 0.7f), engine::TextAlignment::MiddleCenter);
+  if (noteFrames_ > 0) --noteFrames_;
+  engine::Gui::Label({0.0f, row.y + 36.0f * unit, w, 36.0f * unit}, noteFrames_ > 0 ? note_ : "REPLAY",
+                     24.0f * unit, engine::Vec4(1.0f, 1.0f, 1.0f, 0.7f), engine::TextAlignment::MiddleCenter);
   const float barY = band - 74.0f * unit;
   const float done = TicksInAll() ? static_cast<float>(TicksDone()) / static_cast<float>(TicksInAll()) : 1.0f;
   engine::Gui::DrawTexture({margin, barY, barW, 12.0f * unit}, *plain_, engine::ScaleMode::StretchToFill,
@@ -113,7 +148,7 @@ void ReplayWatch::DrawOverlay() {
   engine::Gui::DrawTexture({margin, barY, barW * done, 12.0f * unit}, *plain_,
                            engine::ScaleMode::StretchToFill, true, engine::Vec4(1.0f, 0.82f, 0.2f, 1.0f));
   engine::Gui::Label({0.0f, 14.0f * unit, w, 36.0f * unit},
-                     "SPACE PAUSE    UP/DOWN SPEED    LEFT/RIGHT 10 S    ESC BACK", 18.0f * unit,
+                     "SPACE PAUSE   UP/DOWN SPEED   LEFT/RIGHT 10 S   S SHARE   ESC BACK", 16.0f * unit,
                      engine::Vec4(1.0f, 1.0f, 1.0f, 0.8f), engine::TextAlignment::MiddleCenter);
 }
 

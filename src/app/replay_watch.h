@@ -8,13 +8,14 @@
 ///
 /// Controls, as on every screen: Space, Enter or P (a controller's A or
 /// Start) pause and go on; Up and Down (the d-pad) change the speed; Left and
-/// Right seek 10 s back and ahead; Escape (B, Back) leaves. A tap on the
-/// screen's left or right third seeks, on its middle pauses, on the top band
-/// leaves.
+/// Right seek 10 s back and ahead; S shares; Escape (B, Back) leaves. A tap
+/// on the screen's left or right third seeks, on its middle pauses, on the
+/// top band leaves, on the bottom band (the bar) shares.
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/frame_steps.h"
 #include "app/replay_feeder.h"
@@ -30,7 +31,12 @@ struct WatchControls {
   bool back = false;
   bool ahead = false;
   bool leave = false;
+  bool share = false;
 };
+
+/// `bytes` in base64url without padding (RFC 4648 §5): what follows
+/// "#replay=" in a link to the browser build.
+std::string Base64Url(const std::string& bytes);
 
 class ReplayWatch final : public FrameDriver {
  public:
@@ -58,6 +64,14 @@ class ReplayWatch final : public FrameDriver {
   int Speed() const { return speed_; }
   bool Paused() const { return paused_; }
   bool Left() const { return left_; }
+  /// The player asked to share the replay (S, a tap on the bottom band); the
+  /// front end makes the link, once per request.
+  bool TakeShareRequest() { return std::exchange(shareAsked_, false); }
+  /// A line over the bar for a few seconds ("LINK COPIED").
+  void Note(const char* text) {
+    note_ = text;
+    noteFrames_ = kNoteFrames;
+  }
   /// Wall time of the last seek, milliseconds.
   double LastSeekMillis() const { return lastSeekMillis_; }
 
@@ -70,8 +84,35 @@ class ReplayWatch final : public FrameDriver {
   int speed_ = 1;
   bool paused_ = false;
   bool left_ = false;
+  bool shareAsked_ = false;
+  static constexpr int kNoteFrames = 150;
+  const char* note_ = "";
+  int noteFrames_ = 0;
   double lastSeekMillis_ = 0;
   std::string label_;
 };
+
+/// The watch screen's driver on a screen: the player's keys, pad and taps
+/// (the front end's own input source, kept out of the runtime) go to the
+/// watch's controls, never into the watched game.
+class InputWatchDriver final : public FrameDriver {
+ public:
+  InputWatchDriver(ReplayWatch& watch, engine::InputSource& input, const engine::Input& screen)
+      : watch_(watch), input_(input), screen_(screen) {}
+  bool BeforeTick() override;
+  bool TicksItself() const override { return true; }
+  void Tick(float seconds) override { watch_.Tick(seconds); }
+
+ private:
+  ReplayWatch& watch_;
+  engine::InputSource& input_;
+  const engine::Input& screen_;
+  engine::InputFrame frame_;
+};
+
+/// The preferences of the watch's own data folder: a player past the first
+/// launch's questions, with sound on, so the watched game plays as recorded.
+inline constexpr const char* kWatchFolderPrefs =
+    R"({"int":{"IsPolicySigned":1,"IsFirstLaunch":1,"MusicOn":1,"SoundsOn":1,"VibroOn":1},"float":{},"string":{}})";
 
 }  // namespace contrail::app

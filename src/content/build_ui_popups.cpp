@@ -4,6 +4,7 @@
 // store's popup is built with the store.
 
 #include <string>
+#include <utility>
 
 #include "content/build_context.h"
 #include "content/build_ui_screens.h"
@@ -121,6 +122,12 @@ GameOverPopups BuildGameOverPopups(UiBuilder& b, BuildContext& ctx, engine::Scen
   summary.panels[1] = SummaryRows(b, restart, *window, -200.0f);
   b.TextButton(*window, "RestartButton", "Back to menu", ButtonLook::Primary, kBottom, Vec2(0.0f, 90.0f),
                style::kMainButton, On<&UIController::DeclineContinueClicked>(&ui));
+  // Watch sits under each card, on the backdrop, so the card's own buttons
+  // stay where players' thumbs know them.
+  for (auto [popup, height] : {std::pair{&gameOver, 1180.0f}, std::pair{&restart, 960.0f}})
+    b.TextButton(*popup, "WatchButton", "Watch", ButtonLook::Quiet, kCentre,
+                 Vec2(0.0f, -(height * 0.5f + 40.0f + style::kWideButton.y * 0.5f)), style::kWideButton,
+                 On<&UIController::WatchLastGameClicked>(&ui));
   // The explosion plays out before the game-over popup comes up over it.
   for (engine::SceneObject* popup : {&gameOver, &restart})
     if (auto* backdrop = popup->GetComponent<engine::Image>())

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "content/app_icon.h"
 #include "content/build_context.h"
 #include "content/data_folder.h"
 #include "content/hit_feel.h"
@@ -17,12 +18,14 @@
 #include "engine/runtime.h"
 #include "engine/scene.h"
 #include "engine/scene_object.h"
+#include "engine/sprite.h"
 #include "flight/camera_effects_controller.h"
 #include "flight/follow_transform.h"
 #include "game/game_mode.h"
 #include "missiles/spawn_enemy_controller.h"
 #include "missiles/spawn_in_radius_method.h"
 #include "sdk/shipped_services.h"
+#include "sdk/simulated_ad_network.h"
 #include "services/achievements_controller.h"
 #include "services/ads_controller.h"
 #include "services/ads_network_resolver.h"
@@ -203,6 +206,30 @@ nlohmann::json LoadSceneData(const std::string& path) {
   return json;
 }
 
+namespace {
+
+// The test adverts are house adverts of the game's own: they show its icon,
+// drawn when the renderer first asks for it (never in a headless run).
+engine::SpritePtr HouseAdvertPicture() {
+  auto sprite = std::make_shared<engine::Sprite>();
+  sprite->name = "house_advert";
+  constexpr int kSize = 256;
+  sprite->width = sprite->height = kSize;
+  sprite->pixelSource = [] {
+    const IconPixels icon = DrawAppIcon(kSize);
+    // The icon's rows run top first, a sprite's bottom first.
+    std::vector<uint8_t> rows(icon.rgba.size());
+    const size_t row = static_cast<size_t>(kSize) * 4;
+    for (size_t y = 0; y < static_cast<size_t>(kSize); ++y)
+      std::copy_n(icon.rgba.begin() + static_cast<std::ptrdiff_t>(y * row), row,
+                  rows.begin() + static_cast<std::ptrdiff_t>((kSize - 1 - y) * row));
+    return rows;
+  };
+  return sprite;
+}
+
+}  // namespace
+
 GameScene BuildGameScene(engine::Runtime& runtime, const nlohmann::json& json) {
   const SceneData data = ReadSceneData(json);
   GameScene out;
@@ -213,6 +240,7 @@ GameScene BuildGameScene(engine::Runtime& runtime, const nlohmann::json& json) {
   // The outside services come first, so that every behaviour finds them.
   sdk::ShippedServices services = sdk::InstallShippedServices(runtime, runtime.GetOptions().dataDir);
   out.adNetwork = services.ads;
+  services.ads->housePicture = HouseAdvertPicture();
   out.gameServices = services.games;
   out.analytics = services.analytics;
   DescribeGameServices(*services.games);

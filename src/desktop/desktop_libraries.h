@@ -25,7 +25,7 @@
   X(GameControllerClose) X(GameControllerFromInstanceID)                                                    \
   X(GameControllerGetJoystick) X(GameControllerGetStringForButton) X(GameControllerName)                    \
   X(GameControllerOpen) X(GameControllerRumble) X(GetCurrentVideoDriver) X(GetDisplayBounds) X(GetDisplayUsableBounds) X(GetError) X(GetKeyName) X(GetNumVideoDisplays)          \
-  X(GetPerformanceCounter) X(GetPerformanceFrequency) X(GetWindowDisplayIndex) X(GetWindowPosition) X(GetWindowSize)                 \
+  X(GetPerformanceCounter) X(GetPerformanceFrequency) X(GetWindowDisplayIndex) X(GetWindowPosition) X(GetWindowSize) X(HideWindow) X(RaiseWindow) X(SetClipboardText) X(ShowWindow)                 \
   X(GL_CreateContext) X(GL_DeleteContext) X(GL_GetDrawableSize) X(GL_MakeCurrent) X(GL_SetAttribute)        \
   X(GL_SetSwapInterval) X(GL_SwapWindow) X(HapticClose) X(HapticOpen) X(HapticRumbleInit)                   \
   X(HapticRumblePlay) X(HapticRumbleSupported) X(InitSubSystem) X(IsGameController)                         \

@@ -31,6 +31,7 @@
 #include "desktop/sdl_application_backend.h"
 #include "desktop/sdl_audio_backend.h"
 #include "desktop/sdl_input_source.h"
+#include "desktop/watch_launch.h"
 #include "engine/application.h"
 #include "engine/audio_source.h"
 #include "engine/preferences.h"
@@ -41,6 +42,7 @@
 #include "missiles/spawn_enemy_controller.h"
 #include "render/gl_renderer.h"
 #include "sdk/simulated_ad_network.h"
+#include "ui/ui_controller.h"
 #include "world/sound_manager.h"
 
 namespace desktop {
@@ -48,6 +50,9 @@ namespace desktop {
 namespace {
 
 using namespace contrail::app;
+
+// Where the browser build lives when the designer data names no site.
+constexpr const char* kDefaultSite = "https://contrail.example/";
 
 constexpr const char* kSystemFonts[] = {
     "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
@@ -183,6 +188,22 @@ class WindowFrontEnd final : public FrontEnd {
   }
   void KeepScreenSize() { keepScreen_ = true; }
 
+  /// The game waits hidden and silent while the watch screen has the player,
+  /// and comes back where it was.
+  void StepAside() {
+    audio_.PauseAll();
+    sdl::HideWindow(window_.Handle());
+  }
+  void ComeBack() {
+    sdl::ShowWindow(window_.Handle());
+    sdl::RaiseWindow(window_.Handle());
+    audio_.ResumeAll();
+    const contrail::content::GameScene& scene = scene_;
+    if (scene.sound && scene.sound->engineSource && scene.sound->engineSource->IsPaused())
+      audio_.Pause(*scene.sound->engineSource);
+    pacer_.Resume();
+  }
+
   void PlaySounds(engine::Runtime& rt) override {
     // A paused game is silent (the device is paused too).
     if (paused_) return;
@@ -299,29 +320,14 @@ class WindowFrontEnd final : public FrontEnd {
   std::vector<uint8_t> pixels_;
 };
 
-/// The watch screen's driver in a window: the player's keys, pad and taps
-/// go to the watch's controls, never into the watched game.
-class WindowWatch final : public FrameDriver {
- public:
-  WindowWatch(ReplayWatch& watch, SdlInputSource& input, engine::Runtime& rt)
-      : watch_(watch), input_(input), rt_(rt) {}
-  bool BeforeTick() override {
-    frame_.touches.clear();
-    frame_.down.fill(false);
-    input_.Poll(frame_);
-    watch_.Control(
-        ReplayWatch::ControlsFrom(frame_, rt_.GetInput().ScreenWidth(), rt_.GetInput().ScreenHeight()));
-    return watch_.BeforeTick();
-  }
-  bool TicksItself() const override { return true; }
-  void Tick(float seconds) override { watch_.Tick(seconds); }
-
- private:
-  ReplayWatch& watch_;
-  SdlInputSource& input_;
-  engine::Runtime& rt_;
-  engine::InputFrame frame_;
-};
+/// The browser build's page, where a shared replay's link leads.
+std::string ShareBase(const contrail::content::GameScene& scene) {
+  std::string site = scene.uiController && !scene.uiController->rateWebUrl.empty()
+                         ? scene.uiController->rateWebUrl
+                         : std::string(kDefaultSite);
+  if (site.back() != '/') site += '/';
+  return site + "index.html";
+}
 
 /// A data folder of the watch's own, removed after: watching changes nothing
 /// of the player's.
@@ -331,8 +337,7 @@ struct WatchFolder {
     std::error_code ec;
     std::string pattern = (std::filesystem::temp_directory_path(ec) / "contrail-watch-XXXXXX").string();
     if (char* made = mkdtemp(pattern.data())) path = made;
-    std::ofstream(std::filesystem::path(path) / "prefs.json")
-        << R"({"int":{"IsPolicySigned":1,"IsFirstLaunch":1,"MusicOn":1,"SoundsOn":1,"VibroOn":1},"float":{},"string":{}})";
+    std::ofstream(std::filesystem::path(path) / "prefs.json") << kWatchFolderPrefs;
   }
   ~WatchFolder() {
     std::error_code ec;
@@ -465,8 +470,17 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
     }
     WindowFrontEnd frontEnd(session, *window, *renderer, *input, *audio, *app, /*scripted=*/false);
     frontEnd.KeepScreenSize();
-    WindowWatch driver(watch, *input, rt);
-    while (RunFrame(session, frontEnd, &driver)) frontEnd.WaitForNextFrame();
+    InputWatchDriver driver(watch, *input, rt.GetInput());
+    while (RunFrame(session, frontEnd, &driver)) {
+      if (watch.TakeShareRequest()) {
+        // The browser build's page opens the link; the game's own site serves it.
+        const std::string link = ShareBase(scene) + "#replay=" + Base64Url(replayBytes);
+        const bool copied = sdl::SetClipboardText(link.c_str()) == 0;
+        watch.Note(copied ? "LINK COPIED" : "THE LINK COULD NOT BE COPIED");
+        std::cout << link << std::endl;
+      }
+      frontEnd.WaitForNextFrame();
+    }
     return 0;
   }
   input->SetSteeringAreas(scene.leftArea, scene.rightArea);
@@ -498,6 +512,19 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
       contrail::GameEventsSystem<contrail::GameModeEvent, std::string>::Instance().Raise(
           contrail::GameModeEvent::ShowToast,
           "The disk is full: your progress will be saved once there is room");
+    if (rt.GetApplication().TakeWatchRequest()) {
+      ReplayRecorder* recorder = session.Recorder();
+      std::string watchError;
+      frontEnd.StepAside();
+      const bool watched = recorder && WatchInOwnWindow(
+                                           recorder->SoFar(), [] { sdl::PumpEvents(); }, watchError);
+      frontEnd.ComeBack();
+      if (!watched) {
+        std::cerr << "contrail: " << (recorder ? watchError : "this game keeps no replays") << "\n";
+        contrail::GameEventsSystem<contrail::GameModeEvent, std::string>::Instance().Raise(
+            contrail::GameModeEvent::ShowToast, "This game cannot be watched");
+      }
+    }
     frontEnd.WaitForNextFrame();
   }
   // --window and --fullscreen hold for one run: the remembered window stays.

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/delegate.h"
@@ -86,6 +87,12 @@ class Application {
   bool HasFocus() const { return focused_; }
   void SetFocused(bool focused) { focused_ = focused; }
 
+  /// The player asked to watch the game just played. A front end that can
+  /// show the watch screen takes the request after the frame; one that cannot
+  /// leaves it, so nothing of the game or its traces changes.
+  void AskToWatchLastGame() { watchAsked_ = true; }
+  bool TakeWatchRequest() { return std::exchange(watchAsked_, false); }
+
   const std::string& PersistentDataPath() const { return persistentDataPath_; }
   void SetPersistentDataPath(std::string path) { persistentDataPath_ = std::move(path); }
 
@@ -103,6 +110,7 @@ class Application {
   std::string persistentDataPath_;
   bool quitRequested_ = false;
   bool focused_ = true;
+  bool watchAsked_ = false;
 };
 
 }  // namespace engine

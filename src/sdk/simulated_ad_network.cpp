@@ -288,14 +288,27 @@ void SimulatedAdNetwork::OpenAdvertOverlay() {
   if (!advertRoot_) {
     engine::Scene& scene = Object().GetScene();
     advertRoot_ = &overlay::CreateCanvas(scene, "TestAdvertCanvas");
+    // A house advert of the game's own, in its colours: its picture, what
+    // the store has, and the countdown under them.
     engine::SceneObject& cover =
-        overlay::AddCover(*advertRoot_, "TestAdvert", engine::Vec4(0.05f, 0.05f, 0.1f, 0.96f));
+        overlay::AddCover(*advertRoot_, "TestAdvert", engine::Vec4(0.114f, 0.231f, 0.341f, 1.0f));
+    if (housePicture) {
+      engine::SceneObject& picture =
+          overlay::AddBox(cover, "TestAdvertPicture", engine::Vec2(0.5f, 0.68f), engine::Vec2(0.0f),
+                          engine::Vec2(420.0f, 420.0f), engine::Vec4(1.0f));
+      picture.GetComponent<engine::Image>()->sprite = housePicture;
+    }
     engine::SceneObject& title =
-        overlay::AddBox(cover, "TestAdvertTitle", engine::Vec2(0.5f, 0.6f), engine::Vec2(0.0f),
-                        engine::Vec2(900.0f, 200.0f), engine::Vec4(0.0f));
-    overlay::AddLabel(title, "TestAdvertTitleLabel", "Test advert", 96.0f);
+        overlay::AddBox(cover, "TestAdvertTitle", engine::Vec2(0.5f, 0.5f), engine::Vec2(0.0f),
+                        engine::Vec2(960.0f, 160.0f), engine::Vec4(0.0f));
+    overlay::AddLabel(title, "TestAdvertTitleLabel", "New planes in the Store", 80.0f);
+    engine::SceneObject& line =
+        overlay::AddBox(cover, "TestAdvertLine", engine::Vec2(0.5f, 0.43f), engine::Vec2(0.0f),
+                        engine::Vec2(960.0f, 110.0f), engine::Vec4(0.0f));
+    overlay::AddLabel(line, "TestAdvertLineLabel", "Coins from every flight buy them", 52.0f).color =
+        overlay::kGold;
     engine::SceneObject& count =
-        overlay::AddBox(cover, "TestAdvertCountdown", engine::Vec2(0.5f, 0.45f), engine::Vec2(0.0f),
+        overlay::AddBox(cover, "TestAdvertCountdown", engine::Vec2(0.5f, 0.3f), engine::Vec2(0.0f),
                         engine::Vec2(600.0f, 160.0f), engine::Vec4(0.0f));
     countdown_ = &overlay::AddLabel(count, "TestAdvertCountdownLabel", "", 72.0f);
     engine::Button& skip = overlay::AddButton(cover, "TestAdvertSkipButton", "Skip", engine::Vec2(1.0f, 1.0f),
@@ -323,13 +336,30 @@ void SimulatedAdNetwork::OpenBanner() {
     bannerRoot_ = &overlay::CreateCanvas(scene, "TestBannerCanvas");
     engine::SceneObject& strip =
         overlay::AddBox(*bannerRoot_, "TestBanner", engine::Vec2(0.5f, 0.0f), engine::Vec2(0.0f),
-                        engine::Vec2(0.0f, kBannerHeight), engine::Vec4(0.15f, 0.15f, 0.18f, 1.0f));
+                        engine::Vec2(0.0f, kBannerHeight), overlay::kPanel);
     // Across the whole width, 90 units tall, on the bottom edge.
     auto* rect = strip.GetComponent<engine::RectTransform>();
     rect->anchorMin = engine::Vec2(0.0f, 0.0f);
     rect->anchorMax = engine::Vec2(1.0f, 0.0f);
     strip.GetComponent<engine::Image>()->raycastTarget = true;
-    overlay::AddLabel(strip, "TestBannerLabel", "Test banner", 40.0f);
+    // A house advert of the game's own: its picture, what the store has, and
+    // a pill of the main button's colour; the whole strip takes the touch.
+    if (housePicture) {
+      engine::SceneObject& picture =
+          overlay::AddBox(strip, "TestBannerPicture", engine::Vec2(0.0f, 0.5f), engine::Vec2(0.0f),
+                          engine::Vec2(76.0f, 76.0f), engine::Vec4(1.0f));
+      auto* place = picture.GetComponent<engine::RectTransform>();
+      place->anchoredPosition = engine::Vec2(24.0f, 0.0f);
+      place->pivot = engine::Vec2(0.0f, 0.5f);
+      picture.GetComponent<engine::Image>()->sprite = housePicture;
+    }
+    overlay::AddLabel(strip, "TestBannerLabel", "New planes in the Store", 44.0f).color = overlay::kInk;
+    engine::SceneObject& pill =
+        overlay::AddBox(strip, "TestBannerPill", engine::Vec2(1.0f, 0.5f), engine::Vec2(-24.0f, 0.0f),
+                        engine::Vec2(170.0f, 64.0f), overlay::kAccent);
+    pill.GetComponent<engine::RectTransform>()->pivot = engine::Vec2(1.0f, 0.5f);
+    pill.GetComponent<engine::Image>()->sprite = overlay::Shape("button");
+    overlay::AddLabel(pill, "TestBannerPillLabel", "Store", 36.0f);
   }
   bannerRoot_->SetActive(true);
 }

@@ -14,6 +14,7 @@
 
 #include "engine/behaviour.h"
 #include "engine/delegate.h"
+#include "engine/sprite.h"
 #include "sdk/ad_network.h"
 
 namespace engine {
@@ -76,6 +77,10 @@ class SimulatedAdNetwork : public engine::Behaviour, public AdNetwork {
   /// The overlays, once made (null before their first use).
   engine::SceneObject* AdvertOverlay() const { return advertRoot_; }
   engine::SceneObject* BannerOverlay() const { return bannerRoot_; }
+
+  /// The game's own picture its house adverts show (the banner, the test
+  /// advert and video); none: they show their words alone.
+  engine::SpritePtr housePicture;
 
   /// Heard with the game id on every initialisation request.
   engine::MulticastDelegate<const std::string&> onInitialize;

@@ -167,6 +167,8 @@ void UIController::DeclineContinueClicked() {
   if (gameMode) gameMode->DeclinedContinue();
 }
 
+void UIController::WatchLastGameClicked() { engine::Runtime::Get().GetApplication().AskToWatchLastGame(); }
+
 // ---------------------------------------------------------------------------
 // Policy screen
 

@@ -100,6 +100,8 @@ class UIController : public engine::Behaviour {
   void ContinueGameClicked();
   /// Closes every popup, announces GameEnded, and returns to the menu.
   void DeclineContinueClicked();
+  /// The game-over popup's Watch: the game just played, on the watch screen.
+  void WatchLastGameClicked();
 
   // Policy screen; the decisions are the policy controller's.
   void ShowPolicyScreen();

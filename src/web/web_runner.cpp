@@ -8,12 +8,15 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
 
 #include "app/frame_steps.h"
 #include "app/game_session.h"
+#include "app/replay_api.h"
+#include "app/replay_watch.h"
 #include "app/script_runner.h"
 #include "content/font_data.h"
 #include "core/game_data_repository.h"
@@ -93,7 +96,19 @@ struct WebGame {
   std::array<double, 120> frameMs{};
   size_t frameCount = 0;
   long long storedStamp = 0;
+  // Watching a replay (a link's, a dropped file's): the watch plays it in a
+  // session on a folder of its own, and the page's input reaches the watch
+  // alone.
+  std::string replayBytes;
+  contrail::app::ParsedReplay replay;
+  std::unique_ptr<engine::InputSource> watchInput;
+  std::unique_ptr<contrail::app::ReplayWatch> watch;
+  std::unique_ptr<contrail::app::InputWatchDriver> watchDriver;
 };
+
+// The watch's data folder, in the page's memory only: nothing of it reaches
+// the player's store.
+constexpr const char* kWatchFolder = "/watch";
 
 long long StoredStamp(const std::string& dir) {
   long long stamp = 0;
@@ -220,7 +235,9 @@ class PageFrontEnd final : public contrail::app::FrontEnd {
   float BeginFrame() override { return seconds_; }
   void ApplyScreenSize(engine::Runtime& rt) override {
     FitCanvas(g_);
-    render::ApplyScreenSize(rt, g_.viewport);
+    // A watched replay keeps the screen it was played on: its layout is part
+    // of what the game did.
+    if (!g_.watch) render::ApplyScreenSize(rt, g_.viewport);
   }
   void Render(engine::Runtime& rt) override { g_.renderer->RenderDrawn(rt.GetScene(), g_.viewport); }
 
@@ -244,13 +261,23 @@ void Frame(void* user) {
     WatchFrameLength(g, intervalMs);
 
   PageFrontEnd page(g, static_cast<float>(seconds));
-  const bool goesOn = contrail::app::RunFrame(*g.session, page);
+  const bool goesOn = contrail::app::RunFrame(*g.session, page, g.watchDriver.get());
   g.frameMs[g.frameCount++ % g.frameMs.size()] = emscripten_get_now() - nowMs;
   if (!g.drewFirst) {
     g.drewFirst = true;
     EM_ASM({
       if (window.contrailFirstFrame) window.contrailFirstFrame();
     });
+  }
+  if (g.watch && g.watch->TakeShareRequest()) {
+    // The page's own address leads back here: it makes the link, and shares
+    // it through the system's sheet or the clipboard.
+    EM_ASM(
+        {
+          if (window.contrailShareReplay) window.contrailShareReplay(HEAPU8.slice($0, $0 + $1));
+        },
+        g.replayBytes.data(), g.replayBytes.size());
+    g.watch->Note("LINK COPIED");
   }
   if (!app.HasFocus()) ++g.framesAway;
   WatchFirstPlay(g);
@@ -284,6 +311,23 @@ int Start(const contrail::app::CommandLine& cl) {
   auto* g = new WebGame;
   running = g;
   g->commandLine = cl;
+  const bool watching = !cl.replay.empty();
+  if (watching) {
+    std::string& bytes = g->replayBytes;
+    std::string error;
+    if (!contrail::app::ReadReplayFile(cl.replay, bytes, error)) {
+      std::cerr << "contrail: " << error << "\n";
+      return 2;
+    }
+    if (!contrail::app::ParseReplay(bytes, g->replay, error)) {
+      std::cerr << "contrail: " << cl.replay << ": " << error << "\n";
+      return 2;
+    }
+    ::mkdir(kWatchFolder, 0700);
+    std::ofstream(std::string(kWatchFolder) + "/prefs.json") << contrail::app::kWatchFolderPrefs;
+    g->commandLine.dataDir = kWatchFolder;
+    g->commandLine.recordReplays = false;
+  }
 
   EmscriptenWebGLContextAttributes attrs;
   emscripten_webgl_init_context_attributes(&attrs);
@@ -306,10 +350,13 @@ int Start(const contrail::app::CommandLine& cl) {
 
   const auto font = contrail::content::BundledFont();
   g->renderer = std::make_unique<render::GlRenderer>(font.data(), font.size());
-  g->session = std::make_unique<contrail::app::GameSession>(cl, [&](engine::Runtime& rt) {
+  g->session = std::make_unique<contrail::app::GameSession>(g->commandLine, [&](engine::Runtime& rt) {
     auto source = std::make_unique<WebInputSource>(g->viewport, kCanvas);
     g->input = source.get();
-    rt.GetInput().SetSource(std::move(source));
+    if (watching)
+      g->watchInput = std::move(source);
+    else
+      rt.GetInput().SetSource(std::move(source));
     auto sound = std::make_unique<WebAudioBackend>();
     g->audio = sound.get();
     rt.SetAudioBackend(std::move(sound));
@@ -319,6 +366,20 @@ int Start(const contrail::app::CommandLine& cl) {
     render::ApplyScreenSize(rt, g->viewport);
   });
   contrail::content::GameScene& scene = g->session->Scene();
+  if (watching) {
+    std::string error;
+    if (!contrail::app::ReplayFitsThisGame(g->replay.Header(), g->session->DesignerData(), error)) {
+      std::cerr << "contrail: " << cl.replay << ": " << error << "\n";
+      return 2;
+    }
+    g->watch = std::make_unique<contrail::app::ReplayWatch>(*g->session, g->replay);
+    if (!g->watch->Start(error)) {
+      std::cerr << "contrail: " << cl.replay << ": " << error << "\n";
+      return 2;
+    }
+    g->watchDriver = std::make_unique<contrail::app::InputWatchDriver>(*g->watch, *g->watchInput,
+                                                                       g->session->Runtime().GetInput());
+  }
   g->input->SetSteeringAreas(scene.leftArea, scene.rightArea);
   // Real presses wait for a popup to be drawn.
   g->session->Runtime().GetInput().pressGuard = [r = g->renderer.get()](const engine::SceneObject& o) {

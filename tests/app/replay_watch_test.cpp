@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/frame_steps.h"
@@ -104,3 +105,34 @@ TEST(ReplayWatch, ShowsTheRecordedStatesAtTheirTimesAndASeekShowsThatTimesState)
 
 }  // namespace
 }  // namespace contrail::test
+
+namespace {
+
+TEST(ReplayWatch, ALinksDataIsBase64UrlWithoutPadding) {
+  // RFC 4648's own vectors, and the two digits base64url changes.
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""},           {"f", "Zg"},          {"fo", "Zm8"},          {"foo", "Zm9v"},
+      {"foob", "Zm9vYg"}, {"fooba", "Zm9vYmE"}, {"foobar", "Zm9vYmFy"}, {"\xfb\xff", "-_8"},
+  };
+  for (const auto& [bytes, text] : cases) EXPECT_EQ(contrail::app::Base64Url(bytes), text) << text;
+}
+
+TEST(ReplayWatch, SAndATapOnTheBarShareAndOtherTapsDoWhatTheyDid) {
+  using contrail::app::ReplayWatch;
+  engine::InputFrame frame;
+  frame.down[static_cast<size_t>(engine::Key::S)] = true;
+  EXPECT_TRUE(ReplayWatch::ControlsFrom(frame, 540, 960).share);
+  frame.down.fill(false);
+  const auto tap = [&](float x, float y) {
+    frame.touches = {engine::Touch{.fingerId = 1, .phase = engine::TouchPhase::Began, .position = {x, y}}};
+    return ReplayWatch::ControlsFrom(frame, 540, 960);
+  };
+  EXPECT_TRUE(tap(270, 60).share);
+  EXPECT_FALSE(tap(270, 60).togglePause);
+  EXPECT_TRUE(tap(270, 480).togglePause);
+  EXPECT_TRUE(tap(40, 480).back);
+  EXPECT_TRUE(tap(270, 940).leave);
+  EXPECT_FALSE(tap(270, 480).share);
+}
+
+}  // namespace

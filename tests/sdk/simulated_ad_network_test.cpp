@@ -134,7 +134,7 @@ TEST_F(SimulatedAdNetworkTest, APlacementSwitchedOffStaysOffUntilSwitchedOn) {
   EXPECT_TRUE(network->IsReady(network->interstitialPlacementId));
 }
 
-TEST_F(SimulatedAdNetworkTest, TheBannerIsAStripAtTheBottomLabelledTestBanner) {
+TEST_F(SimulatedAdNetworkTest, TheBannerIsAStripAtTheBottomAdvertisingTheStore) {
   network->Initialize("game", true);
   network->ShowBanner(network->bannerPlacementId);
   ASSERT_TRUE(network->IsBannerShown());
@@ -145,7 +145,7 @@ TEST_F(SimulatedAdNetworkTest, TheBannerIsAStripAtTheBottomLabelledTestBanner) {
   EXPECT_EQ(rect->pivot, engine::Vec2(0.5f, 0.0f));
   EXPECT_EQ(rect->sizeDelta.y, sdk::SimulatedAdNetwork::kBannerHeight);
   EXPECT_EQ(network->BannerOverlay()->FindChild("TestBannerLabel")->GetComponent<engine::Text>()->text,
-            "Test banner");
+            "New planes in the Store");
   EXPECT_EQ(shows, std::vector<std::string>{"banner"});
 }
 

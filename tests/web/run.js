@@ -28,6 +28,7 @@ async function main() {
     if (!only) {
       failures += await require('./page').run(browser, base, stats, report);
       failures += await require('./phone').run(browser, base, report);
+      failures += await require('./watch').run(browser, base, native);
     }
   } finally {
     await browser.close();
