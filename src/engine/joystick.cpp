@@ -17,7 +17,19 @@ Vec2 ClampLength(Vec2 v) {
 
 void Joystick::SetExternalDirection(Vec2 direction) {
   external_ = ClampLength(direction);
+  // A hidden joystick (steering by the screen's halves) is neither drawn nor
+  // hit by a touch, and a replay sets its direction at every frame: its
+  // handle is placed when it comes back into play, as the enable hook (after
+  // the creation hook, the first time) is sure to run then.
+  if (Enabled() && !Object().ActiveInHierarchy()) {
+    handleDue_ = *external_;
+    return;
+  }
   PlaceHandle(*external_);
+}
+
+void Joystick::OnEnable() {
+  if (handleDue_) PlaceHandle(*handleDue_);
 }
 
 RectTransform* Joystick::BaseRect() const {
@@ -50,6 +62,7 @@ void Joystick::OnRelease() {
 }
 
 void Joystick::PlaceHandle(Vec2 direction) {
+  handleDue_.reset();
   RectTransform* base = BaseRect();
   RectTransform* handle = HandleRect();
   if (!base || !handle || handle == base) return;

@@ -56,6 +56,7 @@ class Joystick : public Behaviour {
   }
 
  protected:
+  void OnEnable() override;
   void OnDisable() override { OnRelease(); }
 
  private:
@@ -63,6 +64,8 @@ class Joystick : public Behaviour {
 
   Vec2 direction_{0.0f};
   std::optional<Vec2> external_;
+  /// Where the handle goes once the joystick is in play again.
+  std::optional<Vec2> handleDue_;
   bool dragged_ = false;
 
   ENGINE_COMPONENT(Joystick)

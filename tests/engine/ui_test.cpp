@@ -339,6 +339,33 @@ TEST_F(UiTest, JoystickDirectionFromADragIsClampedAndScriptsOverrideIt) {
   EXPECT_EQ(engine::FindJoystick(scene), &stick);
 }
 
+TEST_F(UiTest, AHiddenJoystickPlacesItsHandleWhenItComesBack) {
+  // Hidden under a parent, as in play when the screen's halves steer; shown
+  // again both before its first frame (no creation hook yet) and after it.
+  for (const bool ranBefore : {false, true}) {
+    SceneObject& holder = Widget("Holder", {540, 960}, {540, 960});
+    SceneObject& base = Widget("JoyStick", {0, 0}, {200, 200}, &holder);  // the handle's reach: 100
+    SceneObject& handle = Widget("Handle", {0, 0}, {80, 80}, &base);
+    auto& stick = base.AddComponent<engine::Joystick>();
+    auto* rect = handle.GetComponent<engine::RectTransform>();
+    if (ranBefore) Frame();
+    holder.SetActive(false);
+    stick.SetExternalDirection({1, 0});
+    stick.SetExternalDirection({0, -0.5f});  // the last one counts
+    EXPECT_NEAR(stick.Vertical(), -0.5f, 1e-5f);
+    holder.SetActive(true);
+    EXPECT_NEAR(rect->anchoredPosition.x, 0.0f, 1e-3f) << ranBefore;
+    EXPECT_NEAR(rect->anchoredPosition.y, -50.0f, 1e-3f) << ranBefore;
+    stick.SetExternalDirection({1, 0});  // in play, at once
+    EXPECT_NEAR(rect->anchoredPosition.x, 100.0f, 1e-3f) << ranBefore;
+    holder.SetActive(false);
+    holder.SetActive(true);  // nothing due: it stays
+    EXPECT_NEAR(rect->anchoredPosition.x, 100.0f, 1e-3f) << ranBefore;
+    scene.Destroy(holder);
+    Frame();
+  }
+}
+
 TEST_F(UiTest, JoystickMovedUnderAHeldFingerTakesIt) {
   SceneObject& base = Widget("JoyStick", {100, 100}, {200, 200});  // pixels: centre (50, 50)
   auto& stick = base.AddComponent<engine::Joystick>();
