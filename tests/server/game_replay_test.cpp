@@ -86,15 +86,10 @@ size_t FirstSteering(const std::string& b) {
   return 0;
 }
 
-class GameReplayTest : public ::testing::Test {
+class GameReplayTest : public GameServerTest {
  protected:
-  static void SetUpTestSuite() { verifier_ = server::MakeGameVerifier().release(); }
-  static void TearDownTestSuite() { delete verifier_; }
   void SetUp() override {
-    server_ = std::make_unique<TestServer>(2, "", verifier_);
-    server_->GetConfig().verifyCpuSeconds = 30;
-    server_->Start();
-    api_ = std::make_unique<Api>(server_->Port());
+    StartServer();
     const nlohmann::json p = api_->NewPlayer();
     token_ = p["token"];
   }
@@ -108,12 +103,8 @@ class GameReplayTest : public ::testing::Test {
     EXPECT_EQ(r.status, 202) << r.raw;
     return api_->WaitVerified(r.body.value("run", ""));
   }
-  static server::Verifier* verifier_;
-  std::unique_ptr<TestServer> server_;
-  std::unique_ptr<Api> api_;
   std::string token_;
 };
-server::Verifier* GameReplayTest::verifier_ = nullptr;
 
 TEST_F(GameReplayTest, AnHonestGameIsAcceptedWithItsOwnScore) {
   const auto [ticket, game] = Played();

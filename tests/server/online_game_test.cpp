@@ -71,15 +71,10 @@ std::string ReadAll(const fs::path& file) {
 /// The survive time of the data folder's last game.
 int LastScore(const fs::path& dataDir) { return Score(ReadAll(dataDir / "replays" / "last.replay")); }
 
-class OnlineGameTest : public ::testing::Test {
+class OnlineGameTest : public GameServerTest {
  protected:
-  static void SetUpTestSuite() { verifier_ = server::MakeGameVerifier().release(); }
-  static void TearDownTestSuite() { delete verifier_; }
   void SetUp() override {
-    server_ = std::make_unique<TestServer>(2, "", verifier_);
-    server_->GetConfig().verifyCpuSeconds = 30;
-    server_->Start();
-    api_ = std::make_unique<Api>(server_->Port());
+    StartServer();
     url_ = "http://127.0.0.1:" + std::to_string(server_->Port());
   }
   /// The board of all time once it holds `players` (a few seconds at most).
@@ -92,13 +87,9 @@ class OnlineGameTest : public ::testing::Test {
     }
     return board;
   }
-  static server::Verifier* verifier_;
-  std::unique_ptr<TestServer> server_;
-  std::unique_ptr<Api> api_;
   std::string url_;
   TempFolder folder_{"online"};
 };
-server::Verifier* OnlineGameTest::verifier_ = nullptr;
 
 TEST_F(OnlineGameTest, AGameFromATicketIsPostedAndAcceptedWithItsScore) {
   const fs::path data = folder_.Path() / "data";

@@ -5,6 +5,7 @@
 /// port of 127.0.0.1), a fresh database for each test, and the server in the
 /// test's own process or as a child process of this program.
 
+#include <gtest/gtest.h>
 #include <httplib.h>
 #include <sys/types.h>
 
@@ -15,6 +16,7 @@
 
 #include "server/config.h"
 #include "server/fake_verifier.h"
+#include "server/game_verifier.h"
 #include "server/server.h"
 #include "support/temp_folder.h"
 
@@ -104,6 +106,29 @@ class ChildServer {
  private:
   pid_t pid_ = -1;
   int port_;
+};
+
+/// Tests of a server that verifies with the game's own re-simulation. The
+/// suite shares one verifier: building the game is the slow part.
+class GameServerTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { verifier_ = server::MakeGameVerifier().release(); }
+  static void TearDownTestSuite() {
+    delete verifier_;
+    verifier_ = nullptr;
+  }
+  /// Starts a server of two workers, with a CPU budget no game of the tests
+  /// comes near, and a client of it.
+  void StartServer() {
+    server_ = std::make_unique<TestServer>(2, "", verifier_);
+    server_->GetConfig().verifyCpuSeconds = 30;
+    server_->Start();
+    api_ = std::make_unique<Api>(server_->Port());
+  }
+
+  static inline server::Verifier* verifier_ = nullptr;
+  std::unique_ptr<TestServer> server_;
+  std::unique_ptr<Api> api_;
 };
 
 /// A free port of 127.0.0.1 at this moment.
