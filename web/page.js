@@ -64,42 +64,33 @@
       }
       args.push('--trace', '-');
     }
-    if (params.has('script')) {
-      const url = params.get('script');
-      let text;
+    // A script or a replay is fetched and read from a working folder under
+    // its own name, so that messages name it as `contrail --script NAME` and
+    // `--replay NAME` do. False when it cannot be had.
+    const stage = async (what, option, folder, fallback, read) => {
+      const url = params.get(what);
+      let data;
       try {
         const response = await fetch(url, {cache: 'no-store'});
         if (!response.ok) throw new Error('HTTP ' + response.status);
-        text = await response.text();
+        data = await read(response);
       } catch (e) {
-        console.error('contrail: ' + url + ': cannot read the script (' + e.message + ')');
-        return 2;
+        console.error('contrail: ' + url + ': cannot read the ' + what + ' (' + e.message + ')');
+        return false;
       }
-      const name = url.split('?')[0].split('/').pop() || 'script.txt';
-      // The script is read from the working folder under its own name, so
-      // that messages name it as they do for `contrail --script NAME`.
-      FS.mkdirTree('/scripts');
-      FS.writeFile('/scripts/' + name, text);
-      FS.chdir('/scripts');
-      args.push('--script', name);
+      const name = url.split('?')[0].split('/').pop() || fallback;
+      FS.mkdirTree(folder);
+      FS.writeFile(folder + '/' + name, data);
+      FS.chdir(folder);
+      args.push(option, name);
+      return true;
+    };
+    if (params.has('script') && !(await stage('script', '--script', '/scripts', 'script.txt', (r) => r.text()))) {
+      return 2;
     }
-    if (params.has('replay')) {
-      const url = params.get('replay');
-      let bytes;
-      try {
-        const response = await fetch(url, {cache: 'no-store'});
-        if (!response.ok) throw new Error('HTTP ' + response.status);
-        bytes = new Uint8Array(await response.arrayBuffer());
-      } catch (e) {
-        console.error('contrail: ' + url + ': cannot read the replay (' + e.message + ')');
-        return 2;
-      }
-      const name = url.split('?')[0].split('/').pop() || 'game.replay';
-      // Named as on the command line, so that messages name it the same.
-      FS.mkdirTree('/replays');
-      FS.writeFile('/replays/' + name, bytes);
-      FS.chdir('/replays');
-      args.push('--replay', name);
+    if (params.has('replay') &&
+        !(await stage('replay', '--replay', '/replays', 'game.replay', async (r) => new Uint8Array(await r.arrayBuffer())))) {
+      return 2;
     }
     const dir = await mountStore(params.get('data') || 'contrail');
     args.push('--data-dir', dir);
