@@ -10,6 +10,7 @@
 #include "engine/interface_cues.h"
 #include "engine/runtime.h"
 #include "engine/scene_object.h"
+#include "engine/strings.h"
 #include "engine/text.h"
 #include "sdk/local_game_services.h"
 #include "store/store_item.h"
@@ -52,7 +53,8 @@ void StoreCellLook::OnFrame() {
   if (!item) return;
   const StoreCellFace face = StoreCellFaceFor(item->IsSeletable(), item->IsSelected(),
                                               item->BillingInfo.Price, StoreRepository::GetCurrentMoney());
-  if (toggleLabel) toggleLabel->text = face.kind == StoreCellFace::Kind::InUse ? "In use" : "Choose";
+  const char* toggleKey = face.kind == StoreCellFace::Kind::InUse ? "store.in_use" : "store.choose";
+  if (toggleLabel && toggleLabel->key != toggleKey) engine::SetTextKey(*toggleLabel, toggleKey);
   if (toggleFace) toggleFace->color = face.kind == StoreCellFace::Kind::InUse ? style::kGood : style::kAccent;
   if (buyFace) buyFace->color = face.affordable ? style::kGold : style::kDisabled;
   if (priceLabel) priceLabel->color = face.affordable ? style::kInk : style::kInkSoft;
@@ -83,7 +85,8 @@ void GameOverSummary::OnFrame() {
       const BestLine line = BestLineFor(score, top, count);
       if (p.time) p.time->text = sdk::SecondsText(score);
       if (p.best) {
-        p.best->text = "Best " + sdk::SecondsText(line.best);
+        engine::Runtime::Get().GetStrings().Format(p.best->text, "game_over.best",
+                                                   {{"time", sdk::SecondsText(line.best)}});
         p.best->Object().SetActive(!line.newBest);
       }
       if (p.newBest) p.newBest->SetActive(line.newBest);

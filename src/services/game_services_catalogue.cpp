@@ -8,13 +8,13 @@ namespace contrail {
 
 void DescribeGameServices(sdk::LocalGameServices& services) {
   services.achievements = {
-      {GPGSIds::achievement_pilot_officer, "Pilot Officer"},
-      {GPGSIds::achievement_flight_lieutenant, "Flight Lieutenant"},
-      {GPGSIds::achievement_wing_commander, "Wing Commander"},
-      {GPGSIds::achievement_group_captain, "Group Captain"},
-      {GPGSIds::achievement_air_marshal, "Air Marshal"},
+      {GPGSIds::achievement_pilot_officer, "achievement.pilot_officer.name"},
+      {GPGSIds::achievement_flight_lieutenant, "achievement.flight_lieutenant.name"},
+      {GPGSIds::achievement_wing_commander, "achievement.wing_commander.name"},
+      {GPGSIds::achievement_group_captain, "achievement.group_captain.name"},
+      {GPGSIds::achievement_air_marshal, "achievement.air_marshal.name"},
   };
-  services.leaderboards = {{GPGSIds::leaderboard_best_players, "Best players"}};
+  services.leaderboards = {{GPGSIds::leaderboard_best_players, "services.best_players"}};
 }
 
 }  // namespace contrail
