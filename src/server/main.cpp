@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
   const ParsedConfig parsed = ParseConfig(argc, argv);
   if (!parsed.run) return parsed.exitStatus;
   const Config& config = parsed.config;
-  if (config.admin) return RunAdmin(config.db, config.adminArgs, std::cout, std::cerr);
+  if (config.admin) return RunAdmin(config.db, config.adminArgs, std::cout, std::cerr, config.retention);
 
   const sigset_t stopSignals = BlockStopSignals();
   try {
