@@ -18,6 +18,7 @@
 #include "app/replay_watch.h"
 #include "app/script.h"
 #include "app/script_runner.h"
+#include "app/test_advert.h"
 #include "content/app_icon.h"
 #include "content/font_data.h"
 #include "content/procedural_sounds.h"
@@ -494,10 +495,7 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
   std::unique_ptr<ScriptRunner> script;
   if (!cl.script.empty()) {
     script = std::make_unique<ScriptRunner>(session, std::move(commands), scriptName, &scriptInput);
-    // For pictures of the test advert (scripts/screenshots): a scripted video
-    // otherwise ends on the frame after it is shown, before it is ever drawn.
-    if (const char* seconds = std::getenv("CONTRAIL_TEST_ADVERT_SECONDS"); seconds && scene.adNetwork)
-      scene.adNetwork->SetVideoLength(std::strtof(seconds, nullptr));
+    ApplyTestAdvertSeconds(scene);
   } else {
     // A player should see the test advert a moment, not for a single frame;
     // scripts keep the headless timing so they play the same everywhere.
