@@ -101,6 +101,22 @@ void BuildUi(BuildContext& ctx) {
   auto& toast = scene.CreateObject("Toast").AddComponent<Toast>();
   toast.duration = d.toastDuration;
 
+  auto& best = scene.CreateObject("MenuBestView").AddComponent<MenuBest>();
+  best.menu = ctx.out.menuLayer;
+  best.gameLayer = ctx.out.gameLayer;
+  best.scoreLabel = game.score;
+  if (engine::SceneObject* band = ctx.out.menuLayer->FindChild("MenuBestBand")) {
+    best.shown = band;
+    best.label = band->FindChild("MenuBestLabel")->GetComponent<engine::Text>();
+  }
+  if (ctx.runtime.GetOptions().presentsMedia) {
+    // A run that shows nothing does not read the board for it.
+    best.services = ctx.out.gameServices;
+    auto& unlocks = scene.CreateObject("UnlockToast").AddComponent<UnlockToast>();
+    unlocks.services = ctx.out.gameServices;
+    unlocks.toast = &toast;
+  }
+
   BuildComfortUi(ctx, b, canvasObj);
 }
 

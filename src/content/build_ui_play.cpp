@@ -4,6 +4,7 @@
 
 #include "content/build_context.h"
 #include "content/build_ui_screens.h"
+#include "content/ui_presenters.h"
 #include "content/ui_style.h"
 #include "engine/image.h"
 #include "engine/joystick.h"
@@ -11,6 +12,7 @@
 #include "engine/rect_transform.h"
 #include "engine/scene.h"
 #include "engine/scene_object.h"
+#include "engine/sprite.h"
 #include "engine/text.h"
 #include "flight/input_controller.h"
 #include "flight/single_joystick_touch_controller.h"
@@ -52,8 +54,15 @@ GameLayer BuildGameLayer(UiBuilder& b, BuildContext& ctx, engine::SceneObject& c
   ctx.out.leftArea = &left;
   ctx.out.rightArea = &right;
 
+  // A dark glassy plate under the score: white alone is lost over clouds and pale fields.
+  engine::SceneObject& plate =
+      b.Node("ScorePlate", gameLayer, kTop, Vec2(0.0f, -200.0f), Vec2(200.0f, 176.0f));
+  b.Fill(plate, engine::MakeSprite("score_plate", Vec4(1.0f), "rounded"), style::kScorePlate, false);
   engine::Text& score =
       b.ShadowedLabel(gameLayer, "ScoreLabel", "0", kTop, Vec2(0.0f, -200.0f), Vec2(600.0f, 190.0f), 160.0f);
+  auto& fit = gameLayer.AddComponent<ScorePlate>();
+  fit.score = &score;
+  fit.plate = &plate;
   engine::SceneObject* scoreShadow = gameLayer.FindChild("ScoreLabelShadow");
   engine::Text& coinsLabel =
       b.CoinBadge(gameLayer, "CoinsPanel", Vec2(1.0f, 1.0f), Vec2(-50.0f, -60.0f), "CoinsLabel");

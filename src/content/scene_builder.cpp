@@ -243,7 +243,11 @@ GameScene BuildGameScene(engine::Runtime& runtime, const nlohmann::json& json) {
   services.ads->housePicture = HouseAdvertPicture();
   out.gameServices = services.games;
   out.analytics = services.analytics;
-  DescribeGameServices(*services.games);
+  DescribeGameServices(*services.games, {.pilot_officer = ctx.data.pilot_officer,
+                                         .flight_lieutenant = ctx.data.flight_lieutenant,
+                                         .wing_commander = ctx.data.wing_commander,
+                                         .group_captain = ctx.data.group_captain,
+                                         .air_marshal = ctx.data.air_marshal});
 
   BuildAssets(ctx);
   {
