@@ -72,6 +72,7 @@ void BuildUi(BuildContext& ctx) {
   // The screens, in the order they lie on the canvas.
   const ui_screens::GameLayer game = ui_screens::BuildGameLayer(b, ctx, canvasObj, ui);
   ui_screens::BuildJoystick(b, ctx, canvasObj, ui);
+  if (ctx.runtime.GetOptions().presentsMedia) ui_screens::BuildFirstRunHint(b, ctx, canvasObj);
   engine::Text& menuCoins = ui_screens::BuildMenuLayer(b, ctx, canvasObj, ui);
   engine::SceneObject& settings = ui_screens::BuildSettingsPopup(b, canvasObj, ui);
   const ui_screens::StorePopup store = ui_screens::BuildStorePopup(b, canvasObj, ui);

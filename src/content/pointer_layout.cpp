@@ -77,7 +77,9 @@ void FanOut(float* around, size_t* order, size_t count, float loop, float gap) {
   struct Group {
     float sum;
     size_t first, count;
-    float Start(float g) const { return sum / static_cast<float>(count) - 0.5f * g * static_cast<float>(count - 1); }
+    float Start(float g) const {
+      return sum / static_cast<float>(count) - 0.5f * g * static_cast<float>(count - 1);
+    }
     float End(float g) const { return Start(g) + g * static_cast<float>(count - 1); }
   };
   Group groups[PointerLayout::kMaxPointers];
@@ -109,7 +111,8 @@ EdgeFrame PointerLayout::FrameFor(float width, float height) const {
 
 void PointerLayout::OnGui() {
   if (!detector || !camera || !detector->rootObject) return;
-  const float width = static_cast<float>(camera->pixelWidth), height = static_cast<float>(camera->pixelHeight);
+  const float width = static_cast<float>(camera->pixelWidth),
+              height = static_cast<float>(camera->pixelHeight);
   const EdgeFrame frame = FrameFor(width, height);
   const Vec3 plane = detector->rootObject->Position();
   const Vec3 seen = camera->WorldToScreenPoint(plane);

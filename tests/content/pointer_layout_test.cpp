@@ -72,7 +72,8 @@ TEST(FanOut, CrowdedPlacesSpreadAboutTheirMiddleAndTheRestStay) {
     ASSERT_EQ(around.size(), c.out.size());
     for (size_t i = 0; i < around.size(); ++i) EXPECT_NEAR(around[i], c.out[i], 0.01f) << i;
     for (size_t i = 0; i < around.size(); ++i)
-      for (size_t j = i + 1; j < around.size(); ++j) EXPECT_GE(Apart(around[i], around[j], kLoop), kGap - 0.01f);
+      for (size_t j = i + 1; j < around.size(); ++j)
+        EXPECT_GE(Apart(around[i], around[j], kLoop), kGap - 0.01f);
   }
   // More than the loop holds at the gap: evenly round it.
   std::vector<float> many(8, 50.0f);
