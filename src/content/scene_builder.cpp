@@ -265,6 +265,7 @@ GameScene BuildGameScene(engine::Runtime& runtime, const nlohmann::json& json) {
   BuildUi(ctx);
 
   ctx.out.gameMode->uIController = ctx.out.uiController;
+  if (auto* feel = ctx.out.controllers->GetComponent<HitFeel>()) feel->ui = ctx.out.uiController;
   ctx.out.gameMode->CameraFollower = ctx.out.cameraRig->GetComponent<FollowTransform>();
   return out;
 }
