@@ -20,6 +20,7 @@
 #include "app/script_runner.h"
 #include "app/test_advert.h"
 #include "content/app_icon.h"
+#include "content/first_run_hint.h"
 #include "content/font_data.h"
 #include "content/procedural_sounds.h"
 #include "core/game_events_system.h"
@@ -501,6 +502,11 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
     // scripts keep the headless timing so they play the same everywhere.
     if (scene.adNetwork) scene.adNetwork->SetVideoLength(kTestAdvertSeconds);
   }
+
+  // The first game's lesson is a player's: a script plays as it does headless
+  // (pictures of the lesson ask for it).
+  if (scene.firstRunHint && (!script || std::getenv("CONTRAIL_TEST_FIRST_RUN_HINT")))
+    scene.firstRunHint->forPlayer = true;
 
   WindowFrontEnd frontEnd(session, *window, *renderer, *input, *audio, *app, /*scripted=*/script != nullptr);
   while (RunFrame(session, frontEnd, script.get())) {
