@@ -38,6 +38,7 @@ bool IsGameKey(std::string_view key) {
       "WindowY",
       "WindowFullscreen",
       "OnlineScores",
+      "OnlineAsked",
       ComfortSettings::kMusicVolumeKey,
       ComfortSettings::kSoundsVolumeKey,
       ComfortSettings::kScreenShakeKey,
