@@ -39,13 +39,14 @@ std::vector<std::pair<long long, std::string>> BestReplays(const std::string& da
   std::vector<std::pair<long long, std::string>> out;
   std::error_code ec;
   const std::filesystem::path dir = std::filesystem::path(dataDir) / "replays";
-  for (auto it = std::filesystem::directory_iterator(dir, ec); !ec && it != std::filesystem::directory_iterator();
-       it.increment(ec)) {
+  for (auto it = std::filesystem::directory_iterator(dir, ec);
+       !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
     long long ms = 0;
     unsigned long long seed = 0;
     const std::string name = it->path().filename().string();
     char tail[16] = {};
-    if (std::sscanf(name.c_str(), "best-%lld-%llu.%15s", &ms, &seed, tail) == 3 && std::string(tail) == "replay")
+    if (std::sscanf(name.c_str(), "best-%lld-%llu.%15s", &ms, &seed, tail) == 3 &&
+        std::string(tail) == "replay")
       out.emplace_back(ms, it->path().string());
   }
   std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
@@ -59,14 +60,16 @@ OnlineScreens::Row OnlineScreens::MakeRow(content::UiBuilder& b, engine::SceneOb
   Row row;
   row.object = &b.Node(name, window, style::kTop, Vec2(0.0f, y), Vec2(900.0f, height - 8.0f));
   b.Fill(*row.object, sdk::overlay::Shape("rounded"), engine::Vec4(0.169f, 0.165f, 0.2f, 0.05f), false);
-  row.rank = &b.Label(*row.object, "Rank", "", Vec2(0.0f, 0.5f), Vec2(70.0f, 0.0f), Vec2(130.0f, height), 40.0f,
-                      style::kInkSoft);
-  row.name = &b.Label(*row.object, "Name", "", Vec2(0.0f, 0.5f), Vec2(330.0f, 0.0f), Vec2(380.0f, height), 42.0f);
+  row.rank = &b.Label(*row.object, "Rank", "", Vec2(0.0f, 0.5f), Vec2(70.0f, 0.0f), Vec2(130.0f, height),
+                      40.0f, style::kInkSoft);
+  row.name =
+      &b.Label(*row.object, "Name", "", Vec2(0.0f, 0.5f), Vec2(330.0f, 0.0f), Vec2(380.0f, height), 42.0f);
   row.name->alignment = engine::TextAlignment::MiddleLeft;
-  row.time = &b.Label(*row.object, "Time", "", Vec2(1.0f, 0.5f), Vec2(-290.0f, 0.0f), Vec2(200.0f, height), 42.0f);
+  row.time =
+      &b.Label(*row.object, "Time", "", Vec2(1.0f, 0.5f), Vec2(-290.0f, 0.0f), Vec2(200.0f, height), 42.0f);
   const int index = static_cast<int>(rows_.size());
-  row.watch = &b.TextButton(*row.object, name + "Watch", "Watch", content::ButtonLook::Quiet, Vec2(1.0f, 0.5f),
-                            Vec2(-100.0f, 0.0f), Vec2(180.0f, height - 20.0f),
+  row.watch = &b.TextButton(*row.object, name + "Watch", "Watch", content::ButtonLook::Quiet,
+                            Vec2(1.0f, 0.5f), Vec2(-100.0f, 0.0f), Vec2(180.0f, height - 20.0f),
                             engine::Delegate<>::FromCallable([this, index] { Watch(index); }));
   row.object->SetActive(false);
   return row;
@@ -77,20 +80,21 @@ void OnlineScreens::BuildBoard(content::UiBuilder& b, engine::SceneObject& canva
   engine::SceneObject& panel =
       b.Popup(canvas, "WorldBoardPopup", "Best players", Vec2(1000.0f, 1800.0f), window);
   for (int i = 0; i < 4; ++i) {
-    engine::Button& tab = b.TextButton(*window, kTabNames[i], kTabTexts[i], content::ButtonLook::Quiet, style::kTop,
-                                       Vec2(-345.0f + 230.0f * static_cast<float>(i), -200.0f), Vec2(220.0f, 100.0f),
-                                       engine::Delegate<>::FromCallable([this, i] { ShowTab(i); }));
+    engine::Button& tab =
+        b.TextButton(*window, kTabNames[i], kTabTexts[i], content::ButtonLook::Quiet, style::kTop,
+                     Vec2(-345.0f + 230.0f * static_cast<float>(i), -200.0f), Vec2(220.0f, 100.0f),
+                     engine::Delegate<>::FromCallable([this, i] { ShowTab(i); }));
     tabs_[i] = &tab;
     tabLabels_[i] = tab.Object().GetComponentInChildren<engine::Text>();
   }
-  boardStatus_ = &b.Label(*window, "BoardStatus", "", style::kTop, Vec2(0.0f, -290.0f), Vec2(900.0f, 70.0f), 40.0f,
-                          style::kInkSoft);
+  boardStatus_ = &b.Label(*window, "BoardStatus", "", style::kTop, Vec2(0.0f, -290.0f), Vec2(900.0f, 70.0f),
+                          40.0f, style::kInkSoft);
   for (int i = 0; i < kBoardRows; ++i)
     rows_.push_back(MakeRow(b, *window, "BoardRow" + std::to_string(i),
                             -370.0f - kRowHeight * static_cast<float>(i), kRowHeight));
   const float pageY = -370.0f - kRowHeight * kBoardRows - 20.0f;
-  previous_ = &b.TextButton(*window, "BoardPreviousButton", "Previous", content::ButtonLook::Quiet, style::kTop,
-                            Vec2(-300.0f, pageY), Vec2(260.0f, 100.0f),
+  previous_ = &b.TextButton(*window, "BoardPreviousButton", "Previous", content::ButtonLook::Quiet,
+                            style::kTop, Vec2(-300.0f, pageY), Vec2(260.0f, 100.0f),
                             engine::Delegate<>::FromCallable([this] { PreviousPage(); }));
   pageLabel_ = &b.Label(*window, "BoardPage", "", style::kTop, Vec2(0.0f, pageY), Vec2(300.0f, 100.0f), 38.0f,
                         style::kInkSoft);
@@ -172,25 +176,25 @@ void OnlineScreens::DrawBoard() {
   const BoardView& board = online_.Board();
   using State = BoardView::State;
   const bool shown = board.state == State::Shown;
-  Put(boardStatus_, board.state == State::Loading ? std::string("Loading\u2026")
-                        : board.state == State::Failed ? std::string("Offline: your runs will be posted later")
-                        : !shown                       ? std::string()
-                        : board.total == 0             ? std::string("No times on this board yet: be the first!")
-                                                       : std::to_string(board.total) +
-                                                 (board.total == 1 ? " player" : " players"));
+  Put(boardStatus_, board.state == State::Loading  ? std::string("Loading\u2026")
+                    : board.state == State::Failed ? std::string("Offline: your runs will be posted later")
+                    : !shown                       ? std::string()
+                    : board.total == 0
+                        ? std::string("No times on this board yet: be the first!")
+                        : std::to_string(board.total) + (board.total == 1 ? " player" : " players"));
   for (int i = 0; i < kBoardRows; ++i) {
     const size_t at = static_cast<size_t>(i);
     ShowRow(rows_[at], shown && at < board.entries.size() ? &board.entries[at] : nullptr);
   }
   const int pages = static_cast<int>((board.total + kBoardPageSize - 1) / kBoardPageSize);
   Put(pageLabel_, shown && pages > 1
-                          ? std::to_string(board.offset / kBoardPageSize + 1) + " / " + std::to_string(pages)
-                          : std::string());
+                      ? std::to_string(board.offset / kBoardPageSize + 1) + " / " + std::to_string(pages)
+                      : std::string());
   previous_->Object().SetActive(shown && board.offset > 0);
   next_->Object().SetActive(shown && board.offset + kBoardPageSize < board.total);
-  Put(aroundCaption_, !shown            ? std::string()
-                          : board.rank > 0 ? "Your place: " + WorldRankText(board.rank, board.percentile)
-                                           : std::string("Your place: no verified run in this period yet"));
+  Put(aroundCaption_, !shown           ? std::string()
+                      : board.rank > 0 ? "Your place: " + WorldRankText(board.rank, board.percentile)
+                                       : std::string("Your place: no verified run in this period yet"));
   for (int i = 0; i < kAroundRows; ++i) {
     const size_t at = static_cast<size_t>(i);
     ShowRow(rows_[kBoardRows + at], shown && at < board.around.size() ? &board.around[at] : nullptr);
@@ -203,7 +207,8 @@ void OnlineScreens::DrawLocalRuns() {
   if (scene_.gameServices) scores = scene_.gameServices->TopScores(kBoardRows);
   std::vector<std::pair<long long, std::string>> replays =
       BestReplays(runtime_.GetApplication().PersistentDataPath());
-  Put(boardStatus_, scores.empty() ? std::string("No times on this device yet") : std::string("On this device"));
+  Put(boardStatus_,
+      scores.empty() ? std::string("No times on this device yet") : std::string("On this device"));
   for (int i = 0; i < kBoardRows; ++i) {
     Row& row = rows_[static_cast<size_t>(i)];
     const bool shown = static_cast<size_t>(i) < scores.size();
@@ -235,7 +240,8 @@ void OnlineScreens::DrawLocalRuns() {
     lines.push_back(std::to_string(online_.RunsQueued()) +
                     (online_.RunsQueued() == 1 ? " run waiting to be posted" : " runs waiting to be posted"));
   if (const size_t refused = online_.RunsRefused(); refused > 0)
-    lines.push_back(std::to_string(refused) + (refused == 1 ? " run refused by the server" : " runs refused by the server"));
+    lines.push_back(std::to_string(refused) +
+                    (refused == 1 ? " run refused by the server" : " runs refused by the server"));
   Put(aroundCaption_, lines.empty() ? std::string() : std::string("Online"));
   for (int i = 0; i < kAroundRows; ++i) {
     Row& row = rows_[static_cast<size_t>(kBoardRows + i)];

@@ -117,8 +117,8 @@ void OnlineService::FetchBoard(BoardPeriod period, int offset) {
   asks_.push_back({Call::Board, "/v1/boards/best_players?period=" + std::string(PeriodWord(period)) +
                                     "&offset=" + std::to_string(board_.offset) +
                                     "&limit=" + std::to_string(kBoardPageSize)});
-  asks_.push_back({Call::Place, "/v1/boards/best_players/me?period=" + std::string(PeriodWord(period)) +
-                                    "&around=2"});
+  asks_.push_back(
+      {Call::Place, "/v1/boards/best_players/me?period=" + std::string(PeriodWord(period)) + "&around=2"});
 }
 
 void OnlineService::WatchRun(const std::string& run) {
@@ -218,8 +218,7 @@ bool OnlineService::HandleAsk(Call call, const OnlineAnswer& answer, const nlohm
       ParsedReplay parsed;
       std::string error;
       if (answer.status == 200 && ParseReplay(answer.body, parsed, error)) {
-        runtime_.GetApplication().AskToWatch(
-            std::vector<uint8_t>(answer.body.begin(), answer.body.end()));
+        runtime_.GetApplication().AskToWatch(std::vector<uint8_t>(answer.body.begin(), answer.body.end()));
       } else {
         engine::LogError("Online: a run's replay could not be watched" +
                          (error.empty() ? std::string() : ": " + error));

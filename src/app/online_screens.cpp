@@ -13,6 +13,8 @@
 #include "engine/text.h"
 #include "game/game_mode.h"
 #include "sdk/local_game_services.h"
+#include "services/achievements_controller.h"
+#include "services/gpgs_ids.h"
 #include "ui/popup_controller.h"
 
 namespace contrail::app {
@@ -64,7 +66,8 @@ OnlineScreens::OnlineScreens(engine::Runtime& runtime, content::GameScene& scene
   BuildBoard(b, canvas);
   // The consent asked before the first game says what online scores send.
   if (engine::SceneObject* policy = FindPopup(scene_, PopupTitle::Policy))
-    if (engine::SceneObject* text = policy->FindChild("Window") ? policy->FindChild("Window")->FindChild("Text") : nullptr)
+    if (engine::SceneObject* text =
+            policy->FindChild("Window") ? policy->FindChild("Window")->FindChild("Text") : nullptr)
       if (auto* label = text->GetComponent<engine::Text>()) label->text = kPolicyText;
   if (scene_.gameMode) scene_.gameMode->onGameEnded.Add(On<&OnlineScreens::OnGameEnded>(this));
   if (scene_.gameServices)
@@ -85,7 +88,8 @@ void OnlineScreens::AddPopup(PopupTitle title, engine::SceneObject& panel) {
 
 void OnlineScreens::BuildRankLabels(content::UiBuilder& b) {
   // Between the best time and what the popup offers, in the card's free line.
-  const std::pair<PopupTitle, float> where[] = {{PopupTitle::GameOver, -560.0f}, {PopupTitle::Restart, -575.0f}};
+  const std::pair<PopupTitle, float> where[] = {{PopupTitle::GameOver, -560.0f},
+                                                {PopupTitle::Restart, -575.0f}};
   for (size_t i = 0; i < 2; ++i) {
     engine::SceneObject* popup = FindPopup(scene_, where[i].first);
     engine::SceneObject* window = popup ? popup->FindChild("Window") : nullptr;
@@ -106,16 +110,16 @@ void OnlineScreens::BuildSettings(content::UiBuilder& b, engine::SceneObject& ca
 
   engine::SceneObject* window = nullptr;
   engine::SceneObject& panel = b.Popup(canvas, "OnlinePopup", "Online scores", Vec2(940.0f, 1500.0f), window);
-  engine::Button& toggle =
-      b.TextButton(*window, "OnlineScoresButton", "Online scores: Off", content::ButtonLook::Secondary,
-                   style::kTop, Vec2(0.0f, -260.0f), Vec2(760.0f, 150.0f), On<&OnlineScreens::SwitchToggled>(this));
+  engine::Button& toggle = b.TextButton(*window, "OnlineScoresButton", "Online scores: Off",
+                                        content::ButtonLook::Secondary, style::kTop, Vec2(0.0f, -260.0f),
+                                        Vec2(760.0f, 150.0f), On<&OnlineScreens::SwitchToggled>(this));
   switchLabel_ = toggle.Object().GetComponentInChildren<engine::Text>();
   nameLabel_ = &b.Label(*window, "OnlineName", "", style::kTop, Vec2(0.0f, -400.0f), Vec2(820.0f, 80.0f),
                         style::kBodySize);
-  nameButton_ = &b.TextButton(*window, "ChangeNameButton", "Choose a name", content::ButtonLook::Quiet,
-                              style::kTop, Vec2(0.0f, -520.0f), style::kWideButton,
-                              On<&OnlineScreens::OpenName>(this))
-                     .Object();
+  nameButton_ =
+      &b.TextButton(*window, "ChangeNameButton", "Choose a name", content::ButtonLook::Quiet, style::kTop,
+                    Vec2(0.0f, -520.0f), style::kWideButton, On<&OnlineScreens::OpenName>(this))
+           .Object();
   engine::Text& consent = b.Label(*window, "OnlineConsent", kOnlineConsentText, style::kTop,
                                   Vec2(0.0f, -800.0f), Vec2(820.0f, 360.0f), 40.0f, style::kInkSoft);
   consent.alignment = engine::TextAlignment::UpperCenter;
@@ -143,8 +147,10 @@ void OnlineScreens::BuildSettings(content::UiBuilder& b, engine::SceneObject& ca
 
 void OnlineScreens::BuildNameScreen(content::UiBuilder& b, engine::SceneObject& canvas) {
   engine::SceneObject* window = nullptr;
-  engine::SceneObject& panel = b.Popup(canvas, "OnlineNamePopup", "Your name", Vec2(1000.0f, 1560.0f), window);
-  typedLabel_ = &b.Label(*window, "TypedName", "", style::kTop, Vec2(0.0f, -240.0f), Vec2(820.0f, 110.0f), 64.0f);
+  engine::SceneObject& panel =
+      b.Popup(canvas, "OnlineNamePopup", "Your name", Vec2(1000.0f, 1560.0f), window);
+  typedLabel_ =
+      &b.Label(*window, "TypedName", "", style::kTop, Vec2(0.0f, -240.0f), Vec2(820.0f, 110.0f), 64.0f);
   nameProblem_ = &b.Label(*window, "NameProblem", "", style::kTop, Vec2(0.0f, -340.0f), Vec2(900.0f, 70.0f),
                           38.0f, style::kAccent);
   // A keyboard of the characters a name may hold, for touch and controller alike.
@@ -156,11 +162,11 @@ void OnlineScreens::BuildNameScreen(content::UiBuilder& b, engine::SceneObject& 
     for (size_t i = 0; i < keys.size(); ++i) {
       const char c = keys[i];
       const std::string name = c == '-' ? "Dash" : c == '_' ? "Underscore" : std::string(1, c);
-      engine::Button& button = b.TextButton(
-          *window, "NameKey" + name, std::string(1, c), content::ButtonLook::Quiet, style::kTop,
-          Vec2(-width * 0.5f + key * 0.5f + static_cast<float>(i) * (key + gap),
-               -470.0f - static_cast<float>(r) * (key + 16.0f)),
-          Vec2(key, key), {});
+      engine::Button& button =
+          b.TextButton(*window, "NameKey" + name, std::string(1, c), content::ButtonLook::Quiet, style::kTop,
+                       Vec2(-width * 0.5f + key * 0.5f + static_cast<float>(i) * (key + gap),
+                            -470.0f - static_cast<float>(r) * (key + 16.0f)),
+                       Vec2(key, key), {});
       if (engine::Text* t = button.Object().GetComponentInChildren<engine::Text>())
         if (c >= 'A' && c <= 'Z') letterKeys_.push_back({t, c});
       button.onClick.Add(engine::Delegate<>::FromCallable([this, c] { KeyPressed(std::string(1, c)); }));
@@ -173,8 +179,8 @@ void OnlineScreens::BuildNameScreen(content::UiBuilder& b, engine::SceneObject& 
                Vec2(400.0f, key), engine::Delegate<>::FromCallable([this] { KeyPressed(" "); }));
   b.TextButton(*window, "NameKeyBack", "Erase", content::ButtonLook::Quiet, style::kTop, Vec2(330.0f, y),
                Vec2(200.0f, key), engine::Delegate<>::FromCallable([this] { KeyPressed("back"); }));
-  b.TextButton(*window, "NameOkButton", "OK", content::ButtonLook::Primary, style::kBottom, Vec2(-200.0f, 70.0f),
-               Vec2(360.0f, 150.0f), On<&OnlineScreens::NameDone>(this));
+  b.TextButton(*window, "NameOkButton", "OK", content::ButtonLook::Primary, style::kBottom,
+               Vec2(-200.0f, 70.0f), Vec2(360.0f, 150.0f), On<&OnlineScreens::NameDone>(this));
   b.TextButton(*window, "NameCancelButton", "Cancel", content::ButtonLook::Quiet, style::kBottom,
                Vec2(200.0f, 70.0f), Vec2(360.0f, 150.0f), On<&OnlineScreens::CloseName>(this));
   AddPopup(PopupTitle::OnlineName, panel);
@@ -182,9 +188,10 @@ void OnlineScreens::BuildNameScreen(content::UiBuilder& b, engine::SceneObject& 
 
 void OnlineScreens::BuildQuestion(content::UiBuilder& b, engine::SceneObject& canvas) {
   engine::SceneObject* window = nullptr;
-  engine::SceneObject& panel = b.Popup(canvas, "OnlineQuestionPopup", "World leaderboard", Vec2(940.0f, 1200.0f), window);
-  engine::Text& question = b.Label(*window, "Question", "Post your times to the world leaderboard?", style::kTop,
-                                   Vec2(0.0f, -280.0f), Vec2(820.0f, 160.0f), 60.0f);
+  engine::SceneObject& panel =
+      b.Popup(canvas, "OnlineQuestionPopup", "World leaderboard", Vec2(940.0f, 1200.0f), window);
+  engine::Text& question = b.Label(*window, "Question", "Post your times to the world leaderboard?",
+                                   style::kTop, Vec2(0.0f, -280.0f), Vec2(820.0f, 160.0f), 60.0f);
   question.alignment = engine::TextAlignment::UpperCenter;
   engine::Text& body = b.Label(*window, "Text", kOnlineConsentText, style::kTop, Vec2(0.0f, -560.0f),
                                Vec2(820.0f, 360.0f), 44.0f, style::kInkSoft);
@@ -215,6 +222,23 @@ void OnlineScreens::Refresh() {
   DrawSettings();
   DrawName();
   DrawBoard();
+  ConfirmAchievements();
+}
+
+void OnlineScreens::ConfirmAchievements() {
+  const AchievementsController* rules = scene_.gameMode ? scene_.gameMode->achievementsController : nullptr;
+  if (!rules || !scene_.gameServices) return;
+  const std::pair<int32_t, const std::string*> ranks[] = {
+      {rules->pilot_officer, &GPGSIds::achievement_pilot_officer},
+      {rules->flight_lieutenant, &GPGSIds::achievement_flight_lieutenant},
+      {rules->wing_commander, &GPGSIds::achievement_wing_commander},
+      {rules->group_captain, &GPGSIds::achievement_group_captain},
+      {rules->air_marshal, &GPGSIds::achievement_air_marshal}};
+  std::vector<std::string>& confirmed = scene_.gameServices->confirmedAchievements;
+  confirmed.clear();
+  // A verified run that lasted a rank's seconds passed through that rank.
+  for (const auto& [seconds, id] : ranks)
+    if (seconds > 0 && online_.BestVerified() >= seconds) confirmed.push_back(*id);
 }
 
 void OnlineScreens::DrawSettings() {
@@ -222,7 +246,7 @@ void OnlineScreens::DrawSettings() {
   const bool on = online_.Enabled();
   SetText(switchLabel_, on ? "Online scores: On" : "Online scores: Off");
   const NameState& name = online_.Name();
-  SetText(nameLabel_, !on               ? std::string()
+  SetText(nameLabel_, !on                 ? std::string()
                       : name.name.empty() ? std::string("Your name: chosen when you first go online")
                                           : "Your name: " + name.name);
   nameButton_->SetActive(on);

@@ -31,7 +31,7 @@ class UiBuilder;
 namespace contrail::app {
 
 /// Rows of a board page, and of the player's own place around it.
-inline constexpr int kBoardRows = 8;
+inline constexpr int kBoardRows = kBoardPageSize;
 inline constexpr int kAroundRows = 5;
 
 /// What the popup asking the player and the privacy text say is sent.
@@ -77,6 +77,7 @@ class OnlineScreens {
   void DrawBoard();
   void DrawLocalRuns();
   void ShowRow(Row& row, const BoardEntry* entry);
+  void ConfirmAchievements();
 
   // The settings.
   void OpenSettings();

@@ -29,7 +29,7 @@ namespace contrail::app {
 /// Tickets kept ready ahead of Play.
 inline constexpr size_t kTicketsAhead = 3;
 /// Entries on a page of the world board.
-inline constexpr int kBoardPageSize = 10;
+inline constexpr int kBoardPageSize = 8;
 
 enum class BoardPeriod : uint8_t { Day, Week, All };
 

@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -266,10 +267,14 @@ void LocalGameServices::ShowAchievementsUI() {
     std::string title;
     bool unlocked = false;
     std::string at;
+    bool confirmed = false;
   };
   std::vector<Line> lines;
-  auto lineOf = [](const std::string& title, const GameServicesStore::Achievement* a) {
-    return a && a->Unlocked() ? Line{title, true, LocalTimeText(a->unlockedAt)} : Line{title, false, {}};
+  auto lineOf = [this](const std::string& title, const GameServicesStore::Achievement* a) {
+    if (!a || !a->Unlocked()) return Line{title, false, {}, false};
+    const bool confirmed = std::find(confirmedAchievements.begin(), confirmedAchievements.end(), a->id) !=
+                           confirmedAchievements.end();
+    return Line{title, true, LocalTimeText(a->unlockedAt), confirmed};
   };
   // The listed ones each by its key; the others, as far as the screen has
   // rows for them, from one bounded read: a database of any size costs the
@@ -305,7 +310,10 @@ void LocalGameServices::ShowAchievementsUI() {
         ->Parent()
         ->FindChild("AchievementsScreenRowMark" + std::to_string(i))
         ->SetActive(shown && lines[i].unlocked);
-    RowPart(row, "Time").text = !shown ? "" : lines[i].unlocked ? lines[i].at : "Locked";
+    RowPart(row, "Time").text = !shown               ? ""
+                                : !lines[i].unlocked ? "Locked"
+                                : lines[i].confirmed ? lines[i].at + " \u00b7 confirmed"
+                                                     : lines[i].at;
   }
   overlay::BringToFront(*canvas_);
   ShowOnly(achievementsScreen_);
