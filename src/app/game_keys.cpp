@@ -39,6 +39,7 @@ bool IsGameKey(std::string_view key) {
       "WindowY",
       "WindowFullscreen",
       "OnlineScores",
+      "OnlineAsked",
       content::FirstRunHint::kShownKey,
       ComfortSettings::kMusicVolumeKey,
       ComfortSettings::kSoundsVolumeKey,

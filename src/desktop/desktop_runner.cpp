@@ -518,10 +518,12 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
           "The disk is full: your progress will be saved once there is room");
     if (rt.GetApplication().TakeWatchRequest()) {
       ReplayRecorder* recorder = session.Recorder();
+      std::vector<uint8_t> given = rt.GetApplication().TakeWatchReplay();
       std::string watchError;
       frontEnd.StepAside();
-      const bool watched = recorder && WatchInOwnWindow(
-                                           recorder->SoFar(), [] { sdl::PumpEvents(); }, watchError);
+      const bool watched =
+          recorder && WatchInOwnWindow(
+                          given.empty() ? recorder->SoFar() : given, [] { sdl::PumpEvents(); }, watchError);
       frontEnd.ComeBack();
       if (!watched) {
         std::cerr << "contrail: " << (recorder ? watchError : "this game keeps no replays") << "\n";

@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -289,12 +290,15 @@ void LocalGameServices::ShowAchievementsUI() {
     bool unlocked = false;
     std::string at;
     std::string rule{};
+    bool confirmed = false;
   };
   std::vector<Line> lines;
-  auto lineOf = [](const std::string& title, const GameServicesStore::Achievement* a,
-                   const std::string& rule) {
-    return a && a->Unlocked() ? Line{title, true, LocalTimeText(a->unlockedAt), rule}
-                              : Line{title, false, {}, rule};
+  auto lineOf = [this](const std::string& title, const GameServicesStore::Achievement* a,
+                       const std::string& rule) {
+    if (!a || !a->Unlocked()) return Line{title, false, {}, rule, false};
+    const bool confirmed = std::find(confirmedAchievements.begin(), confirmedAchievements.end(), a->id) !=
+                           confirmedAchievements.end();
+    return Line{title, true, LocalTimeText(a->unlockedAt), rule, confirmed};
   };
   // The listed ones each by its key; the others, as far as the screen has
   // rows for them, from one bounded read: a database of any size costs the
@@ -330,7 +334,10 @@ void LocalGameServices::ShowAchievementsUI() {
         ->Parent()
         ->FindChild("AchievementsScreenRowMark" + std::to_string(i))
         ->SetActive(shown && lines[i].unlocked);
-    RowPart(row, "Time").text = !shown ? "" : lines[i].unlocked ? lines[i].at : "Locked";
+    RowPart(row, "Time").text = !shown               ? ""
+                                : !lines[i].unlocked ? "Locked"
+                                : lines[i].confirmed ? lines[i].at + " \u00b7 confirmed"
+                                                     : lines[i].at;
     RowPart(row, "Rule").text = shown ? lines[i].rule : std::string();
   }
   overlay::BringToFront(*canvas_);

@@ -58,6 +58,9 @@ class LocalGameServices : public engine::Behaviour, public GameServices {
   std::vector<Entry> leaderboards;
   /// Seconds a sign-in takes.
   float signInDelay = 0.5f;
+  /// Achievements a server of online scores has confirmed (a run it verified
+  /// reached them); the achievements screen says so beside their time.
+  std::vector<std::string> confirmedAchievements;
 
   LocalGameServices();
   /// Copies the settings, not the state of a run.
