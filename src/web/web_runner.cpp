@@ -348,8 +348,12 @@ int Start(const contrail::app::CommandLine& cl) {
   emscripten_webgl_make_context_current(g->context);
   FitCanvas(*g);
 
-  const auto font = contrail::content::BundledFont();
-  g->renderer = std::make_unique<render::GlRenderer>(font.data(), font.size());
+  {
+    std::vector<render::FontSource> fonts;
+    for (const contrail::content::FontFace& f : contrail::content::FacesFor("en"))
+      if (!f.data.empty()) fonts.push_back({f.data, f.characters});
+    g->renderer = std::make_unique<render::GlRenderer>(fonts);
+  }
   g->session = std::make_unique<contrail::app::GameSession>(g->commandLine, [&](engine::Runtime& rt) {
     auto source = std::make_unique<WebInputSource>(g->viewport, kCanvas);
     g->input = source.get();
