@@ -18,18 +18,79 @@ inline bool IsWideScript(uint32_t cp) {
 /// A mark that must stay at the end of the line before it.
 inline bool NeverStartsALine(uint32_t cp) {
   switch (cp) {
-    case 0x3001: case 0x3002: case 0x3005: case 0x3009: case 0x300B: case 0x300D: case 0x300F:  // 、。々〉》」』
-    case 0x3011: case 0x3015: case 0x3017: case 0x3019: case 0x301F:                           // 】〕〗〙〟
-    case 0x3041: case 0x3043: case 0x3045: case 0x3047: case 0x3049: case 0x3063: case 0x3083:  // small kana
-    case 0x3085: case 0x3087: case 0x308E: case 0x3095: case 0x3096:
-    case 0x309B: case 0x309C: case 0x309D: case 0x309E:  // sound marks, iteration marks
-    case 0x30A1: case 0x30A3: case 0x30A5: case 0x30A7: case 0x30A9: case 0x30C3: case 0x30E3:
-    case 0x30E5: case 0x30E7: case 0x30EE: case 0x30F5: case 0x30F6:
-    case 0x30FB: case 0x30FC: case 0x30FD: case 0x30FE:  // ・ ー ヽ ヾ
-    case 0xFF01: case 0xFF09: case 0xFF0C: case 0xFF0E: case 0xFF1A: case 0xFF1B: case 0xFF1F:  // ！），．：；？
-    case 0xFF3D: case 0xFF5D: case 0xFF60: case 0xFF61: case 0xFF63: case 0xFF64:              // ］｝｠｡｣､
-    case 0x2019: case 0x201D: case 0x2026: case 0x2025: case 0x00BB: case 0x203A:  // ’ ” … ‥ » ›
-    case '!': case ')': case ',': case '.': case ':': case ';': case '?': case ']': case '}': case '%':
+    case 0x3001:
+    case 0x3002:
+    case 0x3005:
+    case 0x3009:
+    case 0x300B:
+    case 0x300D:
+    case 0x300F:  // 、。々〉》」』
+    case 0x3011:
+    case 0x3015:
+    case 0x3017:
+    case 0x3019:
+    case 0x301F:  // 】〕〗〙〟
+    case 0x3041:
+    case 0x3043:
+    case 0x3045:
+    case 0x3047:
+    case 0x3049:
+    case 0x3063:
+    case 0x3083:  // small kana
+    case 0x3085:
+    case 0x3087:
+    case 0x308E:
+    case 0x3095:
+    case 0x3096:
+    case 0x309B:
+    case 0x309C:
+    case 0x309D:
+    case 0x309E:  // sound marks, iteration marks
+    case 0x30A1:
+    case 0x30A3:
+    case 0x30A5:
+    case 0x30A7:
+    case 0x30A9:
+    case 0x30C3:
+    case 0x30E3:
+    case 0x30E5:
+    case 0x30E7:
+    case 0x30EE:
+    case 0x30F5:
+    case 0x30F6:
+    case 0x30FB:
+    case 0x30FC:
+    case 0x30FD:
+    case 0x30FE:  // ・ ー ヽ ヾ
+    case 0xFF01:
+    case 0xFF09:
+    case 0xFF0C:
+    case 0xFF0E:
+    case 0xFF1A:
+    case 0xFF1B:
+    case 0xFF1F:  // ！），．：；？
+    case 0xFF3D:
+    case 0xFF5D:
+    case 0xFF60:
+    case 0xFF61:
+    case 0xFF63:
+    case 0xFF64:  // ］｝｠｡｣､
+    case 0x2019:
+    case 0x201D:
+    case 0x2026:
+    case 0x2025:
+    case 0x00BB:
+    case 0x203A:  // ’ ” … ‥ » ›
+    case '!':
+    case ')':
+    case ',':
+    case '.':
+    case ':':
+    case ';':
+    case '?':
+    case ']':
+    case '}':
+    case '%':
       return true;
     default:
       return false;
@@ -39,11 +100,27 @@ inline bool NeverStartsALine(uint32_t cp) {
 /// A mark that must stay at the start of the line after it.
 inline bool NeverEndsALine(uint32_t cp) {
   switch (cp) {
-    case 0x3008: case 0x300A: case 0x300C: case 0x300E: case 0x3010: case 0x3014: case 0x3016:  // 〈《「『【〔〖
-    case 0x3018: case 0x301D:                                                                  // 〘〝
-    case 0xFF08: case 0xFF3B: case 0xFF5B: case 0xFF5F: case 0xFF62:                           // （［｛｟｢
-    case 0x2018: case 0x201C: case 0x00AB: case 0x2039:                                        // ‘ “ « ‹
-    case '(': case '[': case '{':
+    case 0x3008:
+    case 0x300A:
+    case 0x300C:
+    case 0x300E:
+    case 0x3010:
+    case 0x3014:
+    case 0x3016:  // 〈《「『【〔〖
+    case 0x3018:
+    case 0x301D:  // 〘〝
+    case 0xFF08:
+    case 0xFF3B:
+    case 0xFF5B:
+    case 0xFF5F:
+    case 0xFF62:  // （［｛｟｢
+    case 0x2018:
+    case 0x201C:
+    case 0x00AB:
+    case 0x2039:  // ‘ “ « ‹
+    case '(':
+    case '[':
+    case '{':
       return true;
     default:
       return false;
