@@ -138,7 +138,8 @@ class ScreenCheck {
       if (c.kind != engine::GuiCommand::Kind::Label) continue;
       const std::string text(engine::Gui::TextOf(c));
       if (!text.empty())
-        Check(screen, "(drawn label)", text, c.rect, c.fontSize, engine::FloorFontSize(c.fontSize), c.alignment);
+        Check(screen, "(drawn label)", text, c.rect, c.fontSize, engine::FloorFontSize(c.fontSize),
+              c.alignment);
     }
   }
 
@@ -149,17 +150,18 @@ class ScreenCheck {
     quads_.clear();
     const TextFit fit = atlas_->Layout(text, size, box, alignment, quads_, floor);
     const engine::Rect& b = fit.bounds;
-    const bool outside = b.width > 0 && (b.x < box.x - 1 || b.y < box.y - 1 || b.x + b.width > box.x + box.width + 1 ||
-                                         b.y + b.height > box.y + box.height + 1);
+    const bool outside =
+        b.width > 0 && (b.x < box.x - 1 || b.y < box.y - 1 || b.x + b.width > box.x + box.width + 1 ||
+                        b.y + b.height > box.y + box.height + 1);
     const bool belowFloor = fit.fontSize < floor - 0.01f;
     if (!outside && !belowFloor) return;
     if (!reported_.insert(object + "\n" + text).second) return;
-    ADD_FAILURE() << "screen " << screen << ", language " << language_ << ", key " << keys_.KeyOf(text) << " ("
-                  << object << ", \"" << text << "\"): "
-                  << (outside ? "leaves its box" : "fits its box only below its floor") << ": drawn at "
-                  << fit.fontSize << " px in " << fit.lines << " line(s), floor " << floor << " px, set " << size
-                  << " px; box " << box.width << " x " << box.height << " px, drawn " << b.width << " x "
-                  << b.height << " px";
+    ADD_FAILURE() << "screen " << screen << ", language " << language_ << ", key " << keys_.KeyOf(text)
+                  << " (" << object << ", \"" << text
+                  << "\"): " << (outside ? "leaves its box" : "fits its box only below its floor")
+                  << ": drawn at " << fit.fontSize << " px in " << fit.lines << " line(s), floor " << floor
+                  << " px, set " << size << " px; box " << box.width << " x " << box.height << " px, drawn "
+                  << b.width << " x " << b.height << " px";
   }
 
   std::string language_;
@@ -182,9 +184,8 @@ class Tour {
     contrail::app::CommandLine cl;
     cl.dataDir = dataDir;
     cl.seed = 3;
-    session_ = std::make_unique<contrail::test::FreshSession>(cl, [&](engine::Runtime& rt) {
-      ApplyScreenSize(rt, check_.Viewport());
-    });
+    session_ = std::make_unique<contrail::test::FreshSession>(
+        cl, [&](engine::Runtime& rt) { ApplyScreenSize(rt, check_.Viewport()); });
     UseLanguage(session_->Runtime(), language);
     ApplyScreenSize(session_->Runtime(), check_.Viewport());
   }
