@@ -3,6 +3,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -19,20 +20,21 @@ constexpr const char* kFacesFolder = "/fonts/";
 }  // namespace
 
 void WebFonts::Fetch(const std::string& file) {
-  fetching_[file] = true;
+  faces_.push_back({file, {}});
   // The file name is the build's own ("ja.otf"), never the player's.
   EM_ASM(
       {
         const name = UTF8ToString($0);
-        const done = () => { Module.contrailFacesArrived = (Module.contrailFacesArrived | 0) + 1; };
+        const done = () = > { Module.contrailFacesArrived = (Module.contrailFacesArrived | 0) + 1; };
         fetch('fonts/' + name)
-            .then((r) => (r.ok ? r.arrayBuffer() : Promise.reject(new Error('HTTP ' + r.status))))
-            .then((bytes) => {
-              FS.mkdirTree('/fonts');
-              FS.writeFile('/fonts/' + name, new Uint8Array(bytes));
-              done();
-            })
-            .catch((e) => {
+            .then((r) = > (r.ok ? r.arrayBuffer() : Promise.reject(new Error('HTTP ' + r.status))))
+            .then((bytes) = >
+                            {
+                              FS.mkdirTree('/fonts');
+                              FS.writeFile('/fonts/' + name, new Uint8Array(bytes));
+                              done();
+                            })
+            .catch((e) = > {
               console.warn('contrail: the glyphs of ' + name + ' could not be fetched: ' + e);
               done();
             });
@@ -41,22 +43,18 @@ void WebFonts::Fetch(const std::string& file) {
 }
 
 void WebFonts::Collect() {
-  for (auto it = fetching_.begin(); it != fetching_.end();) {
-    std::ifstream in(kFacesFolder + it->first, std::ios::binary);
-    if (in) {
-      loaded_[it->first].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-      it = fetching_.erase(it);
-    } else {
-      ++it;  // still on its way (or failed: fetched again at the next choice of its language)
-    }
+  for (Face& face : faces_) {
+    if (!face.data.empty()) continue;
+    std::ifstream in(kFacesFolder + face.file, std::ios::binary);
+    if (in) face.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
+  // What is not in after a fetch ended failed (or is still on its way, and
+  // is asked for once more): fetched again when its language is next shown.
+  std::erase_if(faces_, [](const Face& f) { return f.data.empty(); });
 }
 
 std::vector<render::FontSource> WebFonts::For(std::string_view language) {
-  if (language != shown_) {
-    shown_ = language;
-    fetching_.clear();
-  }
+  shown_ = language;
   std::vector<render::FontSource> fonts;
   waiting_ = false;
   for (const contrail::content::FontFace& f : contrail::content::FacesFor(language)) {
@@ -64,13 +62,14 @@ std::vector<render::FontSource> WebFonts::For(std::string_view language) {
       fonts.push_back({f.data, f.characters});
       continue;
     }
-    const auto got = loaded_.find(f.file);
-    if (got != loaded_.end()) {
-      fonts.push_back({got->second, f.characters});
+    const auto face =
+        std::find_if(faces_.begin(), faces_.end(), [&](const Face& k) { return k.file == f.file; });
+    if (face != faces_.end() && !face->data.empty()) {
+      fonts.push_back({face->data, f.characters});
       continue;
     }
     waiting_ = true;
-    if (!fetching_.count(f.file)) Fetch(std::string(f.file));
+    if (face == faces_.end()) Fetch(std::string(f.file));
   }
   given_.clear();
   for (const render::FontSource& f : fonts) given_.push_back(f.data.data());

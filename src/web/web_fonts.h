@@ -7,7 +7,6 @@
 /// is in, the page draws with what it has: Latin text as always, and '?' for
 /// what only the missing face draws.
 
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,11 +31,15 @@ class WebFonts {
   void Collect();
 
   std::string shown_;
-  bool waiting_ = false;  // some face of the shown language is not in yet
-  int arrivals_ = 0;      // the page's count of fetches ended
+  bool waiting_ = false;            // some face of the shown language is not in yet
+  int arrivals_ = 0;                // the page's count of fetches ended
   std::vector<const void*> given_;  // the faces the renderer has, by their data
-  std::map<std::string, std::vector<uint8_t>, std::less<>> loaded_;  // by file name
-  std::map<std::string, bool, std::less<>> fetching_;               // by file name
+  struct Face {
+    std::string file;
+    std::vector<uint8_t> data;  // empty while it is on its way
+  };
+  /// Every face asked for: at most one per language the player has chosen.
+  std::vector<Face> faces_;
 };
 
 }  // namespace web
