@@ -35,6 +35,7 @@ GlRenderer::GlRenderer(const uint8_t* fontData, size_t fontSize) : GlRenderer(st
 
 GlRenderer::GlRenderer(std::span<const FontSource> fonts) {
   if (!fonts.empty()) font_ = std::make_unique<FontAtlas>(fonts);
+  for (const FontSource& f : fonts) fontFaces_.push_back(f.data.data());
   meshProgram_ = std::make_unique<Program>(shaders::kMeshVs, shaders::kMeshFs);
   particleProgram_ = std::make_unique<Program>(shaders::kParticleVs, shaders::kParticleFs);
   softProgram_ = std::make_unique<Program>(shaders::kSoftVs, shaders::kSoftFs);
@@ -118,10 +119,17 @@ void GlRenderer::UploadFont() {
 }
 
 void GlRenderer::SetFonts(std::span<const FontSource> fonts) {
+  // Languages of one script draw with the same faces: nothing to bake again.
+  if (fonts.size() == fontFaces_.size() &&
+      std::equal(fonts.begin(), fonts.end(), fontFaces_.begin(),
+                 [](const FontSource& f, const uint8_t* data) { return f.data.data() == data; }))
+    return;
   // Made before the old one goes, so that a bad font leaves the old in use.
   auto next = std::make_unique<FontAtlas>(fonts);
   font_ = std::move(next);
   UploadFont();
+  fontFaces_.clear();
+  for (const FontSource& f : fonts) fontFaces_.push_back(f.data.data());
 }
 
 GlRenderer::~GlRenderer() {

@@ -98,8 +98,9 @@ class GlRenderer {
   void RenderDrawn(engine::Scene& scene, const GameViewport& viewport);
 
   /// Bakes the interface's fonts anew (another language's characters),
-  /// drawn from the next frame on. Throws std::runtime_error when a font is
-  /// bad, keeping the fonts it had.
+  /// drawn from the next frame on; the same fonts (the same bytes) as it has
+  /// are left as they are. Throws std::runtime_error when a font is bad,
+  /// keeping the fonts it had.
   void SetFonts(std::span<const FontSource> fonts);
 
   /// Whether a real press may begin on `object`: not on a popup that is not
@@ -196,6 +197,7 @@ class GlRenderer {
   bool sceneMultisampled_ = false;
   bool sceneFailed_ = false;
   std::unique_ptr<FontAtlas> font_;
+  std::vector<const uint8_t*> fontFaces_;  // the data of the fonts font_ was baked from
   unsigned fontTexture_ = 0;
   unsigned whiteTexture_ = 0;
   unsigned emptyVao_ = 0;

@@ -21,25 +21,25 @@ constexpr const char* kFacesFolder = "/fonts/";
 
 void WebFonts::Fetch(const std::string& file) {
   faces_.push_back({file, {}});
-  // The file name is the build's own ("ja.otf"), never the player's.
-  EM_ASM(
-      {
-        const name = UTF8ToString($0);
-        const done = () = > { Module.contrailFacesArrived = (Module.contrailFacesArrived | 0) + 1; };
-        fetch('fonts/' + name)
-            .then((r) = > (r.ok ? r.arrayBuffer() : Promise.reject(new Error('HTTP ' + r.status))))
-            .then((bytes) = >
-                            {
-                              FS.mkdirTree('/fonts');
-                              FS.writeFile('/fonts/' + name, new Uint8Array(bytes));
-                              done();
-                            })
-            .catch((e) = > {
-              console.warn('contrail: the glyphs of ' + name + ' could not be fetched: ' + e);
-              done();
-            });
-      },
-      file.c_str());
+  // The file name is the build's own ("ja.otf"), never the player's. The
+  // page's JavaScript, which clang-format would take for C++ (it splits `=>`):
+  // clang-format off
+  EM_ASM({
+    const name = UTF8ToString($0);
+    const done = () => { Module.contrailFacesArrived = (Module.contrailFacesArrived | 0) + 1; };
+    fetch('fonts/' + name)
+      .then((r) => (r.ok ? r.arrayBuffer() : Promise.reject(new Error('HTTP ' + r.status))))
+      .then((bytes) => {
+        FS.mkdirTree('/fonts');
+        FS.writeFile('/fonts/' + name, new Uint8Array(bytes));
+        done();
+      })
+      .catch((e) => {
+        console.warn('contrail: the glyphs of ' + name + ' could not be fetched: ' + e);
+        done();
+      });
+  }, file.c_str());
+  // clang-format on
 }
 
 void WebFonts::Collect() {
@@ -71,8 +71,6 @@ std::vector<render::FontSource> WebFonts::For(std::string_view language) {
     waiting_ = true;
     if (face == faces_.end()) Fetch(std::string(f.file));
   }
-  given_.clear();
-  for (const render::FontSource& f : fonts) given_.push_back(f.data.data());
   return fonts;
 }
 
@@ -84,14 +82,11 @@ void WebFonts::Update(std::string_view language, render::GlRenderer& renderer) {
     arrivals_ = arrivals;
     Collect();
   }
-  const std::vector<const void*> before = given_;
-  const std::vector<render::FontSource> fonts = For(language);
-  if (given_ == before) return;  // the same faces (a face still on its way)
+  // The same faces as before (a face still on its way) bake nothing.
   try {
-    renderer.SetFonts(fonts);
+    renderer.SetFonts(For(language));
   } catch (const std::exception& e) {
     std::cerr << "contrail: the glyphs of " << language << " cannot be drawn: " << e.what() << "\n";
-    given_ = before;
   }
 }
 

@@ -31,9 +31,8 @@ class WebFonts {
   void Collect();
 
   std::string shown_;
-  bool waiting_ = false;            // some face of the shown language is not in yet
-  int arrivals_ = 0;                // the page's count of fetches ended
-  std::vector<const void*> given_;  // the faces the renderer has, by their data
+  bool waiting_ = false;  // some face of the shown language is not in yet
+  int arrivals_ = 0;      // the page's count of fetches ended
   struct Face {
     std::string file;
     std::vector<uint8_t> data;  // empty while it is on its way
