@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "engine/text.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/detail/utf8.h"
@@ -25,6 +26,11 @@ void RelabelScene(const Scene& scene) {
     for (Text* label : labels)
       if (!label->key.empty()) label->text.assign(strings.Get(label->key));
   }
+}
+
+float FloorFontSize(float fontSize) {
+  constexpr float kLegible = 32.0f;
+  return std::max(fontSize * 0.7f, std::min(fontSize, kLegible));
 }
 
 uint32_t NextCodepoint(std::string_view text, size_t& i) {
