@@ -22,6 +22,7 @@
 #include "services/play_games.h"
 #include "ui/comfort_settings.h"
 #include "ui/controls_screen.h"
+#include "ui/language_chooser.h"
 #include "ui/licences_screen.h"
 #include "ui/menu_navigator.h"
 #include "ui/pause_controller.h"
@@ -134,7 +135,7 @@ void BuildLicences(BuildContext& ctx, UiBuilder& w, engine::SceneObject& canvas,
   auto& licences = canvas.AddComponent<LicencesScreen>();
   licences.popupController = ctx.out.popupController;
   w.TextButton(settings, "LicencesButton", "settings.licences", ButtonLook::Quiet, Vec2(0.5f, 1.0f),
-               Vec2(0.0f, -1390.0f), Vec2(700.0f, 130.0f), On<&LicencesScreen::Open>(&licences));
+               Vec2(0.0f, -1370.0f), Vec2(700.0f, 120.0f), On<&LicencesScreen::Open>(&licences));
 
   engine::SceneObject* screen = nullptr;
   engine::SceneObject& panel =
@@ -194,9 +195,9 @@ void BuildSettings(BuildContext& ctx, UiBuilder& w, engine::SceneObject& canvas,
   settings.soundsFill =
       &VolumeBar(w, *window, "SoundsVolume", soundsY, On<&ComfortSettings::SoundsVolumeDown>(&settings),
                  On<&ComfortSettings::SoundsVolumeUp>(&settings), settings.soundsValue);
-  engine::Button& shake = w.TextButton(*window, "ScreenShakeButton", "", ButtonLook::Quiet, Vec2(0.5f, 1.0f),
-                                       Vec2(0.0f, -1070.0f), Vec2(700.0f, 130.0f),
-                                       On<&ComfortSettings::ScreenShakeToggled>(&settings));
+  engine::Button& shake = w.TextButton(
+      *window, "ScreenShakeButton", "settings.screen_shake.on", ButtonLook::Quiet, Vec2(0.5f, 1.0f),
+      Vec2(0.0f, -1070.0f), Vec2(700.0f, 130.0f), On<&ComfortSettings::ScreenShakeToggled>(&settings));
   settings.shakeLabel = shake.Object().GetComponentInChildren<engine::Text>();
   if (!desktop) return;
 
@@ -205,7 +206,17 @@ void BuildSettings(BuildContext& ctx, UiBuilder& w, engine::SceneObject& canvas,
   controls.popupController = ctx.out.popupController;
   controls.navigator = &nav;
   w.TextButton(*window, "ControlsButton", "settings.controls", ButtonLook::Quiet, Vec2(0.5f, 1.0f),
-               Vec2(0.0f, -1230.0f), Vec2(700.0f, 130.0f), On<&ControlsScreen::Open>(&controls));
+               Vec2(0.0f, -1220.0f), Vec2(700.0f, 120.0f), On<&ControlsScreen::Open>(&controls));
+  // The language, named in itself: a tap moves to the next one.
+  auto& chooser = window->AddComponent<LanguageChooser>();
+  chooser.settings = &settings;
+  engine::Button& language =
+      w.TextButton(*window, "LanguageButton", "settings.language_choice", ButtonLook::Quiet, Vec2(0.5f, 1.0f),
+                   Vec2(0.0f, -1520.0f), Vec2(700.0f, 120.0f), On<&LanguageChooser::Next>(&chooser));
+  chooser.label = language.Object().GetComponentInChildren<engine::Text>();
+  // The chooser writes it, with the language's name in it.
+  chooser.label->key.clear();
+  chooser.Show();
 
   engine::SceneObject* screen = nullptr;
   engine::SceneObject& controlsPanel =

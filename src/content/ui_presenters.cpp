@@ -130,11 +130,13 @@ void MenuBest::OnFrame() {
     if (services)
       for (const auto& entry : services->TopScores(1)) best_ = std::max<int64_t>(best_, entry.score);
   }
-  if (best_ == written_) return;
+  const engine::Strings& strings = engine::Runtime::Get().GetStrings();
+  // Written again when the language changes, too.
+  if (best_ == written_ && strings.Generation() == writtenIn_) return;
   written_ = best_;
+  writtenIn_ = strings.Generation();
   if (label) {
-    engine::Runtime::Get().GetStrings().Format(label->text, "game_over.best",
-                                               {{"time", sdk::SecondsText(best_)}});
+    strings.Format(label->text, "game_over.best", {{"time", sdk::SecondsText(best_)}});
     label->Object().SetActive(best_ > 0);
   }
   if (shown) shown->SetActive(best_ > 0);

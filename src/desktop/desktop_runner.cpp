@@ -36,14 +36,17 @@
 #include "desktop/watch_launch.h"
 #include "engine/application.h"
 #include "engine/audio_source.h"
+#include "engine/language.h"
 #include "engine/preferences.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
 #include "engine/scene_object.h"
+#include "engine/strings.h"
 #include "game/game_mode.h"
 #include "missiles/spawn_enemy_controller.h"
 #include "render/gl_renderer.h"
 #include "sdk/simulated_ad_network.h"
+#include "ui/language_chooser.h"
 #include "ui/ui_controller.h"
 #include "world/sound_manager.h"
 
@@ -440,6 +443,17 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
   });
   engine::Runtime& rt = session.Runtime();
   contrail::content::GameScene& scene = session.Scene();
+  // A game with a screen speaks the player's language; a headless one, English.
+  contrail::SpeakStartLanguage(
+      rt, engine::LocaleLanguage(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG")));
+  // The interface's faces follow the language (a test's own font stays).
+  uint32_t fontsSpeak = 0;
+  auto followLanguage = [&] {
+    if (options.fontData || fontsSpeak == rt.GetStrings().Generation()) return;
+    fontsSpeak = rt.GetStrings().Generation();
+    renderer->SetFonts(BundledFonts(rt.GetStrings().Language()));
+  };
+  followLanguage();
   if (watching) {
     std::string error;
     input->SetBindings(&rt.GetInput().Bindings());
@@ -460,7 +474,7 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
         // The browser build's page opens the link; the game's own site serves it.
         const std::string link = ShareBase(scene) + "#replay=" + Base64Url(replayBytes);
         const bool copied = sdl::SetClipboardText(link.c_str()) == 0;
-        watch.Note(copied ? "LINK COPIED" : "THE LINK COULD NOT BE COPIED");
+        watch.Note(copied ? "watch.link_copied" : "watch.link_not_copied");
         std::cout << link << std::endl;
       }
       frontEnd.WaitForNextFrame();
@@ -492,12 +506,12 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
 
   WindowFrontEnd frontEnd(session, *window, *renderer, *input, *audio, *app, /*scripted=*/script != nullptr);
   while (RunFrame(session, frontEnd, script.get())) {
+    followLanguage();
     // The player hears of a full disk once, when it first fills; what cannot
     // be saved is kept and tried again meanwhile.
     if (rt.GetDiskWriter().TakeDiskFullNotice())
       contrail::GameEventsSystem<contrail::GameModeEvent, std::string>::Instance().Raise(
-          contrail::GameModeEvent::ShowToast,
-          "The disk is full: your progress will be saved once there is room");
+          contrail::GameModeEvent::ShowToast, std::string(rt.GetStrings().Get("toast.disk_full")));
     if (rt.GetApplication().TakeWatchRequest()) {
       ReplayRecorder* recorder = session.Recorder();
       std::vector<uint8_t> given = rt.GetApplication().TakeWatchReplay();
@@ -510,7 +524,7 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
       if (!watched) {
         std::cerr << "contrail: " << (recorder ? watchError : "this game keeps no replays") << "\n";
         contrail::GameEventsSystem<contrail::GameModeEvent, std::string>::Instance().Raise(
-            contrail::GameModeEvent::ShowToast, "This game cannot be watched");
+            contrail::GameModeEvent::ShowToast, std::string(rt.GetStrings().Get("toast.cannot_watch")));
       }
     }
     frontEnd.WaitForNextFrame();
