@@ -13,6 +13,7 @@
 #include "engine/application.h"
 #include "engine/button.h"
 #include "engine/scene_object.h"
+#include "engine/strings.h"
 #include "engine/text.h"
 #include "sdk/local_game_services.h"
 #include "sdk/overlay.h"
@@ -26,7 +27,7 @@ using engine::Vec2;
 namespace {
 
 constexpr const char* kTabNames[] = {"BoardTodayTab", "BoardWeekTab", "BoardAllTab", "BoardMyRunsTab"};
-constexpr const char* kTabTexts[] = {"Today", "This week", "All time", "My runs"};
+constexpr const char* kTabTexts[] = {"board.today", "board.week", "board.all_time", "board.my_runs"};
 constexpr float kRowHeight = 96.0f;
 constexpr float kAroundHeight = 84.0f;
 
@@ -68,7 +69,7 @@ OnlineScreens::Row OnlineScreens::MakeRow(content::UiBuilder& b, engine::SceneOb
   row.time =
       &b.Label(*row.object, "Time", "", Vec2(1.0f, 0.5f), Vec2(-290.0f, 0.0f), Vec2(200.0f, height), 42.0f);
   const int index = static_cast<int>(rows_.size());
-  row.watch = &b.TextButton(*row.object, name + "Watch", "Watch", content::ButtonLook::Quiet,
+  row.watch = &b.TextButton(*row.object, name + "Watch", "game_over.watch", content::ButtonLook::Quiet,
                             Vec2(1.0f, 0.5f), Vec2(-100.0f, 0.0f), Vec2(180.0f, height - 20.0f),
                             engine::Delegate<>::FromCallable([this, index] { Watch(index); }));
   row.object->SetActive(false);
@@ -78,7 +79,7 @@ OnlineScreens::Row OnlineScreens::MakeRow(content::UiBuilder& b, engine::SceneOb
 void OnlineScreens::BuildBoard(content::UiBuilder& b, engine::SceneObject& canvas) {
   engine::SceneObject* window = nullptr;
   engine::SceneObject& panel =
-      b.Popup(canvas, "WorldBoardPopup", "Best players", Vec2(1000.0f, 1800.0f), window);
+      b.Popup(canvas, "WorldBoardPopup", "services.best_players", Vec2(1000.0f, 1800.0f), window);
   for (int i = 0; i < 4; ++i) {
     engine::Button& tab =
         b.TextButton(*window, kTabNames[i], kTabTexts[i], content::ButtonLook::Quiet, style::kTop,
@@ -93,12 +94,12 @@ void OnlineScreens::BuildBoard(content::UiBuilder& b, engine::SceneObject& canva
     rows_.push_back(MakeRow(b, *window, "BoardRow" + std::to_string(i),
                             -370.0f - kRowHeight * static_cast<float>(i), kRowHeight));
   const float pageY = -370.0f - kRowHeight * kBoardRows - 20.0f;
-  previous_ = &b.TextButton(*window, "BoardPreviousButton", "Previous", content::ButtonLook::Quiet,
+  previous_ = &b.TextButton(*window, "BoardPreviousButton", "licences.previous", content::ButtonLook::Quiet,
                             style::kTop, Vec2(-300.0f, pageY), Vec2(260.0f, 100.0f),
                             engine::Delegate<>::FromCallable([this] { PreviousPage(); }));
   pageLabel_ = &b.Label(*window, "BoardPage", "", style::kTop, Vec2(0.0f, pageY), Vec2(300.0f, 100.0f), 38.0f,
                         style::kInkSoft);
-  next_ = &b.TextButton(*window, "BoardNextButton", "Next", content::ButtonLook::Quiet, style::kTop,
+  next_ = &b.TextButton(*window, "BoardNextButton", "licences.next", content::ButtonLook::Quiet, style::kTop,
                         Vec2(300.0f, pageY), Vec2(260.0f, 100.0f),
                         engine::Delegate<>::FromCallable([this] { NextPage(); }));
   aroundCaption_ = &b.Label(*window, "BoardYourPlace", "", style::kTop, Vec2(0.0f, pageY - 100.0f),
@@ -176,12 +177,14 @@ void OnlineScreens::DrawBoard() {
   const BoardView& board = online_.Board();
   using State = BoardView::State;
   const bool shown = board.state == State::Shown;
-  Put(boardStatus_, board.state == State::Loading  ? std::string("Loading\u2026")
-                    : board.state == State::Failed ? std::string("Offline: your runs will be posted later")
+  const engine::Strings& strings = runtime_.GetStrings();
+  std::string players;
+  if (shown && board.total > 0) strings.FormatCount(players, "board.players", board.total);
+  Put(boardStatus_, board.state == State::Loading  ? engine::TextOf("board.loading")
+                    : board.state == State::Failed ? engine::TextOf("online.offline")
                     : !shown                       ? std::string()
-                    : board.total == 0
-                        ? std::string("No times on this board yet: be the first!")
-                        : std::to_string(board.total) + (board.total == 1 ? " player" : " players"));
+                    : board.total == 0             ? engine::TextOf("board.empty")
+                                                   : players);
   for (int i = 0; i < kBoardRows; ++i) {
     const size_t at = static_cast<size_t>(i);
     ShowRow(rows_[at], shown && at < board.entries.size() ? &board.entries[at] : nullptr);
@@ -192,9 +195,10 @@ void OnlineScreens::DrawBoard() {
                       : std::string());
   previous_->Object().SetActive(shown && board.offset > 0);
   next_->Object().SetActive(shown && board.offset + kBoardPageSize < board.total);
-  Put(aroundCaption_, !shown           ? std::string()
-                      : board.rank > 0 ? "Your place: " + WorldRankText(board.rank, board.percentile)
-                                       : std::string("Your place: no verified run in this period yet"));
+  std::string place;
+  if (shown && board.rank > 0)
+    strings.Format(place, "board.your_place", {{"rank", WorldRankText(board.rank, board.percentile)}});
+  Put(aroundCaption_, !shown ? std::string() : board.rank > 0 ? place : engine::TextOf("board.no_place"));
   for (int i = 0; i < kAroundRows; ++i) {
     const size_t at = static_cast<size_t>(i);
     ShowRow(rows_[kBoardRows + at], shown && at < board.around.size() ? &board.around[at] : nullptr);
@@ -207,8 +211,8 @@ void OnlineScreens::DrawLocalRuns() {
   if (scene_.gameServices) scores = scene_.gameServices->TopScores(kBoardRows);
   std::vector<std::pair<long long, std::string>> replays =
       BestReplays(runtime_.GetApplication().PersistentDataPath());
-  Put(boardStatus_,
-      scores.empty() ? std::string("No times on this device yet") : std::string("On this device"));
+  const engine::Strings& strings = runtime_.GetStrings();
+  Put(boardStatus_, engine::TextOf(scores.empty() ? "board.device_empty" : "board.device"));
   for (int i = 0; i < kBoardRows; ++i) {
     Row& row = rows_[static_cast<size_t>(i)];
     const bool shown = static_cast<size_t>(i) < scores.size();
@@ -234,15 +238,21 @@ void OnlineScreens::DrawLocalRuns() {
   next_->Object().SetActive(false);
   // How the runs of this device stand online, in words.
   std::vector<std::string> lines;
-  if (online_.LastGameLocal()) lines.emplace_back("Last game: played offline: not posted");
-  if (!online_.WorldRank().empty()) lines.push_back("Last run: " + online_.WorldRank());
-  if (online_.RunsQueued() > 0)
-    lines.push_back(std::to_string(online_.RunsQueued()) +
-                    (online_.RunsQueued() == 1 ? " run waiting to be posted" : " runs waiting to be posted"));
-  if (const size_t refused = online_.RunsRefused(); refused > 0)
-    lines.push_back(std::to_string(refused) +
-                    (refused == 1 ? " run refused by the server" : " runs refused by the server"));
-  Put(aroundCaption_, lines.empty() ? std::string() : std::string("Online"));
+  std::string line;
+  if (online_.LastGameLocal()) lines.push_back(engine::TextOf("board.last_game_offline"));
+  if (!online_.WorldRank().empty()) {
+    strings.Format(line, "board.last_run", {{"rank", online_.WorldRank()}});
+    lines.push_back(line);
+  }
+  if (online_.RunsQueued() > 0) {
+    strings.FormatCount(line, "board.runs_waiting", static_cast<int64_t>(online_.RunsQueued()));
+    lines.push_back(line);
+  }
+  if (const size_t refused = online_.RunsRefused(); refused > 0) {
+    strings.FormatCount(line, "board.runs_refused", static_cast<int64_t>(refused));
+    lines.push_back(line);
+  }
+  Put(aroundCaption_, lines.empty() ? std::string() : engine::TextOf("board.online"));
   for (int i = 0; i < kAroundRows; ++i) {
     Row& row = rows_[static_cast<size_t>(kBoardRows + i)];
     const bool shown = static_cast<size_t>(i) < lines.size();

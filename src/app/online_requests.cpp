@@ -13,18 +13,21 @@
 #include "core/game_mode_event.h"
 #include "engine/application.h"
 #include "engine/log.h"
+#include "engine/runtime.h"
+#include "engine/strings.h"
 #include "game/game_mode.h"
 
 namespace contrail::app {
 
 namespace {
 
-constexpr const char* kNameRuleText = "Use 3 to 16 letters, digits, spaces, - or _";
-constexpr const char* kNameSpaceText = "No space at the start, at the end or twice in a row";
-constexpr const char* kNameTakenText = "That name is taken: try another";
-constexpr const char* kNoServerText = "The server cannot be reached just now: try again later";
-constexpr const char* kNotErasedText = "The server cannot be reached: nothing was deleted yet";
-constexpr const char* kCannotWatchText = "This run cannot be watched";
+// What the player reads: keys of the string tables.
+constexpr const char* kNameRuleText = "online.name_rule";
+constexpr const char* kNameSpaceText = "online.name_spaces";
+constexpr const char* kNameTakenText = "online.name_taken";
+constexpr const char* kNoServerText = "online.no_server";
+constexpr const char* kNotErasedText = "online.not_erased";
+constexpr const char* kCannotWatchText = "online.cannot_watch";
 /// The longest name a board line shows.
 constexpr size_t kShownNameBytes = 64;
 
@@ -86,7 +89,7 @@ std::string NameProblem(const std::string& name) {
 }
 
 void OnlineService::ChooseName(const std::string& name) {
-  name_.problem = NameProblem(name);
+  name_.problem = engine::TextOf(NameProblem(name));
   Changed();
   if (!name_.problem.empty() || !Enabled()) return;
   std::erase_if(asks_, [](const Ask& a) { return a.call == Call::Name; });
@@ -181,9 +184,9 @@ bool OnlineService::HandleAsk(Call call, const OnlineAnswer& answer, const nlohm
           engine::LogError("Online: the player could not be kept: " + error);
         return true;
       }
-      name_.problem = code == "name_taken" ? kNameTakenText
-                      : code == "bad_name" ? kNameRuleText
-                                           : kNoServerText;
+      name_.problem = engine::TextOf(code == "name_taken" ? kNameTakenText
+                                     : code == "bad_name" ? kNameRuleText
+                                                          : kNoServerText);
       return answer.status != 401;
     case Call::Erase:
       erasing_ = false;
@@ -191,7 +194,7 @@ bool OnlineService::HandleAsk(Call call, const OnlineAnswer& answer, const nlohm
         Erased();
         return true;
       }
-      erasureProblem_ = kNotErasedText;
+      erasureProblem_ = engine::TextOf(kNotErasedText);
       return true;
     case Call::Board:
       if (answer.status == 200 && object && body.contains("total") && body["total"].is_number_integer()) {
@@ -223,7 +226,7 @@ bool OnlineService::HandleAsk(Call call, const OnlineAnswer& answer, const nlohm
         engine::LogError("Online: a run's replay could not be watched" +
                          (error.empty() ? std::string() : ": " + error));
         GameEventsSystem<GameModeEvent, std::string>::Instance().Raise(GameModeEvent::ShowToast,
-                                                                       kCannotWatchText);
+                                                                       engine::TextOf(kCannotWatchText));
       }
       return true;
     }
@@ -236,7 +239,7 @@ void OnlineService::Erased() {
   std::string error;
   if (!ForgetServer(folder_, server_, error)) {
     engine::LogError("Online: " + error);
-    erasureProblem_ = "Not everything could be deleted here: " + error;
+    engine::Runtime::Get().GetStrings().Format(erasureProblem_, "online.erased_partly", {{"why", error}});
   }
   outbox_.Reload();
   player_ = OnlinePlayer{};

@@ -10,6 +10,7 @@
 #include "engine/rect_transform.h"
 #include "engine/scene.h"
 #include "engine/scene_object.h"
+#include "engine/strings.h"
 #include "engine/text.h"
 #include "game/game_mode.h"
 #include "sdk/local_game_services.h"
@@ -22,18 +23,13 @@ namespace contrail::app {
 namespace style = content::style;
 using engine::Vec2;
 
-const char* const kOnlineConsentText =
-    "With online scores on, Contrail sends the world leaderboard a random player ID, the name you "
-    "choose and the replays of the games you play online. No device ID and no advertising ID is sent.";
+const char* const kOnlineConsentText = "online.consent";
 
 namespace {
 
-constexpr const char* kPolicyText =
-    "Contrail keeps your settings, coins and scores on this device. Only if you turn on online scores "
-    "does it send a random player ID, your chosen name and your online games' replays. Read the privacy "
-    "policy and the terms, then accept them to play.";
+constexpr const char* kPolicyText = "policy.text_online";
 constexpr const char* kAskedKey = "OnlineAsked";
-constexpr const char* kOfflineGameText = "Played offline: not posted";
+constexpr const char* kOfflineGameText = "online.played_offline";
 
 template <auto Method>
 engine::Delegate<> On(OnlineScreens* s) {
@@ -68,7 +64,7 @@ OnlineScreens::OnlineScreens(engine::Runtime& runtime, content::GameScene& scene
   if (engine::SceneObject* policy = FindPopup(scene_, PopupTitle::Policy))
     if (engine::SceneObject* text =
             policy->FindChild("Window") ? policy->FindChild("Window")->FindChild("Text") : nullptr)
-      if (auto* label = text->GetComponent<engine::Text>()) label->text = kPolicyText;
+      if (auto* label = text->GetComponent<engine::Text>()) engine::SetTextKey(*label, kPolicyText);
   if (scene_.gameMode) scene_.gameMode->onGameEnded.Add(On<&OnlineScreens::OnGameEnded>(this));
   if (scene_.gameServices)
     scene_.gameServices->onScreenShown.Add(
@@ -104,43 +100,42 @@ void OnlineScreens::BuildSettings(content::UiBuilder& b, engine::SceneObject& ca
   engine::SceneObject* settings = FindPopup(scene_, PopupTitle::Settings);
   if (engine::SceneObject* window = settings->FindChild("Window")) {
     window->GetComponent<engine::RectTransform>()->sizeDelta.y += 170.0f;
-    b.TextButton(*window, "OnlineSettingsButton", "Online scores", content::ButtonLook::Quiet, style::kBottom,
+    b.TextButton(*window, "OnlineSettingsButton", "online.title", content::ButtonLook::Quiet, style::kBottom,
                  Vec2(0.0f, 50.0f), Vec2(700.0f, 130.0f), On<&OnlineScreens::OpenSettings>(this));
   }
 
   engine::SceneObject* window = nullptr;
-  engine::SceneObject& panel = b.Popup(canvas, "OnlinePopup", "Online scores", Vec2(940.0f, 1500.0f), window);
-  engine::Button& toggle = b.TextButton(*window, "OnlineScoresButton", "Online scores: Off",
+  engine::SceneObject& panel = b.Popup(canvas, "OnlinePopup", "online.title", Vec2(940.0f, 1500.0f), window);
+  engine::Button& toggle = b.TextButton(*window, "OnlineScoresButton", "online.switch_off",
                                         content::ButtonLook::Secondary, style::kTop, Vec2(0.0f, -260.0f),
                                         Vec2(760.0f, 150.0f), On<&OnlineScreens::SwitchToggled>(this));
   switchLabel_ = toggle.Object().GetComponentInChildren<engine::Text>();
   nameLabel_ = &b.Label(*window, "OnlineName", "", style::kTop, Vec2(0.0f, -400.0f), Vec2(820.0f, 80.0f),
                         style::kBodySize);
   nameButton_ =
-      &b.TextButton(*window, "ChangeNameButton", "Choose a name", content::ButtonLook::Quiet, style::kTop,
-                    Vec2(0.0f, -520.0f), style::kWideButton, On<&OnlineScreens::OpenName>(this))
+      &b.TextButton(*window, "ChangeNameButton", "online.choose_name", content::ButtonLook::Quiet,
+                    style::kTop, Vec2(0.0f, -520.0f), style::kWideButton, On<&OnlineScreens::OpenName>(this))
            .Object();
   engine::Text& consent = b.Label(*window, "OnlineConsent", kOnlineConsentText, style::kTop,
                                   Vec2(0.0f, -800.0f), Vec2(820.0f, 360.0f), 40.0f, style::kInkSoft);
   consent.alignment = engine::TextAlignment::UpperCenter;
   settingsNote_ = &b.Label(*window, "OnlineNote", "", style::kBottom, Vec2(0.0f, 390.0f), Vec2(820.0f, 80.0f),
                            40.0f, style::kAccent);
-  b.TextButton(*window, "DeleteOnlineButton", "Delete my online data", content::ButtonLook::Quiet,
-               style::kBottom, Vec2(0.0f, 230.0f), Vec2(760.0f, 140.0f), On<&OnlineScreens::AskErase>(this));
-  b.TextButton(*window, "CloseOnlineButton", "Done", content::ButtonLook::Primary, style::kBottom,
+  b.TextButton(*window, "DeleteOnlineButton", "online.delete", content::ButtonLook::Quiet, style::kBottom,
+               Vec2(0.0f, 230.0f), Vec2(760.0f, 140.0f), On<&OnlineScreens::AskErase>(this));
+  b.TextButton(*window, "CloseOnlineButton", "common.done", content::ButtonLook::Primary, style::kBottom,
                Vec2(0.0f, 60.0f), Vec2(400.0f, 140.0f), On<&OnlineScreens::CloseSettings>(this));
   AddPopup(PopupTitle::Online, panel);
 
   engine::SceneObject& erase =
-      b.Popup(canvas, "OnlineErasePopup", "Delete online data?", Vec2(900.0f, 900.0f), window);
-  engine::Text& warning =
-      b.Label(*window, "Text",
-              "Your name, runs and replays leave the world leaderboard for good, and online scores turn off.",
-              style::kTop, Vec2(0.0f, -330.0f), Vec2(780.0f, 300.0f), style::kBodySize);
+      b.Popup(canvas, "OnlineErasePopup", "online.erase.title", Vec2(900.0f, 900.0f), window);
+  engine::Text& warning = b.Label(*window, "Text", "online.erase.text", style::kTop, Vec2(0.0f, -330.0f),
+                                  Vec2(780.0f, 300.0f), style::kBodySize);
   warning.alignment = engine::TextAlignment::UpperCenter;
-  b.TextButton(*window, "ConfirmDeleteOnlineButton", "Delete", content::ButtonLook::Primary, style::kBottom,
-               Vec2(-200.0f, 80.0f), Vec2(360.0f, 150.0f), On<&OnlineScreens::EraseConfirmed>(this));
-  b.TextButton(*window, "KeepOnlineButton", "Keep", content::ButtonLook::Quiet, style::kBottom,
+  b.TextButton(*window, "ConfirmDeleteOnlineButton", "online.erase.delete", content::ButtonLook::Primary,
+               style::kBottom, Vec2(-200.0f, 80.0f), Vec2(360.0f, 150.0f),
+               On<&OnlineScreens::EraseConfirmed>(this));
+  b.TextButton(*window, "KeepOnlineButton", "online.erase.keep", content::ButtonLook::Quiet, style::kBottom,
                Vec2(200.0f, 80.0f), Vec2(360.0f, 150.0f), On<&OnlineScreens::EraseCancelled>(this));
   AddPopup(PopupTitle::OnlineErase, erase);
 }
@@ -148,7 +143,7 @@ void OnlineScreens::BuildSettings(content::UiBuilder& b, engine::SceneObject& ca
 void OnlineScreens::BuildNameScreen(content::UiBuilder& b, engine::SceneObject& canvas) {
   engine::SceneObject* window = nullptr;
   engine::SceneObject& panel =
-      b.Popup(canvas, "OnlineNamePopup", "Your name", Vec2(1000.0f, 1560.0f), window);
+      b.Popup(canvas, "OnlineNamePopup", "online.name.title", Vec2(1000.0f, 1560.0f), window);
   typedLabel_ =
       &b.Label(*window, "TypedName", "", style::kTop, Vec2(0.0f, -240.0f), Vec2(820.0f, 110.0f), 64.0f);
   nameProblem_ = &b.Label(*window, "NameProblem", "", style::kTop, Vec2(0.0f, -340.0f), Vec2(900.0f, 70.0f),
@@ -175,13 +170,15 @@ void OnlineScreens::BuildNameScreen(content::UiBuilder& b, engine::SceneObject& 
   const float y = -470.0f - 4.0f * (key + 16.0f);
   b.TextButton(*window, "NameKeyCase", "abc", content::ButtonLook::Quiet, style::kTop, Vec2(-330.0f, y),
                Vec2(200.0f, key), engine::Delegate<>::FromCallable([this] { KeyPressed("case"); }));
-  b.TextButton(*window, "NameKeySpace", "Space", content::ButtonLook::Quiet, style::kTop, Vec2(0.0f, y),
-               Vec2(400.0f, key), engine::Delegate<>::FromCallable([this] { KeyPressed(" "); }));
-  b.TextButton(*window, "NameKeyBack", "Erase", content::ButtonLook::Quiet, style::kTop, Vec2(330.0f, y),
-               Vec2(200.0f, key), engine::Delegate<>::FromCallable([this] { KeyPressed("back"); }));
-  b.TextButton(*window, "NameOkButton", "OK", content::ButtonLook::Primary, style::kBottom,
+  b.TextButton(*window, "NameKeySpace", "online.name.space", content::ButtonLook::Quiet, style::kTop,
+               Vec2(0.0f, y), Vec2(400.0f, key),
+               engine::Delegate<>::FromCallable([this] { KeyPressed(" "); }));
+  b.TextButton(*window, "NameKeyBack", "online.name.erase", content::ButtonLook::Quiet, style::kTop,
+               Vec2(330.0f, y), Vec2(200.0f, key),
+               engine::Delegate<>::FromCallable([this] { KeyPressed("back"); }));
+  b.TextButton(*window, "NameOkButton", "online.name.ok", content::ButtonLook::Primary, style::kBottom,
                Vec2(-200.0f, 70.0f), Vec2(360.0f, 150.0f), On<&OnlineScreens::NameDone>(this));
-  b.TextButton(*window, "NameCancelButton", "Cancel", content::ButtonLook::Quiet, style::kBottom,
+  b.TextButton(*window, "NameCancelButton", "common.cancel", content::ButtonLook::Quiet, style::kBottom,
                Vec2(200.0f, 70.0f), Vec2(360.0f, 150.0f), On<&OnlineScreens::CloseName>(this));
   AddPopup(PopupTitle::OnlineName, panel);
 }
@@ -189,17 +186,19 @@ void OnlineScreens::BuildNameScreen(content::UiBuilder& b, engine::SceneObject& 
 void OnlineScreens::BuildQuestion(content::UiBuilder& b, engine::SceneObject& canvas) {
   engine::SceneObject* window = nullptr;
   engine::SceneObject& panel =
-      b.Popup(canvas, "OnlineQuestionPopup", "World leaderboard", Vec2(940.0f, 1200.0f), window);
-  engine::Text& question = b.Label(*window, "Question", "Post your times to the world leaderboard?",
-                                   style::kTop, Vec2(0.0f, -280.0f), Vec2(820.0f, 160.0f), 60.0f);
+      b.Popup(canvas, "OnlineQuestionPopup", "online.question.title", Vec2(940.0f, 1200.0f), window);
+  engine::Text& question = b.Label(*window, "Question", "online.question.text", style::kTop,
+                                   Vec2(0.0f, -280.0f), Vec2(820.0f, 160.0f), 60.0f);
   question.alignment = engine::TextAlignment::UpperCenter;
   engine::Text& body = b.Label(*window, "Text", kOnlineConsentText, style::kTop, Vec2(0.0f, -560.0f),
                                Vec2(820.0f, 360.0f), 44.0f, style::kInkSoft);
   body.alignment = engine::TextAlignment::UpperCenter;
-  b.TextButton(*window, "OnlineYesButton", "Yes", content::ButtonLook::Primary, style::kBottom,
-               Vec2(-200.0f, 80.0f), Vec2(360.0f, 150.0f), On<&OnlineScreens::QuestionYes>(this));
-  b.TextButton(*window, "OnlineNotNowButton", "Not now", content::ButtonLook::Quiet, style::kBottom,
-               Vec2(200.0f, 80.0f), Vec2(360.0f, 150.0f), On<&OnlineScreens::QuestionNotNow>(this));
+  b.TextButton(*window, "OnlineYesButton", "online.question.yes", content::ButtonLook::Primary,
+               style::kBottom, Vec2(-200.0f, 80.0f), Vec2(360.0f, 150.0f),
+               On<&OnlineScreens::QuestionYes>(this));
+  b.TextButton(*window, "OnlineNotNowButton", "online.question.not_now", content::ButtonLook::Quiet,
+               style::kBottom, Vec2(200.0f, 80.0f), Vec2(360.0f, 150.0f),
+               On<&OnlineScreens::QuestionNotNow>(this));
   AddPopup(PopupTitle::OnlineQuestion, panel);
 }
 
@@ -210,13 +209,16 @@ void OnlineScreens::Refresh() {
     scene_.popupController->Open(PopupTitle::OnlineQuestion);
   }
   const bool enabled = online_.Enabled();
-  if (online_.Version() == drawn_ && enabled == drawnEnabled_ && tab_ == drawnTab_) return;
+  const uint32_t speaking = runtime_.GetStrings().Generation();
+  if (online_.Version() == drawn_ && enabled == drawnEnabled_ && tab_ == drawnTab_ && speaking == drawnSpeak_)
+    return;
+  drawnSpeak_ = speaking;
   drawn_ = online_.Version();
   drawnEnabled_ = enabled;
   drawnTab_ = tab_;
   // Only a game posted when it was lost can have its rank on the popup that
   // offers no continue; a game that might go on has none yet.
-  const std::string& local = online_.LastGameLocal() ? std::string(kOfflineGameText) : std::string();
+  const std::string& local = online_.LastGameLocal() ? engine::TextOf(kOfflineGameText) : std::string();
   SetText(rankLabels_[0], local);
   SetText(rankLabels_[1], online_.LastGameLocal() ? local : online_.WorldRank());
   DrawSettings();
@@ -244,20 +246,21 @@ void OnlineScreens::ConfirmAchievements() {
 void OnlineScreens::DrawSettings() {
   if (!switchLabel_) return;
   const bool on = online_.Enabled();
-  SetText(switchLabel_, on ? "Online scores: On" : "Online scores: Off");
+  const engine::Strings& strings = runtime_.GetStrings();
+  SetText(switchLabel_, engine::TextOf(on ? "online.switch_on" : "online.switch_off"));
   const NameState& name = online_.Name();
-  SetText(nameLabel_, !on                 ? std::string()
-                      : name.name.empty() ? std::string("Your name: chosen when you first go online")
-                                          : "Your name: " + name.name);
+  std::string named;
+  if (on && !name.name.empty()) strings.Format(named, "online.name.shown", {{"name", name.name}});
+  SetText(nameLabel_, !on ? std::string() : name.name.empty() ? engine::TextOf("online.name.none") : named);
   nameButton_->SetActive(on);
-  SetText(settingsNote_, online_.Erasing() ? std::string("Deleting\u2026") : online_.ErasureProblem());
+  SetText(settingsNote_, online_.Erasing() ? engine::TextOf("online.deleting") : online_.ErasureProblem());
 }
 
 void OnlineScreens::DrawName() {
   if (!typedLabel_) return;
   SetText(typedLabel_, typed_ + "_");
   const NameState& name = online_.Name();
-  SetText(nameProblem_, name.busy ? std::string("Checking\u2026") : name.problem);
+  SetText(nameProblem_, name.busy ? engine::TextOf("online.name.checking") : name.problem);
   for (auto& [label, c] : letterKeys_) {
     const char shown = lowerCase_ ? static_cast<char>(c - 'A' + 'a') : c;
     if (label->text.size() != 1 || label->text[0] != shown) label->text = std::string(1, shown);

@@ -10,6 +10,8 @@
 #include "core/game_mode_event.h"
 #include "engine/log.h"
 #include "engine/preferences.h"
+#include "engine/runtime.h"
+#include "engine/strings.h"
 #include "game/game_mode.h"
 #include "ui/popup_controller.h"
 
@@ -31,10 +33,11 @@ constexpr int kMaxBackoffSeconds = 300;
 constexpr int kMaxRetryAfterSeconds = 3600;
 
 // What the player reads.
-constexpr const char* kOfflineText = "Offline: your runs will be posted later";
-constexpr const char* kRefusedText = "The server refused this game's online data";
-constexpr const char* kOutboxFullText = "Too many runs waiting: this one stays local";
-constexpr const char* kCheckingText = "Checking your run\u2026";
+// What the player reads: keys of the string tables.
+constexpr const char* kOfflineText = "online.offline";
+constexpr const char* kRefusedText = "online.refused";
+constexpr const char* kOutboxFullText = "online.outbox_full";
+constexpr const char* kCheckingText = "online.checking";
 /// A verification is asked after every second, for half a minute at most.
 constexpr auto kCheckEvery = std::chrono::seconds(1);
 constexpr int kChecks = 30;
@@ -57,10 +60,12 @@ bool ParseSeed(const nlohmann::json& v, uint64_t& seed) {
 }  // namespace
 
 std::string WorldRankText(int64_t rank, double percentile) {
-  std::string digits = std::to_string(rank);
-  for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<size_t>(i), ",");
+  const engine::Strings& strings = engine::Runtime::Get().GetStrings();
+  std::string digits, text;
+  strings.AppendNumber(digits, rank);
   const int top = std::clamp(static_cast<int>(std::lround(100.0 - percentile)), 1, 100);
-  return "#" + digits + " today \u00b7 top " + std::to_string(top) + "%";
+  strings.Format(text, "online.rank", {{"rank", digits}, {"top", std::to_string(top)}});
+  return text;
 }
 
 std::string OnlineAddress(const std::string& commandLine, bool given, const std::string& sceneData) {
@@ -180,7 +185,7 @@ void OnlineService::QueueFinishedGame() {
   }
   // What an earlier game's check said is not this game's.
   checking_.clear();
-  worldRank_ = kCheckingText;
+  worldRank_ = engine::TextOf(kCheckingText);
   Changed();
 }
 
@@ -304,7 +309,7 @@ void OnlineService::Handle(const OnlineAnswer& answer) {
         checking_ = lastRun_;
         checksLeft_ = kChecks;
         nextCheck_ = Clock::now() + kCheckEvery;
-        worldRank_ = kCheckingText;
+        worldRank_ = engine::TextOf(kCheckingText);
       }
       outbox_.Remove(file);
       failures_ = 0;
@@ -426,10 +431,11 @@ void OnlineService::Failed(const OnlineAnswer& answer) {
   Tell(kOfflineText);
 }
 
-void OnlineService::Tell(const char* message) {
+void OnlineService::Tell(const char* key) {
   if (told_) return;
   told_ = true;
-  GameEventsSystem<GameModeEvent, std::string>::Instance().Raise(GameModeEvent::ShowToast, message);
+  GameEventsSystem<GameModeEvent, std::string>::Instance().Raise(GameModeEvent::ShowToast,
+                                                                 engine::TextOf(key));
 }
 
 }  // namespace contrail::app

@@ -144,7 +144,8 @@ class OnlineService {
   void SendDue();
   void Handle(const OnlineAnswer& answer);
   void Failed(const OnlineAnswer& answer);
-  void Tell(const char* message);
+  /// Shows the toast of string table key `key`, once until a call succeeds.
+  void Tell(const char* key);
   void Arm();
   bool SendAsk();
   /// Handles an answer to what the player asked; false when it is a failure
@@ -202,13 +203,13 @@ class OnlineService {
   BoardView board_;
 };
 
-/// Why the server would refuse `name` as a player's name, in the player's
-/// words; empty when it is one it takes (3-16 letters, digits, spaces, - and
+/// Why the server would refuse `name` as a player's name, as the string
+/// table's key of the player's words; empty when it is one it takes (3-16 letters, digits, spaces, - and
 /// _, no space first, last or twice in a row).
 std::string NameProblem(const std::string& name);
 
 /// "#1,234 today · top 12%": a rank and the board's percentile (the share
-/// of players below).
+/// of players below), in the session's language.
 std::string WorldRankText(int64_t rank, double percentile);
 
 /// The services' address for a run: `--server` when given, else the scene

@@ -111,14 +111,14 @@ void BuildFirstRunHint(UiBuilder& b, BuildContext& ctx, engine::SceneObject& can
       b.Node("FirstRunHint", canvasObj, kCentre, Vec2(0.0f, -240.0f), Vec2(980.0f, 420.0f));
   b.Fill(card, b.Picture("card"), Hex(0xFFFBF2, 0.94f));
   auto& button = card.AddComponent<engine::Button>();
-  b.Label(card, "Title", "How to fly", kTop, Vec2(0.0f, -20.0f), Vec2(800.0f, 70.0f), 50.0f);
+  b.Label(card, "Title", "hint.title", kTop, Vec2(0.0f, -20.0f), Vec2(800.0f, 70.0f), 50.0f);
   const struct {
     const char* icon;
     const char* text;
     float y;
-  } lines[] = {{"steer_right", "Hold left or right to turn", -135.0f},
-               {"coin", "Fly through coins: they buy new planes", -215.0f},
-               {"star", "Lure missiles into each other and into clouds", -300.0f}};
+  } lines[] = {{"steer_right", "hint.steer", -135.0f},
+               {"coin", "hint.coins", -215.0f},
+               {"star", "hint.lure", -300.0f}};
   for (const auto& line : lines) {
     engine::SceneObject& icon = b.Node(std::string("Icon") + line.icon, card, Vec2(0.0f, 1.0f),
                                        Vec2(60.0f, line.y), Vec2(70.0f, 70.0f));
@@ -130,7 +130,7 @@ void BuildFirstRunHint(UiBuilder& b, BuildContext& ctx, engine::SceneObject& can
     for (engine::SceneObject* o : {&icon, &text.Object()})
       o->GetComponent<engine::RectTransform>()->pivot = Vec2(0.0f, 0.5f);
   }
-  b.Label(card, "Footer", "Tap to close", kBottom, Vec2(0.0f, 22.0f), Vec2(800.0f, 46.0f), 32.0f,
+  b.Label(card, "Footer", "hint.close", kBottom, Vec2(0.0f, 22.0f), Vec2(800.0f, 46.0f), 32.0f,
           style::kInkSoft);
   card.SetActive(false);
 

@@ -511,7 +511,7 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
     // be saved is kept and tried again meanwhile.
     if (rt.GetDiskWriter().TakeDiskFullNotice())
       contrail::GameEventsSystem<contrail::GameModeEvent, std::string>::Instance().Raise(
-          contrail::GameModeEvent::ShowToast, std::string(rt.GetStrings().Get("toast.disk_full")));
+          contrail::GameModeEvent::ShowToast, engine::TextOf("toast.disk_full"));
     if (rt.GetApplication().TakeWatchRequest()) {
       ReplayRecorder* recorder = session.Recorder();
       std::vector<uint8_t> given = rt.GetApplication().TakeWatchReplay();
@@ -524,7 +524,7 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
       if (!watched) {
         std::cerr << "contrail: " << (recorder ? watchError : "this game keeps no replays") << "\n";
         contrail::GameEventsSystem<contrail::GameModeEvent, std::string>::Instance().Raise(
-            contrail::GameModeEvent::ShowToast, std::string(rt.GetStrings().Get("toast.cannot_watch")));
+            contrail::GameModeEvent::ShowToast, engine::TextOf("toast.cannot_watch"));
       }
     }
     frontEnd.WaitForNextFrame();
