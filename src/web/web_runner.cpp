@@ -25,6 +25,7 @@
 #include "engine/runtime.h"
 #include "engine/scene.h"
 #include "engine/scene_object.h"
+#include "engine/strings.h"
 #include "game/game_mode.h"
 #include "render/game_viewport.h"
 #include "render/gl_renderer.h"
@@ -250,7 +251,7 @@ class PageFrontEnd final : public contrail::app::FrontEnd {
 void Frame(void* user) {
   WebGame& g = *static_cast<WebGame*>(user);
   if (g.ended) return;
-  g.fonts.Update("en", *g.renderer);
+  g.fonts.Update(g.session->Runtime().GetStrings().Language(), *g.renderer);
   const double nowMs = emscripten_get_now();
   const bool away = g.hidden || g.blurred || g.covered;
   engine::Application& app = g.session->Runtime().GetApplication();

@@ -22,6 +22,7 @@
 
 #include "app/fixed_steps.h"
 #include "content/font_data.h"
+#include "content/string_tables.h"
 #include "engine/button.h"
 #include "engine/canvas.h"
 #include "engine/gui.h"
@@ -175,7 +176,10 @@ class ScreenCheck {
 };
 
 /// Shows the game's texts in `language` from now on.
-void UseLanguage(engine::Runtime&, const std::string&) {}
+void UseLanguage(engine::Runtime& rt, const std::string& language) {
+  std::string error;
+  ASSERT_TRUE(contrail::content::UseLanguage(rt.GetStrings(), language, error)) << language << ": " << error;
+}
 
 /// A game on a fresh data folder, played frame by frame through the screens.
 class Tour {
