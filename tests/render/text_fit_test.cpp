@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -157,7 +158,7 @@ class ScreenCheck {
     const bool belowFloor = fit.fontSize < floor - 0.01f;
     if (!outside && !belowFloor) return;
     if (!reported_.insert(object + "\n" + text).second) return;
-    ADD_FAILURE() << "screen " << screen << ", language " << language_ << ", key " << keys_.KeyOf(text)
+    ADD_FAILURE() << std::fixed << std::setprecision(1) << "screen " << screen << ", language " << language_ << ", key " << keys_.KeyOf(text)
                   << " (" << object << ", \"" << text
                   << "\"): " << (outside ? "leaves its box" : "fits its box only below its floor")
                   << ": drawn at " << fit.fontSize << " px in " << fit.lines << " line(s), floor " << floor
