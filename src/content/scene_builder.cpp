@@ -246,7 +246,11 @@ GameScene BuildGameScene(engine::Runtime& runtime, const nlohmann::json& json) {
   services.ads->housePicture = HouseAdvertPicture();
   out.gameServices = services.games;
   out.analytics = services.analytics;
-  DescribeGameServices(*services.games);
+  DescribeGameServices(*services.games, {.pilot_officer = ctx.data.pilot_officer,
+                                         .flight_lieutenant = ctx.data.flight_lieutenant,
+                                         .wing_commander = ctx.data.wing_commander,
+                                         .group_captain = ctx.data.group_captain,
+                                         .air_marshal = ctx.data.air_marshal});
 
   BuildAssets(ctx);
   {
@@ -264,6 +268,7 @@ GameScene BuildGameScene(engine::Runtime& runtime, const nlohmann::json& json) {
   BuildUi(ctx);
 
   ctx.out.gameMode->uIController = ctx.out.uiController;
+  if (auto* feel = ctx.out.controllers->GetComponent<HitFeel>()) feel->ui = ctx.out.uiController;
   ctx.out.gameMode->CameraFollower = ctx.out.cameraRig->GetComponent<FollowTransform>();
   return out;
 }

@@ -18,7 +18,9 @@
 #include "app/replay_watch.h"
 #include "app/script.h"
 #include "app/script_runner.h"
+#include "app/test_advert.h"
 #include "content/app_icon.h"
+#include "content/first_run_hint.h"
 #include "content/font_data.h"
 #include "content/procedural_sounds.h"
 #include "core/game_events_system.h"
@@ -493,15 +495,17 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
   std::unique_ptr<ScriptRunner> script;
   if (!cl.script.empty()) {
     script = std::make_unique<ScriptRunner>(session, std::move(commands), scriptName, &scriptInput);
-    // For pictures of the test advert (scripts/screenshots): a scripted video
-    // otherwise ends on the frame after it is shown, before it is ever drawn.
-    if (const char* seconds = std::getenv("CONTRAIL_TEST_ADVERT_SECONDS"); seconds && scene.adNetwork)
-      scene.adNetwork->SetVideoLength(std::strtof(seconds, nullptr));
+    ApplyTestAdvertSeconds(scene);
   } else {
     // A player should see the test advert a moment, not for a single frame;
     // scripts keep the headless timing so they play the same everywhere.
     if (scene.adNetwork) scene.adNetwork->SetVideoLength(kTestAdvertSeconds);
   }
+
+  // The first game's lesson is a player's: a script plays as it does headless
+  // (pictures of the lesson ask for it).
+  if (scene.firstRunHint && (!script || std::getenv("CONTRAIL_TEST_FIRST_RUN_HINT")))
+    scene.firstRunHint->forPlayer = true;
 
   WindowFrontEnd frontEnd(session, *window, *renderer, *input, *audio, *app, /*scripted=*/script != nullptr);
   while (RunFrame(session, frontEnd, script.get())) {
@@ -513,10 +517,12 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
           "The disk is full: your progress will be saved once there is room");
     if (rt.GetApplication().TakeWatchRequest()) {
       ReplayRecorder* recorder = session.Recorder();
+      std::vector<uint8_t> given = rt.GetApplication().TakeWatchReplay();
       std::string watchError;
       frontEnd.StepAside();
-      const bool watched = recorder && WatchInOwnWindow(
-                                           recorder->SoFar(), [] { sdl::PumpEvents(); }, watchError);
+      const bool watched =
+          recorder && WatchInOwnWindow(
+                          given.empty() ? recorder->SoFar() : given, [] { sdl::PumpEvents(); }, watchError);
       frontEnd.ComeBack();
       if (!watched) {
         std::cerr << "contrail: " << (recorder ? watchError : "this game keeps no replays") << "\n";

@@ -18,6 +18,7 @@
 #include "app/replay_api.h"
 #include "app/replay_watch.h"
 #include "app/script_runner.h"
+#include "content/first_run_hint.h"
 #include "core/game_data_repository.h"
 #include "core/game_mode_event.h"
 #include "engine/application.h"
@@ -388,6 +389,7 @@ int Start(const contrail::app::CommandLine& cl) {
     return r->Pressable(o);
   };
   if (scene.adNetwork) scene.adNetwork->SetVideoLength(kTestAdvertSeconds);
+  if (scene.firstRunHint && !watching) scene.firstRunHint->forPlayer = true;
   g->storedStamp = StoredStamp(cl.dataDir);
   for (engine::Behaviour* b : g->session->Runtime().GetScene().Behaviours())
     if (auto* nav = dynamic_cast<contrail::MenuNavigator*>(b)) g->navigator = nav;
