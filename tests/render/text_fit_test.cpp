@@ -140,7 +140,7 @@ class ScreenCheck {
       if (c.kind != engine::GuiCommand::Kind::Label) continue;
       const std::string text(engine::Gui::TextOf(c));
       if (!text.empty())
-        Check(screen, "(drawn label)", text, c.rect, c.fontSize, engine::FloorFontSize(c.fontSize),
+        Check(screen, "(drawn label)", text, c.rect, c.fontSize, c.fontSize * engine::kShrinkFloorShare,
               c.alignment);
     }
   }
@@ -158,8 +158,8 @@ class ScreenCheck {
     const bool belowFloor = fit.fontSize < floor - 0.01f;
     if (!outside && !belowFloor) return;
     if (!reported_.insert(object + "\n" + text).second) return;
-    ADD_FAILURE() << std::fixed << std::setprecision(1) << "screen " << screen << ", language " << language_ << ", key " << keys_.KeyOf(text)
-                  << " (" << object << ", \"" << text
+    ADD_FAILURE() << std::fixed << std::setprecision(1) << "screen " << screen << ", language " << language_
+                  << ", key " << keys_.KeyOf(text) << " (" << object << ", \"" << text
                   << "\"): " << (outside ? "leaves its box" : "fits its box only below its floor")
                   << ": drawn at " << fit.fontSize << " px in " << fit.lines << " line(s), floor " << floor
                   << " px, set " << size << " px; box " << box.width << " x " << box.height << " px, drawn "
