@@ -215,7 +215,22 @@ class WindowFrontEnd final : public FrontEnd {
                         scene.sound ? scene.sound->efxSource : nullptr, audio_);
   }
 
-  void Render(engine::Runtime& rt) override { renderer_.RenderDrawn(rt.GetScene(), window_.Viewport()); }
+  void Render(engine::Runtime& rt) override {
+    FollowLanguage(rt.GetStrings().Language());
+    renderer_.RenderDrawn(rt.GetScene(), window_.Viewport());
+  }
+
+  /// The atlas holds the shown language's characters: a change of language
+  /// bakes it again (the same faces, as for two Latin languages, bake nothing).
+  void FollowLanguage(std::string_view language) {
+    if (language == fontLanguage_) return;
+    fontLanguage_ = language;
+    try {
+      renderer_.SetFonts(BundledFonts(language));
+    } catch (const std::exception& e) {
+      std::cerr << "contrail: the glyphs of " << language << " cannot be drawn: " << e.what() << "\n";
+    }
+  }
 
   void TakeScreenshots(engine::Runtime&) override {
     // Asked for while paused, they wait for the game to go on.
@@ -305,6 +320,7 @@ class WindowFrontEnd final : public FrontEnd {
   SdlAudioBackend& audio_;
   SdlApplicationBackend& app_;
   const bool scripted_;
+  std::string fontLanguage_ = "en";  // the renderer starts with the English faces
   const InterfaceSounds interfaceSounds_;
   const MissileHiss missileHiss_;
   const std::vector<engine::SceneObject*> noMissiles_;
