@@ -6,7 +6,9 @@
 // (a load peaking higher than before: growth, by design) or the frame after,
 // where the new clone's start hooks run; those in which a game ended (its
 // score is stored) or the frame after, where the pilot notes the result; and
-// the rest, the steady state, which should be none.
+// the rest, the steady state, which should be none. Only the allocations of
+// the thread that plays the frames count for them; the disk writer's (its
+// own thread, which no frame waits for) are counted apart.
 //
 //   contrail_alloc_bench
 //   CONTRAIL_ALLOC_STACKS=1 contrail_alloc_bench --benchmark_filter=default 2>stacks.txt
@@ -32,6 +34,7 @@ namespace {
 
 using contrail::bench::BenchGame;
 using contrail::bench::CurrentAllocations;
+using contrail::bench::OtherThreadsAllocations;
 using contrail::bench::Variant;
 
 // Long enough for several games to have been lost and restarted, so the pools
@@ -60,6 +63,7 @@ void PrintFrameLine(uint64_t frame, uint64_t made, bool growth, bool gameEnd) {
 }
 
 void BM_AllocationsPerFrame(benchmark::State& state, Variant variant) {
+  contrail::bench::NameFrameThread();
   BenchGame game(variant);
   game.Play(kWarmUpSeconds);
   const bool stacks = std::getenv("CONTRAIL_ALLOC_STACKS") != nullptr;
@@ -68,14 +72,17 @@ void BM_AllocationsPerFrame(benchmark::State& state, Variant variant) {
   uint64_t growthFrames = 0, gameEndFrames = 0, steadyFrames = 0;
   bool clonedBefore = false, endedBefore = false;  // in the frame before
   const auto start = CurrentAllocations();
+  const auto othersAtStart = OtherThreadsAllocations();
+  // Of the allocations made so far, those of the frame thread.
+  auto frameThreadMallocs = [] { return CurrentAllocations().mallocs - OtherThreadsAllocations().mallocs; };
   if (stacks) contrail::bench::SetAllocationStacks(true);
   for (auto _ : state) {
     ++frame;
     const uint64_t clonesBefore = contrail::Pool::ClonesMade();
     const bool runningBefore = GameRunning(game);
-    const uint64_t before = CurrentAllocations().mallocs;
+    const uint64_t before = frameThreadMallocs();
     game.Frame();
-    const uint64_t made = CurrentAllocations().mallocs - before;
+    const uint64_t made = frameThreadMallocs() - before;
     const bool cloned = contrail::Pool::ClonesMade() != clonesBefore;
     const bool ended = runningBefore && !GameRunning(game);
     const bool growth = cloned || clonedBefore;
@@ -93,9 +100,13 @@ void BM_AllocationsPerFrame(benchmark::State& state, Variant variant) {
   }
   contrail::bench::SetAllocationStacks(false);
   const auto end = CurrentAllocations();
+  const auto othersAtEnd = OtherThreadsAllocations();
+  const uint64_t otherNews = othersAtEnd.news - othersAtStart.news;
+  const uint64_t otherMallocs = othersAtEnd.mallocs - othersAtStart.mallocs;
   const double frames = static_cast<double>(state.iterations());
-  state.counters["news_per_frame"] = (end.news - start.news) / frames;
-  state.counters["mallocs_per_frame"] = (end.mallocs - start.mallocs) / frames;
+  state.counters["news_per_frame"] = (end.news - start.news - otherNews) / frames;
+  state.counters["mallocs_per_frame"] = (end.mallocs - start.mallocs - otherMallocs) / frames;
+  state.counters["other_threads_mallocs"] = static_cast<double>(otherMallocs);
   state.counters["frames_allocating"] = static_cast<double>(framesAllocating);
   // Of those: a pool made a clone (in this frame or the one before); a game
   // ended (likewise; a frame may be both); neither, the steady state.
