@@ -15,6 +15,7 @@
 #include "app/replay_api.h"
 #include "app/script.h"
 #include "app/script_runner.h"
+#include "app/test_advert.h"
 #include "app/stop_signals.h"
 
 namespace contrail::app {
@@ -64,6 +65,7 @@ int RunHeadless(const CommandLine& given) {
 
     GameSession session(cl);
     if (!cl.script.empty()) {
+      ApplyTestAdvertSeconds(session.Scene());
       ScriptRunner(session, std::move(commands), scriptName).Run();
     } else if (cl.autopilot) {
       Autopilot pilot(session, cl.games);
