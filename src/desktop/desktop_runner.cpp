@@ -28,8 +28,7 @@
 #include "desktop/desktop_libraries.h"
 #include "desktop/desktop_window.h"
 #include "desktop/frame_pacer.h"
-#include "desktop/interface_sounds.h"
-#include "desktop/missile_hiss.h"
+#include "desktop/game_sounds.h"
 #include "desktop/sdl_application_backend.h"
 #include "desktop/sdl_audio_backend.h"
 #include "desktop/sdl_input_source.h"
@@ -43,7 +42,6 @@
 #include "engine/scene_object.h"
 #include "engine/strings.h"
 #include "game/game_mode.h"
-#include "missiles/spawn_enemy_controller.h"
 #include "render/gl_renderer.h"
 #include "sdk/simulated_ad_network.h"
 #include "ui/language_chooser.h"
@@ -146,8 +144,7 @@ class WindowFrontEnd final : public FrontEnd {
         audio_(audio),
         app_(app),
         scripted_(scripted),
-        interfaceSounds_(contrail::content::MakeClip("click"), contrail::content::MakeClip("denied")),
-        missileHiss_(contrail::content::MakeClip("hiss")),
+        sounds_(session.Scene(), audio),
         pacer_(60, rt_.GetTime().maximumDeltaTime) {}
 
   void TakeEvents() override {
@@ -204,15 +201,9 @@ class WindowFrontEnd final : public FrontEnd {
   }
 
   void PlaySounds(engine::Runtime& rt) override {
-    // A paused game is silent (the device is paused too).
+    // Without the focus the whole mix is faded out (PauseAll).
     if (paused_) return;
-    contrail::content::GameScene& scene = scene_;
-    interfaceSounds_.Play(rt.GetInterfaceCues(), rt.GetAudio(),
-                          scene.sound ? scene.sound->uiSource : nullptr);
-    // A paused game hears no missile: the hiss fades out with the rest of the game.
-    const bool held = rt.GetScene().GamePaused();
-    missileHiss_.Update(scene.spawner && !held ? scene.spawner->spawnedObjects : noMissiles_, scene.plane,
-                        scene.sound ? scene.sound->efxSource : nullptr, audio_);
+    sounds_.Play(rt);
   }
 
   void Render(engine::Runtime& rt) override {
@@ -321,9 +312,7 @@ class WindowFrontEnd final : public FrontEnd {
   SdlApplicationBackend& app_;
   const bool scripted_;
   std::string fontLanguage_ = "en";  // the renderer starts with the English faces
-  const InterfaceSounds interfaceSounds_;
-  const MissileHiss missileHiss_;
-  const std::vector<engine::SceneObject*> noMissiles_;
+  GameSounds sounds_;
   FramePacer pacer_;
   // Without the focus the game stands still (the scene's pause) and the loop
   // idles: the interface still draws, a few times a second.
