@@ -506,7 +506,8 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
 
   // The first game's lesson is a player's: a script plays as it does headless
   // (pictures of the lesson ask for it).
-  if (scene.firstRunHint && (!script || std::getenv("CONTRAIL_TEST_FIRST_RUN_HINT")))
+  const char* lesson = std::getenv("CONTRAIL_TEST_FIRST_RUN_HINT");
+  if (scene.firstRunHint && (!script || (lesson && std::string_view(lesson) == "1")))
     scene.firstRunHint->forPlayer = true;
 
   WindowFrontEnd frontEnd(session, *window, *renderer, *input, *audio, *app, /*scripted=*/script != nullptr);
