@@ -6,9 +6,12 @@
 // (a load peaking higher than before: growth, by design) or the frame after,
 // where the new clone's start hooks run; those in which a game ended (its
 // score is stored) or the frame after, where the pilot notes the result; and
-// the rest, the steady state, which should be none.
+// those in which an answer of the online services was taken (with
+// CONTRAIL_BENCH_SERVER set); and the rest, the steady state, which should be
+// none.
 //
 //   contrail_alloc_bench
+//   CONTRAIL_BENCH_SERVER=http://127.0.0.1:8080 contrail_alloc_bench --benchmark_filter=online
 //   CONTRAIL_ALLOC_STACKS=1 contrail_alloc_bench --benchmark_filter=default 2>stacks.txt
 //
 // With stacks on, each allocating frame's stacks are followed by a line
@@ -59,13 +62,18 @@ void PrintFrameLine(uint64_t frame, uint64_t made, bool growth, bool gameEnd) {
   if (n > 0) (void)!write(2, line, static_cast<size_t>(n));
 }
 
-void BM_AllocationsPerFrame(benchmark::State& state, Variant variant) {
-  BenchGame game(variant);
+uint64_t AnswersTaken(BenchGame& game) {
+  const contrail::app::OnlineService* online = game.Session().Online();
+  return online ? online->AnswersTaken() : 0;
+}
+
+void BM_AllocationsPerFrame(benchmark::State& state, Variant variant, std::string server) {
+  BenchGame game(variant, 1, server);
   game.Play(kWarmUpSeconds);
   const bool stacks = std::getenv("CONTRAIL_ALLOC_STACKS") != nullptr;
 
   uint64_t framesAllocating = 0, worstFrame = 0, frame = 0;
-  uint64_t growthFrames = 0, gameEndFrames = 0, steadyFrames = 0;
+  uint64_t growthFrames = 0, gameEndFrames = 0, answerFrames = 0, steadyFrames = 0;
   bool clonedBefore = false, endedBefore = false;  // in the frame before
   const auto start = CurrentAllocations();
   if (stacks) contrail::bench::SetAllocationStacks(true);
@@ -73,6 +81,7 @@ void BM_AllocationsPerFrame(benchmark::State& state, Variant variant) {
     ++frame;
     const uint64_t clonesBefore = contrail::Pool::ClonesMade();
     const bool runningBefore = GameRunning(game);
+    const uint64_t answersBefore = AnswersTaken(game);
     const uint64_t before = CurrentAllocations().mallocs;
     game.Frame();
     const uint64_t made = CurrentAllocations().mallocs - before;
@@ -80,6 +89,9 @@ void BM_AllocationsPerFrame(benchmark::State& state, Variant variant) {
     const bool ended = runningBefore && !GameRunning(game);
     const bool growth = cloned || clonedBefore;
     const bool gameEnd = ended || endedBefore;
+    // The online services answered (a ticket, a post, a check): read and
+    // acted on in this frame's boundary.
+    const bool answer = AnswersTaken(game) != answersBefore;
     clonedBefore = cloned;
     endedBefore = ended;
     if (made) {
@@ -87,8 +99,9 @@ void BM_AllocationsPerFrame(benchmark::State& state, Variant variant) {
       if (made > worstFrame) worstFrame = made;
       growthFrames += growth;
       gameEndFrames += gameEnd;
-      steadyFrames += !growth && !gameEnd;
-      if (stacks) PrintFrameLine(frame, made, growth, gameEnd);
+      answerFrames += answer && !growth && !gameEnd;
+      steadyFrames += !growth && !gameEnd && !answer;
+      if (stacks) PrintFrameLine(frame, made, growth, gameEnd || answer);
     }
   }
   contrail::bench::SetAllocationStacks(false);
@@ -101,6 +114,7 @@ void BM_AllocationsPerFrame(benchmark::State& state, Variant variant) {
   // ended (likewise; a frame may be both); neither, the steady state.
   state.counters["frames_allocating_growth"] = static_cast<double>(growthFrames);
   state.counters["frames_allocating_game_end"] = static_cast<double>(gameEndFrames);
+  if (!server.empty()) state.counters["frames_allocating_answer"] = static_cast<double>(answerFrames);
   state.counters["frames_allocating_steady"] = static_cast<double>(steadyFrames);
   state.counters["worst_frame_mallocs"] = static_cast<double>(worstFrame);
 }
@@ -108,10 +122,17 @@ void BM_AllocationsPerFrame(benchmark::State& state, Variant variant) {
 void RegisterAll() {
   for (const Variant& v : contrail::bench::kVariants) {
     benchmark::RegisterBenchmark((std::string("BM_AllocationsPerFrame/") + v.name).c_str(),
-                                 BM_AllocationsPerFrame, v)
+                                 BM_AllocationsPerFrame, v, std::string())
         ->Iterations(FramesPerRun())
         ->Unit(benchmark::kMicrosecond);
   }
+  // With online scores on, against a contrail-server on this machine
+  // (scripts/server): every game is played from a ticket and posted.
+  if (const char* server = std::getenv("CONTRAIL_BENCH_SERVER"); server && *server)
+    benchmark::RegisterBenchmark("BM_AllocationsPerFrame/default_online", BM_AllocationsPerFrame,
+                                 contrail::bench::kDefault, std::string(server))
+        ->Iterations(FramesPerRun())
+        ->Unit(benchmark::kMicrosecond);
 }
 
 const int registered = (RegisterAll(), 0);

@@ -4,6 +4,8 @@
 // erasure, and the question after the first game over.
 #include "app/online_screens.h"
 
+#include <algorithm>
+
 #include "content/ui_style.h"
 #include "engine/button.h"
 #include "engine/preferences.h"
@@ -103,7 +105,14 @@ void OnlineScreens::BuildSettings(content::UiBuilder& b, engine::SceneObject& ca
   // The settings' last row, in room made for it at the card's foot.
   engine::SceneObject* settings = FindPopup(scene_, PopupTitle::Settings);
   if (engine::SceneObject* window = settings->FindChild("Window")) {
-    window->GetComponent<engine::RectTransform>()->sizeDelta.y += 170.0f;
+    // Under the lowest of the rows placed from the card's top, taller only
+    // when there is no room for it there.
+    float lowest = 0.0f;
+    for (const engine::SceneObject* child : window->Children())
+      if (const auto* rect = child->GetComponent<engine::RectTransform>(); rect && rect->anchorMin.y == 1.0f)
+        lowest = std::max(lowest, -rect->anchoredPosition.y + rect->sizeDelta.y * (1.0f - rect->pivot.y));
+    auto* windowRect = window->GetComponent<engine::RectTransform>();
+    windowRect->sizeDelta.y = std::max(windowRect->sizeDelta.y, lowest + 40.0f + 130.0f + 50.0f);
     b.TextButton(*window, "OnlineSettingsButton", "Online scores", content::ButtonLook::Quiet, style::kBottom,
                  Vec2(0.0f, 50.0f), Vec2(700.0f, 130.0f), On<&OnlineScreens::OpenSettings>(this));
   }
@@ -173,8 +182,11 @@ void OnlineScreens::BuildNameScreen(content::UiBuilder& b, engine::SceneObject& 
     }
   }
   const float y = -470.0f - 4.0f * (key + 16.0f);
-  b.TextButton(*window, "NameKeyCase", "abc", content::ButtonLook::Quiet, style::kTop, Vec2(-330.0f, y),
-               Vec2(200.0f, key), engine::Delegate<>::FromCallable([this] { KeyPressed("case"); }));
+  caseLabel_ =
+      b.TextButton(*window, "NameKeyCase", "abc", content::ButtonLook::Quiet, style::kTop, Vec2(-330.0f, y),
+                   Vec2(200.0f, key), engine::Delegate<>::FromCallable([this] { KeyPressed("case"); }))
+          .Object()
+          .GetComponentInChildren<engine::Text>();
   b.TextButton(*window, "NameKeySpace", "Space", content::ButtonLook::Quiet, style::kTop, Vec2(0.0f, y),
                Vec2(400.0f, key), engine::Delegate<>::FromCallable([this] { KeyPressed(" "); }));
   b.TextButton(*window, "NameKeyBack", "Erase", content::ButtonLook::Quiet, style::kTop, Vec2(330.0f, y),
@@ -258,6 +270,7 @@ void OnlineScreens::DrawName() {
   SetText(typedLabel_, typed_ + "_");
   const NameState& name = online_.Name();
   SetText(nameProblem_, name.busy ? std::string("Checking\u2026") : name.problem);
+  SetText(caseLabel_, lowerCase_ ? "ABC" : "abc");
   for (auto& [label, c] : letterKeys_) {
     const char shown = lowerCase_ ? static_cast<char>(c - 'A' + 'a') : c;
     if (label->text.size() != 1 || label->text[0] != shown) label->text = std::string(1, shown);

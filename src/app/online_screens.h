@@ -116,6 +116,7 @@ class OnlineScreens {
   engine::SceneObject* nameButton_ = nullptr;
   engine::Text* typedLabel_ = nullptr;
   engine::Text* nameProblem_ = nullptr;
+  engine::Text* caseLabel_ = nullptr;
   std::string typed_;
   bool lowerCase_ = false;
   std::vector<std::pair<engine::Text*, char>> letterKeys_;
