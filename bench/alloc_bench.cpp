@@ -6,8 +6,9 @@
 // (a load peaking higher than before: growth, by design) or the frame after,
 // where the new clone's start hooks run; those in which a game ended (its
 // score is stored) or the frame after, where the pilot notes the result; and
-// those in which an answer of the online services was taken (with
-// CONTRAIL_BENCH_SERVER set); and the rest, the steady state, which should be
+// those in which the online services were called or answered (with
+// CONTRAIL_BENCH_SERVER set, counting the main thread's allocations alone);
+// and the rest, the steady state, which should be
 // none.
 //
 //   contrail_alloc_bench
@@ -62,13 +63,15 @@ void PrintFrameLine(uint64_t frame, uint64_t made, bool growth, bool gameEnd) {
   if (n > 0) (void)!write(2, line, static_cast<size_t>(n));
 }
 
-uint64_t AnswersTaken(BenchGame& game) {
+/// Calls sent and answers taken by the online services so far.
+uint64_t OnlineCalls(BenchGame& game) {
   const contrail::app::OnlineService* online = game.Session().Online();
-  return online ? online->AnswersTaken() : 0;
+  return online ? online->AnswersTaken() + online->RequestsSent() : 0;
 }
 
 void BM_AllocationsPerFrame(benchmark::State& state, Variant variant, std::string server) {
   BenchGame game(variant, 1, server);
+  const bool online = game.Session().Online() != nullptr;
   game.Play(kWarmUpSeconds);
   const bool stacks = std::getenv("CONTRAIL_ALLOC_STACKS") != nullptr;
 
@@ -81,17 +84,20 @@ void BM_AllocationsPerFrame(benchmark::State& state, Variant variant, std::strin
     ++frame;
     const uint64_t clonesBefore = contrail::Pool::ClonesMade();
     const bool runningBefore = GameRunning(game);
-    const uint64_t answersBefore = AnswersTaken(game);
-    const uint64_t before = CurrentAllocations().mallocs;
+    const uint64_t callsBefore = OnlineCalls(game);
+    // Online, the frame's own allocations: the network thread allocates as
+    // answers come in, whichever frame runs meanwhile.
+    const uint64_t before = online ? contrail::bench::ThisThreadMallocs() : CurrentAllocations().mallocs;
     game.Frame();
-    const uint64_t made = CurrentAllocations().mallocs - before;
+    const uint64_t made =
+        (online ? contrail::bench::ThisThreadMallocs() : CurrentAllocations().mallocs) - before;
     const bool cloned = contrail::Pool::ClonesMade() != clonesBefore;
     const bool ended = runningBefore && !GameRunning(game);
     const bool growth = cloned || clonedBefore;
     const bool gameEnd = ended || endedBefore;
-    // The online services answered (a ticket, a post, a check): read and
-    // acted on in this frame's boundary.
-    const bool answer = AnswersTaken(game) != answersBefore;
+    // The online services were called or answered (a ticket, a post, a
+    // check) in this frame's boundary.
+    const bool answer = OnlineCalls(game) != callsBefore;
     clonedBefore = cloned;
     endedBefore = ended;
     if (made) {

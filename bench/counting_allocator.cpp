@@ -14,6 +14,8 @@ std::atomic<uint64_t> g_news{0};
 std::atomic<uint64_t> g_mallocs{0};
 std::atomic<bool> g_stacks{false};
 thread_local bool t_inStack = false;
+// The calling thread's own, so a frame can be told from the threads beside it.
+thread_local uint64_t t_mallocs = 0;
 
 void MaybePrintStack() {
   if (!g_stacks.load(std::memory_order_relaxed) || t_inStack) return;
@@ -54,21 +56,25 @@ void* __libc_memalign(std::size_t, std::size_t);
 
 void* malloc(std::size_t size) {
   g_mallocs.fetch_add(1, std::memory_order_relaxed);
+  ++t_mallocs;
   MaybePrintStack();
   return __libc_malloc(size);
 }
 void* calloc(std::size_t n, std::size_t size) {
   g_mallocs.fetch_add(1, std::memory_order_relaxed);
+  ++t_mallocs;
   MaybePrintStack();
   return __libc_calloc(n, size);
 }
 void* realloc(void* p, std::size_t size) {
   g_mallocs.fetch_add(1, std::memory_order_relaxed);
+  ++t_mallocs;
   MaybePrintStack();
   return __libc_realloc(p, size);
 }
 int posix_memalign(void** out, std::size_t align, std::size_t size) {
   g_mallocs.fetch_add(1, std::memory_order_relaxed);
+  ++t_mallocs;
   void* p = __libc_memalign(align, size);
   if (!p) return 12;  // ENOMEM
   *out = p;
@@ -76,10 +82,12 @@ int posix_memalign(void** out, std::size_t align, std::size_t size) {
 }
 void* aligned_alloc(std::size_t align, std::size_t size) {
   g_mallocs.fetch_add(1, std::memory_order_relaxed);
+  ++t_mallocs;
   return __libc_memalign(align, size);
 }
 void* memalign(std::size_t align, std::size_t size) {
   g_mallocs.fetch_add(1, std::memory_order_relaxed);
+  ++t_mallocs;
   return __libc_memalign(align, size);
 }
 }
@@ -116,6 +124,8 @@ namespace contrail::bench {
 AllocationCounts CurrentAllocations() {
   return {g_news.load(std::memory_order_relaxed), g_mallocs.load(std::memory_order_relaxed)};
 }
+
+uint64_t ThisThreadMallocs() { return t_mallocs; }
 
 void SetAllocationStacks(bool on) { g_stacks.store(on, std::memory_order_relaxed); }
 

@@ -14,6 +14,9 @@ struct AllocationCounts {
 };
 
 AllocationCounts CurrentAllocations();
+/// The calling thread's malloc-family calls so far (the main thread's: a
+/// frame's own, without what the disk writer or the network thread do meanwhile).
+uint64_t ThisThreadMallocs();
 
 /// While on, each allocation prints its call stack to standard error (to find
 /// what allocates in a frame that should not).

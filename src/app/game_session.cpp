@@ -151,7 +151,7 @@ void GameSession::Build() {
     TransportLimits limits;
     limits.totalSeconds = commandLine_.onlineTimeoutSeconds;
     limits.connectSeconds = std::min(limits.connectSeconds, limits.totalSeconds);
-    if (auto transport = MakeCurlTransport(servicesUrl_, limits))
+    if (auto transport = MakeTransport(servicesUrl_, limits))
       online_ = std::make_unique<OnlineService>(*runtime_, scene_, *recorder_, servicesUrl_,
                                                 commandLine_.dataDir, std::move(transport));
     if (online_) onlineScreens_ = std::make_unique<OnlineScreens>(*runtime_, scene_, *online_);

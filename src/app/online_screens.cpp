@@ -222,19 +222,30 @@ void OnlineScreens::Refresh() {
     scene_.popupController->Open(PopupTitle::OnlineQuestion);
   }
   const bool enabled = online_.Enabled();
-  if (online_.Version() == drawn_ && enabled == drawnEnabled_ && tab_ == drawnTab_) return;
+  // The screens of the settings and the board are drawn only while one of
+  // them is open, so play and the game-over popups cost no text of theirs.
+  const PopupController& popups = *scene_.popupController;
+  const bool screensOpen = popups.IsOpen(PopupTitle::Online) || popups.IsOpen(PopupTitle::OnlineName) ||
+                           popups.IsOpen(PopupTitle::OnlineErase) || popups.IsOpen(PopupTitle::WorldBoard);
+  if (online_.Version() == drawn_ && enabled == drawnEnabled_ && tab_ == drawnTab_ &&
+      screensOpen == drawnOpen_)
+    return;
   drawn_ = online_.Version();
   drawnEnabled_ = enabled;
   drawnTab_ = tab_;
+  drawnOpen_ = screensOpen;
   // Only a game posted when it was lost can have its rank on the popup that
   // offers no continue; a game that might go on has none yet.
-  const std::string& local = online_.LastGameLocal() ? std::string(kOfflineGameText) : std::string();
-  SetText(rankLabels_[0], local);
-  SetText(rankLabels_[1], online_.LastGameLocal() ? local : online_.WorldRank());
+  static const std::string kOffline = kOfflineGameText;
+  static const std::string kNone;
+  const bool local = online_.LastGameLocal();
+  SetText(rankLabels_[0], local ? kOffline : kNone);
+  SetText(rankLabels_[1], local ? kOffline : online_.WorldRank());
+  if (online_.BestVerified() != confirmedFor_) ConfirmAchievements();
+  if (!screensOpen) return;
   DrawSettings();
   DrawName();
   DrawBoard();
-  ConfirmAchievements();
 }
 
 void OnlineScreens::ConfirmAchievements() {
@@ -246,6 +257,7 @@ void OnlineScreens::ConfirmAchievements() {
       {rules->wing_commander, &GPGSIds::achievement_wing_commander},
       {rules->group_captain, &GPGSIds::achievement_group_captain},
       {rules->air_marshal, &GPGSIds::achievement_air_marshal}};
+  confirmedFor_ = online_.BestVerified();
   std::vector<std::string>& confirmed = scene_.gameServices->confirmedAchievements;
   confirmed.clear();
   // A verified run that lasted a rank's seconds passed through that rank.

@@ -108,6 +108,8 @@ class OnlineScreens {
   uint32_t drawn_ = UINT32_MAX;
   bool drawnEnabled_ = false;
   int drawnTab_ = -1;
+  bool drawnOpen_ = false;
+  int64_t confirmedFor_ = 0;
 
   std::array<engine::Text*, 2> rankLabels_{};  // game over, restart
   engine::Text* switchLabel_ = nullptr;

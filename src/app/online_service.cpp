@@ -121,7 +121,7 @@ void OnlineService::OnGameBegan(int32_t, uint64_t seed) {
     Changed();
   }
   if (armed_ && seed == armedSeed_ && !tickets_.empty() && tickets_.front().seed == seed) {
-    playing_ = tickets_.front().id;
+    playing_ = std::move(tickets_.front().id);
     tickets_.pop_front();
   }
   armed_ = false;
@@ -274,7 +274,10 @@ void OnlineService::SendDue() {
     r.token = player_.token;
   }
   r.id = inFlightId_ = nextId_++;
-  if (!transport_->Send(std::move(r))) inFlight_ = Call::None;
+  if (transport_->Send(std::move(r)))
+    ++requestsSent_;
+  else
+    inFlight_ = Call::None;
 }
 
 void OnlineService::Handle(const OnlineAnswer& answer) {
@@ -344,6 +347,7 @@ void OnlineService::Handle(const OnlineAnswer& answer) {
       r.token = player_.token;
       r.id = inFlightId_ = nextId_++;
       inFlight_ = transport_->Send(std::move(r)) ? Call::Rank : Call::None;
+      if (inFlight_ == Call::Rank) ++requestsSent_;
       checking_.clear();
     } else if (status == "pending" && --checksLeft_ > 0) {
       nextCheck_ = Clock::now() + kCheckEvery;

@@ -90,6 +90,8 @@ class OnlineService {
   /// Answers taken from the transport so far (each is acted on in the frame
   /// boundary it was taken at).
   uint64_t AnswersTaken() const { return answersTaken_; }
+  /// Calls handed to the transport so far.
+  uint64_t RequestsSent() const { return requestsSent_; }
   size_t RunsQueued() const { return outbox_.Runs().size(); }
   /// The run id the server gave the last run posted (empty before one).
   const std::string& LastRun() const { return lastRun_; }
@@ -199,6 +201,7 @@ class OnlineService {
   bool lastGameLocal_ = false;
   uint32_t version_ = 0;
   uint64_t answersTaken_ = 0;
+  uint64_t requestsSent_ = 0;
   std::deque<Ask> asks_;
   NameState name_;
   bool erasing_ = false;
