@@ -60,7 +60,9 @@ WatchControls ReplayWatch::ControlsFrom(const engine::InputFrame& frame, float s
   c.back = Down(frame, Key::Left) || Down(frame, Key::A);
   c.ahead = Down(frame, Key::Right) || Down(frame, Key::D);
   c.leave = Down(frame, Key::Back);
-  c.share = Down(frame, Key::S);
+  // A controller's Y shares: the pad's other buttons already pause, seek and
+  // leave, and Y is free on every layout's defaults.
+  c.share = Down(frame, Key::S) || (frame.rawButtonDown == "y" && !c.leave);
   const float band = kBandHeight * std::min(screenWidth / 540.0f, screenHeight / 960.0f);
   for (const engine::Touch& t : frame.touches) {
     if (t.phase != engine::TouchPhase::Began) continue;
@@ -148,7 +150,7 @@ void ReplayWatch::DrawOverlay() {
   engine::Gui::DrawTexture({margin, barY, barW * done, 12.0f * unit}, *plain_,
                            engine::ScaleMode::StretchToFill, true, engine::Vec4(1.0f, 0.82f, 0.2f, 1.0f));
   engine::Gui::Label({0.0f, 14.0f * unit, w, 36.0f * unit},
-                     "SPACE PAUSE   UP/DOWN SPEED   LEFT/RIGHT 10 S   S SHARE   ESC BACK", 16.0f * unit,
+                     "SPACE PAUSE   UP/DOWN SPEED   LEFT/RIGHT 10 S   S/Y SHARE   ESC BACK", 16.0f * unit,
                      engine::Vec4(1.0f, 1.0f, 1.0f, 0.8f), engine::TextAlignment::MiddleCenter);
 }
 

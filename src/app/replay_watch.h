@@ -8,7 +8,7 @@
 ///
 /// Controls, as on every screen: Space, Enter or P (a controller's A or
 /// Start) pause and go on; Up and Down (the d-pad) change the speed; Left and
-/// Right seek 10 s back and ahead; S shares; Escape (B, Back) leaves. A tap
+/// Right seek 10 s back and ahead; S (a controller's Y) shares; Escape (B, Back) leaves. A tap
 /// on the screen's left or right third seeks, on its middle pauses, on the
 /// top band leaves, on the bottom band (the bar) shares.
 

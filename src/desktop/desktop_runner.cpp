@@ -18,7 +18,9 @@
 #include "app/replay_watch.h"
 #include "app/script.h"
 #include "app/script_runner.h"
+#include "app/test_advert.h"
 #include "content/app_icon.h"
+#include "content/first_run_hint.h"
 #include "content/font_data.h"
 #include "content/procedural_sounds.h"
 #include "core/game_events_system.h"
@@ -54,18 +56,12 @@ using namespace contrail::app;
 // Where the browser build lives when the designer data names no site.
 constexpr const char* kDefaultSite = "https://contrail.example/";
 
-constexpr const char* kSystemFonts[] = {
-    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-    "/usr/share/fonts/dejavu/DejaVuSans.ttf",
-    "/usr/share/fonts/TTF/DejaVuSans.ttf",
-};
-
-std::vector<uint8_t> ReadSystemFont() {
-  for (const char* path : kSystemFonts) {
-    std::ifstream in(path, std::ios::binary);
-    if (in) return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  return {};
+// The interface's fonts for a language's texts, as the build cut them.
+std::vector<render::FontSource> BundledFonts(std::string_view language) {
+  std::vector<render::FontSource> fonts;
+  for (const contrail::content::FontFace& f : contrail::content::FacesFor(language))
+    if (!f.data.empty()) fonts.push_back({f.data, f.characters});
+  return fonts;
 }
 
 constexpr float kTestAdvertSeconds = 3.0f;
@@ -371,21 +367,6 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
     sessionLine.recordReplays = false;
   }
 
-  std::vector<uint8_t> systemFont;
-  const uint8_t* fontData = options.fontData;
-  size_t fontSize = options.fontSize;
-  if (!fontData || fontSize == 0) {
-    const auto bundled = contrail::content::BundledFont();
-    fontData = bundled.data();
-    fontSize = bundled.size();
-  }
-  if (!fontData || fontSize == 0) {
-    systemFont = ReadSystemFont();
-    fontData = systemFont.data();
-    fontSize = systemFont.size();
-  }
-  if (fontSize == 0) throw SetupError("the game's font (DejaVu Sans) was not found");
-
   DesktopWindow::Options windowOptions;
   windowOptions.width = options.width;
   windowOptions.height = options.height;
@@ -435,7 +416,10 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
   SdlApplicationBackend* app = nullptr;
   // The renderer goes before the window's context does, and the session (the
   // scene and the audio device) before SDL shuts down, hence the order here.
-  std::unique_ptr<render::GlRenderer> renderer = std::make_unique<render::GlRenderer>(fontData, fontSize);
+  std::unique_ptr<render::GlRenderer> renderer =
+      options.fontData && options.fontSize > 0
+          ? std::make_unique<render::GlRenderer>(options.fontData, options.fontSize)
+          : std::make_unique<render::GlRenderer>(BundledFonts("en"));
   // Watching, the player's input reaches the watch alone; the game gets the
   // replay's through the runtime's headless source.
   std::unique_ptr<SdlInputSource> watchInput;
@@ -494,15 +478,17 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
   std::unique_ptr<ScriptRunner> script;
   if (!cl.script.empty()) {
     script = std::make_unique<ScriptRunner>(session, std::move(commands), scriptName, &scriptInput);
-    // For pictures of the test advert (scripts/screenshots): a scripted video
-    // otherwise ends on the frame after it is shown, before it is ever drawn.
-    if (const char* seconds = std::getenv("CONTRAIL_TEST_ADVERT_SECONDS"); seconds && scene.adNetwork)
-      scene.adNetwork->SetVideoLength(std::strtof(seconds, nullptr));
+    ApplyTestAdvertSeconds(scene);
   } else {
     // A player should see the test advert a moment, not for a single frame;
     // scripts keep the headless timing so they play the same everywhere.
     if (scene.adNetwork) scene.adNetwork->SetVideoLength(kTestAdvertSeconds);
   }
+
+  // The first game's lesson is a player's: a script plays as it does headless
+  // (pictures of the lesson ask for it).
+  if (scene.firstRunHint && (!script || std::getenv("CONTRAIL_TEST_FIRST_RUN_HINT")))
+    scene.firstRunHint->forPlayer = true;
 
   WindowFrontEnd frontEnd(session, *window, *renderer, *input, *audio, *app, /*scripted=*/script != nullptr);
   while (RunFrame(session, frontEnd, script.get())) {

@@ -25,6 +25,9 @@ class ApplicationBackend {
   virtual void OpenURL(const std::string& url) = 0;
   virtual void Quit() = 0;
   virtual void Vibrate() = 0;
+  /// A short buzz that is felt only, never part of what the game reports
+  /// (a hit the player should feel as a cloud's is felt); none by default.
+  virtual void Pulse() {}
   /// `path` is resolved already (see Application::CaptureScreenshot).
   virtual void CaptureScreenshot(const std::string& path) = 0;
 };
@@ -73,6 +76,9 @@ class Application {
   void Quit();
   bool QuitRequested() const { return quitRequested_; }
   void Vibrate();
+  /// The platform's felt-only buzz (ApplicationBackend::Pulse): no listener
+  /// hears it, so no trace has it, and a headless run does nothing.
+  void Pulse() { backend_->Pulse(); }
   /// Captures the screen into a PNG at `path`; a relative path is taken
   /// inside PersistentDataPath (when set). Listeners hear `path` as given.
   void CaptureScreenshot(const std::string& path);

@@ -117,12 +117,21 @@ TEST(ReplayWatch, ALinksDataIsBase64UrlWithoutPadding) {
   for (const auto& [bytes, text] : cases) EXPECT_EQ(contrail::app::Base64Url(bytes), text) << text;
 }
 
-TEST(ReplayWatch, SAndATapOnTheBarShareAndOtherTapsDoWhatTheyDid) {
+TEST(ReplayWatch, SAControllersYAndATapOnTheBarShareAndOtherTapsDoWhatTheyDid) {
   using contrail::app::ReplayWatch;
   engine::InputFrame frame;
   frame.down[static_cast<size_t>(engine::Key::S)] = true;
   EXPECT_TRUE(ReplayWatch::ControlsFrom(frame, 540, 960).share);
   frame.down.fill(false);
+  frame.rawButtonDown = "y";
+  EXPECT_TRUE(ReplayWatch::ControlsFrom(frame, 540, 960).share) << "a controller's Y";
+  // Y rebound to Back leaves without sharing on the way out.
+  frame.down[static_cast<size_t>(engine::Key::Back)] = true;
+  EXPECT_FALSE(ReplayWatch::ControlsFrom(frame, 540, 960).share);
+  frame.down.fill(false);
+  frame.rawButtonDown = "x";
+  EXPECT_FALSE(ReplayWatch::ControlsFrom(frame, 540, 960).share);
+  frame.rawButtonDown.clear();
   const auto tap = [&](float x, float y) {
     frame.touches = {engine::Touch{.fingerId = 1, .phase = engine::TouchPhase::Began, .position = {x, y}}};
     return ReplayWatch::ControlsFrom(frame, 540, 960);
