@@ -1,6 +1,8 @@
 // Keeps the game playable offline: every file of the site is cached on the
-// first visit and served from the cache after. scripts/web fills in each
-// file's SHA-256 and a version made from the files' contents, so a new build
+// first visit and served from the cache after; a language's glyphs (fonts/)
+// are cached the first time the page fetches them, as only the players of
+// that language need them. scripts/web fills in each pre-cached file's
+// SHA-256 and a version made from the files' contents, so a new build
 // replaces the old cache.
 'use strict';
 const VERSION = '@VERSION@';
@@ -50,6 +52,10 @@ self.addEventListener('fetch', (event) => {
   if (event.request.method !== 'GET' || url.origin !== location.origin) return;
   // Headless runs fetch their scripts fresh; the page itself is found without its query.
   if (url.searchParams.get('headless') === '1' || event.request.cache === 'no-store') return;
+  const kept = url.pathname.includes('/fonts/');
   event.respondWith(caches.open(CACHE).then((c) =>
-    c.match(event.request, {ignoreSearch: true}).then((hit) => hit || fetch(event.request))));
+    c.match(event.request, {ignoreSearch: true}).then((hit) => hit || fetch(event.request).then((response) => {
+      if (kept && response.ok) c.put(event.request, response.clone());
+      return response;
+    }))));
 });

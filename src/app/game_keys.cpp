@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "content/first_run_hint.h"
 #include "core/game_data_keys.h"
 #include "core/game_input_type.h"
 #include "core/game_mode_event.h"
@@ -38,6 +39,8 @@ bool IsGameKey(std::string_view key) {
       "WindowY",
       "WindowFullscreen",
       "OnlineScores",
+      "OnlineAsked",
+      content::FirstRunHint::kShownKey,
       ComfortSettings::kMusicVolumeKey,
       ComfortSettings::kSoundsVolumeKey,
       ComfortSettings::kScreenShakeKey,

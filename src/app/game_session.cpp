@@ -56,6 +56,7 @@ std::FILE* OpenTraceFile(const std::string& path) {
 GameSession::~GameSession() {
   // A game left unfinished is not posted: the service goes before the
   // recorder keeps it.
+  onlineScreens_.reset();
   online_.reset();
   if (recorder_) recorder_->SessionEnds();
   recorder_.reset();
@@ -149,11 +150,13 @@ void GameSession::Build() {
     if (auto transport = MakeCurlTransport(servicesUrl_))
       online_ = std::make_unique<OnlineService>(*runtime_, scene_, *recorder_, servicesUrl_,
                                                 commandLine_.dataDir, std::move(transport));
+    if (online_) onlineScreens_ = std::make_unique<OnlineScreens>(*runtime_, scene_, *online_);
   }
 }
 
 void GameSession::Frame(float seconds) {
   if (online_) online_->AtFrameBoundary();
+  if (onlineScreens_) onlineScreens_->Refresh();
   if (recorder_) recorder_->BeforeTick(seconds);
   runtime_->GetScene().Tick(seconds);
   if (recorder_) recorder_->AfterTick();

@@ -72,6 +72,7 @@ void BuildUi(BuildContext& ctx) {
   // The screens, in the order they lie on the canvas.
   const ui_screens::GameLayer game = ui_screens::BuildGameLayer(b, ctx, canvasObj, ui);
   ui_screens::BuildJoystick(b, ctx, canvasObj, ui);
+  if (ctx.runtime.GetOptions().presentsMedia) ui_screens::BuildFirstRunHint(b, ctx, canvasObj);
   engine::Text& menuCoins = ui_screens::BuildMenuLayer(b, ctx, canvasObj, ui);
   engine::SceneObject& settings = ui_screens::BuildSettingsPopup(b, canvasObj, ui);
   const ui_screens::StorePopup store = ui_screens::BuildStorePopup(b, canvasObj, ui);
@@ -100,6 +101,22 @@ void BuildUi(BuildContext& ctx) {
 
   auto& toast = scene.CreateObject("Toast").AddComponent<Toast>();
   toast.duration = d.toastDuration;
+
+  auto& best = scene.CreateObject("MenuBestView").AddComponent<MenuBest>();
+  best.menu = ctx.out.menuLayer;
+  best.gameLayer = ctx.out.gameLayer;
+  best.scoreLabel = game.score;
+  if (engine::SceneObject* band = ctx.out.menuLayer->FindChild("MenuBestBand")) {
+    best.shown = band;
+    best.label = band->FindChild("MenuBestLabel")->GetComponent<engine::Text>();
+  }
+  if (ctx.runtime.GetOptions().presentsMedia) {
+    // A run that shows nothing does not read the board for it.
+    best.services = ctx.out.gameServices;
+    auto& unlocks = scene.CreateObject("UnlockToast").AddComponent<UnlockToast>();
+    unlocks.services = ctx.out.gameServices;
+    unlocks.toast = &toast;
+  }
 
   BuildComfortUi(ctx, b, canvasObj);
 }

@@ -32,6 +32,13 @@ engine::Text& BuildMenuLayer(UiBuilder& b, BuildContext& ctx, engine::SceneObjec
       b.TextButton(menu, "PlayButton", "PLAY", ButtonLook::Primary, kCentre, Vec2(0.0f, -20.0f),
                    Vec2(600.0f, 210.0f), On<&UIController::PlayClicked>(&ui));
   play.Object().FindChild("Label")->GetComponent<engine::Text>()->fontSize = 88.0f;
+  // The best time, between Play and the store, once there is one.
+  engine::SceneObject& bestBand =
+      b.Node("MenuBestBand", menu, kCentre, Vec2(0.0f, -176.0f), Vec2(360.0f, 76.0f));
+  b.Fill(bestBand, b.Picture("button"), style::kTaglineBand, false);
+  b.Label(bestBand, "MenuBestLabel", "Best 0 s", kCentre, Vec2(0.0f, 2.0f), Vec2(360.0f, 76.0f), 46.0f,
+          style::kWhite);
+  bestBand.SetActive(false);
   // The banner lifts the store button alone, so it stands by itself, with room to rise.
   engine::Button& shop =
       b.TextButton(menu, "StoreButton", "", ButtonLook::Secondary, kCentre, Vec2(0.0f, -400.0f),

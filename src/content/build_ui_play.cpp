@@ -4,13 +4,17 @@
 
 #include "content/build_context.h"
 #include "content/build_ui_screens.h"
+#include "content/first_run_hint.h"
+#include "content/ui_presenters.h"
 #include "content/ui_style.h"
+#include "engine/button.h"
 #include "engine/image.h"
 #include "engine/joystick.h"
 #include "engine/press_area.h"
 #include "engine/rect_transform.h"
 #include "engine/scene.h"
 #include "engine/scene_object.h"
+#include "engine/sprite.h"
 #include "engine/text.h"
 #include "flight/input_controller.h"
 #include "flight/single_joystick_touch_controller.h"
@@ -52,8 +56,15 @@ GameLayer BuildGameLayer(UiBuilder& b, BuildContext& ctx, engine::SceneObject& c
   ctx.out.leftArea = &left;
   ctx.out.rightArea = &right;
 
+  // A dark glassy plate under the score: white alone is lost over clouds and pale fields.
+  engine::SceneObject& plate =
+      b.Node("ScorePlate", gameLayer, kTop, Vec2(0.0f, -200.0f), Vec2(200.0f, 176.0f));
+  b.Fill(plate, engine::MakeSprite("score_plate", Vec4(1.0f), "rounded"), style::kScorePlate, false);
   engine::Text& score =
       b.ShadowedLabel(gameLayer, "ScoreLabel", "0", kTop, Vec2(0.0f, -200.0f), Vec2(600.0f, 190.0f), 160.0f);
+  auto& fit = gameLayer.AddComponent<ScorePlate>();
+  fit.score = &score;
+  fit.plate = &plate;
   engine::SceneObject* scoreShadow = gameLayer.FindChild("ScoreLabelShadow");
   engine::Text& coinsLabel =
       b.CoinBadge(gameLayer, "CoinsPanel", Vec2(1.0f, 1.0f), Vec2(-50.0f, -60.0f), "CoinsLabel");
@@ -90,6 +101,45 @@ void BuildJoystick(UiBuilder& b, BuildContext& ctx, engine::SceneObject& canvasO
   ctx.out.joystick = &stick;
   ctx.out.joystickObject = &joy;
   joy.SetActive(false);
+}
+
+void BuildFirstRunHint(UiBuilder& b, BuildContext& ctx, engine::SceneObject& canvasObj) {
+  // Between the plane and the thumbs: the plane sets off up the screen, and
+  // the first line sits just over the steering hints it speaks of. The whole
+  // card is one button that takes it down.
+  engine::SceneObject& card =
+      b.Node("FirstRunHint", canvasObj, kCentre, Vec2(0.0f, -240.0f), Vec2(980.0f, 420.0f));
+  b.Fill(card, b.Picture("card"), Hex(0xFFFBF2, 0.94f));
+  auto& button = card.AddComponent<engine::Button>();
+  b.Label(card, "Title", "How to fly", kTop, Vec2(0.0f, -20.0f), Vec2(800.0f, 70.0f), 50.0f);
+  const struct {
+    const char* icon;
+    const char* text;
+    float y;
+  } lines[] = {{"steer_right", "Hold left or right to turn", -135.0f},
+               {"coin", "Fly through coins: they buy new planes", -215.0f},
+               {"star", "Lure missiles into each other and into clouds", -300.0f}};
+  for (const auto& line : lines) {
+    engine::SceneObject& icon = b.Node(std::string("Icon") + line.icon, card, Vec2(0.0f, 1.0f),
+                                       Vec2(60.0f, line.y), Vec2(70.0f, 70.0f));
+    b.Fill(icon, b.Picture(line.icon), std::string(line.icon) == "coin" ? style::kWhite : style::kAccent,
+           false);
+    engine::Text& text = b.Label(card, std::string("Line") + line.icon, line.text, Vec2(0.0f, 1.0f),
+                                 Vec2(150.0f, line.y), Vec2(790.0f, 96.0f), 42.0f);
+    text.alignment = engine::TextAlignment::MiddleLeft;
+    for (engine::SceneObject* o : {&icon, &text.Object()})
+      o->GetComponent<engine::RectTransform>()->pivot = Vec2(0.0f, 0.5f);
+  }
+  b.Label(card, "Footer", "Tap to close", kBottom, Vec2(0.0f, 22.0f), Vec2(800.0f, 46.0f), 32.0f,
+          style::kInkSoft);
+  card.SetActive(false);
+
+  auto& hint = canvasObj.AddComponent<FirstRunHint>();
+  hint.card = &card;
+  hint.gameLayer = ctx.out.gameLayer;
+  hint.gameMode = ctx.out.gameMode;
+  button.onClick.Add(engine::Delegate<>::From<&FirstRunHint::Dismiss>(&hint));
+  ctx.out.firstRunHint = &hint;
 }
 
 }  // namespace contrail::content::ui_screens

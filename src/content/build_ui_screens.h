@@ -48,6 +48,9 @@ struct GameLayer {
   engine::Text* coins = nullptr;
 };
 
+/// The first game's lesson over the play screen (see FirstRunHint).
+void BuildFirstRunHint(UiBuilder& b, BuildContext& ctx, engine::SceneObject& canvas);
+
 /// The game layer: the steering areas under the score and the coin count.
 GameLayer BuildGameLayer(UiBuilder& b, BuildContext& ctx, engine::SceneObject& canvas, UIController& ui);
 /// The joystick, over the steering areas.

@@ -5,6 +5,7 @@
 #include "content/build_context.h"
 #include "content/effect_looks.h"
 #include "content/model_looks.h"
+#include "content/pointer_layout.h"
 #include "content/procedural_meshes.h"
 #include "content/procedural_sounds.h"
 #include "core/spawnable_object.h"
@@ -294,9 +295,8 @@ void BuildTemplates(BuildContext& ctx) {
     look.badge = &badge.GetTransform();
     look.badgeMesh = badge.GetComponent<engine::MeshFilter>();
     look.kinds = std::move(kinds);
-    look.scale = d.pointerScale;
-    look.nearDistance = d.minDrawableDistanceForPointer;
-    look.farDistance = d.detectorRadius;
+    // Drawn with the plane it follows, between physics steps.
+    pointer.GetTransform().drawnBetweenSteps = true;
   }
   auto& aim = pointer.AddComponent<LookAtTarget>();
   if (auto* look = pointer.GetComponent<MissilePointerLook>()) look->look = &aim;
@@ -338,6 +338,16 @@ void BuildCamera(BuildContext& ctx) {
   // The shake is drawn only: the field is laid out of the camera's real view.
   camObj.AddComponent<engine::CameraShaker>().drawnOnly = true;
   ctx.out.camera = &cam;
+
+  if (ctx.runtime.GetOptions().presentsMedia) {
+    auto& layout = ctx.scene.CreateObject("PointerLayout").AddComponent<PointerLayout>();
+    layout.detector = ctx.out.detector;
+    layout.camera = &cam;
+    layout.nearDistance = d.minDrawableDistanceForPointer;
+    layout.farDistance = d.detectorRadius;
+    layout.farSize *= d.pointerScale;
+    layout.nearSize *= d.pointerScale;
+  }
 }
 
 }  // namespace contrail::content

@@ -38,6 +38,8 @@ class InputController;
 
 namespace contrail::content {
 
+class FirstRunHint;
+
 struct GameScene {
   engine::SceneObject* controllers = nullptr;  // the object with the scene-wide controllers
   GameMode* gameMode = nullptr;
@@ -64,6 +66,8 @@ struct GameScene {
   engine::PressArea* rightArea = nullptr;
   engine::Joystick* joystick = nullptr;
   engine::SceneObject* joystickObject = nullptr;  // the main screen's joystick object
+  /// Made only where the game is seen; a front end switches it on for a player.
+  FirstRunHint* firstRunHint = nullptr;
 
   // The outside services as shipped (owned by the runtime's services).
   sdk::SimulatedAdNetwork* adNetwork = nullptr;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/application.h"
 #include "engine/gui.h"
 #include "engine/input.h"
 #include "engine/runtime.h"
@@ -11,6 +12,8 @@
 #include "engine/scene_object.h"
 #include "engine/transform.h"
 #include "flight/camera_effects_controller.h"
+#include "game/character.h"
+#include "ui/ui_controller.h"
 #include "world/visual_effects_controller.h"
 
 namespace contrail::content {
@@ -28,10 +31,33 @@ void HitFeel::OnStart() {
   effects->shown = [this](GameplayObjectType type, engine::Vec3 where) {
     if (type == GameplayObjectType::ExplosionEffect) Felt(where);
   };
+  planeCharacter_ = plane ? plane->GetComponent<Character>() : nullptr;
+  if (planeCharacter_) healthSeen_ = planeCharacter_->currentHealth;
+  Object().GetScene().GetRuntime().GetApplication().listeners.Add(
+      engine::Delegate<engine::AppEvent, const std::string&>::From<&HitFeel::AppAsked>(this));
 }
 
 void HitFeel::OnDestroy() {
   if (effects) effects->shown = nullptr;
+  if (planeCharacter_)
+    Object().GetScene().GetRuntime().GetApplication().listeners.Remove(
+        engine::Delegate<engine::AppEvent, const std::string&>::From<&HitFeel::AppAsked>(this));
+  planeCharacter_ = nullptr;
+}
+
+void HitFeel::AppAsked(engine::AppEvent event, const std::string&) {
+  if (event == engine::AppEvent::Vibrate) ++vibrations_;
+}
+
+void HitFeel::OnFrame() {
+  if (!planeCharacter_) return;
+  const int32_t health = planeCharacter_->currentHealth;
+  // Only clouds and missiles cost the plane health, and a cloud's hit buzzes
+  // through the game itself (and its trace); a missile's is felt here alike.
+  if (health < healthSeen_ && vibrations_ == 0 && ui && ui->VibroEnabled)
+    Object().GetScene().GetRuntime().GetApplication().Pulse();
+  healthSeen_ = health;
+  vibrations_ = 0;
 }
 
 void HitFeel::Felt(engine::Vec3 where) {

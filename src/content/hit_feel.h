@@ -3,15 +3,23 @@
 /// What the player feels of an explosion near the plane, drawn only: the
 /// camera shakes (through CameraEffectsController, so the "Screen shake"
 /// switch stills it) and the screen flashes, both by how near it went off;
-/// the plane's own explosion at full strength. Nothing of it is traced, and
-/// a scene that draws nothing never listens.
+/// the plane's own explosion at full strength. A missile that hits the plane
+/// buzzes the device as a cloud's hit does, through the platform's felt-only
+/// pulse, while the player's Vibration switch is on. Nothing of it is traced,
+/// and a scene that draws nothing never listens.
 
+#include <cstdint>
+#include <string>
+
+#include "engine/application.h"
 #include "engine/behaviour.h"
 #include "engine/math.h"
 #include "engine/sprite.h"
 
 namespace contrail {
 class CameraEffectsController;
+class Character;
+class UIController;
 class VisualEffectsController;
 }  // namespace contrail
 
@@ -30,6 +38,8 @@ class HitFeel : public engine::Behaviour {
   engine::SceneObject* plane = nullptr;
   CameraEffectsController* shake = nullptr;
   VisualEffectsController* effects = nullptr;
+  /// Whose Vibration switch the pulse heeds.
+  const UIController* ui = nullptr;
 
   /// 0 … 1: how strongly an explosion `distance` from the plane is felt.
   static float ShareAt(float distance);
@@ -39,10 +49,18 @@ class HitFeel : public engine::Behaviour {
  protected:
   void OnStart() override;
   void OnDestroy() override;
+  void OnFrame() override;
   void OnGui() override;
 
  private:
   void Felt(engine::Vec3 where);
+  /// Heard for every request the game makes of the platform.
+  void AppAsked(engine::AppEvent event, const std::string& argument);
+
+  const Character* planeCharacter_ = nullptr;
+  int32_t healthSeen_ = 0;
+  /// The game's own vibrations since the last frame (a cloud's hits).
+  int vibrations_ = 0;
 
   engine::SpritePtr white_;
   double flashAt_ = -1.0;

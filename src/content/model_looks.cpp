@@ -38,17 +38,6 @@ void MissilePointerLook::OnFrame() {
   const auto* kind = target->Object().GetComponent<MissileLook>();
   const size_t index = kind ? static_cast<size_t>(std::max(kind->kind, 1) - 1) % kinds->size() : 0;
   if (badgeMesh->mesh != (*kinds)[index]) badgeMesh->mesh = (*kinds)[index];
-
-  engine::Vec3 away = target->Position() - GetTransform().Position();
-  away.y = 0.0f;
-  const float span = farDistance - nearDistance;
-  const float far = span > 0.0f ? engine::Clamp((glm::length(away) - nearDistance) / span, 0.0f, 1.0f) : 0.0f;
-  // Each kind keeps a ring of its own around the plane, so pointers of
-  // different kinds in one direction stand one behind the other; a nearer
-  // missile's pointer is larger and a little farther out.
-  const float ring = 4.0f + 0.85f * static_cast<float>(index) + 0.6f * (1.0f - far);
-  badge->SetLocalScale(engine::Vec3(scale * (1.3f - 0.5f * far)));
-  badge->SetLocalPosition(engine::Vec3(0.0f, 0.0f, ring));
 }
 
 void FloatLook::OnFrame() {

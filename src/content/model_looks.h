@@ -60,10 +60,8 @@ class MissileLook : public engine::Component {
   ENGINE_COMPONENT(MissileLook)
 };
 
-/// On a missile pointer: its badge takes the look of its missile's kind and
-/// sits on a ring of that kind around the plane, and the farther the missile,
-/// the smaller the badge and the nearer the plane it sits, so that pointers in
-/// one direction stand apart instead of piling up.
+/// On a missile pointer: its badge takes the look of its missile's kind
+/// (PointerLayout places it).
 class MissilePointerLook : public engine::Behaviour {
  public:
   static constexpr bool kPresentationOnly = true;
@@ -72,9 +70,6 @@ class MissilePointerLook : public engine::Behaviour {
   engine::MeshFilter* badgeMesh = nullptr;
   /// Indexed by kind - 1.
   MeshList kinds;
-  float scale = 1.0f;
-  /// Missile distances over which the badge shrinks.
-  float nearDistance = 18.0f, farDistance = 45.0f;
 
   void VisitReferences(engine::ReferenceVisitor& v) override {
     v(look);

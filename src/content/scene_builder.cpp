@@ -11,6 +11,7 @@
 #include "content/hit_feel.h"
 #include "content/procedural_meshes.h"
 #include "content/scene_data.h"
+#include "content/string_tables.h"
 #include "core/spawnable_object.h"
 #include "engine/bounded_file.h"
 #include "engine/camera.h"
@@ -232,6 +233,8 @@ engine::SpritePtr HouseAdvertPicture() {
 
 GameScene BuildGameScene(engine::Runtime& runtime, const nlohmann::json& json) {
   const SceneData data = ReadSceneData(json);
+  // Labels take their texts as they are built.
+  UseEnglish(runtime.GetStrings());
   GameScene out;
   BuildContext ctx{runtime, runtime.GetScene(), data, out, nullptr, {}};
 
@@ -243,7 +246,11 @@ GameScene BuildGameScene(engine::Runtime& runtime, const nlohmann::json& json) {
   services.ads->housePicture = HouseAdvertPicture();
   out.gameServices = services.games;
   out.analytics = services.analytics;
-  DescribeGameServices(*services.games);
+  DescribeGameServices(*services.games, {.pilot_officer = ctx.data.pilot_officer,
+                                         .flight_lieutenant = ctx.data.flight_lieutenant,
+                                         .wing_commander = ctx.data.wing_commander,
+                                         .group_captain = ctx.data.group_captain,
+                                         .air_marshal = ctx.data.air_marshal});
 
   BuildAssets(ctx);
   {
@@ -261,6 +268,7 @@ GameScene BuildGameScene(engine::Runtime& runtime, const nlohmann::json& json) {
   BuildUi(ctx);
 
   ctx.out.gameMode->uIController = ctx.out.uiController;
+  if (auto* feel = ctx.out.controllers->GetComponent<HitFeel>()) feel->ui = ctx.out.uiController;
   ctx.out.gameMode->CameraFollower = ctx.out.cameraRig->GetComponent<FollowTransform>();
   return out;
 }

@@ -8,12 +8,14 @@
 #include "core/game_data_repository.h"
 #include "engine/image.h"
 #include "engine/interface_cues.h"
+#include "engine/rect_transform.h"
 #include "engine/runtime.h"
 #include "engine/scene_object.h"
 #include "engine/text.h"
 #include "sdk/local_game_services.h"
 #include "store/store_item.h"
 #include "store/store_repository.h"
+#include "ui/toast.h"
 
 namespace contrail::content {
 
@@ -90,6 +92,68 @@ void GameOverSummary::OnFrame() {
     }
     wasOpen_[k] = open;
   }
+}
+
+float ScorePlate::WidthFor(size_t characters) const {
+  return baseWidth + digitWidth * static_cast<float>(characters > 0 ? characters - 1 : 0);
+}
+
+void ScorePlate::OnFrame() {
+  if (!score || !plate) return;
+  const size_t length = score->text.size();
+  if (length == shownLength_) return;
+  shownLength_ = length;
+  if (auto* rect = plate->GetComponent<engine::RectTransform>()) rect->sizeDelta.x = WidthFor(length);
+}
+
+namespace {
+
+int64_t ScoreOn(const engine::Text& label) {
+  int64_t score = 0;
+  const std::string& s = label.text;
+  std::from_chars(s.data(), s.data() + s.size(), score);
+  return score;
+}
+
+}  // namespace
+
+void MenuBest::OnFrame() {
+  // A game's time is the most its score label showed while the game layer was up.
+  if (gameLayer && gameLayer->ActiveInHierarchy() && scoreLabel)
+    best_ = std::max(best_, ScoreOn(*scoreLabel));
+  if (!menu || !menu->ActiveInHierarchy()) return;
+  if (!read_) {
+    read_ = true;
+    if (services)
+      for (const auto& entry : services->TopScores(1)) best_ = std::max<int64_t>(best_, entry.score);
+  }
+  if (best_ == written_) return;
+  written_ = best_;
+  if (label) {
+    label->text = "Best " + sdk::SecondsText(best_);
+    label->Object().SetActive(best_ > 0);
+  }
+  if (shown) shown->SetActive(best_ > 0);
+}
+
+std::string UnlockToast::MessageFor(const std::string& title) { return "Achievement unlocked: " + title; }
+
+void UnlockToast::OnStart() {
+  if (!services || listening_) return;
+  services->onAchievementUnlocked.Add(
+      engine::Delegate<const std::string&>::From<&UnlockToast::Unlocked>(this));
+  listening_ = true;
+}
+
+void UnlockToast::OnDestroy() {
+  if (!services || !listening_) return;
+  services->onAchievementUnlocked.Remove(
+      engine::Delegate<const std::string&>::From<&UnlockToast::Unlocked>(this));
+  listening_ = false;
+}
+
+void UnlockToast::Unlocked(const std::string& title) {
+  if (toast) toast->Show(MessageFor(title));
 }
 
 }  // namespace contrail::content

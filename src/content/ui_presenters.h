@@ -23,7 +23,8 @@ class LocalGameServices;
 
 namespace contrail {
 class StoreItem;
-}
+class Toast;
+}  // namespace contrail
 
 namespace contrail::content {
 
@@ -121,6 +122,83 @@ class GameOverSummary : public engine::Behaviour {
 
  private:
   bool wasOpen_[2] = {false, false};
+};
+
+/// Keeps the plate behind the score as wide as the number on it, so that the
+/// score reads over white clouds and pale fields alike.
+class ScorePlate : public engine::Behaviour {
+ public:
+  const engine::Text* score = nullptr;
+  engine::SceneObject* plate = nullptr;
+  /// Width of the plate around one digit, and what each further one adds,
+  /// in reference pixels.
+  float baseWidth = 200.0f, digitWidth = 100.0f;
+
+  /// The plate's width for a score written with `characters` characters.
+  float WidthFor(size_t characters) const;
+
+  void OnFrame() override;
+  void VisitReferences(engine::ReferenceVisitor& v) override {
+    v(score);
+    v(plate);
+  }
+  ENGINE_COMPONENT(ScorePlate)
+
+ private:
+  size_t shownLength_ = 0;
+};
+
+/// The best time on the menu ("Best 72 s"), hidden until there is one. The
+/// board is read once, when the menu first shows; after that each game's
+/// score is taken from the score label while the game layer shows, so showing
+/// the menu never waits for the disk.
+class MenuBest : public engine::Behaviour {
+ public:
+  const engine::SceneObject* menu = nullptr;
+  const engine::SceneObject* gameLayer = nullptr;
+  const engine::Text* scoreLabel = nullptr;
+  engine::Text* label = nullptr;
+  /// Shown with the label (its band); may be absent.
+  engine::SceneObject* shown = nullptr;
+  sdk::LocalGameServices* services = nullptr;
+
+  int64_t Best() const { return best_; }
+
+  void OnFrame() override;
+  void VisitReferences(engine::ReferenceVisitor& v) override {
+    v(menu);
+    v(gameLayer);
+    v(scoreLabel);
+    v(label);
+    v(shown);
+  }
+  ENGINE_COMPONENT(MenuBest)
+
+ private:
+  bool read_ = false;
+  int64_t best_ = 0;
+  int64_t written_ = -1;
+};
+
+/// A toast when an achievement unlocks ("Achievement unlocked: Pilot
+/// Officer"). Built only where the game is seen: it raises nothing on the bus.
+class UnlockToast : public engine::Behaviour {
+ public:
+  sdk::LocalGameServices* services = nullptr;
+  Toast* toast = nullptr;
+
+  static std::string MessageFor(const std::string& title);
+
+  void VisitReferences(engine::ReferenceVisitor& v) override { v(toast); }
+  ENGINE_COMPONENT(UnlockToast)
+
+ protected:
+  void OnStart() override;
+  void OnDestroy() override;
+
+ private:
+  void Unlocked(const std::string& title);
+  bool listening_ = false;
 };
 
 }  // namespace contrail::content

@@ -55,6 +55,7 @@ inline const engine::Vec4 kWhite{1.0f};
 inline const engine::Vec4 kBackdrop{0.08f, 0.1f, 0.14f, 0.62f};  // behind a popup
 inline const engine::Vec4 kTitleShadow = Hex(0x1E3A1E, 0.45f);
 inline const engine::Vec4 kTaglineBand = Hex(0x1E3A1E, 0.38f);
+inline const engine::Vec4 kScorePlate = Hex(0x1B2430, 0.42f);  // under the score in play
 
 // Type sizes.
 inline constexpr float kTitleSize = 76.0f;    // a popup's title

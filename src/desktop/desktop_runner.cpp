@@ -20,6 +20,7 @@
 #include "app/script_runner.h"
 #include "app/test_advert.h"
 #include "content/app_icon.h"
+#include "content/first_run_hint.h"
 #include "content/font_data.h"
 #include "content/procedural_sounds.h"
 #include "core/game_events_system.h"
@@ -55,18 +56,12 @@ using namespace contrail::app;
 // Where the browser build lives when the designer data names no site.
 constexpr const char* kDefaultSite = "https://contrail.example/";
 
-constexpr const char* kSystemFonts[] = {
-    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-    "/usr/share/fonts/dejavu/DejaVuSans.ttf",
-    "/usr/share/fonts/TTF/DejaVuSans.ttf",
-};
-
-std::vector<uint8_t> ReadSystemFont() {
-  for (const char* path : kSystemFonts) {
-    std::ifstream in(path, std::ios::binary);
-    if (in) return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  return {};
+// The interface's fonts for a language's texts, as the build cut them.
+std::vector<render::FontSource> BundledFonts(std::string_view language) {
+  std::vector<render::FontSource> fonts;
+  for (const contrail::content::FontFace& f : contrail::content::FacesFor(language))
+    if (!f.data.empty()) fonts.push_back({f.data, f.characters});
+  return fonts;
 }
 
 constexpr float kTestAdvertSeconds = 3.0f;
@@ -372,21 +367,6 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
     sessionLine.recordReplays = false;
   }
 
-  std::vector<uint8_t> systemFont;
-  const uint8_t* fontData = options.fontData;
-  size_t fontSize = options.fontSize;
-  if (!fontData || fontSize == 0) {
-    const auto bundled = contrail::content::BundledFont();
-    fontData = bundled.data();
-    fontSize = bundled.size();
-  }
-  if (!fontData || fontSize == 0) {
-    systemFont = ReadSystemFont();
-    fontData = systemFont.data();
-    fontSize = systemFont.size();
-  }
-  if (fontSize == 0) throw SetupError("the game's font (DejaVu Sans) was not found");
-
   DesktopWindow::Options windowOptions;
   windowOptions.width = options.width;
   windowOptions.height = options.height;
@@ -436,7 +416,10 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
   SdlApplicationBackend* app = nullptr;
   // The renderer goes before the window's context does, and the session (the
   // scene and the audio device) before SDL shuts down, hence the order here.
-  std::unique_ptr<render::GlRenderer> renderer = std::make_unique<render::GlRenderer>(fontData, fontSize);
+  std::unique_ptr<render::GlRenderer> renderer =
+      options.fontData && options.fontSize > 0
+          ? std::make_unique<render::GlRenderer>(options.fontData, options.fontSize)
+          : std::make_unique<render::GlRenderer>(BundledFonts("en"));
   // Watching, the player's input reaches the watch alone; the game gets the
   // replay's through the runtime's headless source.
   std::unique_ptr<SdlInputSource> watchInput;
@@ -502,6 +485,11 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
     if (scene.adNetwork) scene.adNetwork->SetVideoLength(kTestAdvertSeconds);
   }
 
+  // The first game's lesson is a player's: a script plays as it does headless
+  // (pictures of the lesson ask for it).
+  if (scene.firstRunHint && (!script || std::getenv("CONTRAIL_TEST_FIRST_RUN_HINT")))
+    scene.firstRunHint->forPlayer = true;
+
   WindowFrontEnd frontEnd(session, *window, *renderer, *input, *audio, *app, /*scripted=*/script != nullptr);
   while (RunFrame(session, frontEnd, script.get())) {
     // The player hears of a full disk once, when it first fills; what cannot
@@ -512,10 +500,12 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
           "The disk is full: your progress will be saved once there is room");
     if (rt.GetApplication().TakeWatchRequest()) {
       ReplayRecorder* recorder = session.Recorder();
+      std::vector<uint8_t> given = rt.GetApplication().TakeWatchReplay();
       std::string watchError;
       frontEnd.StepAside();
-      const bool watched = recorder && WatchInOwnWindow(
-                                           recorder->SoFar(), [] { sdl::PumpEvents(); }, watchError);
+      const bool watched =
+          recorder && WatchInOwnWindow(
+                          given.empty() ? recorder->SoFar() : given, [] { sdl::PumpEvents(); }, watchError);
       frontEnd.ComeBack();
       if (!watched) {
         std::cerr << "contrail: " << (recorder ? watchError : "this game keeps no replays") << "\n";

@@ -27,6 +27,8 @@ class SdlApplicationBackend final : public engine::ApplicationBackend {
   /// A short rumble of the first haptic device or game controller that can;
   /// nothing where there is none.
   void Vibrate() override;
+  /// Felt as a vibration is.
+  void Pulse() override { Vibrate(); }
   /// Queued: the picture is taken after the frame that asked for it is drawn.
   void CaptureScreenshot(const std::string& path) override { screenshots_.push_back(path); }
 

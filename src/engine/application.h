@@ -5,6 +5,7 @@
 /// saved data. The platform side sits behind ApplicationBackend; the headless
 /// one records what it is asked.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -24,6 +25,9 @@ class ApplicationBackend {
   virtual void OpenURL(const std::string& url) = 0;
   virtual void Quit() = 0;
   virtual void Vibrate() = 0;
+  /// A short buzz that is felt only, never part of what the game reports
+  /// (a hit the player should feel as a cloud's is felt); none by default.
+  virtual void Pulse() {}
   /// `path` is resolved already (see Application::CaptureScreenshot).
   virtual void CaptureScreenshot(const std::string& path) = 0;
 };
@@ -72,6 +76,9 @@ class Application {
   void Quit();
   bool QuitRequested() const { return quitRequested_; }
   void Vibrate();
+  /// The platform's felt-only buzz (ApplicationBackend::Pulse): no listener
+  /// hears it, so no trace has it, and a headless run does nothing.
+  void Pulse() { backend_->Pulse(); }
   /// Captures the screen into a PNG at `path`; a relative path is taken
   /// inside PersistentDataPath (when set). Listeners hear `path` as given.
   void CaptureScreenshot(const std::string& path);
@@ -91,7 +98,14 @@ class Application {
   /// show the watch screen takes the request after the frame; one that cannot
   /// leaves it, so nothing of the game or its traces changes.
   void AskToWatchLastGame() { watchAsked_ = true; }
+  /// The same for a replay of another game (a run from the world board).
+  void AskToWatch(std::vector<uint8_t> replay) {
+    watchAsked_ = true;
+    watchReplay_ = std::move(replay);
+  }
   bool TakeWatchRequest() { return std::exchange(watchAsked_, false); }
+  /// The replay asked for with the request taken; empty for the last game.
+  std::vector<uint8_t> TakeWatchReplay() { return std::exchange(watchReplay_, {}); }
 
   const std::string& PersistentDataPath() const { return persistentDataPath_; }
   void SetPersistentDataPath(std::string path) { persistentDataPath_ = std::move(path); }
@@ -111,6 +125,7 @@ class Application {
   bool quitRequested_ = false;
   bool focused_ = true;
   bool watchAsked_ = false;
+  std::vector<uint8_t> watchReplay_;
 };
 
 }  // namespace engine

@@ -37,6 +37,13 @@ class Text : public Behaviour {
   ENGINE_COMPONENT(Text)
 };
 
+/// The smallest a label of `fontSize` (canvas units) shrinks to when its
+/// text is too long for its box, before it wraps: 70 % of its size, which
+/// still reads as the same style, and never under 32 units (12 points on a
+/// phone of the reference width, the least a player reads at arm's length)
+/// unless the label is set smaller than that itself.
+float FloorFontSize(float fontSize);
+
 /// The character of a label's text (UTF-8) that starts at byte `i`, with `i`
 /// moved past it, for the front ends that draw labels. A byte that is not
 /// UTF-8 reads as U+FFFD, the replacement mark, and moves `i` by one.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "engine/transform.h"
 
+#include <cmath>
+
 #include "engine/scene_object.h"
 
 namespace engine {
@@ -12,6 +14,18 @@ Mat4 Transform::LocalToWorld() const {
                glm::scale(Mat4(1.0f), localScale_);
   const Transform* p = Parent();
   return p ? p->LocalToWorld() * local : local;
+}
+
+Vec3 Transform::TransformPoint(const Vec3& p) const {
+  // For a root's origin, the products of the translation, rotation and
+  // scale matrices and the point add only zeros to each coordinate of the
+  // local position, the last of them a positive zero: a coordinate other
+  // than zero comes out as it is, and a zero one (of either sign) as a
+  // positive zero, just as adding a positive zero leaves them. A pose that
+  // is not finite makes those zero terms NaN, so it takes the whole product.
+  if (!parent_ && p == Vec3(0.0f) && Finite(localPosition_) && Finite(localScale_) && Finite(localRotation_))
+    return localPosition_ + Vec3(0.0f);
+  return Vec3(LocalToWorld() * Vec4(p, 1));
 }
 
 void Transform::SetPosition(const Vec3& pos) {

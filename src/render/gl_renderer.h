@@ -77,8 +77,11 @@ struct RenderSettings {
 /// sprites it is shown, refreshed when a mesh's revision changes.
 class GlRenderer {
  public:
-  /// `fontData` is the bundled TrueType font; the bytes are only read here.
-  /// Throws std::runtime_error when a shader does not build or the font is bad.
+  /// `fonts` are the interface's fonts (FontAtlas); the bytes are only read
+  /// here. Throws std::runtime_error when a shader does not build or a font
+  /// is bad.
+  explicit GlRenderer(std::span<const FontSource> fonts);
+  /// One TrueType font, for the characters of font_ranges.h.
   GlRenderer(const uint8_t* fontData, size_t fontSize);
   ~GlRenderer();
   GlRenderer(const GlRenderer&) = delete;
@@ -93,6 +96,12 @@ class GlRenderer {
   /// physics steps between their last two steps, the camera with its shake
   /// (engine/drawn_poses.h). The scene is as it was once this returns.
   void RenderDrawn(engine::Scene& scene, const GameViewport& viewport);
+
+  /// Bakes the interface's fonts anew (another language's characters),
+  /// drawn from the next frame on; the same fonts (the same bytes) as it has
+  /// are left as they are. Throws std::runtime_error when a font is bad,
+  /// keeping the fonts it had.
+  void SetFonts(std::span<const FontSource> fonts);
 
   /// Whether a real press may begin on `object`: not on a popup that is not
   /// yet drawn, or drawn for less than ui_motion::kPressGuardSeconds.
@@ -146,8 +155,10 @@ class GlRenderer {
               float radius = 0.0f, float blur = 0.0f);
   /// A panel, card or button shape (see UiShape) with its shadow and lip.
   void UiShapeQuads(const engine::Rect& rect, engine::Vec4 color, int shape, bool pressed);
+  /// `floorSize`: the smallest the text may shrink to, to stay in `rect`.
   void UiText(const engine::Rect& rect, std::string_view text, float size, engine::Vec4 color,
-              engine::TextAlignment alignment);
+              engine::TextAlignment alignment, float floorSize);
+  void UploadFont();
   void UiUse(unsigned texture, const PixelRect* clip);
 
   // Interface motion: popups easing in, refused widgets shaking (drawing only).
@@ -189,6 +200,7 @@ class GlRenderer {
   bool sceneMultisampled_ = false;
   bool sceneFailed_ = false;
   std::unique_ptr<FontAtlas> font_;
+  std::vector<const uint8_t*> fontFaces_;  // the data of the fonts font_ was baked from
   unsigned fontTexture_ = 0;
   unsigned whiteTexture_ = 0;
   unsigned emptyVao_ = 0;

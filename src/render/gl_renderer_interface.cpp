@@ -189,9 +189,9 @@ void GlRenderer::UiShapeQuads(const Rect& r, Vec4 c, int shape, bool pressed) {
 }
 
 void GlRenderer::UiText(const Rect& rect, std::string_view text, float size, Vec4 c,
-                        engine::TextAlignment alignment) {
+                        engine::TextAlignment alignment, float floorSize) {
   glyphs_.clear();
-  font_->Layout(text, size, rect, alignment, glyphs_);
+  font_->Layout(text, size, rect, alignment, glyphs_, floorSize);
   for (const GlyphQuad& g : glyphs_) {
     // The atlas's rows run top down, so the glyph's top edge takes v0.
     UiQuad(Rect{g.x0, g.y0, g.x1 - g.x0, g.y1 - g.y0}, c, kGlyph, Vec4(g.u0, g.v1, g.u1, g.v0));
@@ -294,7 +294,7 @@ void GlRenderer::DrawInterface(const engine::Scene& scene) {
       const float scale = g.object->GetComponent<engine::RectTransform>()->ScaleFactor() * m.scale;
       UiUse(fontTexture_, clipped ? &clip : nullptr);
       UiText(r, g.text->text, g.text->fontSize * scale, g.text->color * Vec4(1, 1, 1, m.alpha),
-             g.text->alignment);
+             g.text->alignment, engine::FloorFontSize(g.text->fontSize) * scale);
     }
     // The previews of a widget go over its last graphic.
     const bool lastOfObject = i + 1 == graphics_.size() || graphics_[i + 1].object != g.object;
@@ -488,7 +488,8 @@ void GlRenderer::DrawGui() {
   for (const engine::GuiCommand& c : commands) {
     if (c.kind == engine::GuiCommand::Kind::Label) {
       UiUse(fontTexture_, nullptr);
-      UiText(c.rect, engine::Gui::TextOf(c), c.fontSize, c.color, c.alignment);
+      UiText(c.rect, engine::Gui::TextOf(c), c.fontSize, c.color, c.alignment,
+             engine::FloorFontSize(c.fontSize));
       continue;
     }
     if (!c.sprite) continue;

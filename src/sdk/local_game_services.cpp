@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -111,7 +112,10 @@ void LocalGameServices::ReportProgress(const std::string& achievementId, double 
   // Queued: a busy database keeps it for later rather than losing it, so
   // the same report is not queued again every frame.
   store_->QueueProgress(achievementId, progress, Now(now));
-  if (unlocks) unlocked_.emplace(achievementId);
+  if (unlocks) {
+    unlocked_.emplace(achievementId);
+    if (!onAchievementUnlocked.Empty()) onAchievementUnlocked.Invoke(TitleOf(achievementId));
+  }
   if (callback) callback(true);
 }
 
@@ -172,7 +176,7 @@ engine::SceneObject& LocalGameServices::BuildScreen(const std::string& name, con
 }
 
 void LocalGameServices::AddRow(engine::SceneObject& window, const std::string& name, int i,
-                               std::vector<engine::Text*>& out) {
+                               std::vector<engine::Text*>& out, bool withRule) {
   // Rows under the title, every other one on a faint stripe: a rank or a
   // mark at the left, the main text, and a time at the right.
   const std::string n = std::to_string(i);
@@ -192,12 +196,21 @@ void LocalGameServices::AddRow(engine::SceneObject& window, const std::string& n
                       engine::Vec2(34.0f, 34.0f), engine::Vec4(0.247f, 0.639f, 0.302f, 1.0f));
   mark.GetComponent<engine::Image>()->sprite = overlay::Shape("circle");
   mark.SetActive(false);
+  // With a rule under it, the main label moves up to make room.
+  const float mainRise = withRule ? 20.0f : 0.0f;
   engine::SceneObject& main =
-      overlay::AddBox(row, name + "RowMain" + n, engine::Vec2(0.0f, 0.5f), engine::Vec2(140.0f, 0.0f),
-                      engine::Vec2(440.0f, kRowHeight), engine::Vec4(0.0f));
-  engine::Text& label =
-      overlay::AddLabel(main, name + "RowLabel" + n, "", 50.0f, engine::TextAlignment::MiddleLeft);
+      overlay::AddBox(row, name + "RowMain" + n, engine::Vec2(0.0f, 0.5f), engine::Vec2(140.0f, mainRise),
+                      engine::Vec2(440.0f, withRule ? 56.0f : kRowHeight), engine::Vec4(0.0f));
+  engine::Text& label = overlay::AddLabel(main, name + "RowLabel" + n, "", withRule ? 46.0f : 50.0f,
+                                          engine::TextAlignment::MiddleLeft);
   label.color = overlay::kInk;
+  if (withRule) {
+    engine::SceneObject& rule =
+        overlay::AddBox(row, name + "RowRuleBox" + n, engine::Vec2(0.0f, 0.5f), engine::Vec2(140.0f, -26.0f),
+                        engine::Vec2(440.0f, 40.0f), engine::Vec4(0.0f));
+    overlay::AddLabel(rule, name + "RowRule" + n, "", 32.0f, engine::TextAlignment::MiddleLeft).color =
+        overlay::kInkSoft;
+  }
   engine::SceneObject& side =
       overlay::AddBox(row, name + "RowSide" + n, engine::Vec2(1.0f, 0.5f), engine::Vec2(-24.0f, 0.0f),
                       engine::Vec2(330.0f, kRowHeight), engine::Vec4(0.0f));
@@ -216,6 +229,16 @@ engine::Text& LocalGameServices::RowPart(const engine::Text& label, const char* 
 
 const std::string& LocalGameServices::RowTimeOf(const engine::Text& label) {
   return RowPart(label, "Time").text;
+}
+
+const std::string& LocalGameServices::RowRuleOf(const engine::Text& label) {
+  return RowPart(label, "Rule").text;
+}
+
+const std::string& LocalGameServices::TitleOf(const std::string& achievementId) const {
+  for (const Entry& e : achievements)
+    if (e.id == achievementId && !e.title.empty()) return e.title;
+  return achievementId;
 }
 
 void LocalGameServices::BuildScreens() {
@@ -266,10 +289,16 @@ void LocalGameServices::ShowAchievementsUI() {
     std::string title;
     bool unlocked = false;
     std::string at;
+    std::string rule{};
+    bool confirmed = false;
   };
   std::vector<Line> lines;
-  auto lineOf = [](const std::string& title, const GameServicesStore::Achievement* a) {
-    return a && a->Unlocked() ? Line{title, true, LocalTimeText(a->unlockedAt)} : Line{title, false, {}};
+  auto lineOf = [this](const std::string& title, const GameServicesStore::Achievement* a,
+                       const std::string& rule) {
+    if (!a || !a->Unlocked()) return Line{title, false, {}, rule, false};
+    const bool confirmed = std::find(confirmedAchievements.begin(), confirmedAchievements.end(), a->id) !=
+                           confirmedAchievements.end();
+    return Line{title, true, LocalTimeText(a->unlockedAt), rule, confirmed};
   };
   // The listed ones each by its key; the others, as far as the screen has
   // rows for them, from one bounded read: a database of any size costs the
@@ -278,7 +307,7 @@ void LocalGameServices::ShowAchievementsUI() {
   for (const Entry& e : achievements) {
     listed.insert(e.id);
     const std::optional<GameServicesStore::Achievement> a = store_->FindAchievement(e.id);
-    lines.push_back(lineOf(e.title.empty() ? e.id : e.title, a ? &*a : nullptr));
+    lines.push_back(lineOf(e.title.empty() ? e.id : e.title, a ? &*a : nullptr, e.rule));
   }
   const int room =
       kMaxAchievementRows - static_cast<int>(std::min<size_t>(lines.size(), kMaxAchievementRows));
@@ -287,13 +316,13 @@ void LocalGameServices::ShowAchievementsUI() {
         store_->Achievements(room + static_cast<int>(listed.size()));
     for (const auto& a : stored) {
       if (static_cast<int>(lines.size()) >= kMaxAchievementRows) break;
-      if (!listed.contains(a.id)) lines.push_back(lineOf(a.id, &a));
+      if (!listed.contains(a.id)) lines.push_back(lineOf(a.id, &a, {}));
     }
   }
   // Rows are made as the list grows and reused after.
   engine::SceneObject& window = *achievementsScreen_->FindChild("AchievementsScreenWindow");
   for (size_t i = achievementRows_.size(); i < lines.size(); ++i)
-    AddRow(window, "AchievementsScreen", static_cast<int>(i), achievementRows_);
+    AddRow(window, "AchievementsScreen", static_cast<int>(i), achievementRows_, true);
   for (size_t i = 0; i < achievementRows_.size(); ++i) {
     engine::Text& row = *achievementRows_[i];
     const bool shown = i < lines.size();
@@ -305,7 +334,11 @@ void LocalGameServices::ShowAchievementsUI() {
         ->Parent()
         ->FindChild("AchievementsScreenRowMark" + std::to_string(i))
         ->SetActive(shown && lines[i].unlocked);
-    RowPart(row, "Time").text = !shown ? "" : lines[i].unlocked ? lines[i].at : "Locked";
+    RowPart(row, "Time").text = !shown               ? ""
+                                : !lines[i].unlocked ? "Locked"
+                                : lines[i].confirmed ? lines[i].at + " \u00b7 confirmed"
+                                                     : lines[i].at;
+    RowPart(row, "Rule").text = shown ? lines[i].rule : std::string();
   }
   overlay::BringToFront(*canvas_);
   ShowOnly(achievementsScreen_);

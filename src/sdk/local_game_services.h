@@ -40,6 +40,8 @@ class LocalGameServices : public engine::Behaviour, public GameServices {
   struct Entry {
     std::string id;
     std::string title;
+    /// How it is earned, shown under an achievement's title; empty for none.
+    std::string rule{};
   };
 
   static constexpr const char* kFileName = "game_services.db";
@@ -56,6 +58,9 @@ class LocalGameServices : public engine::Behaviour, public GameServices {
   std::vector<Entry> leaderboards;
   /// Seconds a sign-in takes.
   float signInDelay = 0.5f;
+  /// Achievements a server of online scores has confirmed (a run it verified
+  /// reached them); the achievements screen says so beside their time.
+  std::vector<std::string> confirmedAchievements;
 
   LocalGameServices();
   /// Copies the settings, not the state of a run.
@@ -88,6 +93,8 @@ class LocalGameServices : public engine::Behaviour, public GameServices {
   /// The screens' rows as shown (for the desktop and for tests).
   const std::vector<engine::Text*>& LeaderboardRows() const { return leaderboardRows_; }
   const std::vector<engine::Text*>& AchievementRows() const { return achievementRows_; }
+  /// The rule shown under the title of an achievement row's main label.
+  static const std::string& RowRuleOf(const engine::Text& label);
   /// The time (or "Locked") shown at the right of the row of a main label.
   static const std::string& RowTimeOf(const engine::Text& label);
 
@@ -95,6 +102,10 @@ class LocalGameServices : public engine::Behaviour, public GameServices {
   engine::MulticastDelegate<const std::string&, long long> onScoreReported;
   /// Heard on every progress report, with the achievement and the percentage.
   engine::MulticastDelegate<const std::string&, double> onAchievementReported;
+  /// Heard once when an achievement first unlocks (not when one unlocked on
+  /// an earlier day is reported again), with its title, or its id when the
+  /// list has no entry for it.
+  engine::MulticastDelegate<const std::string&> onAchievementUnlocked;
   /// Heard when a screen opens (true) or closes (false), with its name
   /// ("leaderboard", "achievements").
   engine::MulticastDelegate<const char*, bool> onScreenShown;
@@ -110,8 +121,11 @@ class LocalGameServices : public engine::Behaviour, public GameServices {
   std::string Board() const;
   /// One row of a screen: a lead (rank or mark), the main label (appended to
   /// `out`) and a time at the right.
+  /// `withRule`: a second, smaller line under the main label (an achievement's rule).
   void AddRow(engine::SceneObject& window, const std::string& name, int index,
-              std::vector<engine::Text*>& out);
+              std::vector<engine::Text*>& out, bool withRule = false);
+  /// An achievement's title from the list, else its id.
+  const std::string& TitleOf(const std::string& achievementId) const;
   /// The lead ("Rank") or time ("Time") label of the row of a main label.
   static engine::Text& RowPart(const engine::Text& label, const char* part);
   /// Shows `screen` alone, announcing what opens and closes.

@@ -1,18 +1,26 @@
 // SPDX-License-Identifier: MIT
 #include "services/game_services_catalogue.h"
 
+#include <string>
+
 #include "sdk/local_game_services.h"
 #include "services/gpgs_ids.h"
 
 namespace contrail {
 
-void DescribeGameServices(sdk::LocalGameServices& services) {
+namespace {
+
+std::string SurviveRule(int32_t seconds) { return "Survive " + sdk::SecondsText(seconds); }
+
+}  // namespace
+
+void DescribeGameServices(sdk::LocalGameServices& services, const RankThresholds& ranks) {
   services.achievements = {
-      {GPGSIds::achievement_pilot_officer, "Pilot Officer"},
-      {GPGSIds::achievement_flight_lieutenant, "Flight Lieutenant"},
-      {GPGSIds::achievement_wing_commander, "Wing Commander"},
-      {GPGSIds::achievement_group_captain, "Group Captain"},
-      {GPGSIds::achievement_air_marshal, "Air Marshal"},
+      {GPGSIds::achievement_pilot_officer, "Pilot Officer", SurviveRule(ranks.pilot_officer)},
+      {GPGSIds::achievement_flight_lieutenant, "Flight Lieutenant", SurviveRule(ranks.flight_lieutenant)},
+      {GPGSIds::achievement_wing_commander, "Wing Commander", SurviveRule(ranks.wing_commander)},
+      {GPGSIds::achievement_group_captain, "Group Captain", SurviveRule(ranks.group_captain)},
+      {GPGSIds::achievement_air_marshal, "Air Marshal", SurviveRule(ranks.air_marshal)},
   };
   services.leaderboards = {{GPGSIds::leaderboard_best_players, "Best players"}};
 }

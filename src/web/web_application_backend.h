@@ -17,6 +17,8 @@ class WebApplicationBackend final : public engine::ApplicationBackend {
   void OpenURL(const std::string& url) override;
   void Quit() override { quit_ = true; }
   void Vibrate() override;
+  /// Felt as a vibration is.
+  void Pulse() override { Vibrate(); }
   /// A page has no folder of its own to write pictures into: logged, not kept.
   void CaptureScreenshot(const std::string& path) override;
   bool QuitAsked() const { return quit_; }

@@ -18,7 +18,7 @@
 #include "app/replay_api.h"
 #include "app/replay_watch.h"
 #include "app/script_runner.h"
-#include "content/font_data.h"
+#include "content/first_run_hint.h"
 #include "core/game_data_repository.h"
 #include "core/game_mode_event.h"
 #include "engine/application.h"
@@ -33,6 +33,7 @@
 #include "ui/menu_navigator.h"
 #include "web/web_application_backend.h"
 #include "web/web_audio_backend.h"
+#include "web/web_fonts.h"
 #include "web/web_input_source.h"
 
 namespace web {
@@ -66,6 +67,7 @@ struct WebGame {
   contrail::app::CommandLine commandLine;
   render::GameViewport viewport;
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
+  WebFonts fonts;
   std::unique_ptr<render::GlRenderer> renderer;
   std::unique_ptr<contrail::app::GameSession> session;
   WebInputSource* input = nullptr;
@@ -249,6 +251,7 @@ class PageFrontEnd final : public contrail::app::FrontEnd {
 void Frame(void* user) {
   WebGame& g = *static_cast<WebGame*>(user);
   if (g.ended) return;
+  g.fonts.Update("en", *g.renderer);
   const double nowMs = emscripten_get_now();
   const bool away = g.hidden || g.blurred || g.covered;
   engine::Application& app = g.session->Runtime().GetApplication();
@@ -348,8 +351,7 @@ int Start(const contrail::app::CommandLine& cl) {
   emscripten_webgl_make_context_current(g->context);
   FitCanvas(*g);
 
-  const auto font = contrail::content::BundledFont();
-  g->renderer = std::make_unique<render::GlRenderer>(font.data(), font.size());
+  g->renderer = std::make_unique<render::GlRenderer>(g->fonts.For("en"));
   g->session = std::make_unique<contrail::app::GameSession>(g->commandLine, [&](engine::Runtime& rt) {
     auto source = std::make_unique<WebInputSource>(g->viewport, kCanvas);
     g->input = source.get();
@@ -386,6 +388,7 @@ int Start(const contrail::app::CommandLine& cl) {
     return r->Pressable(o);
   };
   if (scene.adNetwork) scene.adNetwork->SetVideoLength(kTestAdvertSeconds);
+  if (scene.firstRunHint && !watching) scene.firstRunHint->forPlayer = true;
   g->storedStamp = StoredStamp(cl.dataDir);
   for (engine::Behaviour* b : g->session->Runtime().GetScene().Behaviours())
     if (auto* nav = dynamic_cast<contrail::MenuNavigator*>(b)) g->navigator = nav;

@@ -81,7 +81,7 @@ TEST_F(ModelLooksTest, AnOblongTileTurnsOnlyByHalves) {
   }
 }
 
-TEST_F(ModelLooksTest, APointerWearsItsMissilesKindAndShrinksWithDistance) {
+TEST_F(ModelLooksTest, APointerWearsItsMissilesKind) {
   engine::SceneObject& plane = Make("Plane");
   engine::SceneObject& pointer = Make("MissilePointer");
   engine::SceneObject& badge = Make("Arrow", &pointer);
@@ -92,8 +92,6 @@ TEST_F(ModelLooksTest, APointerWearsItsMissilesKindAndShrinksWithDistance) {
   look.badge = &badge.GetTransform();
   look.badgeMesh = &filter;
   look.kinds = Markers("kind", kMissileKindCount);
-  look.nearDistance = 18.0f;
-  look.farDistance = 45.0f;
   (void)plane;
 
   struct Case {
@@ -112,17 +110,7 @@ TEST_F(ModelLooksTest, APointerWearsItsMissilesKindAndShrinksWithDistance) {
     EXPECT_EQ(filter.mesh, (*look.kinds)[c.shows]);
   }
 
-  // The same missile nearer and farther: the nearer one's badge is larger.
-  engine::SceneObject& missile = Make("Missile");
-  missile.AddComponent<MissileLook>().kind = 4;
-  aim.SetTarget(&missile.GetTransform());
-  missile.GetTransform().SetPosition(Vec3(19.0f, 0.0f, 0.0f));
-  Frame();
-  const float nearScale = badge.GetTransform().LocalScale().x;
-  missile.GetTransform().SetPosition(Vec3(44.0f, 0.0f, 0.0f));
-  Frame();
-  EXPECT_GT(nearScale, badge.GetTransform().LocalScale().x * 1.3f);
-  // Only the badge moves: the pointer stays where its follow and aim put it.
+  // Only the badge changes: the pointer stays where its follow and aim put it.
   EXPECT_EQ(pointer.GetTransform().Position(), Vec3(0.0f));
 }
 

@@ -162,5 +162,25 @@ TEST_F(InterfaceSceneTest, TheGameOverPanelShowsThisGamesTimeAndTheBest) {
   EXPECT_FALSE(panel.FindChild("BestTime")->ActiveSelf()) << "the mark takes the best time's place";
 }
 
+// The menu says nothing of a best before there is one, and the game's time
+// once the player is back from it.
+TEST_F(InterfaceSceneTest, TheMenuShowsTheBestTimeOnceThereIsOne) {
+  Build();
+  engine::SceneObject& band = *scene_.menuLayer->FindChild("MenuBestBand");
+  Frame();
+  EXPECT_FALSE(band.ActiveSelf());
+  Click("PlayButton");
+  for (float t = 0.0f; scene_.gameMode->IsGameStarted && t < 60.0f; t += kFrame) Frame();
+  ASSERT_FALSE(scene_.gameMode->IsGameStarted);
+  const auto seconds = static_cast<int64_t>(scene_.gameMode->SurviveTime);
+  ASSERT_GT(seconds, 0);
+  Frame();
+  Click(scene_.popupController->IsOpen(PopupTitle::GameOver) ? "DeclineButton" : "RestartButton");
+  for (int i = 0; i < 3; ++i) Frame();
+  ASSERT_TRUE(scene_.menuLayer->ActiveInHierarchy());
+  EXPECT_TRUE(band.ActiveSelf());
+  EXPECT_EQ(Find(band, "MenuBestLabel").text, "Best " + std::to_string(seconds) + " s");
+}
+
 }  // namespace
 }  // namespace contrail::content

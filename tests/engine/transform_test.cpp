@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 #include "engine/math.h"
 #include "engine/runtime.h"
@@ -49,6 +50,37 @@ TEST(Euler, YawAndRollAloneGiveTheSameBitsAsTheFullTurn) {
       EXPECT_EQ(std::memcmp(&full, &part, sizeof full), 0) << "yaw " << yaw << ", roll " << roll;
     }
   }
+}
+
+TEST(Transform, ARootsOriginGivesTheSameBitsAsTheMatrixProduct) {
+  // The shortcut for a root's origin must match the full product to the bit,
+  // the sign of a zero coordinate included (the world's height is 0), for
+  // any turn and scale, and give way to it where the pose is not finite.
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const Vec3 positions[] = {{0, 0, 0},           {-0.0f, -0.0f, -0.0f}, {3.5f, 0, -12.25f},
+                            {-7, -0.0f, 1e-40f}, {1e30f, 2, -1e30f},    {inf, 0, 1},
+                            {nan, 1, 2}};
+  const Vec3 turns[] = {{0, 0, 0}, {0, 90, 0}, {0, -37.5f, 12}, {180, 0, 0}, {10, 200, 300}};
+  const Vec3 scales[] = {{1, 1, 1},      {2, 2, 2},   {-1, 1, 1}, {0, 0, 0},
+                         {-0.0f, 3, -2}, {inf, 1, 1}, {nan, 1, 1}};
+  const Vec3 points[] = {{0, 0, 0}, {-0.0f, 0, -0.0f}};
+  engine::Runtime rt{engine::Runtime::Options{1, "", false}};
+  engine::Transform& t = rt.GetScene().CreateObject("root").GetTransform();
+  for (const Vec3& p : positions)
+    for (const Vec3& turn : turns)
+      for (const Vec3& s : scales)
+        for (const Vec3& point : points) {
+          t.SetLocalPosition(p);
+          t.SetLocalEulerAngles(turn);
+          t.SetLocalScale(s);
+          const Vec3 full = Vec3(t.LocalToWorld() * engine::Vec4(point, 1));
+          const Vec3 got = t.TransformPoint(point);
+          EXPECT_EQ(std::memcmp(&full, &got, sizeof full), 0)
+              << "position " << p.x << " " << p.y << " " << p.z << ", scale " << s.x << " " << s.y << " "
+              << s.z << ": " << got.x << " " << got.y << " " << got.z << " against " << full.x << " "
+              << full.y << " " << full.z;
+        }
 }
 
 TEST(Transform, ChildFollowsParentAndWorldSettersInvertTheChain) {

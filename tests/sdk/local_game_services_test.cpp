@@ -20,7 +20,7 @@ class LocalGameServicesTest : public SceneFixture {
  protected:
   LocalGameServicesTest() {
     games = &Make("Games").AddComponent<sdk::LocalGameServices>();
-    games->achievements = {{"a1", "Pilot Officer"}, {"a2", "Air Marshal"}};
+    games->achievements = {{"a1", "Pilot Officer", "Survive 10 s"}, {"a2", "Air Marshal"}};
     games->leaderboards = {{"best", "Best players"}};
     games->OpenStore(folder.File(sdk::LocalGameServices::kFileName));
     games->onAchievementReported.Add(
@@ -33,12 +33,18 @@ class LocalGameServicesTest : public SceneFixture {
     reports.push_back(id + " " + std::to_string(progress));
   }
   void SignedIn(bool ok) { signIns.push_back(ok); }
+  void Unlocked(const std::string& title) { unlocks.push_back(title); }
+  void HearUnlocks(sdk::LocalGameServices& services) {
+    services.onAchievementUnlocked.Add(
+        engine::Delegate<const std::string&>::From<&LocalGameServicesTest::Unlocked>(this));
+  }
 
  protected:
   TempFolder folder;
   sdk::LocalGameServices* games = nullptr;
   std::vector<std::string> reports;
   std::vector<bool> signIns;
+  std::vector<std::string> unlocks;
 };
 
 TEST_F(LocalGameServicesTest, SignInSucceedsAfterAShortDelay) {
@@ -63,6 +69,25 @@ TEST_F(LocalGameServicesTest, EveryReportIsHeardButAnUnlockIsStoredOnce) {
   EXPECT_EQ(games->Store().Achievements().size(), 1u);
 }
 
+// The notice of an unlock comes once, by the achievement's title (its id when
+// the list has none), and never for one a player earned on an earlier run.
+TEST_F(LocalGameServicesTest, AnUnlockIsAnnouncedOnceAndOnlyTheFirstTime) {
+  HearUnlocks(*games);
+  games->ReportProgress("a1", 40.0, {});
+  for (int i = 0; i < 3; ++i) games->ReportProgress("a1", 100.0, {});
+  games->ReportProgress("unlisted", 100.0, {});
+  EXPECT_EQ(unlocks, (std::vector<std::string>{"Pilot Officer", "unlisted"}));
+
+  unlocks.clear();
+  sdk::LocalGameServices& again = Make("Again").AddComponent<sdk::LocalGameServices>();
+  again.achievements = games->achievements;
+  again.OpenStore(folder.File(sdk::LocalGameServices::kFileName));
+  HearUnlocks(again);
+  again.ReportProgress("a1", 100.0, {});
+  again.ReportProgress("a2", 100.0, {});
+  EXPECT_EQ(unlocks, std::vector<std::string>{"Air Marshal"});
+}
+
 TEST_F(LocalGameServicesTest, TheAchievementsScreenListsLockedAndUnlocked) {
   games->ReportProgress("a2", 100.0, {});
   games->ShowAchievementsUI();
@@ -71,7 +96,9 @@ TEST_F(LocalGameServicesTest, TheAchievementsScreenListsLockedAndUnlocked) {
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0]->text, "Pilot Officer");
   EXPECT_EQ(sdk::LocalGameServices::RowTimeOf(*rows[0]), "Locked");
+  EXPECT_EQ(sdk::LocalGameServices::RowRuleOf(*rows[0]), "Survive 10 s");
   EXPECT_EQ(rows[1]->text, "Air Marshal");
+  EXPECT_EQ(sdk::LocalGameServices::RowRuleOf(*rows[1]), "");
   // Unlocked: the time it was earned, in local time ("24 Dec 2026, 21:04").
   const std::string at = sdk::LocalGameServices::RowTimeOf(*rows[1]);
   EXPECT_EQ(at.size(), 18u) << at;

@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+/// The first game's lesson: a card over the top of the play screen that says
+/// how to turn, what coins are for and how missiles are beaten. It shows once
+/// a player's first game is under way, stays for a few seconds, and goes at a
+/// tap on it, Enter or Space, or a controller's A; then it is stored as seen
+/// and never comes again. Only a player sees it: a front end switches it on
+/// for a game it does not script, so scripts and traces run as they always
+/// did.
+
+#include "engine/behaviour.h"
+#include "engine/reference_visitor.h"
+
+namespace engine {
+class SceneObject;
+}
+
+namespace contrail {
+class GameMode;
+}
+
+namespace contrail::content {
+
+class FirstRunHint : public engine::Behaviour {
+ public:
+  static constexpr bool kPresentationOnly = true;
+  /// Stored as 1 once the card has been shown.
+  static constexpr const char* kShownKey = "FirstRunHintShown";
+  /// Seconds the card stays when nothing takes it down.
+  static constexpr float kShowSeconds = 9.0f;
+  /// Seconds into the game it appears: the plane is flying by then.
+  static constexpr float kDelaySeconds = 0.6f;
+
+  engine::SceneObject* card = nullptr;
+  const engine::SceneObject* gameLayer = nullptr;
+  const GameMode* gameMode = nullptr;
+  /// Set by a front end whose game a player plays.
+  bool forPlayer = false;
+
+  /// Takes the card down (a tap on it) and remembers that it was seen.
+  void Dismiss();
+  bool IsShowing() const { return showing_; }
+
+  void VisitReferences(engine::ReferenceVisitor& v) override {
+    v(card);
+    v(gameLayer);
+    v(gameMode);
+  }
+  bool RunsWhileGamePaused() const override { return true; }
+
+ protected:
+  void OnFrame() override;
+
+ private:
+  bool showing_ = false;
+  bool done_ = false;
+  float inGame_ = 0.0f;
+  float shown_ = 0.0f;
+
+  ENGINE_COMPONENT(FirstRunHint)
+};
+
+}  // namespace contrail::content
