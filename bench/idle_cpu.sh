@@ -5,7 +5,8 @@
 # open, nothing moving), side by side in one window under Xvfb, driven by
 # xdotool as a player would (the game's CPU time over the same number of
 # seconds in each), and how much of the picture changes in half a second on
-# each (a screen where the world moves behind cannot wait for events):
+# each (a screen where the world moves behind cannot wait for events), and
+# the watch screen of a recorded game, playing and paused:
 #   bench/idle_cpu.sh [BINARY] [SECONDS]
 set -euo pipefail
 game=$(realpath "${1:-build/release/contrail}")
@@ -77,3 +78,16 @@ measure "play"
 xdotool key p
 sleep 1
 measure "paused"
+
+# The watch screen of a recorded game: playing, and paused (nothing moves).
+kill "$player" 2>/dev/null || true
+wait "$player" 2>/dev/null || true
+"$game" --headless --autopilot --seed 7 --games 1 --data-dir "$work/recorded" >/dev/null
+SDL_AUDIODRIVER=dummy "$game" --window 540x960 --data-dir "$work/watch" \
+  --replay "$work/recorded/replays/last.replay" >"$work/watch.log" 2>&1 &
+player=$!
+sleep 2
+measure "watching a replay"
+xdotool key space
+sleep 1
+measure "replay paused"
