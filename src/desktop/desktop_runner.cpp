@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <memory>
@@ -183,6 +184,9 @@ class WindowFrontEnd final : public FrontEnd {
     if (!keepScreen_) render::ApplyScreenSize(rt, window_.Viewport());
   }
   void KeepScreenSize() { keepScreen_ = true; }
+  /// Another screen that can stand still (a paused replay): while `still`
+  /// says so, the loop idles as a paused game does.
+  void IdleWhile(std::function<bool()> still) { stillScreen_ = std::move(still); }
 
   /// The game waits hidden and silent while the watch screen has the player,
   /// and comes back where it was.
@@ -292,7 +296,9 @@ class WindowFrontEnd final : public FrontEnd {
   /// no event for a moment (a popup's opening has played out). It draws a few
   /// times a second, and at once when an event comes.
   bool Idle() const {
-    if (scripted_ || !rt_.GetScene().GamePaused()) return false;
+    if (scripted_) return false;
+    if (stillScreen_) return stillScreen_() && Seconds() - lastEvent_ > kStillAfterSeconds;
+    if (!rt_.GetScene().GamePaused()) return false;
     const contrail::content::GameScene& scene = scene_;
     if (!scene.gameMode || !scene.gameMode->IsGameStarted) return false;
     if (countdown_ && countdown_->ActiveInHierarchy()) return false;
@@ -318,6 +324,7 @@ class WindowFrontEnd final : public FrontEnd {
   // idles: the interface still draws, a few times a second.
   bool paused_ = false;
   bool keepScreen_ = false;
+  std::function<bool()> stillScreen_;
   bool idle_ = false;
   double lastEvent_ = 0.0;
   const engine::SceneObject* countdown_ = rt_.GetScene().Find("ResumeCountdown");
@@ -473,6 +480,7 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
     }
     WindowFrontEnd frontEnd(session, *window, *renderer, *input, *audio, *app, /*scripted=*/false);
     frontEnd.KeepScreenSize();
+    frontEnd.IdleWhile([&watch] { return watch.Still(); });
     InputWatchDriver driver(watch, *input, rt.GetInput());
     while (RunFrame(session, frontEnd, &driver)) {
       if (watch.TakeShareRequest()) {
