@@ -45,6 +45,7 @@ const char* MethodWord(OnlineRequest::Method m) {
 // Starts the call; the browser answers through contrail_fetch_done, with the
 // body kept aside until contrail_fetch_take copies it into the game's memory.
 // The token goes in the Authorization header alone and is never logged.
+// clang-format off
 EM_JS(void, contrail_fetch_send,
       (int id, const char* method, const char* url, const char* body, int bodyLength, const char* type,
        const char* token, int timeoutMs, int maxBytes),
@@ -54,29 +55,26 @@ EM_JS(void, contrail_fetch_send,
         const headers = {};
         const bearer = UTF8ToString(token);
         if (bearer) headers['Authorization'] = 'Bearer ' + bearer;
-        const init =
-            {method : m, headers : headers, redirect : 'error', cache : 'no-store', credentials : 'omit'};
-        if (m == = 'POST' || m == = 'PUT') {
+        const init = {method : m, headers : headers, redirect : 'error', cache : 'no-store', credentials : 'omit'};
+        if (m === 'POST' || m === 'PUT') {
           headers['Content-Type'] = UTF8ToString(type);
           init.body = HEAPU8.slice(body, body + bodyLength);
         }
-        const abort = typeof AbortController != = 'undefined' ? new AbortController() : null;
+        const abort = typeof AbortController !== 'undefined' ? new AbortController() : null;
         if (abort) init.signal = abort.signal;
         let finished = false;
-        const done = (status, bytes, retryAfter, failure) = > {
+        const done = (status, bytes, retryAfter, failure) => {
           if (finished) return;
           finished = true;
           clearTimeout(timer);
           if (bytes) bodies.set(id, bytes);
           Module['_contrail_fetch_done'](id, status, bytes ? bytes.length : 0, retryAfter, failure);
         };
-        const timer = setTimeout(() = >
-                                      {
-                                        if (abort) abort.abort();
-                                        done(0, null, 0, 1);
-                                      },
-                                 timeoutMs);
-        const read = async(response) = > {
+        const timer = setTimeout(() => {
+          if (abort) abort.abort();
+          done(0, null, 0, 1);
+        }, timeoutMs);
+        const read = async (response) => {
           const chunks = [];
           let total = 0;
           if (response.body && response.body.getReader) {
@@ -111,22 +109,21 @@ EM_JS(void, contrail_fetch_send,
         } catch (e) {
           target = null;
         }
-        if (!target || (target.protocol != = 'http:' && target.protocol != = 'https:')) {
-          setTimeout(() = > done(0, null, 0, 2), 0);
+        if (!target || (target.protocol !== 'http:' && target.protocol !== 'https:')) {
+          setTimeout(() => done(0, null, 0, 2), 0);
           return;
         }
         fetch(target.href, init)
-            .then(async(response) = >
-                                    {
-                                      const retry = parseInt(response.headers.get('Retry-After') || '0', 10);
-                                      const bytes = await read(response);
-                                      if (!bytes) {
-                                        done(0, null, 0, 3);
-                                        return;
-                                      }
-                                      done(response.status, bytes, retry > 0 ? retry : 0, 0);
-                                    })
-            .catch(() = > done(0, null, 0, 2));
+            .then(async (response) => {
+              const retry = parseInt(response.headers.get('Retry-After') || '0', 10);
+              const bytes = await read(response);
+              if (!bytes) {
+                done(0, null, 0, 3);
+                return;
+              }
+              done(response.status, bytes, retry > 0 ? retry : 0, 0);
+            })
+            .catch(() => done(0, null, 0, 2));
       });
 
 EM_JS(void, contrail_fetch_take, (int id, char* into), {
@@ -136,6 +133,7 @@ EM_JS(void, contrail_fetch_take, (int id, char* into), {
   HEAPU8.set(bytes, into);
   bodies.delete(id);
 });
+// clang-format on
 
 class FetchTransport final : public OnlineTransport {
  public:
