@@ -59,12 +59,12 @@ bool ParseSeed(const nlohmann::json& v, uint64_t& seed) {
 
 }  // namespace
 
-std::string WorldRankText(int64_t rank, double percentile) {
+std::string WorldRankText(int64_t rank, double percentile, const char* period) {
   const engine::Strings& strings = engine::Runtime::Get().GetStrings();
   std::string digits, text;
   strings.AppendNumber(digits, rank);
   const int top = std::clamp(static_cast<int>(std::lround(100.0 - percentile)), 1, 100);
-  strings.Format(text, "online.rank", {{"rank", digits}, {"top", std::to_string(top)}});
+  strings.Format(text, period, {{"rank", digits}, {"top", std::to_string(top)}});
   return text;
 }
 
@@ -126,7 +126,7 @@ void OnlineService::OnGameBegan(int32_t, uint64_t seed) {
     Changed();
   }
   if (armed_ && seed == armedSeed_ && !tickets_.empty() && tickets_.front().seed == seed) {
-    playing_ = tickets_.front().id;
+    playing_ = std::move(tickets_.front().id);
     tickets_.pop_front();
   }
   armed_ = false;
@@ -199,7 +199,10 @@ void OnlineService::Arm() {
 
 void OnlineService::AtFrameBoundary() {
   if (finalAtPopup_ || !ended_.empty()) QueueFinishedGame();
-  while (transport_->Poll(answer_)) Handle(answer_);
+  while (transport_->Poll(answer_)) {
+    ++answersTaken_;
+    Handle(answer_);
+  }
   // With the switch off only the erasure the player asked for goes out.
   if (Enabled()) {
     Arm();
@@ -276,7 +279,10 @@ void OnlineService::SendDue() {
     r.token = player_.token;
   }
   r.id = inFlightId_ = nextId_++;
-  if (!transport_->Send(std::move(r))) inFlight_ = Call::None;
+  if (transport_->Send(std::move(r)))
+    ++requestsSent_;
+  else
+    inFlight_ = Call::None;
 }
 
 void OnlineService::Handle(const OnlineAnswer& answer) {
@@ -346,6 +352,7 @@ void OnlineService::Handle(const OnlineAnswer& answer) {
       r.token = player_.token;
       r.id = inFlightId_ = nextId_++;
       inFlight_ = transport_->Send(std::move(r)) ? Call::Rank : Call::None;
+      if (inFlight_ == Call::Rank) ++requestsSent_;
       checking_.clear();
     } else if (status == "pending" && --checksLeft_ > 0) {
       nextCheck_ = Clock::now() + kCheckEvery;

@@ -63,6 +63,9 @@ class ReplayWatch final : public FrameDriver {
   uint32_t TicksInAll() const { return feeder_.TicksInAll(); }
   int Speed() const { return speed_; }
   bool Paused() const { return paused_; }
+  /// Nothing on the screen changes until the player does something: paused
+  /// or at the end, with no note counting down.
+  bool Still() const { return (paused_ || feeder_.Over()) && noteFrames_ == 0; }
   bool Left() const { return left_; }
   /// The player asked to share the replay (S, a tap on the bottom band); the
   /// front end makes the link, once per request.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <memory>
@@ -28,8 +29,7 @@
 #include "desktop/desktop_libraries.h"
 #include "desktop/desktop_window.h"
 #include "desktop/frame_pacer.h"
-#include "desktop/interface_sounds.h"
-#include "desktop/missile_hiss.h"
+#include "desktop/game_sounds.h"
 #include "desktop/sdl_application_backend.h"
 #include "desktop/sdl_audio_backend.h"
 #include "desktop/sdl_input_source.h"
@@ -43,7 +43,6 @@
 #include "engine/scene_object.h"
 #include "engine/strings.h"
 #include "game/game_mode.h"
-#include "missiles/spawn_enemy_controller.h"
 #include "render/gl_renderer.h"
 #include "sdk/simulated_ad_network.h"
 #include "ui/language_chooser.h"
@@ -146,8 +145,7 @@ class WindowFrontEnd final : public FrontEnd {
         audio_(audio),
         app_(app),
         scripted_(scripted),
-        interfaceSounds_(contrail::content::MakeClip("click"), contrail::content::MakeClip("denied")),
-        missileHiss_(contrail::content::MakeClip("hiss")),
+        sounds_(session.Scene(), audio),
         pacer_(60, rt_.GetTime().maximumDeltaTime) {}
 
   void TakeEvents() override {
@@ -186,6 +184,9 @@ class WindowFrontEnd final : public FrontEnd {
     if (!keepScreen_) render::ApplyScreenSize(rt, window_.Viewport());
   }
   void KeepScreenSize() { keepScreen_ = true; }
+  /// Another screen that can stand still (a paused replay): while `still`
+  /// says so, the loop idles as a paused game does.
+  void IdleWhile(std::function<bool()> still) { stillScreen_ = std::move(still); }
 
   /// The game waits hidden and silent while the watch screen has the player,
   /// and comes back where it was.
@@ -204,18 +205,27 @@ class WindowFrontEnd final : public FrontEnd {
   }
 
   void PlaySounds(engine::Runtime& rt) override {
-    // A paused game is silent (the device is paused too).
+    // Without the focus the whole mix is faded out (PauseAll).
     if (paused_) return;
-    contrail::content::GameScene& scene = scene_;
-    interfaceSounds_.Play(rt.GetInterfaceCues(), rt.GetAudio(),
-                          scene.sound ? scene.sound->uiSource : nullptr);
-    // A paused game hears no missile: the hiss fades out with the rest of the game.
-    const bool held = rt.GetScene().GamePaused();
-    missileHiss_.Update(scene.spawner && !held ? scene.spawner->spawnedObjects : noMissiles_, scene.plane,
-                        scene.sound ? scene.sound->efxSource : nullptr, audio_);
+    sounds_.Play(rt);
   }
 
-  void Render(engine::Runtime& rt) override { renderer_.RenderDrawn(rt.GetScene(), window_.Viewport()); }
+  void Render(engine::Runtime& rt) override {
+    FollowLanguage(rt.GetStrings().Language());
+    renderer_.RenderDrawn(rt.GetScene(), window_.Viewport());
+  }
+
+  /// The atlas holds the shown language's characters: a change of language
+  /// bakes it again (the same faces, as for two Latin languages, bake nothing).
+  void FollowLanguage(std::string_view language) {
+    if (language == fontLanguage_) return;
+    fontLanguage_ = language;
+    try {
+      renderer_.SetFonts(BundledFonts(language));
+    } catch (const std::exception& e) {
+      std::cerr << "contrail: the glyphs of " << language << " cannot be drawn: " << e.what() << "\n";
+    }
+  }
 
   void TakeScreenshots(engine::Runtime&) override {
     // Asked for while paused, they wait for the game to go on.
@@ -286,7 +296,9 @@ class WindowFrontEnd final : public FrontEnd {
   /// no event for a moment (a popup's opening has played out). It draws a few
   /// times a second, and at once when an event comes.
   bool Idle() const {
-    if (scripted_ || !rt_.GetScene().GamePaused()) return false;
+    if (scripted_) return false;
+    if (stillScreen_) return stillScreen_() && Seconds() - lastEvent_ > kStillAfterSeconds;
+    if (!rt_.GetScene().GamePaused()) return false;
     const contrail::content::GameScene& scene = scene_;
     if (!scene.gameMode || !scene.gameMode->IsGameStarted) return false;
     if (countdown_ && countdown_->ActiveInHierarchy()) return false;
@@ -305,14 +317,14 @@ class WindowFrontEnd final : public FrontEnd {
   SdlAudioBackend& audio_;
   SdlApplicationBackend& app_;
   const bool scripted_;
-  const InterfaceSounds interfaceSounds_;
-  const MissileHiss missileHiss_;
-  const std::vector<engine::SceneObject*> noMissiles_;
+  std::string fontLanguage_ = "en";  // the renderer starts with the English faces
+  GameSounds sounds_;
   FramePacer pacer_;
   // Without the focus the game stands still (the scene's pause) and the loop
   // idles: the interface still draws, a few times a second.
   bool paused_ = false;
   bool keepScreen_ = false;
+  std::function<bool()> stillScreen_;
   bool idle_ = false;
   double lastEvent_ = 0.0;
   const engine::SceneObject* countdown_ = rt_.GetScene().Find("ResumeCountdown");
@@ -468,6 +480,7 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
     }
     WindowFrontEnd frontEnd(session, *window, *renderer, *input, *audio, *app, /*scripted=*/false);
     frontEnd.KeepScreenSize();
+    frontEnd.IdleWhile([&watch] { return watch.Still(); });
     InputWatchDriver driver(watch, *input, rt.GetInput());
     while (RunFrame(session, frontEnd, &driver)) {
       if (watch.TakeShareRequest()) {
@@ -501,7 +514,8 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
 
   // The first game's lesson is a player's: a script plays as it does headless
   // (pictures of the lesson ask for it).
-  if (scene.firstRunHint && (!script || std::getenv("CONTRAIL_TEST_FIRST_RUN_HINT")))
+  const char* lesson = std::getenv("CONTRAIL_TEST_FIRST_RUN_HINT");
+  if (scene.firstRunHint && (!script || (lesson && std::string_view(lesson) == "1")))
     scene.firstRunHint->forPlayer = true;
 
   WindowFrontEnd frontEnd(session, *window, *renderer, *input, *audio, *app, /*scripted=*/script != nullptr);

@@ -30,7 +30,7 @@ void RelabelScene(const Scene& scene) {
 
 float FloorFontSize(float fontSize) {
   constexpr float kLegible = 32.0f;
-  return std::max(fontSize * 0.7f, std::min(fontSize, kLegible));
+  return std::max(fontSize * kShrinkFloorShare, std::min(fontSize, kLegible));
 }
 
 uint32_t NextCodepoint(std::string_view text, size_t& i) {

@@ -52,6 +52,9 @@ void SetTextKey(Text& label, std::string_view key);
 /// language has changed.
 void RelabelScene(const Scene& scene);
 
+/// The share of its size a label may shrink to and still read as the same style.
+inline constexpr float kShrinkFloorShare = 0.7f;
+
 /// The smallest a label of `fontSize` (canvas units) shrinks to when its
 /// text is too long for its box, before it wraps: 70 % of its size, which
 /// still reads as the same style, and never under 32 units (12 points on a

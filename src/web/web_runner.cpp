@@ -35,6 +35,7 @@
 #include "sdk/simulated_ad_network.h"
 #include "ui/language_chooser.h"
 #include "ui/menu_navigator.h"
+#include "web/fetch_transport.h"
 #include "web/web_application_backend.h"
 #include "web/web_audio_backend.h"
 #include "web/web_fonts.h"
@@ -317,6 +318,20 @@ void Frame(void* user) {
         g.replayBytes.data(), g.replayBytes.size());
     g.watch->Note("watch.link_copied");
   }
+  if (app.TakeWatchRequest()) {
+    std::vector<uint8_t> given = app.TakeWatchReplay();
+    if (given.empty()) {
+      // The last game's own Watch is not the page's to show: the request stays.
+      app.AskToWatchLastGame();
+    } else {
+      // Another player's run, on the page's watch screen: its link.
+      EM_ASM(
+          {
+            if (window.contrailWatchReplay) window.contrailWatchReplay(HEAPU8.slice($0, $0 + $1));
+          },
+          given.data(), given.size());
+    }
+  }
   if (!app.HasFocus()) ++g.framesAway;
   WatchFirstPlay(g);
   if (g.controlsButton && g.navigator && g.navigator->KeysUsed()) {
@@ -387,6 +402,7 @@ int Start(const contrail::app::CommandLine& cl) {
   FitCanvas(*g);
 
   g->renderer = std::make_unique<render::GlRenderer>(g->fonts.For("en"));
+  web::UseFetchTransport();
   g->session = std::make_unique<contrail::app::GameSession>(g->commandLine, [&](engine::Runtime& rt) {
     auto source = std::make_unique<WebInputSource>(g->viewport, kCanvas);
     g->input = source.get();
