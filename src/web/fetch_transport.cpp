@@ -4,6 +4,8 @@
 // callbacks only then) and waits, with its body read up to the bound, until
 // the service takes it at a frame boundary. No redirect is followed, no
 // cookie is sent, and only http and https addresses are called.
+#include "web/fetch_transport.h"
+
 #include <emscripten.h>
 
 #include <deque>
@@ -12,7 +14,6 @@
 #include <unordered_map>
 
 #include "app/online_transport.h"
-#include "web/fetch_transport.h"
 
 namespace web {
 
@@ -44,6 +45,7 @@ const char* MethodWord(OnlineRequest::Method m) {
 // Starts the call; the browser answers through contrail_fetch_done, with the
 // body kept aside until contrail_fetch_take copies it into the game's memory.
 // The token goes in the Authorization header alone and is never logged.
+// clang-format off
 EM_JS(void, contrail_fetch_send,
       (int id, const char* method, const char* url, const char* body, int bodyLength, const char* type,
        const char* token, int timeoutMs, int maxBytes),
@@ -131,10 +133,12 @@ EM_JS(void, contrail_fetch_take, (int id, char* into), {
   HEAPU8.set(bytes, into);
   bodies.delete(id);
 });
+// clang-format on
 
 class FetchTransport final : public OnlineTransport {
  public:
-  FetchTransport(std::string baseUrl, TransportLimits limits) : baseUrl_(std::move(baseUrl)), limits_(limits) {
+  FetchTransport(std::string baseUrl, TransportLimits limits)
+      : baseUrl_(std::move(baseUrl)), limits_(limits) {
     while (!baseUrl_.empty() && baseUrl_.back() == '/') baseUrl_.pop_back();
     current = this;
   }
@@ -147,9 +151,10 @@ class FetchTransport final : public OnlineTransport {
     if (waiting_.size() + answers_.size() >= contrail::app::kMaxRequestsQueued) return false;
     const std::string url = baseUrl_ + request.path;
     waiting_.emplace(request.id, true);
-    contrail_fetch_send(static_cast<int>(request.id), MethodWord(request.method), url.c_str(), request.body.data(),
-                        static_cast<int>(request.body.size()), request.contentType, request.token.c_str(),
-                        static_cast<int>(limits_.totalSeconds * 1000), static_cast<int>(limits_.maxAnswerBytes));
+    contrail_fetch_send(static_cast<int>(request.id), MethodWord(request.method), url.c_str(),
+                        request.body.data(), static_cast<int>(request.body.size()), request.contentType,
+                        request.token.c_str(), static_cast<int>(limits_.totalSeconds * 1000),
+                        static_cast<int>(limits_.maxAnswerBytes));
     return true;
   }
 
