@@ -281,7 +281,7 @@ void PhysicsWorld::SyncCollider(Collider& c) {
   }
   // The scale, too, follows from the noted transforms alone.
   c.placedScale_ = glm::abs(c.GetTransform().LossyScale());
-  PlaceCollider(c, false, c.FitShape(c.placedScale_));
+  PlaceCollider(c, false, !c.FittedAsPlaced() && c.FitShape(c.placedScale_));
 }
 
 void PhysicsWorld::PlaceCollider(Collider& c, bool unchanged, bool resized) {
