@@ -15,8 +15,8 @@
 #include "app/replay_api.h"
 #include "app/script.h"
 #include "app/script_runner.h"
-#include "app/test_advert.h"
 #include "app/stop_signals.h"
+#include "app/test_advert.h"
 
 namespace contrail::app {
 

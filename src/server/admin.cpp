@@ -57,9 +57,9 @@ int RunAdmin(const std::string& dbUrl, const std::vector<std::string>& args, std
     }
     if (command == "prune-replays") {
       const PrunedReplays pruned = PruneReplays(c, retention, Clock().NowMs());
-      out << "dropped " << pruned.rejected << " replays of rejected runs verified over " << retention.rejectedDays
-          << " days ago and " << pruned.unranked << " of accepted runs on no board verified over "
-          << retention.unrankedDays << " days ago\n";
+      out << "dropped " << pruned.rejected << " replays of rejected runs verified over "
+          << retention.rejectedDays << " days ago and " << pruned.unranked
+          << " of accepted runs on no board verified over " << retention.unrankedDays << " days ago\n";
       return 0;
     }
     const bool hide = command.rfind("hide", 0) == 0;

@@ -30,6 +30,7 @@ struct PrunedReplays {
 /// Drops the replays the policy no longer keeps, as of `nowMs`, in
 /// transactions of at most `batch` replays each (so neither the boards nor
 /// the workers wait long on it).
-PrunedReplays PruneReplays(Connection& c, const ReplayRetention& policy, std::int64_t nowMs, int batch = 2000);
+PrunedReplays PruneReplays(Connection& c, const ReplayRetention& policy, std::int64_t nowMs,
+                           int batch = 2000);
 
 }  // namespace contrail::server

@@ -242,6 +242,11 @@ class PageFrontEnd final : public contrail::app::FrontEnd {
     if (!g_.watch) render::ApplyScreenSize(rt, g_.viewport);
   }
   void Render(engine::Runtime& rt) override { g_.renderer->RenderDrawn(rt.GetScene(), g_.viewport); }
+  void PlaySounds(engine::Runtime& rt) override {
+    // A game held under its pause popup or its countdown is silent.
+    const contrail::content::GameScene& scene = g_.session->Scene();
+    g_.audio->SetGameHeld(scene.gameMode && scene.gameMode->IsGameStarted && rt.GetScene().GamePaused());
+  }
 
  private:
   WebGame& g_;

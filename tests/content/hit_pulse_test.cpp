@@ -46,7 +46,9 @@ Felt PlayGames(uint64_t seed, bool vibration) {
   const auto advance = [&](float seconds) {
     for (float t = 0.0f; t < seconds; t += 1.0f / 60.0f) scene.Tick(1.0f / 60.0f);
   };
-  const auto click = [&](const char* name) { return engine::ClickButton(scene, name) == engine::ClickResult::Clicked; };
+  const auto click = [&](const char* name) {
+    return engine::ClickButton(scene, name) == engine::ClickResult::Clicked;
+  };
   advance(0.5f);
   EXPECT_TRUE(click("AcceptPolicyButton"));
   advance(0.3f);

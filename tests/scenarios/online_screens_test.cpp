@@ -5,6 +5,8 @@
 // refusals in words, the world board's tabs, paging and Watch, and the
 // erasure, after which nothing more is sent. Without an address none of it
 // exists.
+#include "app/online_screens.h"
+
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -13,7 +15,6 @@
 #include <mutex>
 #include <thread>
 
-#include "app/online_screens.h"
 #include "engine/application.h"
 #include "engine/scene.h"
 #include "engine/text.h"
@@ -57,8 +58,9 @@ class StandInServer {
       res.status = erased_ ? 204 : 401;
     });
     server_.Post("/v1/tickets", [=, this](const httplib::Request&, httplib::Response& res) {
-      json(res, 201, R"({"ticket":"t)" + std::to_string(++tickets_) +
-                         R"(","seed":"4242","expires":"2027-01-05T00:00:00.000Z"})");
+      json(res, 201,
+           R"({"ticket":"t)" + std::to_string(++tickets_) +
+               R"(","seed":"4242","expires":"2027-01-05T00:00:00.000Z"})");
     });
     server_.Post("/v1/runs", [=, this](const httplib::Request& req, httplib::Response& res) {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -66,8 +68,9 @@ class StandInServer {
       json(res, 202, R"({"run":"r1","status":"pending"})");
     });
     server_.Get("/v1/runs/r1", [=, this](const httplib::Request&, httplib::Response& res) {
-      json(res, 200, R"({"run":"r1","player":"me","name":"Pilot 4821","status":"accepted","reason":null,)"
-                     R"("score":12,"coins":0})");
+      json(res, 200,
+           R"({"run":"r1","player":"me","name":"Pilot 4821","status":"accepted","reason":null,)"
+           R"("score":12,"coins":0})");
     });
     server_.Get("/v1/runs/r1/replay", [this](const httplib::Request&, httplib::Response& res) {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -78,16 +81,20 @@ class StandInServer {
       const int offset = std::stoi(req.has_param("offset") ? req.get_param_value("offset") : "0");
       nlohmann::json entries = nlohmann::json::array();
       for (int rank = offset + 1; rank <= std::min(12, offset + 8); ++rank)
-        entries.push_back({{"rank", rank}, {"player", rank == 3 ? "me" : "p" + std::to_string(rank)},
-                           {"name", "Pilot " + std::to_string(rank)}, {"score", 100 - rank}, {"run", "r1"}});
-      json(res, 200, nlohmann::json{{"period", req.get_param_value("period")}, {"total", 12},
-                                    {"entries", entries}}
-                         .dump());
+        entries.push_back({{"rank", rank},
+                           {"player", rank == 3 ? "me" : "p" + std::to_string(rank)},
+                           {"name", "Pilot " + std::to_string(rank)},
+                           {"score", 100 - rank},
+                           {"run", "r1"}});
+      json(res, 200,
+           nlohmann::json{{"period", req.get_param_value("period")}, {"total", 12}, {"entries", entries}}
+               .dump());
     });
     server_.Get("/v1/boards/best_players/me", [=, this](const httplib::Request&, httplib::Response& res) {
-      json(res, 200, R"({"period":"day","total":12,"rank":3,"percentile":75,"entries":[)"
-                     R"({"rank":2,"player":"p2","name":"Pilot 2","score":98,"run":"r1"},)"
-                     R"({"rank":3,"player":"me","name":"Pilot 4821","score":12,"run":"r1"}]})");
+      json(res, 200,
+           R"({"period":"day","total":12,"rank":3,"percentile":75,"entries":[)"
+           R"({"rank":2,"player":"p2","name":"Pilot 2","score":98,"run":"r1"},)"
+           R"({"rank":3,"player":"me","name":"Pilot 4821","score":12,"run":"r1"}]})");
     });
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
@@ -183,7 +190,7 @@ TEST_F(OnlineScreensTest, TheQuestionTheRankTheNameTheBoardAndTheErasure) {
   Frames(2);
   ASSERT_TRUE(Click("OnlineSettingsButton"));
   Frames(2);
-  EXPECT_EQ(TextOf("OnlineScoresButton/Label").rfind("Online scores: On", 0), 0u) ;
+  EXPECT_EQ(TextOf("OnlineScoresButton/Label").rfind("Online scores: On", 0), 0u);
   ASSERT_TRUE(Click("ChangeNameButton"));
   Frames(2);
   for (int i = 0; i < 10; ++i) Click("NameKeyBack");
@@ -210,8 +217,7 @@ TEST_F(OnlineScreensTest, TheQuestionTheRankTheNameTheBoardAndTheErasure) {
   session_->Scene().adNetwork->SetReady("rewarded", false);
   ASSERT_TRUE(Click("PlayButton"));
   // The plane flies on until a missile gets it (about a minute).
-  ASSERT_TRUE(Until([&] { return Open(PopupTitle::Restart); }, 60 * 300))
-;
+  ASSERT_TRUE(Until([&] { return Open(PopupTitle::Restart); }, 60 * 300));
   Frames(2);
   EXPECT_EQ(TextOf("RestartPopup/WorldRank"), "Checking your run\u2026");
   ASSERT_TRUE(Until([&] { return TextOf("RestartPopup/WorldRank").find("today") != std::string::npos; }))
@@ -283,10 +289,18 @@ TEST(OnlineNameTest, TheServersRulesAreTheGamesOwn) {
     const char* name;
     bool taken;
   };
-  const Case cases[] = {{"Ace", true},           {"Pilot 4821", true},         {"a-b_c", true},
-                        {"Zoë Ace", true},       {"Ab", false},                {"Seventeen letters", false},
-                        {" Ace", false},         {"Ace ", false},              {"Ace  Ace", false},
-                        {"Ace!", false},         {"sixteen letters!", false},  {"", false}};
+  const Case cases[] = {{"Ace", true},
+                        {"Pilot 4821", true},
+                        {"a-b_c", true},
+                        {"Zoë Ace", true},
+                        {"Ab", false},
+                        {"Seventeen letters", false},
+                        {" Ace", false},
+                        {"Ace ", false},
+                        {"Ace  Ace", false},
+                        {"Ace!", false},
+                        {"sixteen letters!", false},
+                        {"", false}};
   for (const Case& c : cases) EXPECT_EQ(app::NameProblem(c.name).empty(), c.taken) << c.name;
 }
 

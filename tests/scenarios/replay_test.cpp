@@ -91,7 +91,8 @@ TEST(Replay, TheScenarioScriptsGamesComeOutTheSameReSimulated) {
     EXPECT_EQ(parsed.Header().adVideoSeconds, c.advertSeconds ? std::stof(c.advertSeconds) : 0.0f);
     if (c.advertSeconds) {
       // The continue's video held the game that long before play went on.
-      const int shown = Find(r, [](const nlohmann::json& j) { return j["ev"] == "ad" && j["action"] == "show"; });
+      const int shown =
+          Find(r, [](const nlohmann::json& j) { return j["ev"] == "ad" && j["action"] == "show"; });
       ASSERT_GE(shown, 0);
       const int closed = Find(r, Bus("OnAdClosed"), shown);
       ASSERT_GE(closed, 0);

@@ -10,7 +10,6 @@
 #include <sstream>
 
 #include "server/db.h"
-
 #include "server/server_fixture.h"
 
 namespace contrail::test {
@@ -114,8 +113,9 @@ TEST(AdminTest, PruningDropsOnlyTheOldReplaysOfRejectedRunsAndOfRunsOnNoBoard) {
 
   const auto prune = [&] {
     std::ostringstream out, err;
-    EXPECT_EQ(server::RunAdmin(server.Db(), {"prune-replays"}, out, err, {.rejectedDays = 30, .unrankedDays = 60}),
-              0)
+    EXPECT_EQ(
+        server::RunAdmin(server.Db(), {"prune-replays"}, out, err, {.rejectedDays = 30, .unrankedDays = 60}),
+        0)
         << err.str();
     return out.str();
   };
@@ -124,7 +124,8 @@ TEST(AdminTest, PruningDropsOnlyTheOldReplaysOfRejectedRunsAndOfRunsOnNoBoard) {
             std::string::npos)
       << first;
   const std::string second = prune();
-  EXPECT_NE(second.find("dropped 0 replays of rejected runs verified over 30 days ago and 0 of"), std::string::npos)
+  EXPECT_NE(second.find("dropped 0 replays of rejected runs verified over 30 days ago and 0 of"),
+            std::string::npos)
       << second;
   for (const Case& c : cases) {
     const bool has = db.Exec("SELECT 1 FROM replays WHERE run_id = $1", {runs[c.name]}).Rows() == 1;
