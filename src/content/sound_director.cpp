@@ -70,13 +70,13 @@ void SoundDirector::OnDied(engine::SceneObject* obj) {
   }
 }
 
-bool SoundDirector::NewBestShown() const {
-  if (!scene_.uiController) return false;
+const GameOverSummary::Panel* SoundDirector::OpenSummary() const {
+  if (!scene_.uiController) return nullptr;
   const auto* summary = scene_.uiController->Object().GetComponent<GameOverSummary>();
-  if (!summary) return false;
+  if (!summary) return nullptr;
   for (const GameOverSummary::Panel& p : summary->panels)
-    if (p.newBest && p.newBest->ActiveInHierarchy()) return true;
-  return false;
+    if (p.panel && p.panel->ActiveInHierarchy()) return &p;
+  return nullptr;
 }
 
 const SoundDirection& SoundDirector::Update(engine::Runtime& rt) {
@@ -103,11 +103,17 @@ const SoundDirection& SoundDirector::Update(engine::Runtime& rt) {
   if (planeDied_) {
     planeDied_ = false;
     gameOverAt_ = time_ + kGameOverDelay;
+    summary_ = nullptr;
   }
-  if (gameOverAt_ >= 0.0 && time_ >= gameOverAt_) {
-    gameOverAt_ = -1.0;
-    // As the popup, drawn now, tells it.
-    Raise(NewBestShown() ? SoundCue::NewBest : SoundCue::GameOver);
+  if (gameOverAt_ >= 0.0) {
+    // The popup that opened for this game, and whether it tells of a new best
+    // (it may be closed again by the time the sting plays).
+    if (!summary_) summary_ = OpenSummary();
+    if (time_ >= gameOverAt_) {
+      gameOverAt_ = -1.0;
+      const bool best = summary_ && summary_->newBest && summary_->newBest->ActiveSelf();
+      Raise(best ? SoundCue::NewBest : SoundCue::GameOver);
+    }
   }
 
   float steer = 0.0f;

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <limits>
 
+#include "content/ui_presenters.h"
 #include "engine/math.h"
 
 namespace engine {
@@ -71,7 +72,7 @@ class SoundDirector {
   void OnDied(engine::SceneObject* obj);
   void Raise(SoundCue cue) { direction_.cues[static_cast<size_t>(cue)] = true; }
   void FollowMissiles(float tickSeconds);
-  bool NewBestShown() const;
+  const GameOverSummary::Panel* OpenSummary() const;
 
   /// What is known of each missile in play (a fixed table: no allocation while playing).
   struct Missile {
@@ -91,6 +92,7 @@ class SoundDirector {
   size_t diedCount_ = 0;
   bool planeDied_ = false;
   double gameOverAt_ = -1.0;
+  const GameOverSummary::Panel* summary_ = nullptr;
   double time_ = 0.0;
 };
 

@@ -31,6 +31,7 @@
 #include "render/gl_renderer.h"
 #include "sdk/simulated_ad_network.h"
 #include "ui/menu_navigator.h"
+#include "web/page_sounds.h"
 #include "web/web_application_backend.h"
 #include "web/web_audio_backend.h"
 #include "web/web_fonts.h"
@@ -73,6 +74,7 @@ struct WebGame {
   WebInputSource* input = nullptr;
   WebApplicationBackend* app = nullptr;
   WebAudioBackend* audio = nullptr;
+  std::unique_ptr<PageSounds> sounds;
   double lastMs = -1.0;
   // Why the game is away from the player: the page hidden, the window
   // without the focus, a phone held sideways (the page covers the game).
@@ -243,9 +245,7 @@ class PageFrontEnd final : public contrail::app::FrontEnd {
   }
   void Render(engine::Runtime& rt) override { g_.renderer->RenderDrawn(rt.GetScene(), g_.viewport); }
   void PlaySounds(engine::Runtime& rt) override {
-    // A game held under its pause popup or its countdown is silent.
-    const contrail::content::GameScene& scene = g_.session->Scene();
-    g_.audio->SetGameHeld(scene.gameMode && scene.gameMode->IsGameStarted && rt.GetScene().GamePaused());
+    if (g_.sounds) g_.sounds->Play(rt);
   }
 
  private:
@@ -373,6 +373,7 @@ int Start(const contrail::app::CommandLine& cl) {
     render::ApplyScreenSize(rt, g->viewport);
   });
   contrail::content::GameScene& scene = g->session->Scene();
+  g->sounds = std::make_unique<PageSounds>(scene, *g->audio);
   if (watching) {
     std::string error;
     if (!contrail::app::ReplayFitsThisGame(g->replay.Header(), g->session->DesignerData(), error)) {

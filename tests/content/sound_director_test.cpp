@@ -43,7 +43,8 @@ class SoundDirectorTest : public test::GameScene {
     return n;
   }
   static void Died(engine::SceneObject& o) {
-    GameEventsSystem<CharacterEvent, engine::SceneObject*>::Instance().Raise(CharacterEvent::CharacterDied, &o);
+    GameEventsSystem<CharacterEvent, engine::SceneObject*>::Instance().Raise(CharacterEvent::CharacterDied,
+                                                                             &o);
   }
 
   content::GameScene scene;
@@ -84,7 +85,8 @@ TEST_F(SoundDirectorTest, AMissileWarnsAsItComesWithinReachAndAgainOnlyOnceItHas
 
 TEST_F(SoundDirectorTest, DangerRisesWithTheNearestMissileAndFallsWhenItGoes) {
   engine::SceneObject& m = Missile(SoundDirector::kDangerFull);
-  m.GetTransform().SetPosition(plane->GetTransform().Position() + engine::Vec3(SoundDirector::kDangerFull, 0, 0));
+  m.GetTransform().SetPosition(plane->GetTransform().Position() +
+                               engine::Vec3(SoundDirector::kDangerFull, 0, 0));
   Count(SoundCue::Warning, 60);
   EXPECT_GT(director->Direction().danger, 0.9f);
   EXPECT_NEAR(director->Direction().nearest, SoundDirector::kDangerFull, 0.01f);
