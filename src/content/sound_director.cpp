@@ -116,11 +116,12 @@ const SoundDirection& SoundDirector::Update(engine::Runtime& rt) {
     }
   }
 
+  // How hard it turns, as its bank shows it (a turn held on a touch area
+  // banks it some 36 degrees).
   float steer = 0.0f;
   if (flying)
-    if (const auto* engine = scene_.plane->GetComponent<Engine>();
-        engine && engine->rotationInputMult != 0.0f)
-      steer = std::clamp(std::abs(engine->Bank() / engine->rotationInputMult), 0.0f, 1.0f);
+    if (const auto* engine = scene_.plane->GetComponent<Engine>())
+      steer = std::clamp(std::abs(engine->Bank()) / kFullBank, 0.0f, 1.0f);
   direction_.steer = steer;
   return direction_;
 }

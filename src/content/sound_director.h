@@ -56,6 +56,8 @@ class SoundDirector {
   /// Danger is full with a missile this near, and none beyond kDangerFrom.
   static constexpr float kDangerFull = 6.0f;
   static constexpr float kDangerFrom = 28.0f;
+  /// The plane's bank, in degrees, that is a turn at full steer.
+  static constexpr float kFullBank = 30.0f;
   /// The game-over sting waits for the explosion, as the popup does.
   static constexpr double kGameOverDelay = 0.6;
 
