@@ -27,6 +27,8 @@ using engine::Vec3;
 std::vector<std::shared_ptr<engine::Mesh>> EveryMesh() {
   std::vector<std::shared_ptr<engine::Mesh>> all;
   for (int i = 0; i < kPlaneSkinCount; ++i) all.push_back(MakePlaneMesh(i));
+  for (int i = 0; i < kPlaneSkinCount; ++i)
+    if (auto propeller = MakePropellerMesh(i)) all.push_back(std::move(propeller));
   for (int k = 1; k <= kMissileKindCount; ++k) all.push_back(MakeMissileMesh(k));
   for (int v = 0; v < kCloudVariantCount; ++v) all.push_back(MakeCloudMesh(v));
   all.push_back(MakeCoinMesh());

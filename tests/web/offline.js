@@ -40,7 +40,9 @@ async function run(browser, report) {
   const failures = [];
   const site = path.join(lib.root, 'build/web');
   const siteFiles = fs.readdirSync(site, { recursive: true })
-    .filter((f) => fs.statSync(path.join(site, f)).isFile() && f !== 'sw.js');
+    .filter((f) => fs.statSync(path.join(site, f)).isFile() && f !== 'sw.js')
+    // A language's glyphs are cached when that language is first chosen.
+    .filter((f) => !f.startsWith('fonts' + path.sep));
 
   const first = await visit(browser, null, 'contrail.wasm');
   // The browser asks again by itself for an image it shows in two places (the
@@ -50,7 +52,7 @@ async function run(browser, report) {
     .map(([p, d]) => `${p} ${downloads(d)} times`);
   check(failures, twice.length === 0,
         `a first visit from a no-cache host downloads each file once (${twice.join(', ') || 'none twice'})`);
-  // Every file of the site, and the site's root.
+  // Every file of the site but the glyphs, and the site's root.
   check(failures, first.copy.files === siteFiles.length + 1,
         `the offline copy holds every file of the site (${first.copy.files} of ${siteFiles.length + 1})`);
   report.figures = report.figures || {};
