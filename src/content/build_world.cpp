@@ -181,7 +181,9 @@ void BuildSound(BuildContext& ctx) {
   const bool heard = ctx.runtime.GetOptions().presentsMedia;
   auto clip = [heard](const char* name) { return heard ? MakeClip(name) : MakeSilentClip(name); };
   sound.explosion = clip("explosion");
-  sound.music = clip("music");
+  // A desktop plays the game's tracks in the loop's place: nothing is made to be left unheard.
+  sound.music =
+      heard && !ctx.runtime.GetAudio().PlaysOwnMusic() ? MakeClip("music") : MakeSilentClip("music");
   sound.coin = clip("coin");
   sound.StartGame = clip("start");
   sound.Tree = clip("click");

@@ -430,6 +430,7 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
     else
       rt.GetInput().SetSource(std::move(source));
     auto sound = std::make_unique<SdlAudioBackend>();
+    sound->PlayMusicTracks();
     audio = sound.get();
     rt.SetAudioBackend(std::move(sound));
     auto platform = std::make_unique<SdlApplicationBackend>();
