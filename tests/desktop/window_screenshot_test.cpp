@@ -353,8 +353,10 @@ TEST(WindowScreenshotTest, TheDeathPlaysOutBeforeThePopupAndEarlyPressesPressNot
   const size_t state = shaken.trace.find("\"ev\":\"state\"");
   ASSERT_NE(state, std::string::npos);
   EXPECT_NE(shaken.trace.find("\"popups\":[\"GameOver\"]", state), std::string::npos);
-  // ...and is drawn only once the explosion has played.
-  EXPECT_LT(Cream(shaken.shots[1]), 0.02);
+  // ...and is drawn only once the explosion has played (whose white-hot
+  // flash may still light a few hundredths of the middle; the popup's card
+  // fills a fifth and more).
+  EXPECT_LT(Cream(shaken.shots[1]), 0.08);
   EXPECT_GT(Cream(shaken.shots[2]), 0.2);
 
   // Neither the presses before it was drawn, nor the one within the guard
