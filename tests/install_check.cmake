@@ -8,7 +8,7 @@ if(NOT status EQUAL 0)
 endif()
 set(expected
   ${BINDIR}/contrail
-  share/contrail/assets/scene.json share/contrail/docs/privacy.html share/contrail/docs/terms.html
+  share/contrail/assets/scene.json share/contrail/assets/strings/en.json share/contrail/docs/privacy.html share/contrail/docs/terms.html
   share/applications/${APP_ID}.desktop share/metainfo/${APP_ID}.metainfo.xml
   share/icons/hicolor/scalable/apps/${APP_ID}.svg share/man/man6/contrail.6.gz
   share/doc/contrail/copyright share/doc/contrail/changelog.gz share/lintian/overrides/contrail)

@@ -11,6 +11,7 @@
 #include "core/settings_parameter.h"
 #include "engine/control_bindings.h"
 #include "ui/comfort_settings.h"
+#include "ui/language_chooser.h"
 
 namespace contrail::app {
 
@@ -39,10 +40,12 @@ bool IsGameKey(std::string_view key) {
       "WindowY",
       "WindowFullscreen",
       "OnlineScores",
+      "OnlineAsked",
       content::FirstRunHint::kShownKey,
       ComfortSettings::kMusicVolumeKey,
       ComfortSettings::kSoundsVolumeKey,
       ComfortSettings::kScreenShakeKey,
+      kLanguagePreferenceKey,
   };
   for (std::string_view k : kLiteral)
     if (key == k) return true;

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -56,6 +57,7 @@ std::FILE* OpenTraceFile(const std::string& path) {
 GameSession::~GameSession() {
   // A game left unfinished is not posted: the service goes before the
   // recorder keeps it.
+  onlineScreens_.reset();
   online_.reset();
   if (recorder_) recorder_->SessionEnds();
   recorder_.reset();
@@ -146,14 +148,19 @@ void GameSession::Build() {
   }
   recorder_ = std::make_unique<ReplayRecorder>(*runtime_, scene_, sceneText_, replaysDir);
   if (!servicesUrl_.empty() && commandLine_.recordReplays && scene_.gameMode) {
-    if (auto transport = MakeCurlTransport(servicesUrl_))
+    TransportLimits limits;
+    limits.totalSeconds = commandLine_.onlineTimeoutSeconds;
+    limits.connectSeconds = std::min(limits.connectSeconds, limits.totalSeconds);
+    if (auto transport = MakeTransport(servicesUrl_, limits))
       online_ = std::make_unique<OnlineService>(*runtime_, scene_, *recorder_, servicesUrl_,
                                                 commandLine_.dataDir, std::move(transport));
+    if (online_) onlineScreens_ = std::make_unique<OnlineScreens>(*runtime_, scene_, *online_);
   }
 }
 
 void GameSession::Frame(float seconds) {
   if (online_) online_->AtFrameBoundary();
+  if (onlineScreens_) onlineScreens_->Refresh();
   if (recorder_) recorder_->BeforeTick(seconds);
   runtime_->GetScene().Tick(seconds);
   if (recorder_) recorder_->AfterTick();

@@ -9,6 +9,7 @@
 
 #include "app/command_line.h"
 #include "app/fixed_steps.h"
+#include "app/online_screens.h"
 #include "app/online_service.h"
 #include "app/replay_recorder.h"
 #include "app/trace_sources.h"
@@ -101,6 +102,7 @@ class GameSession {
   std::unique_ptr<ReplayRecorder> recorder_;
   std::string servicesUrl_;
   std::unique_ptr<OnlineService> online_;
+  std::unique_ptr<OnlineScreens> onlineScreens_;
   FixedSteps steps_;
 };
 

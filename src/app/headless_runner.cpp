@@ -16,6 +16,7 @@
 #include "app/script.h"
 #include "app/script_runner.h"
 #include "app/stop_signals.h"
+#include "app/test_advert.h"
 
 namespace contrail::app {
 
@@ -64,6 +65,7 @@ int RunHeadless(const CommandLine& given) {
 
     GameSession session(cl);
     if (!cl.script.empty()) {
+      ApplyTestAdvertSeconds(session.Scene());
       ScriptRunner(session, std::move(commands), scriptName).Run();
     } else if (cl.autopilot) {
       Autopilot pilot(session, cl.games);

@@ -111,6 +111,7 @@ bool LoadPlayer(const std::string& dir, const std::string& server, OnlinePlayer&
   out.player = j["player"];
   out.token = j["token"];
   out.name = j.value("name", "");
+  out.bestVerified = j.contains("best") && j["best"].is_number_integer() ? j["best"].get<int64_t>() : 0;
   return !out.token.empty() && IsServerId(out.player);
 }
 
@@ -118,10 +119,55 @@ bool SavePlayer(const std::string& dir, const std::string& server, const OnlineP
                 std::string& error) {
   std::error_code ec;
   fs::create_directories(dir, ec);
-  const nlohmann::json j = {
-      {"server", server}, {"player", player.player}, {"name", player.name}, {"token", player.token}};
+  const nlohmann::json j = {{"server", server},
+                            {"player", player.player},
+                            {"name", player.name},
+                            {"token", player.token},
+                            {"best", player.bestVerified}};
   return WriteWhole((fs::path(dir) / ("player-" + AddressKey(server) + ".json")).string(), j.dump(), 0600,
                     error);
+}
+
+namespace {
+
+/// The server a queued or refused run's file was meant for (empty when the
+/// file is not one).
+std::string RunServer(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::string magic, server;
+  if (!std::getline(in, magic) || magic != kOutboxMagic || !std::getline(in, server) ||
+      server.rfind("server ", 0) != 0)
+    return {};
+  return server.substr(7);
+}
+
+template <class Each>
+void EachRunOf(const fs::path& folder, const std::string& server, Each each) {
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+    if (it->is_regular_file(ec) && RunServer(it->path()) == server) each(it->path());
+}
+
+}  // namespace
+
+bool ForgetServer(const std::string& dir, const std::string& server, std::string& error) {
+  std::vector<fs::path> files{fs::path(dir) / ("player-" + AddressKey(server) + ".json")};
+  for (const char* folder : {"outbox", "refused"})
+    EachRunOf(fs::path(dir) / folder, server, [&](const fs::path& f) { files.push_back(f); });
+  for (const fs::path& f : files) {
+    std::error_code ec;
+    if (!fs::remove(f, ec) && ec) {
+      error = f.string() + ": " + ec.message();
+      return false;
+    }
+  }
+  return true;
+}
+
+size_t RefusedRuns(const std::string& dir, const std::string& server) {
+  size_t n = 0;
+  EachRunOf(fs::path(dir) / "refused", server, [&](const fs::path&) { ++n; });
+  return n;
 }
 
 Outbox::Outbox(std::string dir) : dir_(std::move(dir)) { Load(); }

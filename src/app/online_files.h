@@ -20,6 +20,8 @@ struct OnlinePlayer {
   std::string player;
   std::string token;
   std::string name;
+  /// The longest survive time of the player's runs the server has verified.
+  int64_t bestVerified = 0;
 };
 
 /// An id or ticket of the server as the game takes it: 1-256 of the
@@ -32,6 +34,13 @@ bool LoadPlayer(const std::string& dir, const std::string& server, OnlinePlayer&
 /// Keeps the player, mode 0600, replacing the file whole. False with `error`.
 bool SavePlayer(const std::string& dir, const std::string& server, const OnlinePlayer& player,
                 std::string& error);
+
+/// Takes away everything kept in `dir` for `server`: its player, its queued
+/// runs and the runs it refused (other servers' are kept). False with
+/// `error` naming a file that could not be removed.
+bool ForgetServer(const std::string& dir, const std::string& server, std::string& error);
+/// The runs of `server` kept aside in `dir`'s `refused/`.
+size_t RefusedRuns(const std::string& dir, const std::string& server);
 
 struct OutboxRun {
   std::string file;  // path of the run's file
@@ -53,6 +62,11 @@ class Outbox {
            std::string& error);
   /// The replay's bytes of a queued run (false when it cannot be read).
   bool ReadReplay(const OutboxRun& run, std::string& bytes) const;
+  /// Reads the folder again (after files were taken away).
+  void Reload() {
+    runs_.clear();
+    Load();
+  }
   /// The run is done with (posted, or the server already has it).
   void Remove(const std::string& file);
   /// The server refused the run for good: set aside in `refused/`, kept.

@@ -11,6 +11,7 @@
 #include "engine/log.h"
 #include "engine/preferences.h"
 #include "game/game_mode.h"
+#include "ui/popup_controller.h"
 
 namespace contrail::app {
 
@@ -18,6 +19,7 @@ namespace {
 
 using GameBegan = engine::Delegate<int32_t, uint64_t>;
 using GameEnded = engine::Delegate<>;
+using PopupShown = engine::Delegate<bool, PopupTitle>;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kSwitchKey = "OnlineScores";
@@ -54,11 +56,11 @@ bool ParseSeed(const nlohmann::json& v, uint64_t& seed) {
 
 }  // namespace
 
-std::string WorldRankText(int64_t rank, double percentile) {
+std::string WorldRankText(int64_t rank, double percentile, const char* period) {
   std::string digits = std::to_string(rank);
   for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<size_t>(i), ",");
   const int top = std::clamp(static_cast<int>(std::lround(100.0 - percentile)), 1, 100);
-  return "#" + digits + " today \u00b7 top " + std::to_string(top) + "%";
+  return "#" + digits + " " + period + " \u00b7 top " + std::to_string(top) + "%";
 }
 
 std::string OnlineAddress(const std::string& commandLine, bool given, const std::string& sceneData) {
@@ -76,11 +78,14 @@ OnlineService::OnlineService(engine::Runtime& runtime, content::GameScene& scene
       transport_(std::move(transport)),
       outbox_((std::filesystem::path(folder_) / "outbox").string()) {
   hasPlayer_ = LoadPlayer(folder_, server_, player_);
+  name_.name = player_.name;
   answer_.body.reserve(1024);
   if (scene_.gameMode) {
     scene_.gameMode->onGameBegan.Add(GameBegan::From<&OnlineService::OnGameBegan>(this));
     scene_.gameMode->onGameEnded.Add(GameEnded::From<&OnlineService::OnGameEnded>(this));
   }
+  if (scene_.popupController)
+    scene_.popupController->popupShown.Add(PopupShown::From<&OnlineService::OnPopup>(this));
 }
 
 OnlineService::~OnlineService() {
@@ -89,6 +94,8 @@ OnlineService::~OnlineService() {
     scene_.gameMode->onGameBegan.Remove(GameBegan::From<&OnlineService::OnGameBegan>(this));
     scene_.gameMode->onGameEnded.Remove(GameEnded::From<&OnlineService::OnGameEnded>(this));
   }
+  if (scene_.popupController)
+    scene_.popupController->popupShown.Remove(PopupShown::From<&OnlineService::OnPopup>(this));
   // What is in flight is dropped: a post not answered stays in the outbox
   // and goes again next time (the server refuses a second copy as used).
   transport_.reset();
@@ -99,6 +106,7 @@ bool OnlineService::Enabled() const { return runtime_.GetPreferences().GetInt(kS
 void OnlineService::SetEnabled(bool on) {
   if (on == Enabled()) return;
   runtime_.GetPreferences().SetInt(kSwitchKey, on ? 1 : 0);
+  Changed();
   if (!on && armed_ && scene_.gameMode) {
     scene_.gameMode->ClearNextGameSeed();
     armed_ = false;
@@ -107,14 +115,29 @@ void OnlineService::SetEnabled(bool on) {
 
 void OnlineService::OnGameBegan(int32_t, uint64_t seed) {
   playing_.clear();
+  finalAtPopup_ = false;
+  if (lastGameLocal_) {
+    lastGameLocal_ = false;
+    Changed();
+  }
   if (armed_ && seed == armedSeed_ && !tickets_.empty() && tickets_.front().seed == seed) {
-    playing_ = tickets_.front().id;
+    playing_ = std::move(tickets_.front().id);
     tickets_.pop_front();
   }
   armed_ = false;
 }
 
+void OnlineService::OnPopup(bool opened, PopupTitle title) {
+  // The popup without a continue offer ends the game as it stands.
+  if (opened && (title == PopupTitle::Restart || title == PopupTitle::GameOver)) {
+    lastGameLocal_ = playing_.empty() && Enabled();
+    if (title == PopupTitle::Restart && !playing_.empty()) finalAtPopup_ = true;
+    Changed();
+  }
+}
+
 void OnlineService::OnGameEnded() {
+  finalAtPopup_ = false;
   if (playing_.empty()) return;
   ended_ = std::move(playing_);
   playing_.clear();
@@ -125,13 +148,24 @@ void OnlineService::OnGameEnded() {
 }
 
 void OnlineService::QueueFinishedGame() {
-  // The recorder finishes the replay at the end of the tick the game ended in.
-  if (ended_.empty() || recorder_.Finished() == finishedBefore_) return;
-  const std::string ticket = std::move(ended_);
-  ended_.clear();
+  std::string ticket;
+  std::vector<uint8_t> soFar;
+  if (finalAtPopup_) {
+    // Lost with no way on: the game as recorded up to now is the whole game.
+    finalAtPopup_ = false;
+    ticket = std::move(playing_);
+    playing_.clear();
+    endedSeed_ = scene_.gameMode ? scene_.gameMode->CurrentGameSeed() : 0;
+    soFar = recorder_.SoFar();
+  } else {
+    // The recorder finishes the replay at the end of the tick the game ended in.
+    if (ended_.empty() || recorder_.Finished() == finishedBefore_) return;
+    ticket = std::move(ended_);
+    ended_.clear();
+  }
   ParsedReplay parsed;
   std::string error;
-  const std::vector<uint8_t>& bytes = recorder_.Last();
+  const std::vector<uint8_t>& bytes = soFar.empty() ? recorder_.Last() : soFar;
   if (!ParseReplay(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), parsed,
                    error) ||
       parsed.Header().seed != endedSeed_) {
@@ -142,7 +176,12 @@ void OnlineService::QueueFinishedGame() {
   if (!outbox_.Add(server_, ticket, bytes, error)) {
     engine::LogError("Online: the run stays local: " + error);
     Tell(kOutboxFullText);
+    return;
   }
+  // What an earlier game's check said is not this game's.
+  checking_.clear();
+  worldRank_ = kCheckingText;
+  Changed();
 }
 
 void OnlineService::Arm() {
@@ -154,10 +193,17 @@ void OnlineService::Arm() {
 }
 
 void OnlineService::AtFrameBoundary() {
-  QueueFinishedGame();
-  while (transport_->Poll(answer_)) Handle(answer_);
-  if (!Enabled()) return;
-  Arm();
+  if (finalAtPopup_ || !ended_.empty()) QueueFinishedGame();
+  while (transport_->Poll(answer_)) {
+    ++answersTaken_;
+    Handle(answer_);
+  }
+  // With the switch off only the erasure the player asked for goes out.
+  if (Enabled()) {
+    Arm();
+  } else if (asks_.empty()) {
+    return;
+  }
   SendDue();
 }
 
@@ -167,7 +213,8 @@ void OnlineService::WaitIdle(double seconds) {
   for (;;) {
     AtFrameBoundary();
     const bool checkDue = !checking_.empty() && Enabled();
-    if (inFlight_ == Call::None && !checkDue) return;
+    const bool askDue = !asks_.empty() && (Enabled() || asks_.front().call == Call::Erase);
+    if (inFlight_ == Call::None && !checkDue && !askDue) return;
     const double left = std::chrono::duration<double>(end - Clock::now()).count();
     if (left <= 0) return;
     if (inFlight_ != Call::None) {
@@ -177,14 +224,18 @@ void OnlineService::WaitIdle(double seconds) {
       // before then ends now.
       const double untilCheck =
           std::chrono::duration<double>(std::max(nextCheck_, notBefore_) - Clock::now()).count();
-      if (refusedToken_ || untilCheck > left) return;
+      if (refusedToken_ || (!askDue && untilCheck > left)) return;
+      if (askDue) continue;
       std::this_thread::sleep_for(std::chrono::duration<double>(std::max(untilCheck, 0.0)));
     }
   }
 }
 
 void OnlineService::SendDue() {
-  if (inFlight_ != Call::None || refusedToken_ || Clock::now() < notBefore_) return;
+  if (inFlight_ != Call::None) return;
+  // The player's own asks wait for no backoff: they are answered in words.
+  if (!asks_.empty() && SendAsk()) return;
+  if (!Enabled() || refusedToken_ || Clock::now() < notBefore_) return;
   OnlineRequest r;
   if (!hasPlayer_) {
     r.method = OnlineRequest::Method::Post;
@@ -223,13 +274,17 @@ void OnlineService::SendDue() {
     r.token = player_.token;
   }
   r.id = inFlightId_ = nextId_++;
-  if (!transport_->Send(std::move(r))) inFlight_ = Call::None;
+  if (transport_->Send(std::move(r)))
+    ++requestsSent_;
+  else
+    inFlight_ = Call::None;
 }
 
 void OnlineService::Handle(const OnlineAnswer& answer) {
   if (answer.id != inFlightId_ || inFlight_ == Call::None) return;
   const Call call = inFlight_;
   inFlight_ = Call::None;
+  Changed();
   const nlohmann::json body =
       answer.status != 0 ? nlohmann::json::parse(answer.body, nullptr, false) : nlohmann::json();
   std::string code = body.is_object() && body.contains("error") && body["error"].is_string()
@@ -239,7 +294,9 @@ void OnlineService::Handle(const OnlineAnswer& answer) {
   if (code.size() > 40 ||
       !std::all_of(code.begin(), code.end(), [](char c) { return (c >= 'a' && c <= 'z') || c == '_'; }))
     code.clear();
-  if (call == Call::Run) {
+  if (call >= Call::Name) {
+    if (HandleAsk(call, answer, body, code)) return;
+  } else if (call == Call::Run) {
     const std::string file = std::move(postingFile_);
     postingFile_.clear();
     // Taken (an answer that does not say so is no answer: the run goes
@@ -277,11 +334,20 @@ void OnlineService::Handle(const OnlineAnswer& answer) {
   } else if (call == Call::RunStatus && answer.status == 200 && body.is_object()) {
     const std::string status = body.value("status", "");
     if (status == "accepted") {
+      // The server's own count of the run, not the replay's claim.
+      if (body.contains("score") && body["score"].is_number_integer() &&
+          body["score"].get<int64_t>() > player_.bestVerified) {
+        player_.bestVerified = body["score"].get<int64_t>();
+        std::string error;
+        if (!SavePlayer(folder_, server_, player_, error))
+          engine::LogError("Online: the player could not be kept: " + error);
+      }
       OnlineRequest r;
       r.path = "/v1/boards/best_players/me?period=day&around=0";
       r.token = player_.token;
       r.id = inFlightId_ = nextId_++;
       inFlight_ = transport_->Send(std::move(r)) ? Call::Rank : Call::None;
+      if (inFlight_ == Call::Rank) ++requestsSent_;
       checking_.clear();
     } else if (status == "pending" && --checksLeft_ > 0) {
       nextCheck_ = Clock::now() + kCheckEvery;
@@ -295,6 +361,12 @@ void OnlineService::Handle(const OnlineAnswer& answer) {
         body["rank"].is_number_integer() && body.contains("percentile") && body["percentile"].is_number()) {
       worldRank_ = WorldRankText(body["rank"].get<int64_t>(), body["percentile"].get<double>());
       engine::LogInfo("Online: the run is verified: " + worldRank_);
+      // A popup that can show it does; otherwise the player hears of it once.
+      const bool popupShows =
+          scene_.popupController && (scene_.popupController->IsOpen(PopupTitle::Restart) ||
+                                     scene_.popupController->IsOpen(PopupTitle::GameOver));
+      if (!popupShows)
+        GameEventsSystem<GameModeEvent, std::string>::Instance().Raise(GameModeEvent::ShowToast, worldRank_);
     } else {
       worldRank_.clear();
     }
@@ -314,6 +386,7 @@ void OnlineService::Handle(const OnlineAnswer& answer) {
       } else {
         player_ = std::move(p);
         hasPlayer_ = true;
+        name_.name = player_.name;
         failures_ = 0;
         told_ = false;
         return;

@@ -11,6 +11,7 @@
 #include "content/hit_feel.h"
 #include "content/procedural_meshes.h"
 #include "content/scene_data.h"
+#include "content/string_tables.h"
 #include "core/spawnable_object.h"
 #include "engine/bounded_file.h"
 #include "engine/camera.h"
@@ -232,6 +233,8 @@ engine::SpritePtr HouseAdvertPicture() {
 
 GameScene BuildGameScene(engine::Runtime& runtime, const nlohmann::json& json) {
   const SceneData data = ReadSceneData(json);
+  // Labels take their texts as they are built.
+  UseBundledStrings(runtime.GetStrings());
   GameScene out;
   BuildContext ctx{runtime, runtime.GetScene(), data, out, nullptr, {}};
 

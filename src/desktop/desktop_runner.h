@@ -17,8 +17,8 @@ struct DesktopOptions {
   int height = 0;
   /// Not shown on screen (automated runs that only want the screenshots).
   bool hidden = false;
-  /// TrueType bytes for the interface; when not given, the font bundled in
-  /// the program (or, failing that, the system's DejaVu Sans).
+  /// TrueType bytes for the interface; when not given, the fonts bundled in
+  /// the program.
   const uint8_t* fontData = nullptr;
   size_t fontSize = 0;
 };

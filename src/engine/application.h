@@ -5,6 +5,7 @@
 /// saved data. The platform side sits behind ApplicationBackend; the headless
 /// one records what it is asked.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -97,7 +98,14 @@ class Application {
   /// show the watch screen takes the request after the frame; one that cannot
   /// leaves it, so nothing of the game or its traces changes.
   void AskToWatchLastGame() { watchAsked_ = true; }
+  /// The same for a replay of another game (a run from the world board).
+  void AskToWatch(std::vector<uint8_t> replay) {
+    watchAsked_ = true;
+    watchReplay_ = std::move(replay);
+  }
   bool TakeWatchRequest() { return std::exchange(watchAsked_, false); }
+  /// The replay asked for with the request taken; empty for the last game.
+  std::vector<uint8_t> TakeWatchReplay() { return std::exchange(watchReplay_, {}); }
 
   const std::string& PersistentDataPath() const { return persistentDataPath_; }
   void SetPersistentDataPath(std::string path) { persistentDataPath_ = std::move(path); }
@@ -117,6 +125,7 @@ class Application {
   bool quitRequested_ = false;
   bool focused_ = true;
   bool watchAsked_ = false;
+  std::vector<uint8_t> watchReplay_;
 };
 
 }  // namespace engine

@@ -70,9 +70,9 @@ CapsuleSize MeasureCapsule(const CapsuleCollider& c, const Vec3& absScale) {
 }  // namespace
 
 Collider::Collider(const Collider& other)
-    : Behaviour(other), isTrigger(other.isTrigger), center(other.center) {}
+    : Behaviour(other), isTrigger(other.isTrigger), center(other.center), kind_(other.kind_) {}
 
-bool Collider::PlacementUnchanged() {
+bool Collider::NotePlacement() {
   bool same = placementDepth_ >= 0;
   int depth = 0;
   for (const Transform* t = &GetTransform(); t; t = t->Parent(), ++depth) {
@@ -130,6 +130,8 @@ Bounds SphereCollider::WorldBounds() const {
 }
 
 bool SphereCollider::FitShape(const Vec3& absScale) {
+  fittedScale_ = absScale;
+  fittedFields_ = Vec3(radius, 0.0f, 0.0f);
   const float r = std::max(radius, 0.0f) * MaxOf(absScale);
   const Vec3 dims(r, 0.0f, 0.0f);
   if (shape_ && dims == fitted_) return false;
@@ -151,6 +153,8 @@ Bounds BoxCollider::WorldBounds() const {
 }
 
 bool BoxCollider::FitShape(const Vec3& absScale) {
+  fittedScale_ = absScale;
+  fittedFields_ = size;
   const Vec3 half = glm::abs(size) * 0.5f * absScale;
   if (shape_ && half == fitted_) return false;
   const bool resized = shape_ != nullptr;
@@ -177,6 +181,8 @@ Bounds CapsuleCollider::WorldBounds() const {
 }
 
 bool CapsuleCollider::FitShape(const Vec3& absScale) {
+  fittedScale_ = absScale;
+  fittedFields_ = Vec3(radius, height, static_cast<float>(direction));
   const CapsuleSize s = MeasureCapsule(*this, absScale);
   const Vec3 dims(s.radius, s.halfLength, static_cast<float>(s.axis));
   if (shape_ && dims == fitted_) return false;

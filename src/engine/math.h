@@ -29,6 +29,12 @@ inline constexpr float kRad2Deg = 57.29577951308232f;
 inline float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 inline float Clamp01(float v) { return Clamp(v, 0.0f, 1.0f); }
 
+/// No coordinate is infinite or NaN.
+inline bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+inline bool Finite(const Quat& q) {
+  return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+
 /// p + (q - p) * t with t clamped to 0 … 1.
 inline float Lerp(float p, float q, float t) { return p + (q - p) * Clamp01(t); }
 inline Vec3 Lerp(const Vec3& p, const Vec3& q, float t) { return p + (q - p) * Clamp01(t); }

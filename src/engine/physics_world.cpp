@@ -52,8 +52,6 @@ Collider* ColliderOf(const btCollisionObject* body) {
   return body ? static_cast<Collider*>(body->getUserPointer()) : nullptr;
 }
 
-bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 bool ValidLayer(int layer) { return layer >= 0 && layer < PhysicsWorld::kLayerCount; }
 
 }  // namespace
@@ -275,7 +273,7 @@ void PhysicsWorld::SyncCollider(Collider& c) {
   // Most colliders sit still from one step to the next: that case stays here,
   // the rest goes to PlaceCollider.
   if (c.PlacementUnchanged()) {
-    const bool resized = c.FitShape(c.placedScale_);
+    const bool resized = !c.FittedAsPlaced() && c.FitShape(c.placedScale_);
     if (resized || c.body_->getCollisionShape() != c.shape_) PlaceCollider(c, true, resized);
     return;
   }
@@ -297,7 +295,7 @@ void PhysicsWorld::PlaceCollider(Collider& c, bool unchanged, bool resized) {
     const Quat q = t.Rotation();
     // A broken transform would throw the body out of Bullet's world for good;
     // keep its last good place instead.
-    if (Finite(p) && std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w)) {
+    if (Finite(p) && Finite(q)) {
       const btTransform place(btQuaternion(q.x, q.y, q.z, q.w), btVector3(p.x, p.y, p.z));
       // Bit for bit, so a box refresh skipped is one that would change nothing.
       if (std::memcmp(&place, &c.body_->getWorldTransform(), sizeof place) != 0) {

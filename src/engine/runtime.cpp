@@ -14,6 +14,7 @@
 #include "engine/random.h"
 #include "engine/scene.h"
 #include "engine/session_slots.h"
+#include "engine/strings.h"
 
 namespace engine {
 
@@ -40,6 +41,7 @@ Runtime::Runtime(const Options& options) : options_(options) {
   preferences_ = std::make_unique<Preferences>();
   preferences_->SetWriter(diskWriter_.get());
   if (!options.dataDir.empty()) preferences_->Open(options.dataDir + "/prefs.json");
+  strings_ = std::make_unique<Strings>();
   input_ = std::make_unique<Input>();
   application_ = std::make_unique<Application>();
   static_cast<HeadlessApplicationBackend&>(application_->Backend()).record = options.recordsBackendCalls;
@@ -57,6 +59,7 @@ Runtime::~Runtime() {
   audio_.reset();
   application_.reset();
   input_.reset();
+  strings_.reset();
   preferences_.reset();
   diskWriter_.reset();
   presentationRandom_.reset();

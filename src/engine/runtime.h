@@ -25,6 +25,7 @@ class AudioBackend;
 class PhysicsWorld;
 class Scene;
 class DiskWriter;
+class Strings;
 
 class Runtime {
  public:
@@ -74,6 +75,8 @@ class Runtime {
   PhysicsWorld& GetPhysics() { return *physics_; }
   Scene& GetScene() { return *scene_; }
   InterfaceCues& GetInterfaceCues() { return interfaceCues_; }
+  /// The texts the player sees, in the session's language (see strings.h).
+  Strings& GetStrings() { return *strings_; }
 
  private:
   Options options_;
@@ -85,6 +88,7 @@ class Runtime {
   std::unique_ptr<Random> random_;
   std::unique_ptr<Random> presentationRandom_;
   std::unique_ptr<Preferences> preferences_;
+  std::unique_ptr<Strings> strings_;
   std::unique_ptr<Input> input_;
   std::unique_ptr<Application> application_;
   std::unique_ptr<AudioBackend> audio_;

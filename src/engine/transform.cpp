@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "engine/transform.h"
 
+#include <cmath>
+
 #include "engine/scene_object.h"
 
 namespace engine {
@@ -12,6 +14,28 @@ Mat4 Transform::LocalToWorld() const {
                glm::scale(Mat4(1.0f), localScale_);
   const Transform* p = Parent();
   return p ? p->LocalToWorld() * local : local;
+}
+
+Vec3 Transform::TransformPoint(const Vec3& p) const {
+  // An origin (the place of a centred collider) on a root: the products of
+  // the translation, rotation and scale matrices and the point add only
+  // zeros to each coordinate of the local position, the last of them a
+  // positive zero, so a coordinate other than zero comes out as it is and a
+  // zero one (of either sign) as a positive zero, just as adding a positive
+  // zero leaves them. A child at its parent's origin (the plane's missile
+  // detector) has its parent's origin whatever its turn and scale, by the
+  // same sums one level further: the last column of its own matrix is
+  // (0, 0, 0, 1). A pose that is not finite makes those zero terms NaN, so
+  // it takes the whole product.
+  if (p == Vec3(0.0f)) {
+    const Transform* t = this;
+    while (t->parent_ && t->localPosition_ == Vec3(0.0f) && Finite(t->localScale_) &&
+           Finite(t->localRotation_))
+      t = t->parent_;
+    if (!t->parent_ && Finite(t->localPosition_) && Finite(t->localScale_) && Finite(t->localRotation_))
+      return t->localPosition_ + Vec3(0.0f);
+  }
+  return Vec3(LocalToWorld() * Vec4(p, 1));
 }
 
 void Transform::SetPosition(const Vec3& pos) {

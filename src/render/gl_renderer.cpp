@@ -28,8 +28,14 @@ namespace {
 constexpr int kBeyondShrink = 32;
 }  // namespace
 
-GlRenderer::GlRenderer(const uint8_t* fontData, size_t fontSize) {
+GlRenderer::GlRenderer(const uint8_t* fontData, size_t fontSize) : GlRenderer(std::span<const FontSource>{}) {
   font_ = std::make_unique<FontAtlas>(fontData, fontSize);
+  UploadFont();
+}
+
+GlRenderer::GlRenderer(std::span<const FontSource> fonts) {
+  if (!fonts.empty()) font_ = std::make_unique<FontAtlas>(fonts);
+  for (const FontSource& f : fonts) fontFaces_.push_back(f.data.data());
   meshProgram_ = std::make_unique<Program>(shaders::kMeshVs, shaders::kMeshFs);
   particleProgram_ = std::make_unique<Program>(shaders::kParticleVs, shaders::kParticleFs);
   softProgram_ = std::make_unique<Program>(shaders::kSoftVs, shaders::kSoftFs);
@@ -49,15 +55,7 @@ GlRenderer::GlRenderer(const uint8_t* fontData, size_t fontSize) {
     gl::ReleaseShaderCompiler();
 
   gl::GenTextures(1, &fontTexture_);
-  gl::BindTexture(GL_TEXTURE_2D, fontTexture_);
-  gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_R8, font_->Width(), font_->Height(), 0, GL_RED, GL_UNSIGNED_BYTE,
-                 font_->Pixels().data());
-  font_->ReleasePixels();
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  if (font_) UploadFont();
 
   const uint8_t white[4] = {255, 255, 255, 255};
   gl::GenTextures(1, &whiteTexture_);
@@ -97,6 +95,7 @@ GlRenderer::GlRenderer(const uint8_t* fontData, size_t fontSize) {
   uiVertices_.reserve(4096);
   entrances_.reserve(16);
   shakes_.reserve(16);
+  backdrops_.reserve(8);
   glyphs_.reserve(512);
   particleData_.reserve(60 * 1000);
   shadowData_.reserve(60 * 256);
@@ -105,6 +104,33 @@ GlRenderer::GlRenderer(const uint8_t* fontData, size_t fontSize) {
   trails_.reserve(64);
   particleSystems_.reserve(64);
   trailPoints_.reserve(engine::TrailRenderer::kCapacity);
+}
+
+void GlRenderer::UploadFont() {
+  gl::BindTexture(GL_TEXTURE_2D, fontTexture_);
+  gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_R8, font_->Width(), font_->Height(), 0, GL_RED, GL_UNSIGNED_BYTE,
+                 font_->Pixels().data());
+  font_->ReleasePixels();
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  gl::BindTexture(GL_TEXTURE_2D, 0);
+}
+
+void GlRenderer::SetFonts(std::span<const FontSource> fonts) {
+  // Languages of one script draw with the same faces: nothing to bake again.
+  if (fonts.size() == fontFaces_.size() &&
+      std::equal(fonts.begin(), fonts.end(), fontFaces_.begin(),
+                 [](const FontSource& f, const uint8_t* data) { return f.data.data() == data; }))
+    return;
+  // Made before the old one goes, so that a bad font leaves the old in use.
+  auto next = std::make_unique<FontAtlas>(fonts);
+  font_ = std::move(next);
+  UploadFont();
+  fontFaces_.clear();
+  for (const FontSource& f : fonts) fontFaces_.push_back(f.data.data());
 }
 
 GlRenderer::~GlRenderer() {
@@ -123,6 +149,7 @@ GlRenderer::~GlRenderer() {
 void GlRenderer::Render(const engine::Scene& scene, const GameViewport& viewport) {
   ++frame_;
   screen_ = viewport.Screen();
+  beyondBarCount_ = 0;
   const Vec2 drawable = viewport.DrawableSize();
 
   gl::Disable(GL_SCISSOR_TEST);
@@ -153,6 +180,7 @@ void GlRenderer::Render(const engine::Scene& scene, const GameViewport& viewport
     gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
   DrawInterface(scene);
+  DimBeyondScreen(drawable);
   DrawGui();
   gl::Disable(GL_SCISSOR_TEST);
 
@@ -352,6 +380,7 @@ void GlRenderer::DrawBeyondScreen(engine::Vec2 drawable) {
     if (bar.width <= 0 || bar.height <= 0) continue;
     gl::Scissor(bar.x, bar.y, bar.width, bar.height);
     gl::DrawArrays(GL_TRIANGLES, 0, 3);
+    beyondBars_[beyondBarCount_++] = bar;
   }
   gl::BindVertexArray(0);
   gl::Uniform1f(p["uBeyond"], 0.0f);

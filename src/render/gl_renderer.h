@@ -77,8 +77,11 @@ struct RenderSettings {
 /// sprites it is shown, refreshed when a mesh's revision changes.
 class GlRenderer {
  public:
-  /// `fontData` is the bundled TrueType font; the bytes are only read here.
-  /// Throws std::runtime_error when a shader does not build or the font is bad.
+  /// `fonts` are the interface's fonts (FontAtlas); the bytes are only read
+  /// here. Throws std::runtime_error when a shader does not build or a font
+  /// is bad.
+  explicit GlRenderer(std::span<const FontSource> fonts);
+  /// One TrueType font, for the characters of font_ranges.h.
   GlRenderer(const uint8_t* fontData, size_t fontSize);
   ~GlRenderer();
   GlRenderer(const GlRenderer&) = delete;
@@ -93,6 +96,12 @@ class GlRenderer {
   /// physics steps between their last two steps, the camera with its shake
   /// (engine/drawn_poses.h). The scene is as it was once this returns.
   void RenderDrawn(engine::Scene& scene, const GameViewport& viewport);
+
+  /// Bakes the interface's fonts anew (another language's characters),
+  /// drawn from the next frame on; the same fonts (the same bytes) as it has
+  /// are left as they are. Throws std::runtime_error when a font is bad,
+  /// keeping the fonts it had.
+  void SetFonts(std::span<const FontSource> fonts);
 
   /// Whether a real press may begin on `object`: not on a popup that is not
   /// yet drawn, or drawn for less than ui_motion::kPressGuardSeconds.
@@ -129,6 +138,9 @@ class GlRenderer {
   /// world's picture continued, mirrored at the screen's edges, blurred and
   /// dimmed, without the interface.
   void DrawBeyondScreen(engine::Vec2 drawable);
+  /// A popup's backdrop dims the window beyond the screen as it dims the
+  /// game: the same picture and colour over the sides, after the interface.
+  void DimBeyondScreen(engine::Vec2 drawable);
   void DrawInterface(const engine::Scene& scene);
   void DrawPreviews(const engine::SceneObject& host, const engine::Rect& rect, const PixelRect* clip);
   void DrawGui();
@@ -144,8 +156,10 @@ class GlRenderer {
               float radius = 0.0f, float blur = 0.0f);
   /// A panel, card or button shape (see UiShape) with its shadow and lip.
   void UiShapeQuads(const engine::Rect& rect, engine::Vec4 color, int shape, bool pressed);
+  /// `floorSize`: the smallest the text may shrink to, to stay in `rect`.
   void UiText(const engine::Rect& rect, std::string_view text, float size, engine::Vec4 color,
-              engine::TextAlignment alignment);
+              engine::TextAlignment alignment, float floorSize);
+  void UploadFont();
   void UiUse(unsigned texture, const PixelRect* clip);
 
   // Interface motion: popups easing in, refused widgets shaking (drawing only).
@@ -187,6 +201,7 @@ class GlRenderer {
   bool sceneMultisampled_ = false;
   bool sceneFailed_ = false;
   std::unique_ptr<FontAtlas> font_;
+  std::vector<const uint8_t*> fontFaces_;  // the data of the fonts font_ was baked from
   unsigned fontTexture_ = 0;
   unsigned whiteTexture_ = 0;
   unsigned emptyVao_ = 0;
@@ -208,6 +223,15 @@ class GlRenderer {
   std::vector<const engine::ParticleSystem*> particleSystems_;
   float groundY_ = 0.0f;
   std::vector<engine::UiGraphic> graphics_;
+  // This frame's popup backdrops (their texture and colour, as drawn), and
+  // the parts of the window beyond the screen the world was drawn into.
+  struct Backdrop {
+    unsigned texture;
+    engine::Vec4 color;
+  };
+  std::vector<Backdrop> backdrops_;
+  PixelRect beyondBars_[4] = {};
+  int beyondBarCount_ = 0;
   std::vector<UiVertex> uiVertices_;
   std::vector<GlyphQuad> glyphs_;
   std::vector<Preview> previews_;

@@ -39,6 +39,7 @@ class LocalGameServices : public engine::Behaviour, public GameServices {
   /// An entry of the console's list: what the screens call an achievement or a board.
   struct Entry {
     std::string id;
+    /// Its name: a string table key, or a text shown as it is.
     std::string title;
     /// How it is earned, shown under an achievement's title; empty for none.
     std::string rule{};
@@ -58,6 +59,9 @@ class LocalGameServices : public engine::Behaviour, public GameServices {
   std::vector<Entry> leaderboards;
   /// Seconds a sign-in takes.
   float signInDelay = 0.5f;
+  /// Achievements a server of online scores has confirmed (a run it verified
+  /// reached them); the achievements screen says so beside their time.
+  std::vector<std::string> confirmedAchievements;
 
   LocalGameServices();
   /// Copies the settings, not the state of a run.

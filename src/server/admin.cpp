@@ -10,10 +10,10 @@
 namespace contrail::server {
 
 int RunAdmin(const std::string& dbUrl, const std::vector<std::string>& args, std::ostream& out,
-             std::ostream& err) {
+             std::ostream& err, const ReplayRetention& retention) {
   const std::string usage =
       "usage: contrail-server admin hide-player ID | unhide-player ID | hide-run ID | unhide-run ID | "
-      "rejections [COUNT]";
+      "rejections [COUNT] | prune-replays";
   if (args.empty()) {
     err << usage << "\n";
     return 2;
@@ -34,6 +34,12 @@ int RunAdmin(const std::string& dbUrl, const std::vector<std::string>& args, std
       return 2;
     }
     if (args.size() == 2) count = std::max(1, std::stoi(args[1]));
+  } else if (command == "prune-replays") {
+    if (args.size() != 1) {
+      err << "contrail-server admin prune-replays: takes no arguments (--keep-rejected-days and "
+             "--keep-unranked-days come before admin)\n";
+      return 2;
+    }
   } else if (!hides) {
     err << "contrail-server admin: unknown command '" << command.substr(0, 40) << "'\n" << usage << "\n";
     return 2;
@@ -47,6 +53,13 @@ int RunAdmin(const std::string& dbUrl, const std::vector<std::string>& args, std
       for (const Rejection& r : list)
         out << FormatTime(r.verified) << "  run " << r.run << "  player " << r.player << "  " << r.reason
             << "\n";
+      return 0;
+    }
+    if (command == "prune-replays") {
+      const PrunedReplays pruned = PruneReplays(c, retention, Clock().NowMs());
+      out << "dropped " << pruned.rejected << " replays of rejected runs verified over "
+          << retention.rejectedDays << " days ago and " << pruned.unranked
+          << " of accepted runs on no board verified over " << retention.unrankedDays << " days ago\n";
       return 0;
     }
     const bool hide = command.rfind("hide", 0) == 0;

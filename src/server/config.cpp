@@ -71,9 +71,20 @@ ParsedConfig ParseConfig(int argc, char** argv) {
       ->envname("CONTRAIL_SERVER_READ_TIMEOUT")
       ->check(CLI::Range(1, 300))
       ->capture_default_str();
+  app.add_option("--keep-rejected-days", c.retention.rejectedDays,
+                 "Days a rejected run's replay is kept after its verification (admin prune-replays)")
+      ->envname("CONTRAIL_SERVER_KEEP_REJECTED_DAYS")
+      ->check(CLI::Range(1, 36500))
+      ->capture_default_str();
+  app.add_option("--keep-unranked-days", c.retention.unrankedDays,
+                 "Days the replay of an accepted run on no board is kept after its verification "
+                 "(admin prune-replays)")
+      ->envname("CONTRAIL_SERVER_KEEP_UNRANKED_DAYS")
+      ->check(CLI::Range(1, 36500))
+      ->capture_default_str();
   CLI::App* admin = app.add_subcommand("admin",
                                        "An operator's command: hide-player ID, unhide-player ID, hide-run "
-                                       "ID, unhide-run ID, rejections [COUNT]");
+                                       "ID, unhide-run ID, rejections [COUNT], prune-replays");
   admin->add_option("args", c.adminArgs, "The command and its arguments")->required();
   try {
     app.parse(argc, argv);

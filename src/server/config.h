@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "server/retention.h"
+
 namespace contrail::server {
 
 struct Config {
@@ -25,6 +27,8 @@ struct Config {
   /// A request whose next bytes take longer is cut off; an idle connection
   /// is closed after as long.
   int readTimeoutSeconds = 5;
+  /// How long `admin prune-replays` keeps the replays of runs on no board.
+  ReplayRetention retention;
   /// `admin ARGS...`: an operator's command instead of the server.
   bool admin = false;
   std::vector<std::string> adminArgs;

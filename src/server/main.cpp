@@ -4,6 +4,8 @@
 #include <spdlog/spdlog.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <thread>
@@ -29,14 +31,28 @@ sigset_t BlockStopSignals() {
   return set;
 }
 
+/// An installed server verifies with the designer data its own package
+/// carries (/usr/share/contrail-server beside /usr/bin), whatever game may be
+/// installed next to it; CONTRAIL_DATA_DIR still names another folder.
+void UseOwnDesignerData() {
+  namespace fs = std::filesystem;
+  if (const char* given = std::getenv("CONTRAIL_DATA_DIR"); given && *given) return;
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return;
+  const fs::path own = (self.parent_path() / ".." / "share" / "contrail-server").lexically_normal();
+  if (fs::is_regular_file(own / "assets" / "scene.json", ec)) setenv("CONTRAIL_DATA_DIR", own.c_str(), 1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const ParsedConfig parsed = ParseConfig(argc, argv);
   if (!parsed.run) return parsed.exitStatus;
   const Config& config = parsed.config;
-  if (config.admin) return RunAdmin(config.db, config.adminArgs, std::cout, std::cerr);
+  if (config.admin) return RunAdmin(config.db, config.adminArgs, std::cout, std::cerr, config.retention);
 
+  UseOwnDesignerData();
   const sigset_t stopSignals = BlockStopSignals();
   try {
     std::unique_ptr<Verifier> verifier = MakeGameVerifier();

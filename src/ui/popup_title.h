@@ -22,6 +22,16 @@ enum class PopupTitle : int32_t {
   Controls = 7,
   /// The game's licence and the libraries' notices, from the settings.
   Licences = 8,
+  /// The online scores' settings: the switch, the name and the erasure.
+  Online = 9,
+  /// Choosing the player's name for the world leaderboard.
+  OnlineName = 10,
+  /// "Delete my online data": asked before it is done.
+  OnlineErase = 11,
+  /// The one question after the first game over: post times online?
+  OnlineQuestion = 12,
+  /// The world leaderboard's tabs.
+  WorldBoard = 13,
 };
 
 /// The member's name as declared; empty for a number that is no member.
@@ -45,6 +55,16 @@ constexpr const char* ToString(PopupTitle value) {
       return "Controls";
     case PopupTitle::Licences:
       return "Licences";
+    case PopupTitle::Online:
+      return "Online";
+    case PopupTitle::OnlineName:
+      return "OnlineName";
+    case PopupTitle::OnlineErase:
+      return "OnlineErase";
+    case PopupTitle::OnlineQuestion:
+      return "OnlineQuestion";
+    case PopupTitle::WorldBoard:
+      return "WorldBoard";
   }
   return "";
 }
@@ -52,7 +72,7 @@ constexpr const char* ToString(PopupTitle value) {
 template <>
 struct EnumTraits<PopupTitle> {
   static constexpr const char* Name() { return "PopupTitle"; }
-  static constexpr int32_t Count() { return 9; }
+  static constexpr int32_t Count() { return 14; }
 };
 
 }  // namespace contrail

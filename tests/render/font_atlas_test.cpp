@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stb_truetype.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -140,29 +141,165 @@ TEST_F(FontAtlasTest, PairsOfTheFontsKernTableAreKerned) {
       << "the V is drawn where it would go unkerned";
 }
 
-// The build embeds the characters the atlas draws, no fewer and no more.
-TEST(BundledFontTest, HoldsExactlyTheCharactersTheAtlasDraws) {
-  const auto font = contrail::content::BundledFont();
-  stbtt_fontinfo info;
-  ASSERT_TRUE(stbtt_InitFont(&info, font.data(), 0));
-  uint32_t inRanges = 0;
-  for (const CodepointRange& r : kFontRanges) {
-    for (uint32_t cp = r.first; cp <= r.last; ++cp) {
-      EXPECT_GT(stbtt_FindGlyphIndex(&info, static_cast<int>(cp)), 0)
-          << std::hex << "U+" << cp << " is drawn but not embedded";
-      ++inRanges;
+// Labels too long for their boxes: they shrink, toward the floor first, then
+// wrap, and their glyphs never leave the box.
+TEST_F(FontAtlasTest, TooLongTextShrinksThenWrapsAndStaysInItsBox) {
+  using A = engine::TextAlignment;
+  struct Case {
+    const char* what;
+    std::string_view text;
+    engine::Rect box;
+    A alignment;
+    float size, floor;
+    float expectSize;  // 0: smaller than `size`, at least the floor
+    size_t expectLines;
+  };
+  const float wide = font_->MeasureLine("Einstellungen", 40);
+  const Case cases[] = {
+      {"fits: drawn as set", "Play", {0, 0, 300, 60}, A::MiddleCenter, 40, 28, 40, 1},
+      {"a long word shrinks on its line",
+       "Einstellungen",
+       {0, 0, wide * 0.8f, 60},
+       A::MiddleCenter,
+       40,
+       28,
+       0,
+       1},
+      {"a tall box still shrinks a word before wrapping it",
+       "Bestenliste",
+       {0, 0, 150, 400},
+       A::UpperLeft,
+       40,
+       28,
+       0,
+       1},
+      {"a box of two lines wraps and shrinks",
+       "Datenschutz und Nutzungsbedingungen",
+       {0, 0, 330, 90},
+       A::MiddleCenter,
+       40,
+       28,
+       0,
+       2},
+      {"a word too long even at the floor goes below it",
+       "Datenschutzbestimmungen",
+       {0, 0, 120, 50},
+       A::LowerRight,
+       40,
+       28,
+       -1,
+       1},
+      {"a multi-line text that fits keeps its size",
+       "a\nb\nc",
+       {0, 0, 100, 200},
+       A::UpperLeft,
+       40,
+       28,
+       40,
+       3},
+      {"lines that do not fit the height shrink", "a\nb\nc", {0, 0, 100, 100}, A::UpperLeft, 40, 28, 0, 3},
+      {"a point, not a box, draws as set", "Play", {50, 50, 0, 0}, A::MiddleCenter, 40, 28, 40, 1},
+  };
+  for (const Case& c : cases) {
+    std::vector<GlyphQuad> quads;
+    const TextFit fit = font_->Layout(c.text, c.size, c.box, c.alignment, quads, c.floor);
+    SCOPED_TRACE(c.what);
+    ASSERT_FALSE(quads.empty());
+    if (c.expectSize > 0) {
+      EXPECT_FLOAT_EQ(fit.fontSize, c.expectSize);
+    } else if (c.expectSize == 0) {
+      EXPECT_LT(fit.fontSize, c.size);
+      EXPECT_GE(fit.fontSize, c.floor);
+    } else {
+      EXPECT_LT(fit.fontSize, c.floor);
     }
+    EXPECT_EQ(fit.lines, c.expectLines);
+    if (c.box.width <= 0) continue;
+    for (const GlyphQuad& q : quads) {
+      EXPECT_GE(q.x0, c.box.x - 1);
+      EXPECT_LE(q.x1, c.box.x + c.box.width + 1);
+      EXPECT_GE(q.y0, c.box.y - 1);
+      EXPECT_LE(q.y1, c.box.y + c.box.height + 1);
+    }
+    EXPECT_GE(fit.bounds.x, c.box.x - 1);
+    EXPECT_LE(fit.bounds.x + fit.bounds.width, c.box.x + c.box.width + 1);
   }
-  uint32_t embedded = 0;
-  for (uint32_t cp = 0; cp <= 0x10FFFF; ++cp)
-    embedded += stbtt_FindGlyphIndex(&info, static_cast<int>(cp)) > 0;
-  EXPECT_EQ(embedded, inRanges) << "the font holds characters the atlas never draws";
+}
+
+// Japanese and Chinese wrap between characters, and a closing mark never
+// starts a line. Drawn here with the Latin font alone, every such character
+// is the same '?', one quad each in the text's order.
+TEST_F(FontAtlasTest, WideScriptWrapsBetweenCharactersKeepingClosingMarksBack) {
+  const float q = font_->MeasureLine("?", 20);
+  struct Case {
+    std::string_view text;
+    float boxChars;                    // the box's width in characters
+    std::vector<size_t> charsPerLine;  // the drawn characters of each line
+  };
+  const Case cases[] = {
+      {"\xE3\x81\x82\xE3\x81\x84\xE3\x81\x86\xE3\x81\x88\xE3\x81\x8A\xE3\x81\x8B",
+       4.5f,
+       {4, 2}},  // あいうえおか
+      // あいうえ。か: 。 would start the second line, so え goes down with it.
+      {"\xE3\x81\x82\xE3\x81\x84\xE3\x81\x86\xE3\x81\x88\xE3\x80\x82\xE3\x81\x8B", 4.5f, {3, 3}},
+      // あい「うえお: 「 never ends a line.
+      {"\xE3\x81\x82\xE3\x81\x84\xE3\x81\x86\xE3\x80\x8C\xE3\x81\x88\xE3\x81\x8A", 4.5f, {3, 3}},
+      // コイン12枚: the number keeps to the characters either side (ン12枚).
+      {"\xE3\x82\xB3\xE3\x82\xA4\xE3\x83\xB3"
+       "12\xE6\x9E\x9A",
+       4.5f,
+       {2, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<GlyphQuad> quads;
+    const TextFit fit =
+        font_->Layout(c.text, 20, {0, 0, c.boxChars * q, 400}, engine::TextAlignment::UpperLeft, quads, 14);
+    EXPECT_FLOAT_EQ(fit.fontSize, 20);
+    std::vector<size_t> perLine;
+    for (size_t i = 0; i < quads.size(); ++i) {
+      if (i == 0 || quads[i].x0 < quads[i - 1].x0) perLine.push_back(0);
+      ++perLine.back();
+    }
+    EXPECT_EQ(perLine, c.charsPerLine);
+  }
+}
+
+// Each bundled face holds the characters it lists, no fewer and no more, and
+// the Latin face everything the game draws outside the string tables.
+TEST(BundledFontTest, EachFaceHoldsExactlyTheCharactersItLists) {
+  const auto faces = contrail::content::BundledFaces();
+  ASSERT_FALSE(faces.empty());
+  EXPECT_TRUE(faces[0].language.empty());
+  for (const contrail::content::FontFace& face : faces) {
+    SCOPED_TRACE(std::string(face.language) + " " + std::string(face.file));
+    if (face.data.empty()) continue;  // kept apart for the page
+    stbtt_fontinfo info;
+    ASSERT_TRUE(stbtt_InitFont(&info, face.data.data(), 0));
+    ASSERT_TRUE(std::is_sorted(face.characters.begin(), face.characters.end()));
+    for (const uint32_t cp : face.characters)
+      EXPECT_GT(stbtt_FindGlyphIndex(&info, static_cast<int>(cp)), 0)
+          << std::hex << "U+" << cp << " is missing";
+    size_t embedded = 0;
+    for (uint32_t cp = 0; cp <= 0x10FFFF; ++cp)
+      embedded += stbtt_FindGlyphIndex(&info, static_cast<int>(cp)) > 0;
+    EXPECT_EQ(embedded, face.characters.size()) << "the face holds characters the atlas never draws";
+  }
+  const auto latin = faces[0].characters;
+  for (const CodepointRange& r : kFontRanges)
+    for (uint32_t cp = r.first; cp <= r.last; ++cp)
+      EXPECT_TRUE(std::binary_search(latin.begin(), latin.end(), cp))
+          << std::hex << "U+" << cp << " is not cut";
+  stbtt_fontinfo info;
+  ASSERT_TRUE(stbtt_InitFont(&info, faces[0].data.data(), 0));
   EXPECT_GT(stbtt_GetKerningTableLength(&info), 100) << "the kerning was cut away";
 }
 
 TEST(BundledFontTest, AccentedLettersEuroAndTradeMarkAreDrawnNotQuestionMarks) {
-  const auto font = contrail::content::BundledFont();
-  const FontAtlas atlas(font.data(), font.size());
+  std::vector<FontSource> fonts;
+  for (const auto& f : contrail::content::FacesFor("en"))
+    if (!f.data.empty()) fonts.push_back({f.data, f.characters});
+  const FontAtlas atlas(fonts);
   std::vector<GlyphQuad> question, quads;
   atlas.Layout("?", 20, {0, 0, 500, 100}, engine::TextAlignment::UpperLeft, question);
   ASSERT_EQ(question.size(), 1u);
@@ -171,9 +308,9 @@ TEST(BundledFontTest, AccentedLettersEuroAndTradeMarkAreDrawnNotQuestionMarks) {
                engine::TextAlignment::UpperLeft, quads);
   ASSERT_EQ(quads.size(), 5u);
   for (const GlyphQuad& q : quads) EXPECT_NE(q.u0, question[0].u0) << "drawn as '?'";
-  // Outside the ranges, '?' it is.
+  // What no table and no range holds (Thai), '?' it is.
   quads.clear();
-  atlas.Layout("\xD0\x96", 20, {0, 0, 500, 100}, engine::TextAlignment::UpperLeft, quads);
+  atlas.Layout("\xE0\xB8\x81", 20, {0, 0, 500, 100}, engine::TextAlignment::UpperLeft, quads);
   ASSERT_EQ(quads.size(), 1u);
   EXPECT_EQ(quads[0].u0, question[0].u0);
 }

@@ -64,17 +64,42 @@ TEST(Replay, EveryAutopilotGameComesOutTheSameReSimulated) {
 
 TEST(Replay, TheScenarioScriptsGamesComeOutTheSameReSimulated) {
   const fs::path scripts = fs::path(CONTRAIL_SOURCE_DIR) / "tests" / "web" / "scripts";
-  int checked = 0;
-  for (const char* name : {"first_flight", "continue", "joystick", "touches"}) {
-    SCOPED_TRACE(name);
-    const fs::path dir = FreshDir(std::string("replay-script-") + name);
-    const scenarios::Run r = RunGame(dir, "--seed 3", ReadFile(scripts / (std::string(name) + ".txt")));
+  struct Case {
+    const char* name;
+    const char* script;
+    // The full-screen adverts' length; a continue inside the game then waits
+    // out the video a player sees, as in a window.
+    const char* advertSeconds;
+  };
+  const Case cases[] = {
+      {"first_flight", "first_flight", nullptr}, {"continue", "continue", nullptr},
+      {"joystick", "joystick", nullptr},         {"touches", "touches", nullptr},
+      {"continue-3s-advert", "continue", "3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = FreshDir(std::string("replay-script-") + c.name);
+    if (c.advertSeconds) setenv("CONTRAIL_TEST_ADVERT_SECONDS", c.advertSeconds, 1);
+    const scenarios::Run r = RunGame(dir, "--seed 3", ReadFile(scripts / (std::string(c.script) + ".txt")));
+    unsetenv("CONTRAIL_TEST_ADVERT_SECONDS");
     ASSERT_EQ(r.status, 0) << r.err;
-    ASSERT_TRUE(fs::exists(dir / "data" / "replays" / "last.replay"));
-    ExpectSame(dir / "data" / "replays" / "last.replay", name);
-    ++checked;
+    const fs::path file = dir / "data" / "replays" / "last.replay";
+    ASSERT_TRUE(fs::exists(file));
+    ParsedReplay parsed;
+    std::string error;
+    ASSERT_TRUE(ParseReplay(ReadFile(file), parsed, error)) << error;
+    EXPECT_EQ(parsed.Header().adVideoSeconds, c.advertSeconds ? std::stof(c.advertSeconds) : 0.0f);
+    if (c.advertSeconds) {
+      // The continue's video held the game that long before play went on.
+      const int shown =
+          Find(r, [](const nlohmann::json& j) { return j["ev"] == "ad" && j["action"] == "show"; });
+      ASSERT_GE(shown, 0);
+      const int closed = Find(r, Bus("OnAdClosed"), shown);
+      ASSERT_GE(closed, 0);
+      EXPECT_GE(r.trace[closed]["t"].get<double>() - r.trace[shown]["t"].get<double>(), 2.99);
+    }
+    ExpectSame(file, c.name);
   }
-  EXPECT_EQ(checked, 4);
 }
 
 TEST(Replay, TheFolderKeepsTheLastGameAndTheTenBestAndSetsAsideADamagedOne) {

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
-// The operator's command: hiding and showing players and runs, and the
-// latest rejections with their reasons.
+// The operator's command: hiding and showing players and runs, the latest
+// rejections with their reasons, and dropping the replays the retention
+// policy no longer keeps.
 #include "server/admin.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 
+#include "server/db.h"
 #include "server/server_fixture.h"
 
 namespace contrail::test {
@@ -60,6 +63,80 @@ TEST(AdminTest, HiddenPlayersAndRunsLeaveBoardsAndReplays) {
   EXPECT_EQ(Admin(server.Db(), {"hide-run", "'; DROP TABLE runs; --"}), 2);
   EXPECT_EQ(Admin(server.Db(), {"explode"}), 2);
   EXPECT_EQ(Admin(server.Db(), {"rejections", "many"}), 2);
+}
+
+TEST(AdminTest, PruningDropsOnlyTheOldReplaysOfRejectedRunsAndOfRunsOnNoBoard) {
+  TestServer server;
+  server.Start();
+  Api api(server.Port());
+  const nlohmann::json p = api.NewPlayer(), q = api.NewPlayer();
+  struct Case {
+    const char* name;
+    const nlohmann::json* player;
+    int frames;
+    bool cheat;
+    int daysAgo;
+    bool hide;
+    bool kept;
+  };
+  // The policy keeps rejected replays 30 days and unranked ones 60. The
+  // player's best is posted first, so the later, shorter games are on no board.
+  const Case cases[] = {
+      {"the best, old", &p, 3600, false, 400, false, true},
+      {"beaten, old", &p, 1800, false, 61, false, false},
+      {"beaten, within its time", &p, 1800, false, 59, false, true},
+      {"rejected, old", &p, 1800, true, 31, false, false},
+      {"rejected, within its time", &p, 1800, true, 29, false, true},
+      {"beaten, old, hidden", &p, 1200, false, 400, true, true},
+      {"a hidden player's, old", &q, 1800, false, 400, false, true},
+  };
+  std::map<std::string, std::string> runs;
+  server::Connection db(server.Db());
+  for (const Case& c : cases) {
+    FakeReplay replay;
+    replay.frames = c.frames;
+    if (c.cheat) replay.score = 999;
+    const std::string run = api.PostPlayed((*c.player)["token"], replay).body["run"];
+    ASSERT_EQ(api.WaitVerified(run)["status"], c.cheat ? "rejected" : "accepted") << c.name;
+    runs[c.name] = run;
+  }
+  for (const Case& c : cases) {
+    if (c.hide) {
+      ASSERT_EQ(Admin(server.Db(), {"hide-run", runs[c.name]}), 0);
+    }
+  }
+  ASSERT_EQ(Admin(server.Db(), {"hide-player", q["player"]}), 0);
+  // Verified that long ago; the boards stay as they are (today's entries).
+  for (const Case& c : cases)
+    db.Exec("UPDATE runs SET verified = verified - $2::int * interval '1 day' WHERE id = $1",
+            {runs[c.name], c.daysAgo});
+
+  const auto prune = [&] {
+    std::ostringstream out, err;
+    EXPECT_EQ(
+        server::RunAdmin(server.Db(), {"prune-replays"}, out, err, {.rejectedDays = 30, .unrankedDays = 60}),
+        0)
+        << err.str();
+    return out.str();
+  };
+  const std::string first = prune();
+  EXPECT_NE(first.find("dropped 1 replays of rejected runs verified over 30 days ago and 1 of accepted runs"),
+            std::string::npos)
+      << first;
+  const std::string second = prune();
+  EXPECT_NE(second.find("dropped 0 replays of rejected runs verified over 30 days ago and 0 of"),
+            std::string::npos)
+      << second;
+  for (const Case& c : cases) {
+    const bool has = db.Exec("SELECT 1 FROM replays WHERE run_id = $1", {runs[c.name]}).Rows() == 1;
+    EXPECT_EQ(has, c.kept) << c.name;
+    // The run itself, its verdict and score, stays.
+    EXPECT_EQ(db.Exec("SELECT 1 FROM runs WHERE id = $1", {runs[c.name]}).Rows(), 1) << c.name;
+  }
+  EXPECT_EQ(api.Call("GET", "/v1/runs/" + runs["beaten, old"]).status, 200);
+  EXPECT_EQ(api.Call("GET", "/v1/runs/" + runs["beaten, old"] + "/replay").status, 404);
+  EXPECT_EQ(api.Call("GET", "/v1/runs/" + runs["the best, old"] + "/replay").status, 200);
+  EXPECT_EQ(Admin(server.Db(), {"prune-replays", "now"}), 2);
 }
 
 }  // namespace

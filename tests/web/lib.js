@@ -21,13 +21,18 @@ const types = {
 };
 
 // Serves the site (build/web/ unless given another folder) as a static server
-// would, gzip-compressed when asked (as a real host serves it), and counts the
-// bytes sent.
-function serve(siteDir) {
+// would, gzip-compressed when asked (as a real host serves it), with
+// `no-cache` and no validators (the host that makes a browser ask again for
+// everything), and counts the bytes sent and keeps each path's requests (what
+// each was for: its Sec-Fetch-Dest).
+// `alter(path, body)`, when given, may hand out other bytes for a path (an
+// older build's, say).
+function serve(siteDir, alter) {
   const site = siteDir || defaultSite;
-  const stats = { bytes: 0 };
+  const stats = { bytes: 0, requests: {} };
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://x');
+    (stats.requests[url.pathname] = stats.requests[url.pathname] || []).push(req.headers['sec-fetch-dest'] || '');
     let file;
     if (url.pathname.startsWith('/test-scripts/')) file = path.join(scripts, path.basename(url.pathname));
     else if (url.pathname.startsWith('/test-replays/')) file = path.join(replaysDir, path.basename(url.pathname));
@@ -35,6 +40,7 @@ function serve(siteDir) {
     if (file.endsWith('/')) file = path.join(file, 'index.html');
     fs.readFile(file, (err, body) => {
       if (err) { res.writeHead(404); res.end('not found'); return; }
+      if (alter) body = alter(url.pathname, body);
       const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-cache' };
       if (/\bgzip\b/.test(req.headers['accept-encoding'] || '')) {
         body = zlib.gzipSync(body, { level: 6 });

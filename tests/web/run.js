@@ -27,8 +27,10 @@ async function main() {
     failures += await traces.run(browser, base, native, report);
     if (!only) {
       failures += await require('./page').run(browser, base, stats, report);
+      failures += await require('./offline').run(browser, report);
       failures += await require('./phone').run(browser, base, report);
       failures += await require('./watch').run(browser, base, native);
+      failures += await require('./online').run(browser, base);
     }
   } finally {
     await browser.close();

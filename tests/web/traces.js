@@ -12,11 +12,11 @@ const lib = require('./lib');
 
 const scriptsDir = path.join(__dirname, 'scripts');
 
-function runNative(binary, args, keptDir, trace = true) {
+function runNative(binary, args, keptDir, trace = true, env = {}) {
   const dir = keptDir || fs.mkdtempSync(path.join(os.tmpdir(), 'contrail-web-native-'));
   const started = process.hrtime.bigint();
   const r = spawnSync(binary, ['--headless', ...args, '--data-dir', path.join(dir, 'data'), ...(trace ? ['--trace', '-'] : [])],
-                      { cwd: scriptsDir, encoding: 'utf8', maxBuffer: 1 << 30 });
+                      { cwd: scriptsDir, encoding: 'utf8', maxBuffer: 1 << 30, env: { ...process.env, ...env } });
   const seconds = Number(process.hrtime.bigint() - started) / 1e9;
   if (!keptDir) fs.rmSync(dir, { recursive: true, force: true });
   const lines = (t) => t.split('\n').filter((l) => l.length > 0);
@@ -88,10 +88,14 @@ function replayCases(native) {
     list.push({ name: 'replay of ' + name, args: ['--replay', path.join(lib.replaysDir, name + '.replay')],
                 query: `headless=1&trace=console&replay=/test-replays/${name}.replay` });
   };
-  for (const file of ['first_flight.txt', 'continue.txt', 'touches.txt', 'joystick.txt']) {
+  // The last one continues after the 3 s test advert a player sees, not the
+  // scripts' video that ends on the next frame.
+  const recorded = [['first_flight.txt'], ['continue.txt'], ['touches.txt'], ['joystick.txt'],
+                    ['continue.txt', 'continue-3s-advert', { CONTRAIL_TEST_ADVERT_SECONDS: '3' }]];
+  for (const [file, name, env] of recorded) {
     const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'contrail-web-record-'));
-    runNative(native, ['--seed', '3', '--script', file], dir, false);
-    keep(file.replace('.txt', ''), path.join(dir, 'data'));
+    runNative(native, ['--seed', '3', '--script', file], dir, false, env);
+    keep(name || file.replace('.txt', ''), path.join(dir, 'data'));
     fs.rmSync(dir, { recursive: true, force: true });
   }
   const auto = fs.mkdtempSync(path.join(os.tmpdir(), 'contrail-web-record-'));

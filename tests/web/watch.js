@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The watch screen in the browser: a game recorded natively, opened from its
 // #replay= link, plays to the same state the native game came to, and its
-// Share makes the same link again.
+// Share makes the same link again; leaving it brings back the player's own
+// game; a replay dropped on the page or chosen with Ctrl+O opens the same
+// screen, and a file that is no replay says so.
 'use strict';
 const childProcess = require('child_process');
 const fs = require('fs');
@@ -30,6 +32,20 @@ function recordNatively(native) {
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
   }
+}
+
+// Waits until `test` holds in the page, across the navigations on the way.
+async function settle(page, test, arg, ms = 30000) {
+  const until = Date.now() + ms;
+  while (Date.now() < until) {
+    try {
+      if (await page.evaluate(test, arg)) return true;
+    } catch (e) {
+      // The page went on to another document meanwhile.
+    }
+    await page.waitForTimeout(200);
+  }
+  return false;
 }
 
 function withoutTime(state) {
@@ -75,6 +91,47 @@ async function run(browser, base, native) {
   await page.waitForTimeout(300);
   const shared = await page.evaluate(() => window.contrailSharedLink);
   check(failures, shared === link, 'Share makes the link the watch was opened from');
+  // Escape leaves for the player's own game, on the page's address without the replay.
+  await page.keyboard.press('Escape');
+  const own = base + 'index.html?trace=console';
+  check(failures, await settle(page, () => window.contrailFirstFrameMs !== undefined && !window.contrailWatching) &&
+                  page.url() === own,
+        `leaving the watch screen opens the player's own game (${page.url()})`);
+
+  // From the player's page: a file dropped on it, or chosen with Ctrl+O.
+  const kNotAReplay = 'This file is not a replay that can be watched.';
+  const drop = (bytes) => page.evaluate((data) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([new Uint8Array(data)], 'game.replay', { type: 'application/octet-stream' }));
+    for (const type of ['dragover', 'drop']) {
+      window.dispatchEvent(new DragEvent(type, { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    }
+  }, Array.from(bytes));
+  const choose = async (bytes) => {
+    const [chooser] = await Promise.all([page.waitForEvent('filechooser', { timeout: 5000 }),
+                                         page.keyboard.press('Control+o')]);
+    await chooser.setFiles({ name: 'game.replay', mimeType: 'application/octet-stream', buffer: bytes });
+  };
+  const junk = Buffer.from('not a replay at all\n');
+  for (const [what, open, bytes, watched] of [['a replay dropped on the page', drop, recorded.bytes, true],
+                                               ['a replay chosen with Ctrl+O', choose, recorded.bytes, true],
+                                               ['a dropped file that is no replay', drop, junk, false]]) {
+    await page.goto(own);
+    await page.waitForFunction(() => window.contrailFirstFrameMs !== undefined, null, { timeout: 30000 });
+    let opened;
+    try {
+      await open(bytes);
+      const hash = '#replay=' + bytes.toString('base64url');
+      opened = await settle(page, ([h, w, text]) => location.hash === h &&
+        (w ? window.contrailWatching === true && window.contrailFirstFrameMs !== undefined
+           : document.getElementById('status').textContent === text), [hash, watched, kNotAReplay]);
+    } catch (e) {
+      opened = false;
+      console.log('  ' + e.message);
+    }
+    check(failures, opened, watched ? `${what} opens the watch screen` : `${what} says "${kNotAReplay}"`);
+  }
+
   const bad = await context.newPage();
   await bad.goto(base + 'index.html#replay=@@@');
   await bad.waitForFunction(() => document.getElementById('status').textContent !== '' &&

@@ -1,0 +1,28 @@
+# cmake -DOUT=FILE -DPARTS="HEAD;GAME_COPYRIGHT;TAIL" -DSHARED="NAME|NAME..." -P server_copyright.cmake
+# The server package's copyright file: its own paragraphs (HEAD), then the
+# stand-alone licence paragraphs named in SHARED as the game's copyright file
+# has them, then the licences only the server uses (TAIL).
+list(GET PARTS 0 head_file)
+list(GET PARTS 1 game_file)
+list(GET PARTS 2 tail_file)
+file(READ ${head_file} head)
+file(READ ${game_file} game)
+file(READ ${tail_file} tail)
+string(REPLACE "|" ";" names "${SHARED}")
+set(shared "")
+foreach(name IN LISTS names)
+  string(FIND "${game}" "\n\nLicense: ${name}\n" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "${game_file} has no paragraph 'License: ${name}'")
+  endif()
+  math(EXPR at "${at} + 2")
+  string(SUBSTRING "${game}" ${at} -1 rest)
+  string(FIND "${rest}" "\n\n" end)
+  if(end EQUAL -1)
+    string(STRIP "${rest}" paragraph)
+  else()
+    string(SUBSTRING "${rest}" 0 ${end} paragraph)
+  endif()
+  string(APPEND shared "${paragraph}\n\n")
+endforeach()
+file(WRITE ${OUT} "${head}\n${shared}${tail}")
