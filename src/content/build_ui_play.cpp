@@ -113,23 +113,23 @@ void BuildFirstRunHint(UiBuilder& b, BuildContext& ctx, engine::SceneObject& can
   auto& button = card.AddComponent<engine::Button>();
   const struct {
     const char* icon;
-    const char* text;
+    const char* key;
     float y;
-  } lines[] = {{"steer_right", "Hold left or right to turn", -55.0f},
-               {"coin", "Fly through coins: they buy new planes", -135.0f},
-               {"star", "Lure missiles into each other and into clouds", -222.0f}};
+  } lines[] = {{"steer_right", "first_run.turn", -55.0f},
+               {"coin", "first_run.coins", -135.0f},
+               {"star", "first_run.missiles", -222.0f}};
   for (const auto& line : lines) {
     engine::SceneObject& icon = b.Node(std::string("Icon") + line.icon, card, Vec2(0.0f, 1.0f),
                                        Vec2(60.0f, line.y), Vec2(70.0f, 70.0f));
     b.Fill(icon, b.Picture(line.icon), std::string(line.icon) == "coin" ? style::kWhite : style::kAccent,
            false);
-    engine::Text& text = b.Label(card, std::string("Line") + line.icon, line.text, Vec2(0.0f, 1.0f),
+    engine::Text& text = b.Label(card, std::string("Line") + line.icon, line.key, Vec2(0.0f, 1.0f),
                                  Vec2(150.0f, line.y), Vec2(790.0f, 96.0f), 42.0f);
     text.alignment = engine::TextAlignment::MiddleLeft;
     for (engine::SceneObject* o : {&icon, &text.Object()})
       o->GetComponent<engine::RectTransform>()->pivot = Vec2(0.0f, 0.5f);
   }
-  b.Label(card, "Footer", "Tap to close", kBottom, Vec2(0.0f, 14.0f), Vec2(800.0f, 44.0f), 30.0f,
+  b.Label(card, "Footer", "first_run.close", kBottom, Vec2(0.0f, 14.0f), Vec2(800.0f, 44.0f), 30.0f,
           style::kInkSoft);
   card.SetActive(false);
 

@@ -112,7 +112,8 @@ const SoundDirection& SoundDirector::Update(engine::Runtime& rt) {
 
   float steer = 0.0f;
   if (flying)
-    if (const auto* engine = scene_.plane->GetComponent<Engine>(); engine && engine->rotationInputMult != 0.0f)
+    if (const auto* engine = scene_.plane->GetComponent<Engine>();
+        engine && engine->rotationInputMult != 0.0f)
       steer = std::clamp(std::abs(engine->Bank() / engine->rotationInputMult), 0.0f, 1.0f);
   direction_.steer = steer;
   return direction_;

@@ -19,7 +19,8 @@ void MusicBus::SetTracks(engine::AudioClipPtr menu, engine::AudioClipPtr play, e
   menu_.clip = std::move(menu);
   play_.clip = std::move(play);
   layer_.clip = std::move(layer);
-  if (layer_.clip && play_.clip && layer_.clip->samples.size() != play_.clip->samples.size()) layer_.clip.reset();
+  if (layer_.clip && play_.clip && layer_.clip->samples.size() != play_.clip->samples.size())
+    layer_.clip.reset();
   cross_ = Rate(kCrossSeconds, rate);
   layerRate_ = Rate(kLayerSeconds, rate);
   // The launch: the menu's track comes in from its top.

@@ -13,7 +13,8 @@ PeakLimiter::PeakLimiter(float ceiling, double releaseSeconds, int rate)
   for (size_t p = 0; p < kPhases; ++p)
     for (size_t k = 0; k < 2 * kTaps; ++k) {
       // Between the samples kTaps - 1 and kTaps back from the newest, at (p + 1) / 4.
-      const double x = static_cast<double>(k) - (static_cast<double>(kTaps) - 1.0) - (p + 1.0) / (kPhases + 1.0);
+      const double x =
+          static_cast<double>(k) - (static_cast<double>(kTaps) - 1.0) - (p + 1.0) / (kPhases + 1.0);
       const double sinc = std::sin(kPi * x) / (kPi * x);
       const double window = 0.5 + 0.5 * std::cos(kPi * x / kTaps);
       kernel_[p][k] = static_cast<float>(sinc * window);

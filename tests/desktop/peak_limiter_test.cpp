@@ -36,10 +36,13 @@ TEST(PeakLimiter, HoldsEverySignalUnderItsCeilingBetweenTheSamplesToo) {
       // Each wave a little louder than the last, and each falling for longer
       // than the lookahead: the window's queue of minima fills to the brim.
       {"a loud tone swelling",
-       [=](int i) { return float((1.0 + i / 8000.0) * std::sin(w * 110.0 * i) + 0.5 * std::sin(w * 330.0 * i)); }},
+       [=](int i) {
+         return float((1.0 + i / 8000.0) * std::sin(w * 110.0 * i) + 0.5 * std::sin(w * 330.0 * i));
+       }},
       {"a full-scale square", [=](int i) { return (i / 200) % 2 ? 1.0f : -1.0f; }},
       // Samples that alternate near the ceiling draw a wave above it between them.
-      {"a tone at a quarter of the rate", [=](int i) { return 0.79f * float(std::sin(w * 12000.0 * i + 0.785)); }},
+      {"a tone at a quarter of the rate",
+       [=](int i) { return 0.79f * float(std::sin(w * 12000.0 * i + 0.785)); }},
   };
   for (const LimiterCase& c : cases) {
     const std::vector<float> out = Limited(c);

@@ -138,7 +138,8 @@ class MixFrontEnd final : public contrail::app::FrontEnd {
     heard_.steps.push_back(audio_.TakeLargestStep());
     for (size_t c = 0; c < contrail::content::kSoundCueCount; ++c)
       if (sounds_.Director().Direction().cues[c])
-        heard_.cues.push_back({contrail::content::SoundCueClip(static_cast<contrail::content::SoundCue>(c)), tick_});
+        heard_.cues.push_back(
+            {contrail::content::SoundCueClip(static_cast<contrail::content::SoundCue>(c)), tick_});
     ++tick_;
   }
 
@@ -187,7 +188,9 @@ std::vector<float> Part(const std::vector<float>& s, double from, double to) {
   return std::vector<float>(s.begin() + static_cast<long>(a), s.begin() + static_cast<long>(b));
 }
 
-double Loudness(const std::vector<float>& s) { return contrail::content::MeasureClip(s, kRate, false).loudness; }
+double Loudness(const std::vector<float>& s) {
+  return contrail::content::MeasureClip(s, kRate, false).loudness;
+}
 double LoudestMoment(const std::vector<float>& s) {
   return contrail::content::MeasureClip(s, kRate, false).loudestMoment;
 }
@@ -281,10 +284,11 @@ TEST(SoundLimits, AWholeGameIsLoudEnoughNeverClipsLetsEveryNearBlastThroughAndNe
   const double musicKept = Loudness(ThroughPhone(h.music)) - Loudness(h.music);
   EXPECT_GE(blastsKept, -10.0) << "explosions";
   EXPECT_GE(musicKept, -10.0) << "music";
-  std::printf("heard: %.1f s, %.2f LUFS, true peak %.2f dBTP, %zu explosions, the least %.1f dB over the music; "
-              "through 300 Hz: explosions %.1f LU, music %.1f LU\n",
-              static_cast<double>(h.mix.size()) / kRate, lufs, 20.0 * std::log10(truePeak), h.blasts.size(),
-              leastAbove, blastsKept, musicKept);
+  std::printf(
+      "heard: %.1f s, %.2f LUFS, true peak %.2f dBTP, %zu explosions, the least %.1f dB over the music; "
+      "through 300 Hz: explosions %.1f LU, music %.1f LU\n",
+      static_cast<double>(h.mix.size()) / kRate, lufs, 20.0 * std::log10(truePeak), h.blasts.size(),
+      leastAbove, blastsKept, musicKept);
 
   // No step at the launch, a start, a pause, a resume or a quit.
   std::vector<std::string> seen;

@@ -179,7 +179,7 @@ class ScreenCheck {
 /// Shows the game's texts in `language` from now on.
 void UseLanguage(engine::Runtime& rt, const std::string& language) {
   std::string error;
-  ASSERT_TRUE(contrail::content::UseLanguage(rt.GetStrings(), language, error)) << language << ": " << error;
+  ASSERT_TRUE(rt.GetStrings().Choose(language, error)) << language << ": " << error;
 }
 
 /// A game on a fresh data folder, played frame by frame through the screens.

@@ -21,7 +21,8 @@ void Beep(std::vector<float>& s, double start, double length, double hz, double 
     const double t = static_cast<double>(i) / kRate;
     const double env = std::min({1.0, t / 0.004, (length - t) / 0.012});
     const double p = kTwoPi * hz * t;
-    s[first + i] += static_cast<float>(level * env * (std::sin(p) + 0.3 * std::sin(3.0 * p) + 0.12 * std::sin(5.0 * p)));
+    s[first + i] +=
+        static_cast<float>(level * env * (std::sin(p) + 0.3 * std::sin(3.0 * p) + 0.12 * std::sin(5.0 * p)));
   }
 }
 
@@ -74,7 +75,8 @@ std::vector<float> NearMiss() {
 std::vector<float> Reward() {
   std::vector<float> s(SampleCount(kRewardSeconds));
   static constexpr int kRun[] = {84, 88, 91, 96};
-  for (int i = 0; i < 4; ++i) Chime(s, 0.055 * i, kRewardSeconds - 0.055 * i - 0.01, NoteHz(kRun[i]), i == 3 ? 1.0 : 0.7);
+  for (int i = 0; i < 4; ++i)
+    Chime(s, 0.055 * i, kRewardSeconds - 0.055 * i - 0.01, NoteHz(kRun[i]), i == 3 ? 1.0 : 0.7);
   RemoveDc(s, false);
   FadeEnd(s, 0.04);
   SetLoudness(s, kRewardLufs, false);
@@ -84,8 +86,8 @@ std::vector<float> Reward() {
 /// The game is over: three notes falling in A minor, the last one left to ring.
 std::vector<float> GameOver() {
   std::vector<float> s(SampleCount(kGameOverSeconds));
-  Ring(s, 0.0, 0.4, 76, 0.8);    // E5
-  Ring(s, 0.22, 0.45, 72, 0.8);  // C5
+  Ring(s, 0.0, 0.4, 76, 0.8);                       // E5
+  Ring(s, 0.22, 0.45, 72, 0.8);                     // C5
   Ring(s, 0.44, kGameOverSeconds - 0.45, 69, 1.0);  // A4
   RemoveDc(s, false);
   FadeEnd(s, 0.1);

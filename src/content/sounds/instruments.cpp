@@ -92,7 +92,8 @@ void Note(std::vector<float>& s, double start, double length, int midi, Voice vo
       case Voice::Bell: {
         // A sine with a bright second partial that dies first: a soft mallet.
         const double p = kTwoPi * phase;
-        v = std::sin(p) + 0.4 * std::sin(2.0 * p) * std::exp(-t * 9.0) + 0.15 * std::sin(3.0 * p) * std::exp(-t * 16.0);
+        v = std::sin(p) + 0.4 * std::sin(2.0 * p) * std::exp(-t * 9.0) +
+            0.15 * std::sin(3.0 * p) * std::exp(-t * 16.0);
         break;
       }
     }

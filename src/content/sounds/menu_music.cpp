@@ -16,7 +16,7 @@ std::vector<float> MenuMusic() {
       kBb{46, {62, 65, 70}}, kAm{45, {60, 64, 69}}, kGm{43, {62, 67, 70}};
   static constexpr Chord kBars[kMenuBars] = {kF, kC, kDm, kBb, kF, kC, kBb, kC, kDm, kAm, kGm, kC};
   // The bell's tune: a note (chord tone, -1 rests) for each quarter.
-  static constexpr int kTune[kMenuBars][4] = {{2, -1, 1, 2}, {1, -1, 0, -1}, {2, 1, 2, -1}, {0, -1, -1, -1},
+  static constexpr int kTune[kMenuBars][4] = {{2, -1, 1, 2}, {1, -1, 0, -1}, {2, 1, 2, -1},  {0, -1, -1, -1},
                                               {2, -1, 1, 2}, {1, 2, 1, 0},   {1, -1, 2, -1}, {2, -1, -1, -1},
                                               {0, 1, 2, -1}, {2, -1, 1, -1}, {0, 1, 2, 1},   {0, -1, -1, -1}};
   const size_t n = SampleCount(kMenuMusicSeconds);
