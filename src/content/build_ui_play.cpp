@@ -108,23 +108,23 @@ void BuildFirstRunHint(UiBuilder& b, BuildContext& ctx, engine::SceneObject& can
   // the first line sits just over the steering hints it speaks of. The whole
   // card is one button that takes it down.
   engine::SceneObject& card =
-      b.Node("FirstRunHint", canvasObj, kCentre, Vec2(0.0f, -300.0f), Vec2(980.0f, 330.0f));
+      b.Node("FirstRunHint", canvasObj, kCentre, Vec2(0.0f, -290.0f), Vec2(980.0f, 360.0f));
   b.Fill(card, b.Picture("card"), Hex(0xFFFBF2, 0.94f));
   auto& button = card.AddComponent<engine::Button>();
   const struct {
     const char* icon;
     const char* key;
     float y;
-  } lines[] = {{"steer_right", "first_run.turn", -55.0f},
-               {"coin", "first_run.coins", -135.0f},
-               {"star", "first_run.missiles", -222.0f}};
+  } lines[] = {{"steer_right", "first_run.turn", -62.0f},
+               {"coin", "first_run.coins", -152.0f},
+               {"star", "first_run.missiles", -242.0f}};
   for (const auto& line : lines) {
     engine::SceneObject& icon = b.Node(std::string("Icon") + line.icon, card, Vec2(0.0f, 1.0f),
                                        Vec2(60.0f, line.y), Vec2(70.0f, 70.0f));
     b.Fill(icon, b.Picture(line.icon), std::string(line.icon) == "coin" ? style::kWhite : style::kAccent,
            false);
     engine::Text& text = b.Label(card, std::string("Line") + line.icon, line.key, Vec2(0.0f, 1.0f),
-                                 Vec2(150.0f, line.y), Vec2(790.0f, 96.0f), 42.0f);
+                                 Vec2(150.0f, line.y), Vec2(790.0f, 88.0f), 40.0f);
     text.alignment = engine::TextAlignment::MiddleLeft;
     for (engine::SceneObject* o : {&icon, &text.Object()})
       o->GetComponent<engine::RectTransform>()->pivot = Vec2(0.0f, 0.5f);
