@@ -7,7 +7,6 @@
 #include "content/first_run_hint.h"
 #include "content/ui_presenters.h"
 #include "content/ui_style.h"
-#include "engine/button.h"
 #include "engine/image.h"
 #include "engine/joystick.h"
 #include "engine/press_area.h"
@@ -105,12 +104,11 @@ void BuildJoystick(UiBuilder& b, BuildContext& ctx, engine::SceneObject& canvasO
 
 void BuildFirstRunHint(UiBuilder& b, BuildContext& ctx, engine::SceneObject& canvasObj) {
   // Between the plane and the thumbs: the plane sets off up the screen, and
-  // the first line sits just over the steering hints it speaks of. The whole
-  // card is one button that takes it down.
+  // the first line sits just over the steering hints it speaks of. It takes
+  // no touch: the halves under it steer (FirstRunHint tells a tap on it).
   engine::SceneObject& card =
       b.Node("FirstRunHint", canvasObj, kCentre, Vec2(0.0f, -290.0f), Vec2(980.0f, 360.0f));
-  b.Fill(card, b.Picture("card"), Hex(0xFFFBF2, 0.94f));
-  auto& button = card.AddComponent<engine::Button>();
+  b.Fill(card, b.Picture("card"), Hex(0xFFFBF2, 0.94f), false);
   const struct {
     const char* icon;
     const char* key;
@@ -137,7 +135,6 @@ void BuildFirstRunHint(UiBuilder& b, BuildContext& ctx, engine::SceneObject& can
   hint.card = &card;
   hint.gameLayer = ctx.out.gameLayer;
   hint.gameMode = ctx.out.gameMode;
-  button.onClick.Add(engine::Delegate<>::From<&FirstRunHint::Dismiss>(&hint));
   ctx.out.firstRunHint = &hint;
 }
 
