@@ -341,7 +341,8 @@ void GlRenderer::DimBeyondScreen(engine::Vec2 drawable) {
   }
   uiVertices_.clear();
   gl::BindVertexArray(0);
-  const Mat4 proj = glm::ortho(0.0f, static_cast<float>(screen_.width), 0.0f, static_cast<float>(screen_.height));
+  const Mat4 proj =
+      glm::ortho(0.0f, static_cast<float>(screen_.width), 0.0f, static_cast<float>(screen_.height));
   gl::UniformMatrix4fv((*uiProgram_)["uProj"], 1, GL_FALSE, &proj[0][0]);
   gl::Viewport(screen_.x, screen_.y, screen_.width, screen_.height);
   gl::Scissor(screen_.x, screen_.y, screen_.width, screen_.height);

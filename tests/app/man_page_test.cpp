@@ -100,9 +100,10 @@ TEST(ManPage, TheHelpNamesControllerButtonsAsThePadShowsThem) {
     if (button.empty()) continue;
     const std::string label = engine::ControlBindings::Label(action);
     EXPECT_NE(help.find(label + ": "), std::string::npos) << label;
-    const std::string line = help.substr(help.find(label + ": "), help.find('\n', help.find(label + ": ")) -
-                                                                       help.find(label + ": "));
-    EXPECT_NE(line.find("controller " + engine::ControlBindings::ButtonLabel(button)), std::string::npos) << line;
+    const std::string line = help.substr(help.find(label + ": "),
+                                         help.find('\n', help.find(label + ": ")) - help.find(label + ": "));
+    EXPECT_NE(line.find("controller " + engine::ControlBindings::ButtonLabel(button)), std::string::npos)
+        << line;
   }
 }
 
