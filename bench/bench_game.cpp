@@ -17,6 +17,7 @@
 #include "content/game_scene.h"
 #include "content/scene_builder.h"
 #include "core/event_channel.h"
+#include "engine/preferences.h"
 #include "missiles/spawn_enemy_controller.h"
 #include "world/obstacles_controller.h"
 #include "world/sound_manager.h"
@@ -99,7 +100,7 @@ void LoadStats::Add(const Load& l) {
   ++samples;
 }
 
-BenchGame::BenchGame(const Variant& variant, uint64_t seed) {
+BenchGame::BenchGame(const Variant& variant, uint64_t seed, const std::string& server) {
   // The channels and the sound manager are process-wide, but the session's
   // end resets them: a game built after another starts as the first did.
   dataDir_ = MakeTempDir("contrail-bench-data");
@@ -109,7 +110,14 @@ BenchGame::BenchGame(const Variant& variant, uint64_t seed) {
   commandLine_.seed = seed;
   commandLine_.scene = ScenePathFor(variant);
   commandLine_.games = 1 << 30;
+  commandLine_.server = server;
+  commandLine_.serverGiven = !server.empty();
   session_ = std::make_unique<app::GameSession>(commandLine_);
+  if (app::OnlineService* online = session_->Online()) {
+    // The player said yes already: the question after a game never comes.
+    session_->Runtime().GetPreferences().SetInt("OnlineAsked", 1);
+    online->SetEnabled(true);
+  }
   pilot_ = std::make_unique<app::Autopilot>(*session_, commandLine_.games);
 }
 

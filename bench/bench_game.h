@@ -56,7 +56,9 @@ struct LoadStats {
 
 class BenchGame {
  public:
-  explicit BenchGame(const Variant& variant, uint64_t seed = 1);
+  /// `server`: the online services' address, with "Online scores" on from
+  /// the start (empty: the game without them, as shipped).
+  explicit BenchGame(const Variant& variant, uint64_t seed = 1, const std::string& server = {});
   ~BenchGame();
   BenchGame(const BenchGame&) = delete;
   BenchGame& operator=(const BenchGame&) = delete;

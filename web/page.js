@@ -56,6 +56,7 @@
     flag('seed', '--seed');
     flag('games', '--games');
     flag('max-seconds', '--max-seconds');
+    if (serverParam() !== null) args.push('--server', serverParam());
     if (params.get('autopilot') === '1') args.push('--autopilot');
     if (params.has('trace')) {
       if (params.get('trace') !== 'console') {
@@ -142,6 +143,26 @@
   function replayLink(bytes) {
     return location.origin + location.pathname + kReplayHash + toBase64Url(bytes);
   }
+
+  // ?server=URL: the online services for this visit, over the game's own
+  // address; only this page's own site or this machine, so that a link can
+  // never send a player's runs anywhere else. Null when none is given.
+  function serverParam() {
+    if (!params.has('server')) return null;
+    const given = params.get('server');
+    if (given === '') return '';
+    let url;
+    try { url = new URL(given); } catch (e) { url = null; }
+    const local = url && ['127.0.0.1', 'localhost', '[::1]'].includes(url.hostname);
+    if (!url || !/^https?:$/.test(url.protocol) || (!local && url.origin !== location.origin)) {
+      console.error('contrail: server=' + given + ': the page calls only its own site or this machine');
+      return null;
+    }
+    return url.href;
+  }
+
+  // A run of the world leaderboard, on the watch screen: through its link.
+  window.contrailWatchReplay = (bytes) => { location.href = replayLink(bytes); };
 
   // A replay file dropped on the page, or chosen with the file picker
   // (Ctrl+O), opens on the watch screen through its link.
@@ -303,6 +324,7 @@
     // The page hidden or closed: what the game saved reaches the store.
     addEventListener('pagehide', () => saveStore());
     const args = ['--data-dir', dir];
+    if (serverParam() !== null) args.push('--server', serverParam());
     acceptReplayFiles();
     let shared = null;
     try {

@@ -34,6 +34,9 @@ struct CommandLine {
   /// over the scene data's when `serverGiven`.
   std::string server;
   bool serverGiven = false;
+  /// How long an online call may take in all before it counts as failed
+  /// (a test of a slow server sets it shorter; no flag sets it).
+  double onlineTimeoutSeconds = 15;
 };
 
 /// Parses argv. On a bad command line prints the reason to standard error and

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -147,7 +148,10 @@ void GameSession::Build() {
   }
   recorder_ = std::make_unique<ReplayRecorder>(*runtime_, scene_, sceneText_, replaysDir);
   if (!servicesUrl_.empty() && commandLine_.recordReplays && scene_.gameMode) {
-    if (auto transport = MakeCurlTransport(servicesUrl_))
+    TransportLimits limits;
+    limits.totalSeconds = commandLine_.onlineTimeoutSeconds;
+    limits.connectSeconds = std::min(limits.connectSeconds, limits.totalSeconds);
+    if (auto transport = MakeTransport(servicesUrl_, limits))
       online_ = std::make_unique<OnlineService>(*runtime_, scene_, *recorder_, servicesUrl_,
                                                 commandLine_.dataDir, std::move(transport));
     if (online_) onlineScreens_ = std::make_unique<OnlineScreens>(*runtime_, scene_, *online_);

@@ -27,6 +27,8 @@ namespace {
 
 constexpr const char* kTabNames[] = {"BoardTodayTab", "BoardWeekTab", "BoardAllTab", "BoardMyRunsTab"};
 constexpr const char* kTabTexts[] = {"Today", "This week", "All time", "My runs"};
+/// How a rank on each board reads: "#12 this week".
+constexpr const char* kPeriodTexts[] = {"today", "this week", "of all time"};
 constexpr float kRowHeight = 96.0f;
 constexpr float kAroundHeight = 84.0f;
 
@@ -60,16 +62,19 @@ OnlineScreens::Row OnlineScreens::MakeRow(content::UiBuilder& b, engine::SceneOb
   Row row;
   row.object = &b.Node(name, window, style::kTop, Vec2(0.0f, y), Vec2(900.0f, height - 8.0f));
   b.Fill(*row.object, sdk::overlay::Shape("rounded"), engine::Vec4(0.169f, 0.165f, 0.2f, 0.05f), false);
-  row.rank = &b.Label(*row.object, "Rank", "", Vec2(0.0f, 0.5f), Vec2(70.0f, 0.0f), Vec2(130.0f, height),
+  // Widgets are placed by their anchor's point: the left or right edge here.
+  row.rank = &b.Label(*row.object, "Rank", "", Vec2(0.0f, 0.5f), Vec2(10.0f, 0.0f), Vec2(120.0f, height),
                       40.0f, style::kInkSoft);
+  row.rank->alignment = engine::TextAlignment::MiddleRight;
   row.name =
-      &b.Label(*row.object, "Name", "", Vec2(0.0f, 0.5f), Vec2(330.0f, 0.0f), Vec2(380.0f, height), 42.0f);
+      &b.Label(*row.object, "Name", "", Vec2(0.0f, 0.5f), Vec2(160.0f, 0.0f), Vec2(400.0f, height), 42.0f);
   row.name->alignment = engine::TextAlignment::MiddleLeft;
   row.time =
-      &b.Label(*row.object, "Time", "", Vec2(1.0f, 0.5f), Vec2(-290.0f, 0.0f), Vec2(200.0f, height), 42.0f);
+      &b.Label(*row.object, "Time", "", Vec2(1.0f, 0.5f), Vec2(-220.0f, 0.0f), Vec2(130.0f, height), 42.0f);
+  row.time->alignment = engine::TextAlignment::MiddleRight;
   const int index = static_cast<int>(rows_.size());
   row.watch = &b.TextButton(*row.object, name + "Watch", "Watch", content::ButtonLook::Quiet,
-                            Vec2(1.0f, 0.5f), Vec2(-100.0f, 0.0f), Vec2(180.0f, height - 20.0f),
+                            Vec2(1.0f, 0.5f), Vec2(-20.0f, 0.0f), Vec2(180.0f, height - 20.0f),
                             engine::Delegate<>::FromCallable([this, index] { Watch(index); }));
   row.object->SetActive(false);
   return row;
@@ -192,9 +197,11 @@ void OnlineScreens::DrawBoard() {
                       : std::string());
   previous_->Object().SetActive(shown && board.offset > 0);
   next_->Object().SetActive(shown && board.offset + kBoardPageSize < board.total);
-  Put(aroundCaption_, !shown           ? std::string()
-                      : board.rank > 0 ? "Your place: " + WorldRankText(board.rank, board.percentile)
-                                       : std::string("Your place: no verified run in this period yet"));
+  Put(aroundCaption_, !shown ? std::string()
+                      : board.rank > 0
+                          ? "Your place: " + WorldRankText(board.rank, board.percentile,
+                                                           kPeriodTexts[static_cast<int>(board.period)])
+                          : std::string("Your place: no verified run in this period yet"));
   for (int i = 0; i < kAroundRows; ++i) {
     const size_t at = static_cast<size_t>(i);
     ShowRow(rows_[kBoardRows + at], shown && at < board.around.size() ? &board.around[at] : nullptr);

@@ -160,6 +160,7 @@ bool OnlineService::SendAsk() {
     if (needsPlayer) r.token = player_.token;
     r.id = inFlightId_ = nextId_++;
     if (!transport_->Send(std::move(r))) return false;
+    ++requestsSent_;
     inFlight_ = ask.call;
     return true;
   }

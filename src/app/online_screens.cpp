@@ -4,6 +4,8 @@
 // erasure, and the question after the first game over.
 #include "app/online_screens.h"
 
+#include <algorithm>
+
 #include "content/ui_style.h"
 #include "engine/button.h"
 #include "engine/preferences.h"
@@ -103,7 +105,14 @@ void OnlineScreens::BuildSettings(content::UiBuilder& b, engine::SceneObject& ca
   // The settings' last row, in room made for it at the card's foot.
   engine::SceneObject* settings = FindPopup(scene_, PopupTitle::Settings);
   if (engine::SceneObject* window = settings->FindChild("Window")) {
-    window->GetComponent<engine::RectTransform>()->sizeDelta.y += 170.0f;
+    // Under the lowest of the rows placed from the card's top, taller only
+    // when there is no room for it there.
+    float lowest = 0.0f;
+    for (const engine::SceneObject* child : window->Children())
+      if (const auto* rect = child->GetComponent<engine::RectTransform>(); rect && rect->anchorMin.y == 1.0f)
+        lowest = std::max(lowest, -rect->anchoredPosition.y + rect->sizeDelta.y * (1.0f - rect->pivot.y));
+    auto* windowRect = window->GetComponent<engine::RectTransform>();
+    windowRect->sizeDelta.y = std::max(windowRect->sizeDelta.y, lowest + 40.0f + 130.0f + 50.0f);
     b.TextButton(*window, "OnlineSettingsButton", "Online scores", content::ButtonLook::Quiet, style::kBottom,
                  Vec2(0.0f, 50.0f), Vec2(700.0f, 130.0f), On<&OnlineScreens::OpenSettings>(this));
   }
@@ -173,8 +182,11 @@ void OnlineScreens::BuildNameScreen(content::UiBuilder& b, engine::SceneObject& 
     }
   }
   const float y = -470.0f - 4.0f * (key + 16.0f);
-  b.TextButton(*window, "NameKeyCase", "abc", content::ButtonLook::Quiet, style::kTop, Vec2(-330.0f, y),
-               Vec2(200.0f, key), engine::Delegate<>::FromCallable([this] { KeyPressed("case"); }));
+  caseLabel_ =
+      b.TextButton(*window, "NameKeyCase", "abc", content::ButtonLook::Quiet, style::kTop, Vec2(-330.0f, y),
+                   Vec2(200.0f, key), engine::Delegate<>::FromCallable([this] { KeyPressed("case"); }))
+          .Object()
+          .GetComponentInChildren<engine::Text>();
   b.TextButton(*window, "NameKeySpace", "Space", content::ButtonLook::Quiet, style::kTop, Vec2(0.0f, y),
                Vec2(400.0f, key), engine::Delegate<>::FromCallable([this] { KeyPressed(" "); }));
   b.TextButton(*window, "NameKeyBack", "Erase", content::ButtonLook::Quiet, style::kTop, Vec2(330.0f, y),
@@ -210,19 +222,30 @@ void OnlineScreens::Refresh() {
     scene_.popupController->Open(PopupTitle::OnlineQuestion);
   }
   const bool enabled = online_.Enabled();
-  if (online_.Version() == drawn_ && enabled == drawnEnabled_ && tab_ == drawnTab_) return;
+  // The screens of the settings and the board are drawn only while one of
+  // them is open, so play and the game-over popups cost no text of theirs.
+  const PopupController& popups = *scene_.popupController;
+  const bool screensOpen = popups.IsOpen(PopupTitle::Online) || popups.IsOpen(PopupTitle::OnlineName) ||
+                           popups.IsOpen(PopupTitle::OnlineErase) || popups.IsOpen(PopupTitle::WorldBoard);
+  if (online_.Version() == drawn_ && enabled == drawnEnabled_ && tab_ == drawnTab_ &&
+      screensOpen == drawnOpen_)
+    return;
   drawn_ = online_.Version();
   drawnEnabled_ = enabled;
   drawnTab_ = tab_;
+  drawnOpen_ = screensOpen;
   // Only a game posted when it was lost can have its rank on the popup that
   // offers no continue; a game that might go on has none yet.
-  const std::string& local = online_.LastGameLocal() ? std::string(kOfflineGameText) : std::string();
-  SetText(rankLabels_[0], local);
-  SetText(rankLabels_[1], online_.LastGameLocal() ? local : online_.WorldRank());
+  static const std::string kOffline = kOfflineGameText;
+  static const std::string kNone;
+  const bool local = online_.LastGameLocal();
+  SetText(rankLabels_[0], local ? kOffline : kNone);
+  SetText(rankLabels_[1], local ? kOffline : online_.WorldRank());
+  if (online_.BestVerified() != confirmedFor_) ConfirmAchievements();
+  if (!screensOpen) return;
   DrawSettings();
   DrawName();
   DrawBoard();
-  ConfirmAchievements();
 }
 
 void OnlineScreens::ConfirmAchievements() {
@@ -234,6 +257,7 @@ void OnlineScreens::ConfirmAchievements() {
       {rules->wing_commander, &GPGSIds::achievement_wing_commander},
       {rules->group_captain, &GPGSIds::achievement_group_captain},
       {rules->air_marshal, &GPGSIds::achievement_air_marshal}};
+  confirmedFor_ = online_.BestVerified();
   std::vector<std::string>& confirmed = scene_.gameServices->confirmedAchievements;
   confirmed.clear();
   // A verified run that lasted a rank's seconds passed through that rank.
@@ -258,6 +282,7 @@ void OnlineScreens::DrawName() {
   SetText(typedLabel_, typed_ + "_");
   const NameState& name = online_.Name();
   SetText(nameProblem_, name.busy ? std::string("Checking\u2026") : name.problem);
+  SetText(caseLabel_, lowerCase_ ? "ABC" : "abc");
   for (auto& [label, c] : letterKeys_) {
     const char shown = lowerCase_ ? static_cast<char>(c - 'A' + 'a') : c;
     if (label->text.size() != 1 || label->text[0] != shown) label->text = std::string(1, shown);

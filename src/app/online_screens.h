@@ -108,6 +108,8 @@ class OnlineScreens {
   uint32_t drawn_ = UINT32_MAX;
   bool drawnEnabled_ = false;
   int drawnTab_ = -1;
+  bool drawnOpen_ = false;
+  int64_t confirmedFor_ = 0;
 
   std::array<engine::Text*, 2> rankLabels_{};  // game over, restart
   engine::Text* switchLabel_ = nullptr;
@@ -116,6 +118,7 @@ class OnlineScreens {
   engine::SceneObject* nameButton_ = nullptr;
   engine::Text* typedLabel_ = nullptr;
   engine::Text* nameProblem_ = nullptr;
+  engine::Text* caseLabel_ = nullptr;
   std::string typed_;
   bool lowerCase_ = false;
   std::vector<std::pair<engine::Text*, char>> letterKeys_;

@@ -56,11 +56,11 @@ bool ParseSeed(const nlohmann::json& v, uint64_t& seed) {
 
 }  // namespace
 
-std::string WorldRankText(int64_t rank, double percentile) {
+std::string WorldRankText(int64_t rank, double percentile, const char* period) {
   std::string digits = std::to_string(rank);
   for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<size_t>(i), ",");
   const int top = std::clamp(static_cast<int>(std::lround(100.0 - percentile)), 1, 100);
-  return "#" + digits + " today \u00b7 top " + std::to_string(top) + "%";
+  return "#" + digits + " " + period + " \u00b7 top " + std::to_string(top) + "%";
 }
 
 std::string OnlineAddress(const std::string& commandLine, bool given, const std::string& sceneData) {
@@ -121,7 +121,7 @@ void OnlineService::OnGameBegan(int32_t, uint64_t seed) {
     Changed();
   }
   if (armed_ && seed == armedSeed_ && !tickets_.empty() && tickets_.front().seed == seed) {
-    playing_ = tickets_.front().id;
+    playing_ = std::move(tickets_.front().id);
     tickets_.pop_front();
   }
   armed_ = false;
@@ -194,7 +194,10 @@ void OnlineService::Arm() {
 
 void OnlineService::AtFrameBoundary() {
   if (finalAtPopup_ || !ended_.empty()) QueueFinishedGame();
-  while (transport_->Poll(answer_)) Handle(answer_);
+  while (transport_->Poll(answer_)) {
+    ++answersTaken_;
+    Handle(answer_);
+  }
   // With the switch off only the erasure the player asked for goes out.
   if (Enabled()) {
     Arm();
@@ -271,7 +274,10 @@ void OnlineService::SendDue() {
     r.token = player_.token;
   }
   r.id = inFlightId_ = nextId_++;
-  if (!transport_->Send(std::move(r))) inFlight_ = Call::None;
+  if (transport_->Send(std::move(r)))
+    ++requestsSent_;
+  else
+    inFlight_ = Call::None;
 }
 
 void OnlineService::Handle(const OnlineAnswer& answer) {
@@ -341,6 +347,7 @@ void OnlineService::Handle(const OnlineAnswer& answer) {
       r.token = player_.token;
       r.id = inFlightId_ = nextId_++;
       inFlight_ = transport_->Send(std::move(r)) ? Call::Rank : Call::None;
+      if (inFlight_ == Call::Rank) ++requestsSent_;
       checking_.clear();
     } else if (status == "pending" && --checksLeft_ > 0) {
       nextCheck_ = Clock::now() + kCheckEvery;

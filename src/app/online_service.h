@@ -87,6 +87,11 @@ class OnlineService {
   void WaitIdle(double seconds);
 
   size_t TicketsReady() const { return tickets_.size(); }
+  /// Answers taken from the transport so far (each is acted on in the frame
+  /// boundary it was taken at).
+  uint64_t AnswersTaken() const { return answersTaken_; }
+  /// Calls handed to the transport so far.
+  uint64_t RequestsSent() const { return requestsSent_; }
   size_t RunsQueued() const { return outbox_.Runs().size(); }
   /// The run id the server gave the last run posted (empty before one).
   const std::string& LastRun() const { return lastRun_; }
@@ -195,6 +200,8 @@ class OnlineService {
   std::string worldRank_;
   bool lastGameLocal_ = false;
   uint32_t version_ = 0;
+  uint64_t answersTaken_ = 0;
+  uint64_t requestsSent_ = 0;
   std::deque<Ask> asks_;
   NameState name_;
   bool erasing_ = false;
@@ -209,7 +216,7 @@ std::string NameProblem(const std::string& name);
 
 /// "#1,234 today · top 12%": a rank and the board's percentile (the share
 /// of players below).
-std::string WorldRankText(int64_t rank, double percentile);
+std::string WorldRankText(int64_t rank, double percentile, const char* period = "today");
 
 /// The services' address for a run: `--server` when given, else the scene
 /// data's.

@@ -79,4 +79,12 @@ struct TransportLimits {
 /// build without it (the page has a fetch transport of its own).
 std::unique_ptr<OnlineTransport> MakeCurlTransport(std::string baseUrl, TransportLimits limits = {});
 
+/// A front end's own transport (the page's fetch).
+using TransportMaker = std::unique_ptr<OnlineTransport> (*)(std::string baseUrl, TransportLimits limits);
+/// Sessions made after this call use `maker` (null: libcurl's again).
+void UseTransport(TransportMaker maker);
+/// The transport a session uses: the front end's, else libcurl's (null when
+/// there is neither).
+std::unique_ptr<OnlineTransport> MakeTransport(std::string baseUrl, TransportLimits limits = {});
+
 }  // namespace contrail::app

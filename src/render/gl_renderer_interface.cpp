@@ -489,8 +489,9 @@ void GlRenderer::DrawGui() {
   for (const engine::GuiCommand& c : commands) {
     if (c.kind == engine::GuiCommand::Kind::Label) {
       UiUse(fontTexture_, nullptr);
+      // A drawn label's size is in the screen's pixels, not the canvas's units.
       UiText(c.rect, engine::Gui::TextOf(c), c.fontSize, c.color, c.alignment,
-             engine::FloorFontSize(c.fontSize));
+             c.fontSize * engine::kShrinkFloorShare);
       continue;
     }
     if (!c.sprite) continue;

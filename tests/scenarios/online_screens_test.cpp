@@ -63,6 +63,8 @@ class StandInServer {
                R"(","seed":"4242","expires":"2027-01-05T00:00:00.000Z"})");
     });
     server_.Post("/v1/runs", [=, this](const httplib::Request& req, httplib::Response& res) {
+      ++posts_;
+      std::this_thread::sleep_for(std::chrono::milliseconds(postDelayMs_.load()));
       std::lock_guard<std::mutex> lock(mutex_);
       replay_ = req.body;
       json(res, 202, R"({"run":"r1","status":"pending"})");
@@ -107,6 +109,9 @@ class StandInServer {
   std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_); }
   int Requests() const { return requests_; }
   bool Erased() const { return erased_; }
+  int Posts() const { return posts_; }
+  /// Runs are answered this late.
+  void SetPostDelay(int ms) { postDelayMs_ = ms; }
 
  private:
   httplib::Server server_;
@@ -115,16 +120,19 @@ class StandInServer {
   std::atomic<int> requests_{0};
   std::atomic<int> tickets_{0};
   std::atomic<bool> erased_{false};
+  std::atomic<int> posts_{0};
+  std::atomic<int> postDelayMs_{0};
   std::mutex mutex_;
   std::string replay_;
 };
 
 class OnlineScreensTest : public ::testing::Test {
  protected:
-  void Launch(const std::string& server) {
+  void Launch(const std::string& server, double timeoutSeconds = 15) {
     app::CommandLine cl = FreshSession::Headless((dir_.Path() / "data").string());
     cl.server = server;
     cl.serverGiven = true;
+    cl.onlineTimeoutSeconds = timeoutSeconds;
     session_ = std::make_unique<FreshSession>(cl);
   }
   void Frames(int n) {
@@ -274,6 +282,24 @@ TEST_F(OnlineScreensTest, TheQuestionTheRankTheNameTheBoardAndTheErasure) {
   session_->Online()->WaitIdle(0.5);
   Frames(5);
   EXPECT_EQ(server.Requests(), before);
+}
+
+TEST_F(OnlineScreensTest, ASlowServerTimesOutAndTheRunWaitsForTheNextTry) {
+  StandInServer server;
+  server.SetPostDelay(1500);
+  Launch(server.Url(), 0.3);
+  Frames(30);
+  ASSERT_TRUE(Click("AcceptPolicyButton"));
+  session_->Online()->SetEnabled(true);
+  ASSERT_TRUE(Until([&] { return session_->Online()->TicketsReady() == app::kTicketsAhead; }));
+  PlayAndQuit();
+  ASSERT_TRUE(Until([&] { return server.Posts() == 1; }));
+  const uint64_t answers = session_->Online()->AnswersTaken();
+  ASSERT_TRUE(Until([&] { return session_->Online()->AnswersTaken() > answers; }));
+  // Given up on, not lost: still queued, and the game goes on.
+  EXPECT_EQ(session_->Online()->RunsQueued(), 1u);
+  EXPECT_TRUE(session_->Online()->LastRun().empty());
+  EXPECT_TRUE(Click("PlayButton"));
 }
 
 TEST_F(OnlineScreensTest, WithoutAnAddressThereIsNoOnlineControl) {

@@ -158,6 +158,7 @@ TEST(WorldRankTextTest, RanksReadAsThePopupShowsThem) {
   EXPECT_EQ(app::WorldRankText(1234, 88), "#1,234 today \u00b7 top 12%");
   EXPECT_EQ(app::WorldRankText(1, 0), "#1 today \u00b7 top 100%");
   EXPECT_EQ(app::WorldRankText(1234567, 99.9), "#1,234,567 today \u00b7 top 1%");
+  EXPECT_EQ(app::WorldRankText(12, 50, "this week"), "#12 this week \u00b7 top 50%");
 }
 
 /// A stand-in server: players and tickets as the contract has them, and

@@ -30,6 +30,7 @@ async function main() {
       failures += await require('./offline').run(browser, report);
       failures += await require('./phone').run(browser, base, report);
       failures += await require('./watch').run(browser, base, native);
+      failures += await require('./online').run(browser, base);
     }
   } finally {
     await browser.close();
