@@ -105,12 +105,12 @@ void BuildJoystick(UiBuilder& b, BuildContext& ctx, engine::SceneObject& canvasO
 
 void BuildFirstRunHint(UiBuilder& b, BuildContext& ctx, engine::SceneObject& canvasObj) {
   // Between the plane and the thumbs: the plane sets off up the screen, and
-  // the first line sits just over the steering hints it speaks of. The whole
-  // card is one button that takes it down.
+  // the first line sits just over the steering hints it speaks of. Touches go
+  // through it to the steering beneath (it covers a thumb's place for its
+  // whole time); a tap on it takes it down.
   engine::SceneObject& card =
       b.Node("FirstRunHint", canvasObj, kCentre, Vec2(0.0f, -300.0f), Vec2(980.0f, 330.0f));
-  b.Fill(card, b.Picture("card"), Hex(0xFFFBF2, 0.94f));
-  auto& button = card.AddComponent<engine::Button>();
+  b.Fill(card, b.Picture("card"), Hex(0xFFFBF2, 0.94f), false);
   const struct {
     const char* icon;
     const char* text;
@@ -137,7 +137,6 @@ void BuildFirstRunHint(UiBuilder& b, BuildContext& ctx, engine::SceneObject& can
   hint.card = &card;
   hint.gameLayer = ctx.out.gameLayer;
   hint.gameMode = ctx.out.gameMode;
-  button.onClick.Add(engine::Delegate<>::From<&FirstRunHint::Dismiss>(&hint));
   ctx.out.firstRunHint = &hint;
 }
 

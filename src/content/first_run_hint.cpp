@@ -3,6 +3,7 @@
 
 #include "engine/input.h"
 #include "engine/preferences.h"
+#include "engine/rect_transform.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
 #include "engine/scene_object.h"
@@ -16,6 +17,29 @@ void FirstRunHint::Dismiss() {
   done_ = true;
   if (card) card->SetActive(false);
   engine::Runtime::Get().GetPreferences().SetInt(kShownKey, 1);
+}
+
+bool FirstRunHint::Tapped(const engine::Input& input) {
+  const auto* rect = card ? card->GetComponent<engine::RectTransform>() : nullptr;
+  bool tapped = false;
+  for (const engine::Touch& touch : input.Touches()) {
+    Press* held = nullptr;
+    for (Press& p : presses_)
+      if (p.fingerId == touch.fingerId) held = &p;
+    if (touch.phase == engine::TouchPhase::Began) {
+      if (held || !rect || !rect->ScreenRect().Contains(touch.position)) continue;
+      for (Press& p : presses_)
+        if (p.fingerId < 0) {
+          p = {touch.fingerId, shown_};
+          break;
+        }
+    } else if (held &&
+               (touch.phase == engine::TouchPhase::Ended || touch.phase == engine::TouchPhase::Canceled)) {
+      tapped = tapped || (touch.phase == engine::TouchPhase::Ended && shown_ - held->at <= kTapSeconds);
+      *held = Press{};
+    }
+  }
+  return tapped;
 }
 
 void FirstRunHint::OnFrame() {
@@ -39,7 +63,7 @@ void FirstRunHint::OnFrame() {
   if (Object().GetScene().GamePaused()) return;
   const engine::Input& input = rt.GetInput();
   shown_ += rt.GetTime().deltaTime;
-  if (!playing || shown_ >= kShowSeconds || input.GetKeyDown(engine::Key::Enter) ||
+  if (!playing || shown_ >= kShowSeconds || Tapped(input) || input.GetKeyDown(engine::Key::Enter) ||
       input.GetKeyDown(engine::Key::Space))
     Dismiss();
 }

@@ -3,17 +3,21 @@
 /// The first game's lesson: a card over the top of the play screen that says
 /// how to turn, what coins are for and how missiles are beaten. It shows once
 /// a player's first game is under way, stays for a few seconds, and goes at a
-/// tap on it, Enter or Space, or a controller's A; then it is stored as seen
+/// tap on it (a thumb held on it steers through it), Enter or Space, or a
+/// controller's A; then it is stored as seen
 /// and never comes again. Only a player sees it: a front end switches it on
 /// for a game it does not script, so scripts and traces run as they always
 /// did.
+
+#include <array>
 
 #include "engine/behaviour.h"
 #include "engine/reference_visitor.h"
 
 namespace engine {
+class Input;
 class SceneObject;
-}
+}  // namespace engine
 
 namespace contrail {
 class GameMode;
@@ -30,6 +34,9 @@ class FirstRunHint : public engine::Behaviour {
   static constexpr float kShowSeconds = 9.0f;
   /// Seconds into the game it appears: the plane is flying by then.
   static constexpr float kDelaySeconds = 0.6f;
+  /// A touch on the card that lifts within this is a tap, which takes the
+  /// card down; a longer one is a thumb steering through it.
+  static constexpr float kTapSeconds = 0.35f;
 
   engine::SceneObject* card = nullptr;
   const engine::SceneObject* gameLayer = nullptr;
@@ -37,7 +44,7 @@ class FirstRunHint : public engine::Behaviour {
   /// Set by a front end whose game a player plays.
   bool forPlayer = false;
 
-  /// Takes the card down (a tap on it) and remembers that it was seen.
+  /// Takes the card down and remembers that it was seen.
   void Dismiss();
   bool IsShowing() const { return showing_; }
 
@@ -56,6 +63,15 @@ class FirstRunHint : public engine::Behaviour {
   bool done_ = false;
   float inGame_ = 0.0f;
   float shown_ = 0.0f;
+  /// Fingers that came down on the card, and when (in `shown_` time).
+  struct Press {
+    int fingerId = -1;
+    float at = 0.0f;
+  };
+  std::array<Press, 4> presses_{};
+
+  /// Follows the touches that begin on the card; true on a tap.
+  bool Tapped(const engine::Input& input);
 
   ENGINE_COMPONENT(FirstRunHint)
 };
