@@ -129,6 +129,7 @@ void BuildFieldObject(BuildContext& ctx, const FieldTemplate& t) {
   AddSphere(obj, t.collider);
   engine::SceneObject& shown = AddModel(ctx.scene, obj, "Model", FieldMesh(t), t.model.color, t.model.scale);
   if (t.RotationSpeed != 0.0f) shown.AddComponent<Rotator>().RotationSpeed = t.RotationSpeed;
+  if (t.family == FieldModel::Coin) shown.GetComponent<engine::MeshRenderer>()->selfLight = kCoinSelfLight;
   // Coins and pickups bob gently over the fields; clouds hold still.
   if (t.family != FieldModel::Cloud && ctx.runtime.GetOptions().presentsMedia)
     shown.AddComponent<FloatLook>();
