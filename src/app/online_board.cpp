@@ -13,6 +13,7 @@
 #include "engine/application.h"
 #include "engine/button.h"
 #include "engine/scene_object.h"
+#include "engine/strings.h"
 #include "engine/text.h"
 #include "sdk/local_game_services.h"
 #include "sdk/overlay.h"
@@ -26,13 +27,14 @@ using engine::Vec2;
 namespace {
 
 constexpr const char* kTabNames[] = {"BoardTodayTab", "BoardWeekTab", "BoardAllTab", "BoardMyRunsTab"};
-constexpr const char* kTabTexts[] = {"Today", "This week", "All time", "My runs"};
+constexpr const char* kTabTexts[] = {"online.board.today", "online.board.week", "online.board.all",
+                                     "online.board.mine"};
 /// How a rank on each board reads: "#12 this week".
-constexpr const char* kPeriodTexts[] = {"today", "this week", "of all time"};
+constexpr const char* kRankKeys[] = {"online.rank", "online.rank_week", "online.rank_all"};
 constexpr float kRowHeight = 96.0f;
 constexpr float kAroundHeight = 84.0f;
 
-void Put(engine::Text* label, const std::string& text) {
+void Put(engine::Text* label, std::string_view text) {
   if (label && label->text != text) label->text = text;
 }
 
@@ -73,8 +75,9 @@ OnlineScreens::Row OnlineScreens::MakeRow(content::UiBuilder& b, engine::SceneOb
       &b.Label(*row.object, "Time", "", Vec2(1.0f, 0.5f), Vec2(-220.0f, 0.0f), Vec2(130.0f, height), 42.0f);
   row.time->alignment = engine::TextAlignment::MiddleRight;
   const int index = static_cast<int>(rows_.size());
-  row.watch = &b.TextButton(*row.object, name + "Watch", "Watch", content::ButtonLook::Quiet,
-                            Vec2(1.0f, 0.5f), Vec2(-20.0f, 0.0f), Vec2(180.0f, height - 20.0f),
+  row.watch = &b.TextButton(*row.object, name + "Watch", std::string(Say("online.board.watch")),
+                            content::ButtonLook::Quiet, Vec2(1.0f, 0.5f), Vec2(-20.0f, 0.0f),
+                            Vec2(180.0f, height - 20.0f),
                             engine::Delegate<>::FromCallable([this, index] { Watch(index); }));
   row.object->SetActive(false);
   return row;
@@ -82,13 +85,13 @@ OnlineScreens::Row OnlineScreens::MakeRow(content::UiBuilder& b, engine::SceneOb
 
 void OnlineScreens::BuildBoard(content::UiBuilder& b, engine::SceneObject& canvas) {
   engine::SceneObject* window = nullptr;
-  engine::SceneObject& panel =
-      b.Popup(canvas, "WorldBoardPopup", "Best players", Vec2(1000.0f, 1800.0f), window);
+  engine::SceneObject& panel = b.Popup(canvas, "WorldBoardPopup", std::string(Say("services.best_players")),
+                                       Vec2(1000.0f, 1800.0f), window);
   for (int i = 0; i < 4; ++i) {
     engine::Button& tab =
-        b.TextButton(*window, kTabNames[i], kTabTexts[i], content::ButtonLook::Quiet, style::kTop,
-                     Vec2(-345.0f + 230.0f * static_cast<float>(i), -200.0f), Vec2(220.0f, 100.0f),
-                     engine::Delegate<>::FromCallable([this, i] { ShowTab(i); }));
+        b.TextButton(*window, kTabNames[i], std::string(Say(kTabTexts[i])), content::ButtonLook::Quiet,
+                     style::kTop, Vec2(-345.0f + 230.0f * static_cast<float>(i), -200.0f),
+                     Vec2(220.0f, 100.0f), engine::Delegate<>::FromCallable([this, i] { ShowTab(i); }));
     tabs_[i] = &tab;
     tabLabels_[i] = tab.Object().GetComponentInChildren<engine::Text>();
   }
@@ -98,13 +101,14 @@ void OnlineScreens::BuildBoard(content::UiBuilder& b, engine::SceneObject& canva
     rows_.push_back(MakeRow(b, *window, "BoardRow" + std::to_string(i),
                             -370.0f - kRowHeight * static_cast<float>(i), kRowHeight));
   const float pageY = -370.0f - kRowHeight * kBoardRows - 20.0f;
-  previous_ = &b.TextButton(*window, "BoardPreviousButton", "Previous", content::ButtonLook::Quiet,
-                            style::kTop, Vec2(-300.0f, pageY), Vec2(260.0f, 100.0f),
-                            engine::Delegate<>::FromCallable([this] { PreviousPage(); }));
+  previous_ =
+      &b.TextButton(*window, "BoardPreviousButton", std::string(Say("online.board.previous")),
+                    content::ButtonLook::Quiet, style::kTop, Vec2(-300.0f, pageY), Vec2(260.0f, 100.0f),
+                    engine::Delegate<>::FromCallable([this] { PreviousPage(); }));
   pageLabel_ = &b.Label(*window, "BoardPage", "", style::kTop, Vec2(0.0f, pageY), Vec2(300.0f, 100.0f), 38.0f,
                         style::kInkSoft);
-  next_ = &b.TextButton(*window, "BoardNextButton", "Next", content::ButtonLook::Quiet, style::kTop,
-                        Vec2(300.0f, pageY), Vec2(260.0f, 100.0f),
+  next_ = &b.TextButton(*window, "BoardNextButton", std::string(Say("online.board.next")),
+                        content::ButtonLook::Quiet, style::kTop, Vec2(300.0f, pageY), Vec2(260.0f, 100.0f),
                         engine::Delegate<>::FromCallable([this] { NextPage(); }));
   aroundCaption_ = &b.Label(*window, "BoardYourPlace", "", style::kTop, Vec2(0.0f, pageY - 100.0f),
                             Vec2(900.0f, 70.0f), 40.0f, style::kInkSoft);
@@ -181,12 +185,16 @@ void OnlineScreens::DrawBoard() {
   const BoardView& board = online_.Board();
   using State = BoardView::State;
   const bool shown = board.state == State::Shown;
-  Put(boardStatus_, board.state == State::Loading  ? std::string("Loading\u2026")
-                    : board.state == State::Failed ? std::string("Offline: your runs will be posted later")
-                    : !shown                       ? std::string()
-                    : board.total == 0
-                        ? std::string("No times on this board yet: be the first!")
-                        : std::to_string(board.total) + (board.total == 1 ? " player" : " players"));
+  const engine::Strings& strings = runtime_.GetStrings();
+  if (board.state == State::Shown && board.total > 0) {
+    strings.FormatCount(scratch_, "online.board.players", board.total);
+    Put(boardStatus_, scratch_);
+  } else {
+    Put(boardStatus_, board.state == State::Loading  ? Say("online.board.loading")
+                      : board.state == State::Failed ? Say("online.offline")
+                      : shown                        ? Say("online.board.empty")
+                                                     : std::string_view());
+  }
   for (int i = 0; i < kBoardRows; ++i) {
     const size_t at = static_cast<size_t>(i);
     ShowRow(rows_[at], shown && at < board.entries.size() ? &board.entries[at] : nullptr);
@@ -197,11 +205,14 @@ void OnlineScreens::DrawBoard() {
                       : std::string());
   previous_->Object().SetActive(shown && board.offset > 0);
   next_->Object().SetActive(shown && board.offset + kBoardPageSize < board.total);
-  Put(aroundCaption_, !shown ? std::string()
-                      : board.rank > 0
-                          ? "Your place: " + WorldRankText(board.rank, board.percentile,
-                                                           kPeriodTexts[static_cast<int>(board.period)])
-                          : std::string("Your place: no verified run in this period yet"));
+  if (shown && board.rank > 0) {
+    const std::string rank =
+        WorldRankText(strings, board.rank, board.percentile, kRankKeys[static_cast<int>(board.period)]);
+    strings.Format(scratch_, "online.board.your_place", {{"rank", rank}});
+    Put(aroundCaption_, scratch_);
+  } else {
+    Put(aroundCaption_, shown ? Say("online.board.no_place") : std::string_view());
+  }
   for (int i = 0; i < kAroundRows; ++i) {
     const size_t at = static_cast<size_t>(i);
     ShowRow(rows_[kBoardRows + at], shown && at < board.around.size() ? &board.around[at] : nullptr);
@@ -214,8 +225,7 @@ void OnlineScreens::DrawLocalRuns() {
   if (scene_.gameServices) scores = scene_.gameServices->TopScores(kBoardRows);
   std::vector<std::pair<long long, std::string>> replays =
       BestReplays(runtime_.GetApplication().PersistentDataPath());
-  Put(boardStatus_,
-      scores.empty() ? std::string("No times on this device yet") : std::string("On this device"));
+  Put(boardStatus_, Say(scores.empty() ? "online.board.device_empty" : "online.board.device"));
   for (int i = 0; i < kBoardRows; ++i) {
     Row& row = rows_[static_cast<size_t>(i)];
     const bool shown = static_cast<size_t>(i) < scores.size();
@@ -240,16 +250,22 @@ void OnlineScreens::DrawLocalRuns() {
   previous_->Object().SetActive(false);
   next_->Object().SetActive(false);
   // How the runs of this device stand online, in words.
+  const engine::Strings& strings = runtime_.GetStrings();
   std::vector<std::string> lines;
-  if (online_.LastGameLocal()) lines.emplace_back("Last game: played offline: not posted");
-  if (!online_.WorldRank().empty()) lines.push_back("Last run: " + online_.WorldRank());
-  if (online_.RunsQueued() > 0)
-    lines.push_back(std::to_string(online_.RunsQueued()) +
-                    (online_.RunsQueued() == 1 ? " run waiting to be posted" : " runs waiting to be posted"));
-  if (const size_t refused = online_.RunsRefused(); refused > 0)
-    lines.push_back(std::to_string(refused) +
-                    (refused == 1 ? " run refused by the server" : " runs refused by the server"));
-  Put(aroundCaption_, lines.empty() ? std::string() : std::string("Online"));
+  if (online_.LastGameLocal()) lines.emplace_back(Say("online.board.last_offline"));
+  if (!online_.WorldRank().empty()) {
+    strings.Format(scratch_, "online.board.last_run", {{"rank", online_.WorldRank()}});
+    lines.push_back(scratch_);
+  }
+  if (online_.RunsQueued() > 0) {
+    strings.FormatCount(scratch_, "online.board.waiting", static_cast<int64_t>(online_.RunsQueued()));
+    lines.push_back(scratch_);
+  }
+  if (const size_t refused = online_.RunsRefused(); refused > 0) {
+    strings.FormatCount(scratch_, "online.board.refused", static_cast<int64_t>(refused));
+    lines.push_back(scratch_);
+  }
+  Put(aroundCaption_, lines.empty() ? std::string_view() : Say("online.board.online"));
   for (int i = 0; i < kAroundRows; ++i) {
     Row& row = rows_[static_cast<size_t>(kBoardRows + i)];
     const bool shown = static_cast<size_t>(i) < lines.size();

@@ -13,18 +13,20 @@
 #include "core/game_mode_event.h"
 #include "engine/application.h"
 #include "engine/log.h"
+#include "engine/strings.h"
 #include "game/game_mode.h"
 
 namespace contrail::app {
 
 namespace {
 
-constexpr const char* kNameRuleText = "Use 3 to 16 letters, digits, spaces, - or _";
-constexpr const char* kNameSpaceText = "No space at the start, at the end or twice in a row";
-constexpr const char* kNameTakenText = "That name is taken: try another";
-constexpr const char* kNoServerText = "The server cannot be reached just now: try again later";
-constexpr const char* kNotErasedText = "The server cannot be reached: nothing was deleted yet";
-constexpr const char* kCannotWatchText = "This run cannot be watched";
+// What the player reads: keys of the string tables.
+constexpr const char* kNameRuleText = "online.name.rule";
+constexpr const char* kNameSpaceText = "online.name.spaces";
+constexpr const char* kNameTakenText = "online.name.taken";
+constexpr const char* kNoServerText = "online.name.no_server";
+constexpr const char* kNotErasedText = "online.erase.failed";
+constexpr const char* kCannotWatchText = "online.watch_failed";
 /// The longest name a board line shows.
 constexpr size_t kShownNameBytes = 64;
 
@@ -66,7 +68,7 @@ std::vector<BoardEntry> Entries(const nlohmann::json& body, const std::string& m
 
 }  // namespace
 
-std::string NameProblem(const std::string& name) {
+const char* NameProblem(const std::string& name) {
   size_t characters = 0;
   for (size_t i = 0; i < name.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(name[i]);
@@ -82,11 +84,12 @@ std::string NameProblem(const std::string& name) {
     if (c == ' ' && (i == 0 || i + 1 == name.size() || name[i + 1] == ' ')) return kNameSpaceText;
   }
   if (characters < 3 || characters > 16) return kNameRuleText;
-  return {};
+  return nullptr;
 }
 
 void OnlineService::ChooseName(const std::string& name) {
-  name_.problem = NameProblem(name);
+  const char* problem = NameProblem(name);
+  name_.problem = problem ? runtime_.GetStrings().Get(problem) : std::string_view();
   Changed();
   if (!name_.problem.empty() || !Enabled()) return;
   std::erase_if(asks_, [](const Ask& a) { return a.call == Call::Name; });
@@ -182,9 +185,9 @@ bool OnlineService::HandleAsk(Call call, const OnlineAnswer& answer, const nlohm
           engine::LogError("Online: the player could not be kept: " + error);
         return true;
       }
-      name_.problem = code == "name_taken" ? kNameTakenText
-                      : code == "bad_name" ? kNameRuleText
-                                           : kNoServerText;
+      name_.problem = runtime_.GetStrings().Get(code == "name_taken" ? kNameTakenText
+                                                : code == "bad_name" ? kNameRuleText
+                                                                     : kNoServerText);
       return answer.status != 401;
     case Call::Erase:
       erasing_ = false;
@@ -192,7 +195,7 @@ bool OnlineService::HandleAsk(Call call, const OnlineAnswer& answer, const nlohm
         Erased();
         return true;
       }
-      erasureProblem_ = kNotErasedText;
+      erasureProblem_ = runtime_.GetStrings().Get(kNotErasedText);
       return true;
     case Call::Board:
       if (answer.status == 200 && object && body.contains("total") && body["total"].is_number_integer()) {
@@ -223,8 +226,8 @@ bool OnlineService::HandleAsk(Call call, const OnlineAnswer& answer, const nlohm
       } else {
         engine::LogError("Online: a run's replay could not be watched" +
                          (error.empty() ? std::string() : ": " + error));
-        GameEventsSystem<GameModeEvent, std::string>::Instance().Raise(GameModeEvent::ShowToast,
-                                                                       kCannotWatchText);
+        GameEventsSystem<GameModeEvent, std::string>::Instance().Raise(
+            GameModeEvent::ShowToast, std::string(runtime_.GetStrings().Get(kCannotWatchText)));
       }
       return true;
     }
@@ -237,7 +240,7 @@ void OnlineService::Erased() {
   std::string error;
   if (!ForgetServer(folder_, server_, error)) {
     engine::LogError("Online: " + error);
-    erasureProblem_ = "Not everything could be deleted here: " + error;
+    runtime_.GetStrings().Format(erasureProblem_, "online.erase.local_failed", {{"error", error}});
   }
   outbox_.Reload();
   player_ = OnlinePlayer{};

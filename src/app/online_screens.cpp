@@ -24,18 +24,9 @@ namespace contrail::app {
 namespace style = content::style;
 using engine::Vec2;
 
-const char* const kOnlineConsentText =
-    "With online scores on, Contrail sends the world leaderboard a random player ID, the name you "
-    "choose and the replays of the games you play online. No device ID and no advertising ID is sent.";
-
 namespace {
 
-constexpr const char* kPolicyText =
-    "Contrail keeps your settings, coins and scores on this device. Only if you turn on online scores "
-    "does it send a random player ID, your chosen name and your online games' replays. Read the privacy "
-    "policy and the terms, then accept them to play.";
 constexpr const char* kAskedKey = "OnlineAsked";
-constexpr const char* kOfflineGameText = "Played offline: not posted";
 
 template <auto Method>
 engine::Delegate<> On(OnlineScreens* s) {
@@ -49,11 +40,13 @@ engine::SceneObject* FindPopup(const content::GameScene& scene, PopupTitle title
   return nullptr;
 }
 
-void SetText(engine::Text* label, const std::string& text) {
+void SetText(engine::Text* label, std::string_view text) {
   if (label && label->text != text) label->text = text;
 }
 
 }  // namespace
+
+std::string_view OnlineScreens::Say(const char* key) const { return runtime_.GetStrings().Get(key); }
 
 OnlineScreens::OnlineScreens(engine::Runtime& runtime, content::GameScene& scene, OnlineService& online)
     : runtime_(runtime), scene_(scene), online_(online) {
@@ -70,7 +63,7 @@ OnlineScreens::OnlineScreens(engine::Runtime& runtime, content::GameScene& scene
   if (engine::SceneObject* policy = FindPopup(scene_, PopupTitle::Policy))
     if (engine::SceneObject* text =
             policy->FindChild("Window") ? policy->FindChild("Window")->FindChild("Text") : nullptr)
-      if (auto* label = text->GetComponent<engine::Text>()) label->text = kPolicyText;
+      if (auto* label = text->GetComponent<engine::Text>()) label->text = Say("online.policy");
   if (scene_.gameMode) scene_.gameMode->onGameEnded.Add(On<&OnlineScreens::OnGameEnded>(this));
   if (scene_.gameServices)
     scene_.gameServices->onScreenShown.Add(
@@ -113,51 +106,55 @@ void OnlineScreens::BuildSettings(content::UiBuilder& b, engine::SceneObject& ca
         lowest = std::max(lowest, -rect->anchoredPosition.y + rect->sizeDelta.y * (1.0f - rect->pivot.y));
     auto* windowRect = window->GetComponent<engine::RectTransform>();
     windowRect->sizeDelta.y = std::max(windowRect->sizeDelta.y, lowest + 40.0f + 130.0f + 50.0f);
-    b.TextButton(*window, "OnlineSettingsButton", "Online scores", content::ButtonLook::Quiet, style::kBottom,
-                 Vec2(0.0f, 50.0f), Vec2(700.0f, 130.0f), On<&OnlineScreens::OpenSettings>(this));
+    b.TextButton(*window, "OnlineSettingsButton", std::string(Say("online.settings.title")),
+                 content::ButtonLook::Quiet, style::kBottom, Vec2(0.0f, 50.0f), Vec2(700.0f, 130.0f),
+                 On<&OnlineScreens::OpenSettings>(this));
   }
 
   engine::SceneObject* window = nullptr;
-  engine::SceneObject& panel = b.Popup(canvas, "OnlinePopup", "Online scores", Vec2(940.0f, 1500.0f), window);
-  engine::Button& toggle = b.TextButton(*window, "OnlineScoresButton", "Online scores: Off",
-                                        content::ButtonLook::Secondary, style::kTop, Vec2(0.0f, -260.0f),
-                                        Vec2(760.0f, 150.0f), On<&OnlineScreens::SwitchToggled>(this));
+  engine::SceneObject& panel = b.Popup(canvas, "OnlinePopup", std::string(Say("online.settings.title")),
+                                       Vec2(940.0f, 1500.0f), window);
+  engine::Button& toggle = b.TextButton(
+      *window, "OnlineScoresButton", std::string(Say("online.settings.off")), content::ButtonLook::Secondary,
+      style::kTop, Vec2(0.0f, -260.0f), Vec2(760.0f, 150.0f), On<&OnlineScreens::SwitchToggled>(this));
   switchLabel_ = toggle.Object().GetComponentInChildren<engine::Text>();
   nameLabel_ = &b.Label(*window, "OnlineName", "", style::kTop, Vec2(0.0f, -400.0f), Vec2(820.0f, 80.0f),
                         style::kBodySize);
-  nameButton_ =
-      &b.TextButton(*window, "ChangeNameButton", "Choose a name", content::ButtonLook::Quiet, style::kTop,
-                    Vec2(0.0f, -520.0f), style::kWideButton, On<&OnlineScreens::OpenName>(this))
-           .Object();
-  engine::Text& consent = b.Label(*window, "OnlineConsent", kOnlineConsentText, style::kTop,
+  nameButton_ = &b.TextButton(*window, "ChangeNameButton", std::string(Say("online.settings.choose_name")),
+                              content::ButtonLook::Quiet, style::kTop, Vec2(0.0f, -520.0f),
+                              style::kWideButton, On<&OnlineScreens::OpenName>(this))
+                     .Object();
+  engine::Text& consent = b.Label(*window, "OnlineConsent", std::string(Say("online.consent")), style::kTop,
                                   Vec2(0.0f, -800.0f), Vec2(820.0f, 360.0f), 40.0f, style::kInkSoft);
   consent.alignment = engine::TextAlignment::UpperCenter;
   settingsNote_ = &b.Label(*window, "OnlineNote", "", style::kBottom, Vec2(0.0f, 390.0f), Vec2(820.0f, 80.0f),
                            40.0f, style::kAccent);
-  b.TextButton(*window, "DeleteOnlineButton", "Delete my online data", content::ButtonLook::Quiet,
-               style::kBottom, Vec2(0.0f, 230.0f), Vec2(760.0f, 140.0f), On<&OnlineScreens::AskErase>(this));
-  b.TextButton(*window, "CloseOnlineButton", "Done", content::ButtonLook::Primary, style::kBottom,
-               Vec2(0.0f, 60.0f), Vec2(400.0f, 140.0f), On<&OnlineScreens::CloseSettings>(this));
+  b.TextButton(*window, "DeleteOnlineButton", std::string(Say("online.settings.delete")),
+               content::ButtonLook::Quiet, style::kBottom, Vec2(0.0f, 230.0f), Vec2(760.0f, 140.0f),
+               On<&OnlineScreens::AskErase>(this));
+  b.TextButton(*window, "CloseOnlineButton", std::string(Say("common.done")), content::ButtonLook::Primary,
+               style::kBottom, Vec2(0.0f, 60.0f), Vec2(400.0f, 140.0f),
+               On<&OnlineScreens::CloseSettings>(this));
   AddPopup(PopupTitle::Online, panel);
 
-  engine::SceneObject& erase =
-      b.Popup(canvas, "OnlineErasePopup", "Delete online data?", Vec2(900.0f, 900.0f), window);
-  engine::Text& warning =
-      b.Label(*window, "Text",
-              "Your name, runs and replays leave the world leaderboard for good, and online scores turn off.",
-              style::kTop, Vec2(0.0f, -330.0f), Vec2(780.0f, 300.0f), style::kBodySize);
+  engine::SceneObject& erase = b.Popup(canvas, "OnlineErasePopup", std::string(Say("online.erase.title")),
+                                       Vec2(900.0f, 900.0f), window);
+  engine::Text& warning = b.Label(*window, "Text", std::string(Say("online.erase.text")), style::kTop,
+                                  Vec2(0.0f, -330.0f), Vec2(780.0f, 300.0f), style::kBodySize);
   warning.alignment = engine::TextAlignment::UpperCenter;
-  b.TextButton(*window, "ConfirmDeleteOnlineButton", "Delete", content::ButtonLook::Primary, style::kBottom,
-               Vec2(-200.0f, 80.0f), Vec2(360.0f, 150.0f), On<&OnlineScreens::EraseConfirmed>(this));
-  b.TextButton(*window, "KeepOnlineButton", "Keep", content::ButtonLook::Quiet, style::kBottom,
-               Vec2(200.0f, 80.0f), Vec2(360.0f, 150.0f), On<&OnlineScreens::EraseCancelled>(this));
+  b.TextButton(*window, "ConfirmDeleteOnlineButton", std::string(Say("online.erase.confirm")),
+               content::ButtonLook::Primary, style::kBottom, Vec2(-200.0f, 80.0f), Vec2(360.0f, 150.0f),
+               On<&OnlineScreens::EraseConfirmed>(this));
+  b.TextButton(*window, "KeepOnlineButton", std::string(Say("online.erase.keep")), content::ButtonLook::Quiet,
+               style::kBottom, Vec2(200.0f, 80.0f), Vec2(360.0f, 150.0f),
+               On<&OnlineScreens::EraseCancelled>(this));
   AddPopup(PopupTitle::OnlineErase, erase);
 }
 
 void OnlineScreens::BuildNameScreen(content::UiBuilder& b, engine::SceneObject& canvas) {
   engine::SceneObject* window = nullptr;
-  engine::SceneObject& panel =
-      b.Popup(canvas, "OnlineNamePopup", "Your name", Vec2(1000.0f, 1560.0f), window);
+  engine::SceneObject& panel = b.Popup(canvas, "OnlineNamePopup", std::string(Say("online.name.title")),
+                                       Vec2(1000.0f, 1560.0f), window);
   typedLabel_ =
       &b.Label(*window, "TypedName", "", style::kTop, Vec2(0.0f, -240.0f), Vec2(820.0f, 110.0f), 64.0f);
   nameProblem_ = &b.Label(*window, "NameProblem", "", style::kTop, Vec2(0.0f, -340.0f), Vec2(900.0f, 70.0f),
@@ -187,31 +184,38 @@ void OnlineScreens::BuildNameScreen(content::UiBuilder& b, engine::SceneObject& 
                    Vec2(200.0f, key), engine::Delegate<>::FromCallable([this] { KeyPressed("case"); }))
           .Object()
           .GetComponentInChildren<engine::Text>();
-  b.TextButton(*window, "NameKeySpace", "Space", content::ButtonLook::Quiet, style::kTop, Vec2(0.0f, y),
-               Vec2(400.0f, key), engine::Delegate<>::FromCallable([this] { KeyPressed(" "); }));
-  b.TextButton(*window, "NameKeyBack", "Erase", content::ButtonLook::Quiet, style::kTop, Vec2(330.0f, y),
-               Vec2(200.0f, key), engine::Delegate<>::FromCallable([this] { KeyPressed("back"); }));
-  b.TextButton(*window, "NameOkButton", "OK", content::ButtonLook::Primary, style::kBottom,
-               Vec2(-200.0f, 70.0f), Vec2(360.0f, 150.0f), On<&OnlineScreens::NameDone>(this));
-  b.TextButton(*window, "NameCancelButton", "Cancel", content::ButtonLook::Quiet, style::kBottom,
-               Vec2(200.0f, 70.0f), Vec2(360.0f, 150.0f), On<&OnlineScreens::CloseName>(this));
+  b.TextButton(*window, "NameKeySpace", std::string(Say("online.name.space")), content::ButtonLook::Quiet,
+               style::kTop, Vec2(0.0f, y), Vec2(400.0f, key),
+               engine::Delegate<>::FromCallable([this] { KeyPressed(" "); }));
+  b.TextButton(*window, "NameKeyBack", std::string(Say("online.name.erase")), content::ButtonLook::Quiet,
+               style::kTop, Vec2(330.0f, y), Vec2(200.0f, key),
+               engine::Delegate<>::FromCallable([this] { KeyPressed("back"); }));
+  b.TextButton(*window, "NameOkButton", std::string(Say("online.name.ok")), content::ButtonLook::Primary,
+               style::kBottom, Vec2(-200.0f, 70.0f), Vec2(360.0f, 150.0f),
+               On<&OnlineScreens::NameDone>(this));
+  b.TextButton(*window, "NameCancelButton", std::string(Say("common.cancel")), content::ButtonLook::Quiet,
+               style::kBottom, Vec2(200.0f, 70.0f), Vec2(360.0f, 150.0f),
+               On<&OnlineScreens::CloseName>(this));
   AddPopup(PopupTitle::OnlineName, panel);
 }
 
 void OnlineScreens::BuildQuestion(content::UiBuilder& b, engine::SceneObject& canvas) {
   engine::SceneObject* window = nullptr;
   engine::SceneObject& panel =
-      b.Popup(canvas, "OnlineQuestionPopup", "World leaderboard", Vec2(940.0f, 1200.0f), window);
-  engine::Text& question = b.Label(*window, "Question", "Post your times to the world leaderboard?",
-                                   style::kTop, Vec2(0.0f, -280.0f), Vec2(820.0f, 160.0f), 60.0f);
+      b.Popup(canvas, "OnlineQuestionPopup", std::string(Say("online.question.title")), Vec2(940.0f, 1200.0f),
+              window);
+  engine::Text& question = b.Label(*window, "Question", std::string(Say("online.question.text")), style::kTop,
+                                   Vec2(0.0f, -280.0f), Vec2(820.0f, 160.0f), 60.0f);
   question.alignment = engine::TextAlignment::UpperCenter;
-  engine::Text& body = b.Label(*window, "Text", kOnlineConsentText, style::kTop, Vec2(0.0f, -560.0f),
-                               Vec2(820.0f, 360.0f), 44.0f, style::kInkSoft);
+  engine::Text& body = b.Label(*window, "Text", std::string(Say("online.consent")), style::kTop,
+                               Vec2(0.0f, -560.0f), Vec2(820.0f, 360.0f), 44.0f, style::kInkSoft);
   body.alignment = engine::TextAlignment::UpperCenter;
-  b.TextButton(*window, "OnlineYesButton", "Yes", content::ButtonLook::Primary, style::kBottom,
-               Vec2(-200.0f, 80.0f), Vec2(360.0f, 150.0f), On<&OnlineScreens::QuestionYes>(this));
-  b.TextButton(*window, "OnlineNotNowButton", "Not now", content::ButtonLook::Quiet, style::kBottom,
-               Vec2(200.0f, 80.0f), Vec2(360.0f, 150.0f), On<&OnlineScreens::QuestionNotNow>(this));
+  b.TextButton(*window, "OnlineYesButton", std::string(Say("online.question.yes")),
+               content::ButtonLook::Primary, style::kBottom, Vec2(-200.0f, 80.0f), Vec2(360.0f, 150.0f),
+               On<&OnlineScreens::QuestionYes>(this));
+  b.TextButton(*window, "OnlineNotNowButton", std::string(Say("online.question.not_now")),
+               content::ButtonLook::Quiet, style::kBottom, Vec2(200.0f, 80.0f), Vec2(360.0f, 150.0f),
+               On<&OnlineScreens::QuestionNotNow>(this));
   AddPopup(PopupTitle::OnlineQuestion, panel);
 }
 
@@ -236,11 +240,10 @@ void OnlineScreens::Refresh() {
   drawnOpen_ = screensOpen;
   // Only a game posted when it was lost can have its rank on the popup that
   // offers no continue; a game that might go on has none yet.
-  static const std::string kOffline = kOfflineGameText;
-  static const std::string kNone;
+  const std::string_view offline = Say("online.played_offline");
   const bool local = online_.LastGameLocal();
-  SetText(rankLabels_[0], local ? kOffline : kNone);
-  SetText(rankLabels_[1], local ? kOffline : online_.WorldRank());
+  SetText(rankLabels_[0], local ? offline : std::string_view());
+  SetText(rankLabels_[1], local ? offline : std::string_view(online_.WorldRank()));
   if (online_.BestVerified() != confirmedFor_) ConfirmAchievements();
   if (!screensOpen) return;
   DrawSettings();
@@ -268,20 +271,26 @@ void OnlineScreens::ConfirmAchievements() {
 void OnlineScreens::DrawSettings() {
   if (!switchLabel_) return;
   const bool on = online_.Enabled();
-  SetText(switchLabel_, on ? "Online scores: On" : "Online scores: Off");
+  SetText(switchLabel_, Say(on ? "online.settings.on" : "online.settings.off"));
   const NameState& name = online_.Name();
-  SetText(nameLabel_, !on                 ? std::string()
-                      : name.name.empty() ? std::string("Your name: chosen when you first go online")
-                                          : "Your name: " + name.name);
+  if (!on)
+    SetText(nameLabel_, {});
+  else if (name.name.empty())
+    SetText(nameLabel_, Say("online.settings.name_unset"));
+  else {
+    runtime_.GetStrings().Format(scratch_, "online.settings.name", {{"name", name.name}});
+    SetText(nameLabel_, scratch_);
+  }
   nameButton_->SetActive(on);
-  SetText(settingsNote_, online_.Erasing() ? std::string("Deleting\u2026") : online_.ErasureProblem());
+  SetText(settingsNote_,
+          online_.Erasing() ? Say("online.settings.deleting") : std::string_view(online_.ErasureProblem()));
 }
 
 void OnlineScreens::DrawName() {
   if (!typedLabel_) return;
   SetText(typedLabel_, typed_ + "_");
   const NameState& name = online_.Name();
-  SetText(nameProblem_, name.busy ? std::string("Checking\u2026") : name.problem);
+  SetText(nameProblem_, name.busy ? Say("online.name.checking") : std::string_view(name.problem));
   SetText(caseLabel_, lowerCase_ ? "ABC" : "abc");
   for (auto& [label, c] : letterKeys_) {
     const char shown = lowerCase_ ? static_cast<char>(c - 'A' + 'a') : c;

@@ -10,6 +10,7 @@
 #include "core/game_mode_event.h"
 #include "engine/log.h"
 #include "engine/preferences.h"
+#include "engine/strings.h"
 #include "game/game_mode.h"
 #include "ui/popup_controller.h"
 
@@ -30,11 +31,11 @@ constexpr auto kTicketUsable = std::chrono::hours(23);
 constexpr int kMaxBackoffSeconds = 300;
 constexpr int kMaxRetryAfterSeconds = 3600;
 
-// What the player reads.
-constexpr const char* kOfflineText = "Offline: your runs will be posted later";
-constexpr const char* kRefusedText = "The server refused this game's online data";
-constexpr const char* kOutboxFullText = "Too many runs waiting: this one stays local";
-constexpr const char* kCheckingText = "Checking your run\u2026";
+// What the player reads: keys of the string tables.
+constexpr const char* kOfflineText = "online.offline";
+constexpr const char* kRefusedText = "online.refused";
+constexpr const char* kOutboxFullText = "online.outbox_full";
+constexpr const char* kCheckingText = "online.checking";
 /// A verification is asked after every second, for half a minute at most.
 constexpr auto kCheckEvery = std::chrono::seconds(1);
 constexpr int kChecks = 30;
@@ -56,11 +57,14 @@ bool ParseSeed(const nlohmann::json& v, uint64_t& seed) {
 
 }  // namespace
 
-std::string WorldRankText(int64_t rank, double percentile, const char* period) {
-  std::string digits = std::to_string(rank);
-  for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<size_t>(i), ",");
-  const int top = std::clamp(static_cast<int>(std::lround(100.0 - percentile)), 1, 100);
-  return "#" + digits + " " + period + " \u00b7 top " + std::to_string(top) + "%";
+std::string WorldRankText(const engine::Strings& strings, int64_t rank, double percentile, const char* key) {
+  std::string digits;
+  strings.AppendNumber(digits, rank);
+  const std::string top =
+      std::to_string(std::clamp(static_cast<int>(std::lround(100.0 - percentile)), 1, 100));
+  std::string out;
+  strings.Format(out, key, {{"rank", digits}, {"top", top}});
+  return out;
 }
 
 std::string OnlineAddress(const std::string& commandLine, bool given, const std::string& sceneData) {
@@ -180,7 +184,7 @@ void OnlineService::QueueFinishedGame() {
   }
   // What an earlier game's check said is not this game's.
   checking_.clear();
-  worldRank_ = kCheckingText;
+  worldRank_ = runtime_.GetStrings().Get(kCheckingText);
   Changed();
 }
 
@@ -310,7 +314,7 @@ void OnlineService::Handle(const OnlineAnswer& answer) {
         checking_ = lastRun_;
         checksLeft_ = kChecks;
         nextCheck_ = Clock::now() + kCheckEvery;
-        worldRank_ = kCheckingText;
+        worldRank_ = runtime_.GetStrings().Get(kCheckingText);
       }
       outbox_.Remove(file);
       failures_ = 0;
@@ -359,7 +363,8 @@ void OnlineService::Handle(const OnlineAnswer& answer) {
   } else if (call == Call::Rank) {
     if (answer.status == 200 && body.is_object() && body.contains("rank") &&
         body["rank"].is_number_integer() && body.contains("percentile") && body["percentile"].is_number()) {
-      worldRank_ = WorldRankText(body["rank"].get<int64_t>(), body["percentile"].get<double>());
+      worldRank_ =
+          WorldRankText(runtime_.GetStrings(), body["rank"].get<int64_t>(), body["percentile"].get<double>());
       engine::LogInfo("Online: the run is verified: " + worldRank_);
       // A popup that can show it does; otherwise the player hears of it once.
       const bool popupShows =
@@ -433,10 +438,11 @@ void OnlineService::Failed(const OnlineAnswer& answer) {
   Tell(kOfflineText);
 }
 
-void OnlineService::Tell(const char* message) {
+void OnlineService::Tell(const char* key) {
   if (told_) return;
   told_ = true;
-  GameEventsSystem<GameModeEvent, std::string>::Instance().Raise(GameModeEvent::ShowToast, message);
+  GameEventsSystem<GameModeEvent, std::string>::Instance().Raise(GameModeEvent::ShowToast,
+                                                                 std::string(runtime_.GetStrings().Get(key)));
 }
 
 }  // namespace contrail::app

@@ -24,6 +24,10 @@
 #include "engine/runtime.h"
 #include "ui/popup_title.h"
 
+namespace engine {
+class Strings;
+}
+
 namespace contrail::app {
 
 /// Tickets kept ready ahead of Play.
@@ -149,7 +153,8 @@ class OnlineService {
   void SendDue();
   void Handle(const OnlineAnswer& answer);
   void Failed(const OnlineAnswer& answer);
-  void Tell(const char* message);
+  /// Tells the player the text of `key` in a toast, once until a call succeeds.
+  void Tell(const char* key);
   void Arm();
   bool SendAsk();
   /// Handles an answer to what the player asked; false when it is a failure
@@ -209,14 +214,16 @@ class OnlineService {
   BoardView board_;
 };
 
-/// Why the server would refuse `name` as a player's name, in the player's
-/// words; empty when it is one it takes (3-16 letters, digits, spaces, - and
-/// _, no space first, last or twice in a row).
-std::string NameProblem(const std::string& name);
+/// Why the server would refuse `name` as a player's name: the key of the
+/// text that says so; null when it is one it takes (3-16 letters, digits,
+/// spaces, - and _, no space first, last or twice in a row).
+const char* NameProblem(const std::string& name);
 
 /// "#1,234 today · top 12%": a rank and the board's percentile (the share
-/// of players below).
-std::string WorldRankText(int64_t rank, double percentile, const char* period = "today");
+/// of players below), in the text of `key` (online.rank, online.rank_week,
+/// online.rank_all).
+std::string WorldRankText(const engine::Strings& strings, int64_t rank, double percentile,
+                          const char* key = "online.rank");
 
 /// The services' address for a run: `--server` when given, else the scene
 /// data's.

@@ -18,6 +18,7 @@
 #include "engine/runtime.h"
 #include "engine/scene.h"
 #include "engine/scene_object.h"
+#include "engine/strings.h"
 #include "engine/text.h"
 #include "sdk/overlay.h"
 #include "sdk/platform.h"
@@ -334,10 +335,15 @@ void LocalGameServices::ShowAchievementsUI() {
         ->Parent()
         ->FindChild("AchievementsScreenRowMark" + std::to_string(i))
         ->SetActive(shown && lines[i].unlocked);
-    RowPart(row, "Time").text = !shown               ? ""
-                                : !lines[i].unlocked ? "Locked"
-                                : lines[i].confirmed ? lines[i].at + " \u00b7 confirmed"
-                                                     : lines[i].at;
+    std::string& time = RowPart(row, "Time").text;
+    if (!shown)
+      time.clear();
+    else if (!lines[i].unlocked)
+      time = "Locked";
+    else if (lines[i].confirmed)
+      engine::Runtime::Get().GetStrings().Format(time, "services.confirmed", {{"time", lines[i].at}});
+    else
+      time = lines[i].at;
     RowPart(row, "Rule").text = shown ? lines[i].rule : std::string();
   }
   overlay::BringToFront(*canvas_);

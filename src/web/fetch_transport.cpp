@@ -4,6 +4,8 @@
 // callbacks only then) and waits, with its body read up to the bound, until
 // the service takes it at a frame boundary. No redirect is followed, no
 // cookie is sent, and only http and https addresses are called.
+#include "web/fetch_transport.h"
+
 #include <emscripten.h>
 
 #include <deque>
@@ -12,7 +14,6 @@
 #include <unordered_map>
 
 #include "app/online_transport.h"
-#include "web/fetch_transport.h"
 
 namespace web {
 
@@ -53,26 +54,29 @@ EM_JS(void, contrail_fetch_send,
         const headers = {};
         const bearer = UTF8ToString(token);
         if (bearer) headers['Authorization'] = 'Bearer ' + bearer;
-        const init = {method : m, headers : headers, redirect : 'error', cache : 'no-store', credentials : 'omit'};
-        if (m === 'POST' || m === 'PUT') {
+        const init =
+            {method : m, headers : headers, redirect : 'error', cache : 'no-store', credentials : 'omit'};
+        if (m == = 'POST' || m == = 'PUT') {
           headers['Content-Type'] = UTF8ToString(type);
           init.body = HEAPU8.slice(body, body + bodyLength);
         }
-        const abort = typeof AbortController !== 'undefined' ? new AbortController() : null;
+        const abort = typeof AbortController != = 'undefined' ? new AbortController() : null;
         if (abort) init.signal = abort.signal;
         let finished = false;
-        const done = (status, bytes, retryAfter, failure) => {
+        const done = (status, bytes, retryAfter, failure) = > {
           if (finished) return;
           finished = true;
           clearTimeout(timer);
           if (bytes) bodies.set(id, bytes);
           Module['_contrail_fetch_done'](id, status, bytes ? bytes.length : 0, retryAfter, failure);
         };
-        const timer = setTimeout(() => {
-          if (abort) abort.abort();
-          done(0, null, 0, 1);
-        }, timeoutMs);
-        const read = async (response) => {
+        const timer = setTimeout(() = >
+                                      {
+                                        if (abort) abort.abort();
+                                        done(0, null, 0, 1);
+                                      },
+                                 timeoutMs);
+        const read = async(response) = > {
           const chunks = [];
           let total = 0;
           if (response.body && response.body.getReader) {
@@ -107,21 +111,22 @@ EM_JS(void, contrail_fetch_send,
         } catch (e) {
           target = null;
         }
-        if (!target || (target.protocol !== 'http:' && target.protocol !== 'https:')) {
-          setTimeout(() => done(0, null, 0, 2), 0);
+        if (!target || (target.protocol != = 'http:' && target.protocol != = 'https:')) {
+          setTimeout(() = > done(0, null, 0, 2), 0);
           return;
         }
         fetch(target.href, init)
-            .then(async (response) => {
-              const retry = parseInt(response.headers.get('Retry-After') || '0', 10);
-              const bytes = await read(response);
-              if (!bytes) {
-                done(0, null, 0, 3);
-                return;
-              }
-              done(response.status, bytes, retry > 0 ? retry : 0, 0);
-            })
-            .catch(() => done(0, null, 0, 2));
+            .then(async(response) = >
+                                    {
+                                      const retry = parseInt(response.headers.get('Retry-After') || '0', 10);
+                                      const bytes = await read(response);
+                                      if (!bytes) {
+                                        done(0, null, 0, 3);
+                                        return;
+                                      }
+                                      done(response.status, bytes, retry > 0 ? retry : 0, 0);
+                                    })
+            .catch(() = > done(0, null, 0, 2));
       });
 
 EM_JS(void, contrail_fetch_take, (int id, char* into), {
@@ -134,7 +139,8 @@ EM_JS(void, contrail_fetch_take, (int id, char* into), {
 
 class FetchTransport final : public OnlineTransport {
  public:
-  FetchTransport(std::string baseUrl, TransportLimits limits) : baseUrl_(std::move(baseUrl)), limits_(limits) {
+  FetchTransport(std::string baseUrl, TransportLimits limits)
+      : baseUrl_(std::move(baseUrl)), limits_(limits) {
     while (!baseUrl_.empty() && baseUrl_.back() == '/') baseUrl_.pop_back();
     current = this;
   }
@@ -147,9 +153,10 @@ class FetchTransport final : public OnlineTransport {
     if (waiting_.size() + answers_.size() >= contrail::app::kMaxRequestsQueued) return false;
     const std::string url = baseUrl_ + request.path;
     waiting_.emplace(request.id, true);
-    contrail_fetch_send(static_cast<int>(request.id), MethodWord(request.method), url.c_str(), request.body.data(),
-                        static_cast<int>(request.body.size()), request.contentType, request.token.c_str(),
-                        static_cast<int>(limits_.totalSeconds * 1000), static_cast<int>(limits_.maxAnswerBytes));
+    contrail_fetch_send(static_cast<int>(request.id), MethodWord(request.method), url.c_str(),
+                        request.body.data(), static_cast<int>(request.body.size()), request.contentType,
+                        request.token.c_str(), static_cast<int>(limits_.totalSeconds * 1000),
+                        static_cast<int>(limits_.maxAnswerBytes));
     return true;
   }
 

@@ -17,6 +17,8 @@
 
 #include "app/online_service.h"
 #include "app/replay_format.h"
+#include "content/string_tables.h"
+#include "engine/strings.h"
 #include "server/game_verifier.h"
 #include "server/server_fixture.h"
 
@@ -155,10 +157,12 @@ TEST_F(OnlineGameTest, AKillWhilePostingLosesNoRunAndPostsNoneTwice) {
 }
 
 TEST(WorldRankTextTest, RanksReadAsThePopupShowsThem) {
-  EXPECT_EQ(app::WorldRankText(1234, 88), "#1,234 today \u00b7 top 12%");
-  EXPECT_EQ(app::WorldRankText(1, 0), "#1 today \u00b7 top 100%");
-  EXPECT_EQ(app::WorldRankText(1234567, 99.9), "#1,234,567 today \u00b7 top 1%");
-  EXPECT_EQ(app::WorldRankText(12, 50, "this week"), "#12 this week \u00b7 top 50%");
+  engine::Strings strings;
+  content::UseEnglish(strings);
+  EXPECT_EQ(app::WorldRankText(strings, 1234, 88), "#1,234 today \u00b7 top 12%");
+  EXPECT_EQ(app::WorldRankText(strings, 1, 0), "#1 today \u00b7 top 100%");
+  EXPECT_EQ(app::WorldRankText(strings, 1234567, 99.9), "#1,234,567 today \u00b7 top 1%");
+  EXPECT_EQ(app::WorldRankText(strings, 12, 50, "online.rank_week"), "#12 this week \u00b7 top 50%");
 }
 
 /// A stand-in server: players and tickets as the contract has them, and
