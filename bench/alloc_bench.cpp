@@ -7,9 +7,10 @@
 // where the new clone's start hooks run; those in which a game ended (its
 // score is stored) or the frame after, where the pilot notes the result; and
 // those in which the online services were called or answered (with
-// CONTRAIL_BENCH_SERVER set, counting the main thread's allocations alone);
-// and the rest, the steady state, which should be
-// none.
+// CONTRAIL_BENCH_SERVER set); and the rest, the steady state, which should be
+// none. Only the allocations of the thread that plays the frames count for
+// them; the disk writer's and the network's (their own threads, which no
+// frame waits for) are counted apart.
 //
 //   contrail_alloc_bench
 //   CONTRAIL_BENCH_SERVER=http://127.0.0.1:8080 contrail_alloc_bench --benchmark_filter=online
@@ -36,6 +37,7 @@ namespace {
 
 using contrail::bench::BenchGame;
 using contrail::bench::CurrentAllocations;
+using contrail::bench::OtherThreadsAllocations;
 using contrail::bench::Variant;
 
 // Long enough for several games to have been lost and restarted, so the pools
@@ -70,8 +72,8 @@ uint64_t OnlineCalls(BenchGame& game) {
 }
 
 void BM_AllocationsPerFrame(benchmark::State& state, Variant variant, std::string server) {
+  contrail::bench::NameFrameThread();
   BenchGame game(variant, 1, server);
-  const bool online = game.Session().Online() != nullptr;
   game.Play(kWarmUpSeconds);
   const bool stacks = std::getenv("CONTRAIL_ALLOC_STACKS") != nullptr;
 
@@ -79,18 +81,18 @@ void BM_AllocationsPerFrame(benchmark::State& state, Variant variant, std::strin
   uint64_t growthFrames = 0, gameEndFrames = 0, answerFrames = 0, steadyFrames = 0;
   bool clonedBefore = false, endedBefore = false;  // in the frame before
   const auto start = CurrentAllocations();
+  const auto othersAtStart = OtherThreadsAllocations();
+  // Of the allocations made so far, those of the frame thread.
+  auto frameThreadMallocs = [] { return CurrentAllocations().mallocs - OtherThreadsAllocations().mallocs; };
   if (stacks) contrail::bench::SetAllocationStacks(true);
   for (auto _ : state) {
     ++frame;
     const uint64_t clonesBefore = contrail::Pool::ClonesMade();
     const bool runningBefore = GameRunning(game);
     const uint64_t callsBefore = OnlineCalls(game);
-    // Online, the frame's own allocations: the network thread allocates as
-    // answers come in, whichever frame runs meanwhile.
-    const uint64_t before = online ? contrail::bench::ThisThreadMallocs() : CurrentAllocations().mallocs;
+    const uint64_t before = frameThreadMallocs();
     game.Frame();
-    const uint64_t made =
-        (online ? contrail::bench::ThisThreadMallocs() : CurrentAllocations().mallocs) - before;
+    const uint64_t made = frameThreadMallocs() - before;
     const bool cloned = contrail::Pool::ClonesMade() != clonesBefore;
     const bool ended = runningBefore && !GameRunning(game);
     const bool growth = cloned || clonedBefore;
@@ -112,9 +114,13 @@ void BM_AllocationsPerFrame(benchmark::State& state, Variant variant, std::strin
   }
   contrail::bench::SetAllocationStacks(false);
   const auto end = CurrentAllocations();
+  const auto othersAtEnd = OtherThreadsAllocations();
+  const uint64_t otherNews = othersAtEnd.news - othersAtStart.news;
+  const uint64_t otherMallocs = othersAtEnd.mallocs - othersAtStart.mallocs;
   const double frames = static_cast<double>(state.iterations());
-  state.counters["news_per_frame"] = (end.news - start.news) / frames;
-  state.counters["mallocs_per_frame"] = (end.mallocs - start.mallocs) / frames;
+  state.counters["news_per_frame"] = (end.news - start.news - otherNews) / frames;
+  state.counters["mallocs_per_frame"] = (end.mallocs - start.mallocs - otherMallocs) / frames;
+  state.counters["other_threads_mallocs"] = static_cast<double>(otherMallocs);
   state.counters["frames_allocating"] = static_cast<double>(framesAllocating);
   // Of those: a pool made a clone (in this frame or the one before); a game
   // ended (likewise; a frame may be both); neither, the steady state.

@@ -12,13 +12,29 @@ namespace {
 
 std::atomic<uint64_t> g_news{0};
 std::atomic<uint64_t> g_mallocs{0};
+// Those made on threads other than the one that plays the frames (the disk
+// writer's), counted apart as well.
+std::atomic<uint64_t> g_otherNews{0};
+std::atomic<uint64_t> g_otherMallocs{0};
 std::atomic<bool> g_stacks{false};
 thread_local bool t_inStack = false;
-// The calling thread's own, so a frame can be told from the threads beside it.
-thread_local uint64_t t_mallocs = 0;
+thread_local bool t_frameThread = false;
+std::atomic<bool> g_frameThreadNamed{false};
+
+bool OtherThread() { return g_frameThreadNamed.load(std::memory_order_relaxed) && !t_frameThread; }
+
+void CountMalloc() {
+  g_mallocs.fetch_add(1, std::memory_order_relaxed);
+  if (OtherThread()) g_otherMallocs.fetch_add(1, std::memory_order_relaxed);
+}
+
+void CountNew() {
+  g_news.fetch_add(1, std::memory_order_relaxed);
+  if (OtherThread()) g_otherNews.fetch_add(1, std::memory_order_relaxed);
+}
 
 void MaybePrintStack() {
-  if (!g_stacks.load(std::memory_order_relaxed) || t_inStack) return;
+  if (!g_stacks.load(std::memory_order_relaxed) || t_inStack || OtherThread()) return;
   t_inStack = true;
   void* frames[32];
   const int n = backtrace(frames, 32);
@@ -29,14 +45,14 @@ void MaybePrintStack() {
 }
 
 void* CountedNew(std::size_t size) {
-  g_news.fetch_add(1, std::memory_order_relaxed);
+  CountNew();
   MaybePrintStack();
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
 
 void* CountedAlignedNew(std::size_t size, std::align_val_t align) {
-  g_news.fetch_add(1, std::memory_order_relaxed);
+  CountNew();
   MaybePrintStack();
   void* p = nullptr;
   const std::size_t a =
@@ -55,39 +71,33 @@ void* __libc_realloc(void*, std::size_t);
 void* __libc_memalign(std::size_t, std::size_t);
 
 void* malloc(std::size_t size) {
-  g_mallocs.fetch_add(1, std::memory_order_relaxed);
-  ++t_mallocs;
+  CountMalloc();
   MaybePrintStack();
   return __libc_malloc(size);
 }
 void* calloc(std::size_t n, std::size_t size) {
-  g_mallocs.fetch_add(1, std::memory_order_relaxed);
-  ++t_mallocs;
+  CountMalloc();
   MaybePrintStack();
   return __libc_calloc(n, size);
 }
 void* realloc(void* p, std::size_t size) {
-  g_mallocs.fetch_add(1, std::memory_order_relaxed);
-  ++t_mallocs;
+  CountMalloc();
   MaybePrintStack();
   return __libc_realloc(p, size);
 }
 int posix_memalign(void** out, std::size_t align, std::size_t size) {
-  g_mallocs.fetch_add(1, std::memory_order_relaxed);
-  ++t_mallocs;
+  CountMalloc();
   void* p = __libc_memalign(align, size);
   if (!p) return 12;  // ENOMEM
   *out = p;
   return 0;
 }
 void* aligned_alloc(std::size_t align, std::size_t size) {
-  g_mallocs.fetch_add(1, std::memory_order_relaxed);
-  ++t_mallocs;
+  CountMalloc();
   return __libc_memalign(align, size);
 }
 void* memalign(std::size_t align, std::size_t size) {
-  g_mallocs.fetch_add(1, std::memory_order_relaxed);
-  ++t_mallocs;
+  CountMalloc();
   return __libc_memalign(align, size);
 }
 }
@@ -125,7 +135,14 @@ AllocationCounts CurrentAllocations() {
   return {g_news.load(std::memory_order_relaxed), g_mallocs.load(std::memory_order_relaxed)};
 }
 
-uint64_t ThisThreadMallocs() { return t_mallocs; }
+AllocationCounts OtherThreadsAllocations() {
+  return {g_otherNews.load(std::memory_order_relaxed), g_otherMallocs.load(std::memory_order_relaxed)};
+}
+
+void NameFrameThread() {
+  t_frameThread = true;
+  g_frameThreadNamed.store(true, std::memory_order_relaxed);
+}
 
 void SetAllocationStacks(bool on) { g_stacks.store(on, std::memory_order_relaxed); }
 

@@ -14,9 +14,13 @@ struct AllocationCounts {
 };
 
 AllocationCounts CurrentAllocations();
-/// The calling thread's malloc-family calls so far (the main thread's: a
-/// frame's own, without what the disk writer or the network thread do meanwhile).
-uint64_t ThisThreadMallocs();
+
+/// Makes the calling thread the one that plays the frames: from then on the
+/// allocations of every other thread (the disk writer's and the network's,
+/// which no frame waits for) are also counted apart.
+void NameFrameThread();
+/// The allocations made on threads other than the frame thread since it was named.
+AllocationCounts OtherThreadsAllocations();
 
 /// While on, each allocation prints its call stack to standard error (to find
 /// what allocates in a frame that should not).

@@ -29,6 +29,7 @@
 #include "server/server.h"
 #include "server/store.h"
 #include "server/verifier.h"
+#include "server/verify_queue.h"
 
 using namespace contrail::server;
 using Clock_ = std::chrono::steady_clock;
@@ -164,6 +165,7 @@ int BoardBench(const std::string& db, std::int64_t players) {
     const int score = static_cast<int>(random() % 1800);
     auto t = Clock_::now();
     InTransaction(c, [&](Connection& tx) {
+      CommitVerdictWithoutWaitingForDisk(tx);
       tx.Exec(
           "INSERT INTO runs (id, player_id, seed, version, status, score, coins, submitted, verified) VALUES "
           "($1, "

@@ -111,7 +111,7 @@ std::string ControlsHelp() {
     std::string keys;
     for (const std::string& k : b.keys)
       if (!k.empty()) keys += (keys.empty() ? "" : " / ") + k;
-    if (!b.button.empty()) keys += ", controller " + b.button;
+    if (!b.button.empty()) keys += ", controller " + engine::ControlBindings::ButtonLabel(b.button);
     text += "  " + std::string(engine::ControlBindings::Label(action)) + ": " + keys + "\n";
   }
   text += "  Menus: arrows, Enter / Space, Escape (controller: d-pad or left stick, A, B; Start plays)";

@@ -11,6 +11,7 @@
 #include "core/settings_parameter.h"
 #include "engine/control_bindings.h"
 #include "ui/comfort_settings.h"
+#include "ui/language_chooser.h"
 
 namespace contrail::app {
 
@@ -44,6 +45,7 @@ bool IsGameKey(std::string_view key) {
       ComfortSettings::kMusicVolumeKey,
       ComfortSettings::kSoundsVolumeKey,
       ComfortSettings::kScreenShakeKey,
+      kLanguagePreferenceKey,
   };
   for (std::string_view k : kLiteral)
     if (key == k) return true;

@@ -75,9 +75,8 @@ OnlineScreens::Row OnlineScreens::MakeRow(content::UiBuilder& b, engine::SceneOb
       &b.Label(*row.object, "Time", "", Vec2(1.0f, 0.5f), Vec2(-220.0f, 0.0f), Vec2(130.0f, height), 42.0f);
   row.time->alignment = engine::TextAlignment::MiddleRight;
   const int index = static_cast<int>(rows_.size());
-  row.watch = &b.TextButton(*row.object, name + "Watch", std::string(Say("online.board.watch")),
-                            content::ButtonLook::Quiet, Vec2(1.0f, 0.5f), Vec2(-20.0f, 0.0f),
-                            Vec2(180.0f, height - 20.0f),
+  row.watch = &b.TextButton(*row.object, name + "Watch", "online.board.watch", content::ButtonLook::Quiet,
+                            Vec2(1.0f, 0.5f), Vec2(-20.0f, 0.0f), Vec2(180.0f, height - 20.0f),
                             engine::Delegate<>::FromCallable([this, index] { Watch(index); }));
   row.object->SetActive(false);
   return row;
@@ -85,13 +84,13 @@ OnlineScreens::Row OnlineScreens::MakeRow(content::UiBuilder& b, engine::SceneOb
 
 void OnlineScreens::BuildBoard(content::UiBuilder& b, engine::SceneObject& canvas) {
   engine::SceneObject* window = nullptr;
-  engine::SceneObject& panel = b.Popup(canvas, "WorldBoardPopup", std::string(Say("services.best_players")),
-                                       Vec2(1000.0f, 1800.0f), window);
+  engine::SceneObject& panel =
+      b.Popup(canvas, "WorldBoardPopup", "services.best_players", Vec2(1000.0f, 1800.0f), window);
   for (int i = 0; i < 4; ++i) {
     engine::Button& tab =
-        b.TextButton(*window, kTabNames[i], std::string(Say(kTabTexts[i])), content::ButtonLook::Quiet,
-                     style::kTop, Vec2(-345.0f + 230.0f * static_cast<float>(i), -200.0f),
-                     Vec2(220.0f, 100.0f), engine::Delegate<>::FromCallable([this, i] { ShowTab(i); }));
+        b.TextButton(*window, kTabNames[i], kTabTexts[i], content::ButtonLook::Quiet, style::kTop,
+                     Vec2(-345.0f + 230.0f * static_cast<float>(i), -200.0f), Vec2(220.0f, 100.0f),
+                     engine::Delegate<>::FromCallable([this, i] { ShowTab(i); }));
     tabs_[i] = &tab;
     tabLabels_[i] = tab.Object().GetComponentInChildren<engine::Text>();
   }
@@ -102,13 +101,13 @@ void OnlineScreens::BuildBoard(content::UiBuilder& b, engine::SceneObject& canva
                             -370.0f - kRowHeight * static_cast<float>(i), kRowHeight));
   const float pageY = -370.0f - kRowHeight * kBoardRows - 20.0f;
   previous_ =
-      &b.TextButton(*window, "BoardPreviousButton", std::string(Say("online.board.previous")),
-                    content::ButtonLook::Quiet, style::kTop, Vec2(-300.0f, pageY), Vec2(260.0f, 100.0f),
+      &b.TextButton(*window, "BoardPreviousButton", "online.board.previous", content::ButtonLook::Quiet,
+                    style::kTop, Vec2(-300.0f, pageY), Vec2(260.0f, 100.0f),
                     engine::Delegate<>::FromCallable([this] { PreviousPage(); }));
   pageLabel_ = &b.Label(*window, "BoardPage", "", style::kTop, Vec2(0.0f, pageY), Vec2(300.0f, 100.0f), 38.0f,
                         style::kInkSoft);
-  next_ = &b.TextButton(*window, "BoardNextButton", std::string(Say("online.board.next")),
-                        content::ButtonLook::Quiet, style::kTop, Vec2(300.0f, pageY), Vec2(260.0f, 100.0f),
+  next_ = &b.TextButton(*window, "BoardNextButton", "online.board.next", content::ButtonLook::Quiet,
+                        style::kTop, Vec2(300.0f, pageY), Vec2(260.0f, 100.0f),
                         engine::Delegate<>::FromCallable([this] { NextPage(); }));
   aroundCaption_ = &b.Label(*window, "BoardYourPlace", "", style::kTop, Vec2(0.0f, pageY - 100.0f),
                             Vec2(900.0f, 70.0f), 40.0f, style::kInkSoft);

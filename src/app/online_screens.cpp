@@ -63,7 +63,7 @@ OnlineScreens::OnlineScreens(engine::Runtime& runtime, content::GameScene& scene
   if (engine::SceneObject* policy = FindPopup(scene_, PopupTitle::Policy))
     if (engine::SceneObject* text =
             policy->FindChild("Window") ? policy->FindChild("Window")->FindChild("Text") : nullptr)
-      if (auto* label = text->GetComponent<engine::Text>()) label->text = Say("online.policy");
+      if (auto* label = text->GetComponent<engine::Text>()) engine::SetTextKey(*label, "online.policy");
   if (scene_.gameMode) scene_.gameMode->onGameEnded.Add(On<&OnlineScreens::OnGameEnded>(this));
   if (scene_.gameServices)
     scene_.gameServices->onScreenShown.Add(
@@ -106,55 +106,53 @@ void OnlineScreens::BuildSettings(content::UiBuilder& b, engine::SceneObject& ca
         lowest = std::max(lowest, -rect->anchoredPosition.y + rect->sizeDelta.y * (1.0f - rect->pivot.y));
     auto* windowRect = window->GetComponent<engine::RectTransform>();
     windowRect->sizeDelta.y = std::max(windowRect->sizeDelta.y, lowest + 40.0f + 130.0f + 50.0f);
-    b.TextButton(*window, "OnlineSettingsButton", std::string(Say("online.settings.title")),
-                 content::ButtonLook::Quiet, style::kBottom, Vec2(0.0f, 50.0f), Vec2(700.0f, 130.0f),
+    b.TextButton(*window, "OnlineSettingsButton", "online.settings.title", content::ButtonLook::Quiet,
+                 style::kBottom, Vec2(0.0f, 50.0f), Vec2(700.0f, 130.0f),
                  On<&OnlineScreens::OpenSettings>(this));
   }
 
   engine::SceneObject* window = nullptr;
-  engine::SceneObject& panel = b.Popup(canvas, "OnlinePopup", std::string(Say("online.settings.title")),
-                                       Vec2(940.0f, 1500.0f), window);
-  engine::Button& toggle = b.TextButton(
-      *window, "OnlineScoresButton", std::string(Say("online.settings.off")), content::ButtonLook::Secondary,
-      style::kTop, Vec2(0.0f, -260.0f), Vec2(760.0f, 150.0f), On<&OnlineScreens::SwitchToggled>(this));
+  engine::SceneObject& panel =
+      b.Popup(canvas, "OnlinePopup", "online.settings.title", Vec2(940.0f, 1500.0f), window);
+  engine::Button& toggle = b.TextButton(*window, "OnlineScoresButton", "online.settings.off",
+                                        content::ButtonLook::Secondary, style::kTop, Vec2(0.0f, -260.0f),
+                                        Vec2(760.0f, 150.0f), On<&OnlineScreens::SwitchToggled>(this));
   switchLabel_ = toggle.Object().GetComponentInChildren<engine::Text>();
+  switchLabel_->key.clear();  // its text is the switch's state, set as it changes
   nameLabel_ = &b.Label(*window, "OnlineName", "", style::kTop, Vec2(0.0f, -400.0f), Vec2(820.0f, 80.0f),
                         style::kBodySize);
-  nameButton_ = &b.TextButton(*window, "ChangeNameButton", std::string(Say("online.settings.choose_name")),
-                              content::ButtonLook::Quiet, style::kTop, Vec2(0.0f, -520.0f),
-                              style::kWideButton, On<&OnlineScreens::OpenName>(this))
-                     .Object();
-  engine::Text& consent = b.Label(*window, "OnlineConsent", std::string(Say("online.consent")), style::kTop,
+  nameButton_ =
+      &b.TextButton(*window, "ChangeNameButton", "online.settings.choose_name", content::ButtonLook::Quiet,
+                    style::kTop, Vec2(0.0f, -520.0f), style::kWideButton, On<&OnlineScreens::OpenName>(this))
+           .Object();
+  engine::Text& consent = b.Label(*window, "OnlineConsent", "online.consent", style::kTop,
                                   Vec2(0.0f, -800.0f), Vec2(820.0f, 360.0f), 40.0f, style::kInkSoft);
   consent.alignment = engine::TextAlignment::UpperCenter;
   settingsNote_ = &b.Label(*window, "OnlineNote", "", style::kBottom, Vec2(0.0f, 390.0f), Vec2(820.0f, 80.0f),
                            40.0f, style::kAccent);
-  b.TextButton(*window, "DeleteOnlineButton", std::string(Say("online.settings.delete")),
-               content::ButtonLook::Quiet, style::kBottom, Vec2(0.0f, 230.0f), Vec2(760.0f, 140.0f),
-               On<&OnlineScreens::AskErase>(this));
-  b.TextButton(*window, "CloseOnlineButton", std::string(Say("common.done")), content::ButtonLook::Primary,
-               style::kBottom, Vec2(0.0f, 60.0f), Vec2(400.0f, 140.0f),
-               On<&OnlineScreens::CloseSettings>(this));
+  b.TextButton(*window, "DeleteOnlineButton", "online.settings.delete", content::ButtonLook::Quiet,
+               style::kBottom, Vec2(0.0f, 230.0f), Vec2(760.0f, 140.0f), On<&OnlineScreens::AskErase>(this));
+  b.TextButton(*window, "CloseOnlineButton", "common.done", content::ButtonLook::Primary, style::kBottom,
+               Vec2(0.0f, 60.0f), Vec2(400.0f, 140.0f), On<&OnlineScreens::CloseSettings>(this));
   AddPopup(PopupTitle::Online, panel);
 
-  engine::SceneObject& erase = b.Popup(canvas, "OnlineErasePopup", std::string(Say("online.erase.title")),
-                                       Vec2(900.0f, 900.0f), window);
-  engine::Text& warning = b.Label(*window, "Text", std::string(Say("online.erase.text")), style::kTop,
-                                  Vec2(0.0f, -330.0f), Vec2(780.0f, 300.0f), style::kBodySize);
+  engine::SceneObject& erase =
+      b.Popup(canvas, "OnlineErasePopup", "online.erase.title", Vec2(900.0f, 900.0f), window);
+  engine::Text& warning = b.Label(*window, "Text", "online.erase.text", style::kTop, Vec2(0.0f, -330.0f),
+                                  Vec2(780.0f, 300.0f), style::kBodySize);
   warning.alignment = engine::TextAlignment::UpperCenter;
-  b.TextButton(*window, "ConfirmDeleteOnlineButton", std::string(Say("online.erase.confirm")),
-               content::ButtonLook::Primary, style::kBottom, Vec2(-200.0f, 80.0f), Vec2(360.0f, 150.0f),
+  b.TextButton(*window, "ConfirmDeleteOnlineButton", "online.erase.confirm", content::ButtonLook::Primary,
+               style::kBottom, Vec2(-200.0f, 80.0f), Vec2(360.0f, 150.0f),
                On<&OnlineScreens::EraseConfirmed>(this));
-  b.TextButton(*window, "KeepOnlineButton", std::string(Say("online.erase.keep")), content::ButtonLook::Quiet,
-               style::kBottom, Vec2(200.0f, 80.0f), Vec2(360.0f, 150.0f),
-               On<&OnlineScreens::EraseCancelled>(this));
+  b.TextButton(*window, "KeepOnlineButton", "online.erase.keep", content::ButtonLook::Quiet, style::kBottom,
+               Vec2(200.0f, 80.0f), Vec2(360.0f, 150.0f), On<&OnlineScreens::EraseCancelled>(this));
   AddPopup(PopupTitle::OnlineErase, erase);
 }
 
 void OnlineScreens::BuildNameScreen(content::UiBuilder& b, engine::SceneObject& canvas) {
   engine::SceneObject* window = nullptr;
-  engine::SceneObject& panel = b.Popup(canvas, "OnlineNamePopup", std::string(Say("online.name.title")),
-                                       Vec2(1000.0f, 1560.0f), window);
+  engine::SceneObject& panel =
+      b.Popup(canvas, "OnlineNamePopup", "online.name.title", Vec2(1000.0f, 1560.0f), window);
   typedLabel_ =
       &b.Label(*window, "TypedName", "", style::kTop, Vec2(0.0f, -240.0f), Vec2(820.0f, 110.0f), 64.0f);
   nameProblem_ = &b.Label(*window, "NameProblem", "", style::kTop, Vec2(0.0f, -340.0f), Vec2(900.0f, 70.0f),
@@ -184,37 +182,34 @@ void OnlineScreens::BuildNameScreen(content::UiBuilder& b, engine::SceneObject& 
                    Vec2(200.0f, key), engine::Delegate<>::FromCallable([this] { KeyPressed("case"); }))
           .Object()
           .GetComponentInChildren<engine::Text>();
-  b.TextButton(*window, "NameKeySpace", std::string(Say("online.name.space")), content::ButtonLook::Quiet,
-               style::kTop, Vec2(0.0f, y), Vec2(400.0f, key),
+  b.TextButton(*window, "NameKeySpace", "online.name.space", content::ButtonLook::Quiet, style::kTop,
+               Vec2(0.0f, y), Vec2(400.0f, key),
                engine::Delegate<>::FromCallable([this] { KeyPressed(" "); }));
-  b.TextButton(*window, "NameKeyBack", std::string(Say("online.name.erase")), content::ButtonLook::Quiet,
-               style::kTop, Vec2(330.0f, y), Vec2(200.0f, key),
+  b.TextButton(*window, "NameKeyBack", "online.name.erase", content::ButtonLook::Quiet, style::kTop,
+               Vec2(330.0f, y), Vec2(200.0f, key),
                engine::Delegate<>::FromCallable([this] { KeyPressed("back"); }));
-  b.TextButton(*window, "NameOkButton", std::string(Say("online.name.ok")), content::ButtonLook::Primary,
-               style::kBottom, Vec2(-200.0f, 70.0f), Vec2(360.0f, 150.0f),
-               On<&OnlineScreens::NameDone>(this));
-  b.TextButton(*window, "NameCancelButton", std::string(Say("common.cancel")), content::ButtonLook::Quiet,
-               style::kBottom, Vec2(200.0f, 70.0f), Vec2(360.0f, 150.0f),
-               On<&OnlineScreens::CloseName>(this));
+  b.TextButton(*window, "NameOkButton", "online.name.ok", content::ButtonLook::Primary, style::kBottom,
+               Vec2(-200.0f, 70.0f), Vec2(360.0f, 150.0f), On<&OnlineScreens::NameDone>(this));
+  b.TextButton(*window, "NameCancelButton", "common.cancel", content::ButtonLook::Quiet, style::kBottom,
+               Vec2(200.0f, 70.0f), Vec2(360.0f, 150.0f), On<&OnlineScreens::CloseName>(this));
   AddPopup(PopupTitle::OnlineName, panel);
 }
 
 void OnlineScreens::BuildQuestion(content::UiBuilder& b, engine::SceneObject& canvas) {
   engine::SceneObject* window = nullptr;
   engine::SceneObject& panel =
-      b.Popup(canvas, "OnlineQuestionPopup", std::string(Say("online.question.title")), Vec2(940.0f, 1200.0f),
-              window);
-  engine::Text& question = b.Label(*window, "Question", std::string(Say("online.question.text")), style::kTop,
+      b.Popup(canvas, "OnlineQuestionPopup", "online.question.title", Vec2(940.0f, 1200.0f), window);
+  engine::Text& question = b.Label(*window, "Question", "online.question.text", style::kTop,
                                    Vec2(0.0f, -280.0f), Vec2(820.0f, 160.0f), 60.0f);
   question.alignment = engine::TextAlignment::UpperCenter;
-  engine::Text& body = b.Label(*window, "Text", std::string(Say("online.consent")), style::kTop,
-                               Vec2(0.0f, -560.0f), Vec2(820.0f, 360.0f), 44.0f, style::kInkSoft);
+  engine::Text& body = b.Label(*window, "Text", "online.consent", style::kTop, Vec2(0.0f, -560.0f),
+                               Vec2(820.0f, 360.0f), 44.0f, style::kInkSoft);
   body.alignment = engine::TextAlignment::UpperCenter;
-  b.TextButton(*window, "OnlineYesButton", std::string(Say("online.question.yes")),
-               content::ButtonLook::Primary, style::kBottom, Vec2(-200.0f, 80.0f), Vec2(360.0f, 150.0f),
+  b.TextButton(*window, "OnlineYesButton", "online.question.yes", content::ButtonLook::Primary,
+               style::kBottom, Vec2(-200.0f, 80.0f), Vec2(360.0f, 150.0f),
                On<&OnlineScreens::QuestionYes>(this));
-  b.TextButton(*window, "OnlineNotNowButton", std::string(Say("online.question.not_now")),
-               content::ButtonLook::Quiet, style::kBottom, Vec2(200.0f, 80.0f), Vec2(360.0f, 150.0f),
+  b.TextButton(*window, "OnlineNotNowButton", "online.question.not_now", content::ButtonLook::Quiet,
+               style::kBottom, Vec2(200.0f, 80.0f), Vec2(360.0f, 150.0f),
                On<&OnlineScreens::QuestionNotNow>(this));
   AddPopup(PopupTitle::OnlineQuestion, panel);
 }
@@ -231,9 +226,11 @@ void OnlineScreens::Refresh() {
   const PopupController& popups = *scene_.popupController;
   const bool screensOpen = popups.IsOpen(PopupTitle::Online) || popups.IsOpen(PopupTitle::OnlineName) ||
                            popups.IsOpen(PopupTitle::OnlineErase) || popups.IsOpen(PopupTitle::WorldBoard);
+  const uint32_t language = runtime_.GetStrings().Generation();
   if (online_.Version() == drawn_ && enabled == drawnEnabled_ && tab_ == drawnTab_ &&
-      screensOpen == drawnOpen_)
+      screensOpen == drawnOpen_ && language == drawnLanguage_)
     return;
+  drawnLanguage_ = language;
   drawn_ = online_.Version();
   drawnEnabled_ = enabled;
   drawnTab_ = tab_;

@@ -109,6 +109,7 @@ class OnlineScreens {
   bool drawnEnabled_ = false;
   int drawnTab_ = -1;
   bool drawnOpen_ = false;
+  uint32_t drawnLanguage_ = 0;
   int64_t confirmedFor_ = 0;
 
   std::array<engine::Text*, 2> rankLabels_{};  // game over, restart

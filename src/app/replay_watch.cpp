@@ -7,6 +7,7 @@
 
 #include "engine/gui.h"
 #include "engine/runtime.h"
+#include "engine/strings.h"
 
 namespace contrail::app {
 
@@ -133,24 +134,26 @@ void ReplayWatch::DrawOverlay() {
   label_ += " / ";
   AppendClock(label_, TicksInAll());
   engine::Gui::Label(row, label_, 28.0f * unit, engine::Vec4(1.0f), engine::TextAlignment::MiddleLeft);
-  const char* state = feeder_.Over() ? "END"
-                      : paused_      ? "PAUSED"
-                      : speed_ == 4  ? "4X"
-                      : speed_ == 2  ? "2X"
-                                     : "1X";
-  engine::Gui::Label(row, state, 28.0f * unit, engine::Vec4(1.0f, 0.82f, 0.2f, 1.0f),
+  const engine::Strings& strings = engine::Runtime::Get().GetStrings();
+  if (feeder_.Over() || paused_) {
+    state_.assign(strings.Get(feeder_.Over() ? "watch.end" : "watch.paused"));
+  } else {
+    const char digit[2] = {static_cast<char>('0' + std::clamp(speed_, 0, 9)), '\0'};
+    strings.Format(state_, "watch.speed", {{"speed", digit}});
+  }
+  engine::Gui::Label(row, state_, 28.0f * unit, engine::Vec4(1.0f, 0.82f, 0.2f, 1.0f),
                      engine::TextAlignment::MiddleRight);
   if (noteFrames_ > 0) --noteFrames_;
-  engine::Gui::Label({0.0f, row.y + 36.0f * unit, w, 36.0f * unit}, noteFrames_ > 0 ? note_ : "REPLAY",
-                     24.0f * unit, engine::Vec4(1.0f, 1.0f, 1.0f, 0.7f), engine::TextAlignment::MiddleCenter);
+  engine::Gui::Label({0.0f, row.y + 36.0f * unit, w, 36.0f * unit},
+                     strings.Get(noteFrames_ > 0 ? note_ : "watch.replay"), 24.0f * unit,
+                     engine::Vec4(1.0f, 1.0f, 1.0f, 0.7f), engine::TextAlignment::MiddleCenter);
   const float barY = band - 74.0f * unit;
   const float done = TicksInAll() ? static_cast<float>(TicksDone()) / static_cast<float>(TicksInAll()) : 1.0f;
   engine::Gui::DrawTexture({margin, barY, barW, 12.0f * unit}, *plain_, engine::ScaleMode::StretchToFill,
                            true, engine::Vec4(1.0f, 1.0f, 1.0f, 0.25f));
   engine::Gui::DrawTexture({margin, barY, barW * done, 12.0f * unit}, *plain_,
                            engine::ScaleMode::StretchToFill, true, engine::Vec4(1.0f, 0.82f, 0.2f, 1.0f));
-  engine::Gui::Label({0.0f, 14.0f * unit, w, 36.0f * unit},
-                     "SPACE PAUSE   UP/DOWN SPEED   LEFT/RIGHT 10 S   S/Y SHARE   ESC BACK", 16.0f * unit,
+  engine::Gui::Label({0.0f, 14.0f * unit, w, 36.0f * unit}, strings.Get("watch.keys"), 16.0f * unit,
                      engine::Vec4(1.0f, 1.0f, 1.0f, 0.8f), engine::TextAlignment::MiddleCenter);
 }
 

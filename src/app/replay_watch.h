@@ -63,13 +63,17 @@ class ReplayWatch final : public FrameDriver {
   uint32_t TicksInAll() const { return feeder_.TicksInAll(); }
   int Speed() const { return speed_; }
   bool Paused() const { return paused_; }
+  /// Nothing on the screen changes until the player does something: paused
+  /// or at the end, with no note counting down.
+  bool Still() const { return (paused_ || feeder_.Over()) && noteFrames_ == 0; }
   bool Left() const { return left_; }
   /// The player asked to share the replay (S, a tap on the bottom band); the
   /// front end makes the link, once per request.
   bool TakeShareRequest() { return std::exchange(shareAsked_, false); }
-  /// A line over the bar for a few seconds ("LINK COPIED").
-  void Note(const char* text) {
-    note_ = text;
+  /// A line over the bar for a few seconds: the text of string table key
+  /// `key` ("watch.link_copied").
+  void Note(const char* key) {
+    note_ = key;
     noteFrames_ = kNoteFrames;
   }
   /// Wall time of the last seek, milliseconds.
@@ -87,6 +91,8 @@ class ReplayWatch final : public FrameDriver {
   bool shareAsked_ = false;
   static constexpr int kNoteFrames = 150;
   const char* note_ = "";
+  /// The state's word ("PAUSED", "2X"), kept so that drawing it allocates nothing.
+  std::string state_;
   int noteFrames_ = 0;
   double lastSeekMillis_ = 0;
   std::string label_;

@@ -22,6 +22,7 @@
 #include "services/play_games.h"
 #include "ui/comfort_settings.h"
 #include "ui/controls_screen.h"
+#include "ui/language_chooser.h"
 #include "ui/licences_screen.h"
 #include "ui/menu_navigator.h"
 #include "ui/pause_controller.h"
@@ -133,22 +134,23 @@ void BuildLicences(BuildContext& ctx, UiBuilder& w, engine::SceneObject& canvas,
                    engine::SceneObject& settings) {
   auto& licences = canvas.AddComponent<LicencesScreen>();
   licences.popupController = ctx.out.popupController;
-  w.TextButton(settings, "LicencesButton", "Licences", ButtonLook::Quiet, Vec2(0.5f, 1.0f),
-               Vec2(0.0f, -1390.0f), Vec2(700.0f, 130.0f), On<&LicencesScreen::Open>(&licences));
+  w.TextButton(settings, "LicencesButton", "settings.licences", ButtonLook::Quiet, Vec2(0.5f, 1.0f),
+               Vec2(0.0f, -1370.0f), Vec2(700.0f, 120.0f), On<&LicencesScreen::Open>(&licences));
 
   engine::SceneObject* screen = nullptr;
-  engine::SceneObject& panel = w.Popup(canvas, "LicencesPopup", "Licences", Vec2(1000.0f, 1760.0f), screen);
+  engine::SceneObject& panel =
+      w.Popup(canvas, "LicencesPopup", "licences.title", Vec2(1000.0f, 1760.0f), screen);
   // A widget is placed by its anchor's point: the text's top edge, the buttons' bottom edges.
   licences.body = &w.Label(*screen, "LicencesText", "", Vec2(0.5f, 1.0f), Vec2(0.0f, -200.0f),
                            Vec2(940.0f, 1240.0f), 25.0f);
   licences.body->alignment = engine::TextAlignment::UpperLeft;
   licences.pageLabel = &w.Label(*screen, "LicencesPage", "", Vec2(0.5f, 0.0f), Vec2(0.0f, 180.0f),
                                 Vec2(200.0f, 100.0f), 40.0f);
-  w.TextButton(*screen, "PreviousLicencesButton", "Previous", ButtonLook::Quiet, Vec2(0.5f, 0.0f),
+  w.TextButton(*screen, "PreviousLicencesButton", "licences.previous", ButtonLook::Quiet, Vec2(0.5f, 0.0f),
                Vec2(-300.0f, 175.0f), Vec2(300.0f, 110.0f), On<&LicencesScreen::PreviousPage>(&licences));
-  w.TextButton(*screen, "NextLicencesButton", "Next", ButtonLook::Quiet, Vec2(0.5f, 0.0f),
+  w.TextButton(*screen, "NextLicencesButton", "licences.next", ButtonLook::Quiet, Vec2(0.5f, 0.0f),
                Vec2(300.0f, 175.0f), Vec2(300.0f, 110.0f), On<&LicencesScreen::NextPage>(&licences));
-  w.TextButton(*screen, "CloseLicencesButton", "Done", ButtonLook::Primary, Vec2(0.5f, 0.0f),
+  w.TextButton(*screen, "CloseLicencesButton", "common.done", ButtonLook::Primary, Vec2(0.5f, 0.0f),
                Vec2(0.0f, 40.0f), Vec2(300.0f, 110.0f), On<&LicencesScreen::Close>(&licences));
   // Lines short enough that the renderer never breaks them again (52
   // characters of 25-unit type, capitals too, fit the text's 940), so each
@@ -193,9 +195,9 @@ void BuildSettings(BuildContext& ctx, UiBuilder& w, engine::SceneObject& canvas,
   settings.soundsFill =
       &VolumeBar(w, *window, "SoundsVolume", soundsY, On<&ComfortSettings::SoundsVolumeDown>(&settings),
                  On<&ComfortSettings::SoundsVolumeUp>(&settings), settings.soundsValue);
-  engine::Button& shake = w.TextButton(*window, "ScreenShakeButton", "Screen shake: on", ButtonLook::Quiet,
-                                       Vec2(0.5f, 1.0f), Vec2(0.0f, -1070.0f), Vec2(700.0f, 130.0f),
-                                       On<&ComfortSettings::ScreenShakeToggled>(&settings));
+  engine::Button& shake = w.TextButton(
+      *window, "ScreenShakeButton", "settings.screen_shake.on", ButtonLook::Quiet, Vec2(0.5f, 1.0f),
+      Vec2(0.0f, -1070.0f), Vec2(700.0f, 130.0f), On<&ComfortSettings::ScreenShakeToggled>(&settings));
   settings.shakeLabel = shake.Object().GetComponentInChildren<engine::Text>();
   if (!desktop) return;
 
@@ -203,12 +205,22 @@ void BuildSettings(BuildContext& ctx, UiBuilder& w, engine::SceneObject& canvas,
   auto& controls = canvas.AddComponent<ControlsScreen>();
   controls.popupController = ctx.out.popupController;
   controls.navigator = &nav;
-  w.TextButton(*window, "ControlsButton", "Controls", ButtonLook::Quiet, Vec2(0.5f, 1.0f),
-               Vec2(0.0f, -1230.0f), Vec2(700.0f, 130.0f), On<&ControlsScreen::Open>(&controls));
+  w.TextButton(*window, "ControlsButton", "settings.controls", ButtonLook::Quiet, Vec2(0.5f, 1.0f),
+               Vec2(0.0f, -1220.0f), Vec2(700.0f, 120.0f), On<&ControlsScreen::Open>(&controls));
+  // The language, named in itself: a tap moves to the next one.
+  auto& chooser = window->AddComponent<LanguageChooser>();
+  chooser.settings = &settings;
+  engine::Button& language =
+      w.TextButton(*window, "LanguageButton", "settings.language_choice", ButtonLook::Quiet, Vec2(0.5f, 1.0f),
+                   Vec2(0.0f, -1520.0f), Vec2(700.0f, 120.0f), On<&LanguageChooser::Next>(&chooser));
+  chooser.label = language.Object().GetComponentInChildren<engine::Text>();
+  // The chooser writes it, with the language's name in it.
+  chooser.label->key.clear();
+  chooser.Show();
 
   engine::SceneObject* screen = nullptr;
   engine::SceneObject& controlsPanel =
-      w.Popup(canvas, "ControlsPopup", "Controls", Vec2(1000.0f, 1500.0f), screen);
+      w.Popup(canvas, "ControlsPopup", "controls.title", Vec2(1000.0f, 1500.0f), screen);
   for (size_t i = 0; i < engine::kControlActionCount; ++i) {
     const auto action = static_cast<engine::ControlAction>(i);
     const float y = -250.0f - 150.0f * static_cast<float>(i);
@@ -234,9 +246,9 @@ void BuildSettings(BuildContext& ctx, UiBuilder& w, engine::SceneObject& canvas,
     controls.keyLabels[i]->fontSize = 40.0f;
     controls.buttonLabels[i]->fontSize = 34.0f;
   }
-  w.TextButton(*screen, "ResetControlsButton", "Reset to defaults", ButtonLook::Quiet, Vec2(0.5f, 0.0f),
+  w.TextButton(*screen, "ResetControlsButton", "controls.reset", ButtonLook::Quiet, Vec2(0.5f, 0.0f),
                Vec2(-200.0f, 120.0f), Vec2(520.0f, 120.0f), On<&ControlsScreen::ResetToDefaults>(&controls));
-  w.TextButton(*screen, "CloseControlsButton", "Done", ButtonLook::Primary, Vec2(0.5f, 0.0f),
+  w.TextButton(*screen, "CloseControlsButton", "common.done", ButtonLook::Primary, Vec2(0.5f, 0.0f),
                Vec2(300.0f, 120.0f), Vec2(300.0f, 120.0f), On<&ControlsScreen::Close>(&controls));
   ctx.out.popupController->popupsData.push_back({PopupTitle::Controls, &controlsPanel});
   BuildLicences(ctx, w, canvas, *window);
@@ -265,22 +277,22 @@ void Build(BuildContext& ctx, UiBuilder& w, engine::SceneObject& canvas) {
 
   // Beside the scores and the rating, as one more labelled icon of the menu's row.
   engine::SceneObject* menuIcons = ctx.out.menuLayer->FindChild("MenuIcons");
-  w.AddMenuIcon(menuIcons ? *menuIcons : *ctx.out.menuLayer, "AchievementsButton", "Awards", "medal",
+  w.AddMenuIcon(menuIcons ? *menuIcons : *ctx.out.menuLayer, "AchievementsButton", "menu.awards", "medal",
                 engine::Delegate<>::From<&ShowAchievements>());
 
   engine::SceneObject* window = nullptr;
-  engine::SceneObject& pausePanel = w.Popup(canvas, "PausePopup", "Paused", Vec2(860.0f, 760.0f), window);
-  w.TextButton(*window, "ResumeButton", "Resume", ButtonLook::Primary, kCentre, Vec2(0.0f, 20.0f),
+  engine::SceneObject& pausePanel =
+      w.Popup(canvas, "PausePopup", "pause.title", Vec2(860.0f, 760.0f), window);
+  w.TextButton(*window, "ResumeButton", "pause.resume", ButtonLook::Primary, kCentre, Vec2(0.0f, 20.0f),
                Vec2(560.0f, 160.0f), On<&PauseController::ResumeClicked>(&pause));
-  w.TextButton(*window, "QuitToMenuButton", "Quit to menu", ButtonLook::Quiet, kCentre, Vec2(0.0f, -190.0f),
-               Vec2(560.0f, 130.0f), On<&PauseController::QuitToMenuClicked>(&pause));
+  w.TextButton(*window, "QuitToMenuButton", "pause.quit_to_menu", ButtonLook::Quiet, kCentre,
+               Vec2(0.0f, -190.0f), Vec2(560.0f, 130.0f), On<&PauseController::QuitToMenuClicked>(&pause));
 
-  engine::SceneObject& quitPanel =
-      w.Popup(canvas, "QuitPopup", "Quit Contrail?", Vec2(860.0f, 560.0f), window);
+  engine::SceneObject& quitPanel = w.Popup(canvas, "QuitPopup", "quit.title", Vec2(860.0f, 560.0f), window);
   // Cancel first: it has the focus, so a stray Enter never quits.
-  w.TextButton(*window, "CancelQuitButton", "Cancel", ButtonLook::Quiet, kCentre, Vec2(200.0f, -60.0f),
+  w.TextButton(*window, "CancelQuitButton", "common.cancel", ButtonLook::Quiet, kCentre, Vec2(200.0f, -60.0f),
                Vec2(340.0f, 140.0f), On<&PauseController::CancelQuitClicked>(&pause));
-  w.TextButton(*window, "QuitButton", "Quit", ButtonLook::Primary, kCentre, Vec2(-200.0f, -60.0f),
+  w.TextButton(*window, "QuitButton", "quit.quit", ButtonLook::Primary, kCentre, Vec2(-200.0f, -60.0f),
                Vec2(340.0f, 140.0f), On<&PauseController::QuitClicked>(&pause));
 
   popups.popupsData.push_back({PopupTitle::Pause, &pausePanel});

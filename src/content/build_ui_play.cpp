@@ -108,17 +108,16 @@ void BuildFirstRunHint(UiBuilder& b, BuildContext& ctx, engine::SceneObject& can
   // the first line sits just over the steering hints it speaks of. The whole
   // card is one button that takes it down.
   engine::SceneObject& card =
-      b.Node("FirstRunHint", canvasObj, kCentre, Vec2(0.0f, -240.0f), Vec2(980.0f, 420.0f));
+      b.Node("FirstRunHint", canvasObj, kCentre, Vec2(0.0f, -300.0f), Vec2(980.0f, 330.0f));
   b.Fill(card, b.Picture("card"), Hex(0xFFFBF2, 0.94f));
   auto& button = card.AddComponent<engine::Button>();
-  b.Label(card, "Title", "How to fly", kTop, Vec2(0.0f, -20.0f), Vec2(800.0f, 70.0f), 50.0f);
   const struct {
     const char* icon;
     const char* text;
     float y;
-  } lines[] = {{"steer_right", "Hold left or right to turn", -135.0f},
-               {"coin", "Fly through coins: they buy new planes", -215.0f},
-               {"star", "Lure missiles into each other and into clouds", -300.0f}};
+  } lines[] = {{"steer_right", "Hold left or right to turn", -55.0f},
+               {"coin", "Fly through coins: they buy new planes", -135.0f},
+               {"star", "Lure missiles into each other and into clouds", -222.0f}};
   for (const auto& line : lines) {
     engine::SceneObject& icon = b.Node(std::string("Icon") + line.icon, card, Vec2(0.0f, 1.0f),
                                        Vec2(60.0f, line.y), Vec2(70.0f, 70.0f));
@@ -130,7 +129,7 @@ void BuildFirstRunHint(UiBuilder& b, BuildContext& ctx, engine::SceneObject& can
     for (engine::SceneObject* o : {&icon, &text.Object()})
       o->GetComponent<engine::RectTransform>()->pivot = Vec2(0.0f, 0.5f);
   }
-  b.Label(card, "Footer", "Tap to close", kBottom, Vec2(0.0f, 22.0f), Vec2(800.0f, 46.0f), 32.0f,
+  b.Label(card, "Footer", "Tap to close", kBottom, Vec2(0.0f, 14.0f), Vec2(800.0f, 44.0f), 30.0f,
           style::kInkSoft);
   card.SetActive(false);
 

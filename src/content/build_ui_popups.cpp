@@ -28,16 +28,17 @@ GameOverSummary::Panel SummaryRows(UiBuilder& b, engine::SceneObject& panel, eng
                                    float top) {
   GameOverSummary::Panel rows;
   rows.panel = &panel;
-  b.Label(window, "TimeCaption", "You survived", kTop, Vec2(0.0f, top - 20.0f), Vec2(700.0f, 70.0f), 46.0f,
-          style::kInkSoft);
+  b.Label(window, "TimeCaption", "game_over.you_survived", kTop, Vec2(0.0f, top - 20.0f), Vec2(700.0f, 70.0f),
+          46.0f, style::kInkSoft);
   rows.time =
-      &b.Label(window, "SurviveTime", "0 s", kTop, Vec2(0.0f, top - 120.0f), Vec2(700.0f, 170.0f), 150.0f);
-  rows.best = &b.Label(window, "BestTime", "Best 0 s", kTop, Vec2(0.0f, top - 250.0f), Vec2(700.0f, 80.0f),
-                       52.0f, style::kInkSoft);
+      &b.Label(window, "SurviveTime", "", kTop, Vec2(0.0f, top - 120.0f), Vec2(700.0f, 170.0f), 150.0f);
+  rows.best = &b.Label(window, "BestTime", "", kTop, Vec2(0.0f, top - 250.0f), Vec2(700.0f, 80.0f), 52.0f,
+                       style::kInkSoft);
   // A new best takes the best time's place: they are the same number.
   engine::SceneObject& mark = b.Node("NewBest", window, kTop, Vec2(0.0f, top - 282.0f), Vec2(300.0f, 92.0f));
   b.Fill(mark, b.Picture("button"), style::kAccent, false);
-  b.Label(mark, "Label", "New best!", kCentre, Vec2(0.0f, 4.0f), Vec2(300.0f, 92.0f), 46.0f, style::kWhite);
+  b.Label(mark, "Label", "game_over.new_best", kCentre, Vec2(0.0f, 4.0f), Vec2(300.0f, 92.0f), 46.0f,
+          style::kWhite);
   mark.SetActive(false);
   rows.newBest = &mark;
   return rows;
@@ -48,7 +49,7 @@ GameOverSummary::Panel SummaryRows(UiBuilder& b, engine::SceneObject& panel, eng
 engine::SceneObject& BuildSettingsPopup(UiBuilder& b, engine::SceneObject& canvasObj, UIController& ui) {
   engine::SceneObject* window = nullptr;
   engine::SceneObject& settings =
-      b.Popup(canvasObj, "SettingsPopup", "Settings", Vec2(900.0f, 1140.0f), window);
+      b.Popup(canvasObj, "SettingsPopup", "settings.title", Vec2(900.0f, 1140.0f), window);
   auto toggle = [&](const char* name, const char* label, float y, engine::SpritePtr face,
                     engine::Delegate<> click) -> engine::Image& {
     // The round face lies under the button, whose own picture is the glyph the controller swaps.
@@ -66,7 +67,7 @@ engine::SceneObject& BuildSettingsPopup(UiBuilder& b, engine::SceneObject& canva
     text.alignment = engine::TextAlignment::MiddleLeft;
     // Its state in words at the end of the label's line, kept by the
     // controller with the glyph.
-    engine::Text& state = b.Label(button.Object(), "State", "On", kCentre, Vec2(570.0f, 0.0f),
+    engine::Text& state = b.Label(button.Object(), "State", "settings.on", kCentre, Vec2(570.0f, 0.0f),
                                   Vec2(180.0f, 150.0f), 56.0f, style::kInkSoft);
     state.alignment = engine::TextAlignment::MiddleRight;
     // The whole row takes the tap, not just the glyph: an unseen area of the button's own.
@@ -74,20 +75,21 @@ engine::SceneObject& BuildSettingsPopup(UiBuilder& b, engine::SceneObject& canva
            Vec4(0.0f), true);
     return *button.Object().GetComponent<engine::Image>();
   };
-  ui.MusicButton = &toggle("MusicButton", "Music", -220.0f, ui.MusicOn, On<&UIController::MusicToggled>(&ui));
+  ui.MusicButton =
+      &toggle("MusicButton", "settings.music", -220.0f, ui.MusicOn, On<&UIController::MusicToggled>(&ui));
   ui.SoundsButton =
-      &toggle("SoundsButton", "Sounds", -400.0f, ui.SoundsOn, On<&UIController::SoundsToggled>(&ui));
+      &toggle("SoundsButton", "settings.sounds", -400.0f, ui.SoundsOn, On<&UIController::SoundsToggled>(&ui));
   ui.VibroButton =
-      &toggle("VibroButton", "Vibration", -640.0f, ui.VibroOn, On<&UIController::VibroToggled>(&ui));
-  b.Label(*window, "SteeringCaption", "Steering", kTop, Vec2(0.0f, -830.0f), Vec2(700.0f, 70.0f), 46.0f,
-          style::kInkSoft);
+      &toggle("VibroButton", "settings.vibration", -640.0f, ui.VibroOn, On<&UIController::VibroToggled>(&ui));
+  b.Label(*window, "SteeringCaption", "settings.steering", kTop, Vec2(0.0f, -830.0f), Vec2(700.0f, 70.0f),
+          46.0f, style::kInkSoft);
   // One of the two steering buttons shows: the one of the mode chosen now.
   engine::Button& areaChoice =
-      b.TextButton(*window, "AreaInputButton", "Touch areas", ButtonLook::Quiet, kTop, Vec2(0.0f, -910.0f),
-                   style::kWideButton, On<&UIController::JoystickInputSelected>(&ui));
+      b.TextButton(*window, "AreaInputButton", "settings.touch_areas", ButtonLook::Quiet, kTop,
+                   Vec2(0.0f, -910.0f), style::kWideButton, On<&UIController::JoystickInputSelected>(&ui));
   engine::Button& joyChoice =
-      b.TextButton(*window, "JoystrickInputButton", "Joystick", ButtonLook::Quiet, kTop, Vec2(0.0f, -910.0f),
-                   style::kWideButton, On<&UIController::AreaInputSelected>(&ui));
+      b.TextButton(*window, "JoystrickInputButton", "settings.joystick", ButtonLook::Quiet, kTop,
+                   Vec2(0.0f, -910.0f), style::kWideButton, On<&UIController::AreaInputSelected>(&ui));
   joyChoice.Object().SetActive(false);
   ui.AreaInputButton = areaChoice.Object().GetComponent<engine::Image>();
   ui.JoystrickInputButton = joyChoice.Object().GetComponent<engine::Image>();
@@ -103,29 +105,29 @@ GameOverPopups BuildGameOverPopups(UiBuilder& b, BuildContext& ctx, engine::Scen
   summary.services = ctx.out.gameServices;
 
   engine::SceneObject& gameOver =
-      b.Popup(canvasObj, "GameOverPopup", "Game over", Vec2(900.0f, 1180.0f), window);
+      b.Popup(canvasObj, "GameOverPopup", "game_over.title", Vec2(900.0f, 1180.0f), window);
   summary.panels[0] = SummaryRows(b, gameOver, *window, -200.0f);
-  b.Label(*window, "Offer", "Watch a video to fly on?", kCentre, Vec2(0.0f, -85.0f), Vec2(800.0f, 90.0f),
+  b.Label(*window, "Offer", "game_over.offer", kCentre, Vec2(0.0f, -85.0f), Vec2(800.0f, 90.0f),
           style::kBodySize);
   engine::Button& cont =
       b.TextButton(*window, "ContinueButton", "", ButtonLook::Primary, kCentre, Vec2(0.0f, -230.0f),
                    style::kMainButton, On<&UIController::ContinueGameClicked>(&ui));
   b.Fill(b.Node("Icon", cont.Object(), Vec2(0.0f, 0.5f), Vec2(130.0f, 6.0f), Vec2(90.0f, 90.0f)),
          b.Picture("video"), style::kWhite, false);
-  b.Label(cont.Object(), "Label", "Continue", kCentre, Vec2(40.0f, 6.0f), Vec2(400.0f, 170.0f), 60.0f,
-          style::kWhite);
-  b.TextButton(*window, "DeclineButton", "No, thanks", ButtonLook::Quiet, kCentre, Vec2(0.0f, -425.0f),
+  b.Label(cont.Object(), "Label", "game_over.continue", kCentre, Vec2(40.0f, 6.0f), Vec2(400.0f, 170.0f),
+          60.0f, style::kWhite);
+  b.TextButton(*window, "DeclineButton", "game_over.decline", ButtonLook::Quiet, kCentre, Vec2(0.0f, -425.0f),
                style::kWideButton, On<&UIController::DeclineContinueClicked>(&ui));
 
   engine::SceneObject& restart =
-      b.Popup(canvasObj, "RestartPopup", "Game over", Vec2(900.0f, 960.0f), window);
+      b.Popup(canvasObj, "RestartPopup", "game_over.title", Vec2(900.0f, 960.0f), window);
   summary.panels[1] = SummaryRows(b, restart, *window, -200.0f);
-  b.TextButton(*window, "RestartButton", "Back to menu", ButtonLook::Primary, kBottom, Vec2(0.0f, 90.0f),
-               style::kMainButton, On<&UIController::DeclineContinueClicked>(&ui));
+  b.TextButton(*window, "RestartButton", "game_over.back_to_menu", ButtonLook::Primary, kBottom,
+               Vec2(0.0f, 90.0f), style::kMainButton, On<&UIController::DeclineContinueClicked>(&ui));
   // Watch sits under each card, on the backdrop, so the card's own buttons
   // stay where players' thumbs know them.
   for (auto [popup, height] : {std::pair{&gameOver, 1180.0f}, std::pair{&restart, 960.0f}})
-    b.TextButton(*popup, "WatchButton", "Watch", ButtonLook::Quiet, kCentre,
+    b.TextButton(*popup, "WatchButton", "game_over.watch", ButtonLook::Quiet, kCentre,
                  Vec2(0.0f, -(height * 0.5f + 40.0f + style::kWideButton.y * 0.5f)), style::kWideButton,
                  On<&UIController::WatchLastGameClicked>(&ui));
   // The explosion plays out before the game-over popup comes up over it.
@@ -138,20 +140,18 @@ GameOverPopups BuildGameOverPopups(UiBuilder& b, BuildContext& ctx, engine::Scen
 engine::SceneObject& BuildPolicyPopup(UiBuilder& b, engine::SceneObject& canvasObj, UIController& ui) {
   engine::SceneObject* window = nullptr;
   engine::SceneObject& policyPanel =
-      b.Popup(canvasObj, "PolicyPopup", "Before you fly", Vec2(940.0f, 1300.0f), window);
-  engine::Text& body = b.Label(*window, "Text",
-                               "Contrail keeps your settings, coins and scores on this device only. Read the "
-                               "privacy policy and the terms, then accept them to play.",
-                               kTop, Vec2(0.0f, -215.0f), Vec2(800.0f, 420.0f), 54.0f);
+      b.Popup(canvasObj, "PolicyPopup", "policy.title", Vec2(940.0f, 1300.0f), window);
+  engine::Text& body =
+      b.Label(*window, "Text", "policy.text", kTop, Vec2(0.0f, -215.0f), Vec2(800.0f, 420.0f), 54.0f);
   body.alignment = engine::TextAlignment::UpperCenter;
-  b.TextButton(*window, "PrivacyButton", "Privacy policy", ButtonLook::Quiet, kCentre, Vec2(0.0f, -20.0f),
+  b.TextButton(*window, "PrivacyButton", "policy.privacy", ButtonLook::Quiet, kCentre, Vec2(0.0f, -20.0f),
                style::kWideButton, On<&UIController::ShowPrivacyPolicy>(&ui));
-  b.TextButton(*window, "TermsButton", "Terms of use", ButtonLook::Quiet, kCentre, Vec2(0.0f, -190.0f),
+  b.TextButton(*window, "TermsButton", "policy.terms", ButtonLook::Quiet, kCentre, Vec2(0.0f, -190.0f),
                style::kWideButton, On<&UIController::ShowTermsAndConditions>(&ui));
-  b.TextButton(*window, "AcceptPolicyButton", "Accept", ButtonLook::Primary, kBottom, Vec2(-200.0f, 90.0f),
-               Vec2(360.0f, 150.0f), On<&UIController::AcceptPolicyScreen>(&ui));
-  b.TextButton(*window, "RejectPolicyButton", "Decline", ButtonLook::Quiet, kBottom, Vec2(200.0f, 90.0f),
-               Vec2(360.0f, 150.0f), On<&UIController::RejectPolicyScreen>(&ui));
+  b.TextButton(*window, "AcceptPolicyButton", "policy.accept", ButtonLook::Primary, kBottom,
+               Vec2(-200.0f, 90.0f), Vec2(360.0f, 150.0f), On<&UIController::AcceptPolicyScreen>(&ui));
+  b.TextButton(*window, "RejectPolicyButton", "policy.decline", ButtonLook::Quiet, kBottom,
+               Vec2(200.0f, 90.0f), Vec2(360.0f, 150.0f), On<&UIController::RejectPolicyScreen>(&ui));
   return policyPanel;
 }
 

@@ -56,7 +56,7 @@ engine::SceneObject& BuildStoreCell(UiBuilder& b, BuildContext& ctx) {
   price.alignment = engine::TextAlignment::MiddleLeft;
 
   engine::Button& toggle = b.MakeButton(cell, {.name = "ToggleButton",
-                                               .text = "Choose",
+                                               .text = "store.choose",
                                                .face = b.Picture("button"),
                                                .color = style::kAccent,
                                                .anchor = kBottom,
@@ -99,15 +99,16 @@ engine::SceneObject& BuildStoreCell(UiBuilder& b, BuildContext& ctx) {
 
 StorePopup BuildStorePopup(UiBuilder& b, engine::SceneObject& canvasObj, UIController& ui) {
   engine::SceneObject* window = nullptr;
-  engine::SceneObject& storePanel = b.Popup(canvasObj, "StorePopup", "Store", Vec2(1000.0f, 1400.0f), window);
+  engine::SceneObject& storePanel =
+      b.Popup(canvasObj, "StorePopup", "store.title", Vec2(1000.0f, 1400.0f), window);
   engine::Text& storeCoins =
       b.CoinBadge(*window, "StoreCoins", Vec2(0.0f, 1.0f), Vec2(45.0f, -40.0f), "Count");
   engine::SceneObject& viewport =
       b.Node("StoreScroll", *window, kCentre, Vec2(0.0f, -20.0f), Vec2(960.0f, 960.0f));
   auto& scroll = viewport.AddComponent<engine::ScrollSnap>();
   scroll.pageSpacing = 700.0f;
-  b.Label(*window, "SwipeHint", "Swipe for more planes", kBottom, Vec2(0.0f, 70.0f), Vec2(800.0f, 70.0f),
-          44.0f, style::kInkSoft);
+  b.Label(*window, "SwipeHint", "store.swipe_hint", kBottom, Vec2(0.0f, 70.0f), Vec2(800.0f, 70.0f), 44.0f,
+          style::kInkSoft);
   b.CloseButton(*window, "CloseStoreButton", On<&UIController::CloseStore>(&ui));
   return StorePopup{&storePanel, &storeCoins, &scroll};
 }

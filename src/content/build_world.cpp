@@ -221,6 +221,23 @@ void BuildPlane(BuildContext& ctx) {
   auto& holder = body.AddComponent<SkinHolder>();
   holder.MainMesh = body.GetComponent<engine::MeshFilter>();
   AddContrails(ctx.scene, body);
+  if (ctx.runtime.GetOptions().presentsMedia) {
+    // Each skin's model, and the one the plane starts with, with its propeller.
+    auto builds = std::make_shared<std::vector<PropellerLook::Build>>();
+    const auto add = [&](std::shared_ptr<engine::Mesh> model, int build) {
+      builds->push_back({std::move(model), MakePropellerMesh(build), PropellerHubZ(build)});
+    };
+    add(holder.MainMesh->mesh, d.skins.front().Main);
+    for (size_t i = 0; i < d.skins.size() && i < ctx.assets->Assets().skins.size(); ++i)
+      add(ctx.assets->Assets().skins[i]->MeshData.meshesInfo.Main, d.skins[i].Main);
+    engine::SceneObject& propeller =
+        AddModel(ctx.scene, body, "Propeller", nullptr, engine::Vec4(1.0f), 1.0f);
+    auto& look = body.AddComponent<PropellerLook>();
+    look.bodyMesh = holder.MainMesh;
+    look.propeller = &propeller;
+    look.propellerMesh = propeller.GetComponent<engine::MeshFilter>();
+    look.builds = std::move(builds);
+  }
 
   plane.AddComponent<Character>().defaultHealth = d.playerHealth;
   auto& eng = plane.AddComponent<Engine>();

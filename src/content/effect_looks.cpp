@@ -100,9 +100,13 @@ void DressEffect(engine::Scene& scene, engine::SceneObject& effect, ParticleSyst
                      2.5f, 2.0f, 3.5f, Hex(0xFFC23D, 1.0f), Hex(0xE0561A, 0.0f), Vec3(0, 2.5f, 0)},
                within);
     const Layer layers[] = {
-        // A white-hot flash that lights the spot for a moment.
-        {"Flash", Blend::Alpha, false, 1, 0.14f, 0.0f, 5.0f, 1.5f, 0.0f, Hex(0xFFF6D0, 0.95f),
-         Hex(0xFFC23D, 0.0f), Vec3(0.0f)},
+        // A white-hot flash that lights the spot for a moment: added to what
+        // lies under it, so it brightens the ground as light does instead of
+        // laying a pale disc over it, with a smaller, hotter core.
+        {"Flash", Blend::Additive, false, 1, 0.16f, 0.0f, 6.5f, 1.6f, 0.0f, Hex(0xFFE9B0, 0.9f),
+         Hex(0xFF9A3D, 0.0f), Vec3(0.0f)},
+        {"FlashCore", Blend::Additive, false, 1, 0.09f, 0.0f, 3.2f, 1.3f, 0.0f, Hex(0xFFFFFF, 1.0f),
+         Hex(0xFFE9B0, 0.0f), Vec3(0.0f)},
         // Dark smoke rising and spreading after the fire.
         {"Smoke", Blend::Alpha, true, 9, 1.15f, 2.8f, 2.4f, 2.3f, 1.3f, Hex(0x4A4440, 0.9f),
          Hex(0x8A847C, 0.0f), Vec3(0, 2.2f, 0)},

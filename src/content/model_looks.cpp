@@ -40,6 +40,26 @@ void MissilePointerLook::OnFrame() {
   if (badgeMesh->mesh != (*kinds)[index]) badgeMesh->mesh = (*kinds)[index];
 }
 
+void PropellerLook::OnFrame() {
+  if (!bodyMesh || !propeller || !propellerMesh || !builds) return;
+  const engine::Mesh* shown = bodyMesh->mesh.get();
+  if (shown != shownFor_) {
+    shownFor_ = shown;
+    const Build* build = nullptr;
+    for (const Build& b : *builds)
+      if (b.body.get() == shown) build = &b;
+    const bool has = build && build->propeller;
+    propeller->SetActive(has);
+    if (has) {
+      propellerMesh->mesh = build->propeller;
+      propeller->GetTransform().SetLocalPosition(engine::Vec3(0.0f, 0.0f, build->hubZ));
+    }
+  }
+  if (!propeller->ActiveSelf()) return;
+  angle_ = std::fmod(angle_ + 360.0f * turnsPerSecond * engine::Runtime::Get().GetTime().deltaTime, 360.0f);
+  propeller->GetTransform().SetLocalRotation(engine::AngleAxis(angle_, engine::Vec3(0, 0, 1)));
+}
+
 void FloatLook::OnFrame() {
   engine::Transform& t = GetTransform();
   if (!placed_) {

@@ -15,6 +15,7 @@
 namespace engine {
 class Mesh;
 class MeshFilter;
+class SceneObject;
 class Transform;
 }  // namespace engine
 
@@ -81,6 +82,44 @@ class MissilePointerLook : public engine::Behaviour {
   void OnFrame() override;
 
   ENGINE_COMPONENT(MissilePointerLook)
+};
+
+/// On the plane's model: the propeller of the build the model shows now, in
+/// front of its nose and turning (none on a jet). It follows a change of skin
+/// on the frame the model's mesh changes.
+class PropellerLook : public engine::Behaviour {
+ public:
+  static constexpr bool kPresentationOnly = true;
+  /// One plane model and its propeller (null for a jet), with its hub's place.
+  struct Build {
+    std::shared_ptr<engine::Mesh> body;
+    std::shared_ptr<engine::Mesh> propeller;
+    float hubZ = 0.0f;
+  };
+  using BuildList = std::shared_ptr<const std::vector<Build>>;
+
+  engine::MeshFilter* bodyMesh = nullptr;
+  engine::SceneObject* propeller = nullptr;
+  engine::MeshFilter* propellerMesh = nullptr;
+  BuildList builds;
+  /// Turns a second: fast enough to read as a blur, and off the frame rate's
+  /// multiples so the blades never seem to stand.
+  float turnsPerSecond = 11.7f;
+
+  void VisitReferences(engine::ReferenceVisitor& v) override {
+    v(bodyMesh);
+    v(propeller);
+    v(propellerMesh);
+  }
+
+ protected:
+  void OnFrame() override;
+
+ private:
+  const engine::Mesh* shownFor_ = nullptr;
+  float angle_ = 0.0f;
+
+  ENGINE_COMPONENT(PropellerLook)
 };
 
 /// Floats its object up and down about where it was placed (a coin, a

@@ -32,6 +32,11 @@ inline constexpr int kGroundLookCount = 3 * kGroundPatchworkCount;
 /// The player's plane (about 3.4 units nose to tail, nose toward +z) in skin
 /// 0 … kPlaneSkinCount - 1; every skin differs in shape or colours or both.
 std::shared_ptr<engine::Mesh> MakePlaneMesh(int skinIndex);
+/// The propeller of skin `skinIndex`'s build, about its hub at the origin
+/// (its blades), or null for a jet; it sits in front of
+/// the plane's nose, PropellerHubZ along the model's +z.
+std::shared_ptr<engine::Mesh> MakePropellerMesh(int skinIndex);
+float PropellerHubZ(int skinIndex);
 
 /// Missile kind 1 … 5, nose toward +z: a short fat yellow dart (1.3 units), a
 /// slim sky-blue needle, a vermillion missile with delta wings, a long blue

@@ -234,7 +234,7 @@ engine::SpritePtr HouseAdvertPicture() {
 GameScene BuildGameScene(engine::Runtime& runtime, const nlohmann::json& json) {
   const SceneData data = ReadSceneData(json);
   // Labels take their texts as they are built.
-  UseEnglish(runtime.GetStrings());
+  UseBundledStrings(runtime.GetStrings());
   GameScene out;
   BuildContext ctx{runtime, runtime.GetScene(), data, out, nullptr, {}};
 

@@ -11,6 +11,7 @@
 #include "engine/rect_transform.h"
 #include "engine/runtime.h"
 #include "engine/scene_object.h"
+#include "engine/strings.h"
 #include "engine/text.h"
 #include "sdk/local_game_services.h"
 #include "store/store_item.h"
@@ -54,7 +55,8 @@ void StoreCellLook::OnFrame() {
   if (!item) return;
   const StoreCellFace face = StoreCellFaceFor(item->IsSeletable(), item->IsSelected(),
                                               item->BillingInfo.Price, StoreRepository::GetCurrentMoney());
-  if (toggleLabel) toggleLabel->text = face.kind == StoreCellFace::Kind::InUse ? "In use" : "Choose";
+  const char* toggleKey = face.kind == StoreCellFace::Kind::InUse ? "store.in_use" : "store.choose";
+  if (toggleLabel && toggleLabel->key != toggleKey) engine::SetTextKey(*toggleLabel, toggleKey);
   if (toggleFace) toggleFace->color = face.kind == StoreCellFace::Kind::InUse ? style::kGood : style::kAccent;
   if (buyFace) buyFace->color = face.affordable ? style::kGold : style::kDisabled;
   if (priceLabel) priceLabel->color = face.affordable ? style::kInk : style::kInkSoft;
@@ -85,7 +87,8 @@ void GameOverSummary::OnFrame() {
       const BestLine line = BestLineFor(score, top, count);
       if (p.time) p.time->text = sdk::SecondsText(score);
       if (p.best) {
-        p.best->text = "Best " + sdk::SecondsText(line.best);
+        engine::Runtime::Get().GetStrings().Format(p.best->text, "game_over.best",
+                                                   {{"time", sdk::SecondsText(line.best)}});
         p.best->Object().SetActive(!line.newBest);
       }
       if (p.newBest) p.newBest->SetActive(line.newBest);
@@ -127,16 +130,24 @@ void MenuBest::OnFrame() {
     if (services)
       for (const auto& entry : services->TopScores(1)) best_ = std::max<int64_t>(best_, entry.score);
   }
-  if (best_ == written_) return;
+  const engine::Strings& strings = engine::Runtime::Get().GetStrings();
+  // Written again when the language changes, too.
+  if (best_ == written_ && strings.Generation() == writtenIn_) return;
   written_ = best_;
+  writtenIn_ = strings.Generation();
   if (label) {
-    label->text = "Best " + sdk::SecondsText(best_);
+    strings.Format(label->text, "game_over.best", {{"time", sdk::SecondsText(best_)}});
     label->Object().SetActive(best_ > 0);
   }
   if (shown) shown->SetActive(best_ > 0);
 }
 
-std::string UnlockToast::MessageFor(const std::string& title) { return "Achievement unlocked: " + title; }
+std::string UnlockToast::MessageFor(const std::string& title) {
+  const engine::Strings& strings = engine::Runtime::Get().GetStrings();
+  std::string message;
+  strings.Format(message, "toast.achievement", {{"name", strings.Get(title)}});
+  return message;
+}
 
 void UnlockToast::OnStart() {
   if (!services || listening_) return;

@@ -178,6 +178,7 @@ class MenuBest : public engine::Behaviour {
   bool read_ = false;
   int64_t best_ = 0;
   int64_t written_ = -1;
+  uint32_t writtenIn_ = 0;
 };
 
 /// A toast when an achievement unlocks ("Achievement unlocked: Pilot

@@ -27,6 +27,7 @@
 #include "engine/runtime.h"
 #include "engine/scene.h"
 #include "engine/scene_object.h"
+#include "engine/strings.h"
 #include "engine/text.h"
 
 namespace contrail::content {
@@ -87,7 +88,7 @@ enum class ButtonLook { Primary, Secondary, Quiet };
 /// braces draws no warning.
 struct ButtonLayout {
   std::string name{};
-  /// The label over the face; empty for none.
+  /// The string table's key of the label over the face; empty for none.
   std::string text{};
   engine::SpritePtr face{};
   /// The face's tint.
@@ -106,7 +107,9 @@ struct ButtonLayout {
 class UiBuilder {
  public:
   explicit UiBuilder(engine::Runtime& runtime)
-      : scene_(runtime.GetScene()), drawsPictures_(runtime.GetOptions().presentsMedia) {}
+      : scene_(runtime.GetScene()),
+        strings_(runtime.GetStrings()),
+        drawsPictures_(runtime.GetOptions().presentsMedia) {}
 
   engine::Scene& Scene() { return scene_; }
 
@@ -138,12 +141,18 @@ class UiBuilder {
     return image;
   }
 
-  engine::Text& Label(engine::SceneObject& parent, const std::string& name, const std::string& text,
+  /// A label showing the text of `key` (see engine/strings.h) and following
+  /// the language. What is no key ("0", "+", empty) is shown as it is: a
+  /// number or a mark the code keeps, or a text it sets later.
+  engine::Text& Label(engine::SceneObject& parent, const std::string& name, std::string_view key,
                       engine::Vec2 anchor, engine::Vec2 pos, engine::Vec2 size, float fontSize,
                       engine::Vec4 color = style::kInk) {
     engine::SceneObject& obj = Node(name, parent, anchor, pos, size);
     auto& label = obj.AddComponent<engine::Text>();
-    label.text = text;
+    if (strings_.Has(key))
+      engine::SetTextKey(label, key);
+    else
+      label.text.assign(key);
     label.fontSize = fontSize;
     label.color = color;
     return label;
@@ -152,13 +161,13 @@ class UiBuilder {
   /// A label with a soft shadow under it, for text over the landscape. The
   /// shadow is a sibling named NAME + "Shadow": a label that is hidden or whose
   /// text changes later must take its shadow along (or be a plain Label).
-  engine::Text& ShadowedLabel(engine::SceneObject& parent, const std::string& name, const std::string& text,
+  engine::Text& ShadowedLabel(engine::SceneObject& parent, const std::string& name, std::string_view key,
                               engine::Vec2 anchor, engine::Vec2 pos, engine::Vec2 size, float fontSize,
                               engine::Vec4 color = style::kWhite) {
     const float drop = std::max(3.0f, fontSize * 0.045f);
-    Label(parent, name + "Shadow", text, anchor, pos + engine::Vec2(drop * 0.6f, -drop), size, fontSize,
+    Label(parent, name + "Shadow", key, anchor, pos + engine::Vec2(drop * 0.6f, -drop), size, fontSize,
           style::kTitleShadow);
-    return Label(parent, name, text, anchor, pos, size, fontSize, color);
+    return Label(parent, name, key, anchor, pos, size, fontSize, color);
   }
 
   /// A button with a face and, when `layout.text` is not empty, a label over it.
@@ -177,8 +186,8 @@ class UiBuilder {
     return button;
   }
 
-  /// A text button in one of the three looks.
-  engine::Button& TextButton(engine::SceneObject& parent, const std::string& name, const std::string& text,
+  /// A text button in one of the three looks, its label the text of `key`.
+  engine::Button& TextButton(engine::SceneObject& parent, const std::string& name, const std::string& key,
                              ButtonLook look, engine::Vec2 anchor, engine::Vec2 pos, engine::Vec2 size,
                              engine::Delegate<> onClick) {
     const engine::Vec4 face = look == ButtonLook::Primary     ? style::kAccent
@@ -186,7 +195,7 @@ class UiBuilder {
                                                               : style::kQuiet;
     const engine::Vec4 ink = look == ButtonLook::Primary ? style::kWhite : style::kInk;
     return MakeButton(parent, {.name = name,
-                               .text = text,
+                               .text = key,
                                .face = Picture("button"),
                                .color = face,
                                .anchor = anchor,
@@ -225,12 +234,13 @@ class UiBuilder {
                                engine::Vec2 pos) {
     return Node(name, parent, anchor, pos, engine::Vec2(1000.0f, style::kIconButton + 90.0f));
   }
-  engine::Button& AddMenuIcon(engine::SceneObject& row, const std::string& name, const std::string& caption,
-                              const std::string& icon, engine::Delegate<> onClick) {
+  engine::Button& AddMenuIcon(engine::SceneObject& row, const std::string& name,
+                              const std::string& captionKey, const std::string& icon,
+                              engine::Delegate<> onClick) {
     engine::Button& button =
         RoundIcon(row, name, icon, style::kTop, engine::Vec2(0.0f), style::kIconButton, onClick);
     engine::Text& label =
-        ShadowedLabel(button.Object(), "Caption", caption, style::kBottom, engine::Vec2(0.0f, -72.0f),
+        ShadowedLabel(button.Object(), "Caption", captionKey, style::kBottom, engine::Vec2(0.0f, -72.0f),
                       engine::Vec2(300.0f, 60.0f), style::kCaptionSize);
     label.raycastTarget = false;
     const auto& icons = row.Children();
@@ -244,14 +254,14 @@ class UiBuilder {
 
   /// A popup: a dimmed backdrop that takes the touches meant for what lies
   /// under it, and an opaque cream window of `size` in its middle with the
-  /// title at its top. Hidden until opened.
-  engine::SceneObject& Popup(engine::SceneObject& canvas, const std::string& name, const std::string& title,
-                             engine::Vec2 size, engine::SceneObject*& window) {
+  /// title (the text of `titleKey`) at its top. Hidden until opened.
+  engine::SceneObject& Popup(engine::SceneObject& canvas, const std::string& name,
+                             const std::string& titleKey, engine::Vec2 size, engine::SceneObject*& window) {
     engine::SceneObject& panel = Stretched(name, canvas);
     Fill(panel, Picture("backdrop"), style::kBackdrop);
     window = &Node("Window", panel, style::kCentre, engine::Vec2(0.0f), size);
     Fill(*window, Picture("panel"), style::kPanel);
-    Label(*window, "Title", title, style::kTop, engine::Vec2(0.0f, -style::kPopupTitleTop),
+    Label(*window, "Title", titleKey, style::kTop, engine::Vec2(0.0f, -style::kPopupTitleTop),
           engine::Vec2(size.x - 300.0f, 120.0f), style::kTitleSize);
     panel.SetActive(false);
     return panel;
@@ -273,6 +283,7 @@ class UiBuilder {
 
  private:
   engine::Scene& scene_;
+  const engine::Strings& strings_;
   bool drawsPictures_;
   std::map<std::string, engine::SpritePtr> pictures_;
 };

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <memory>
@@ -28,22 +29,23 @@
 #include "desktop/desktop_libraries.h"
 #include "desktop/desktop_window.h"
 #include "desktop/frame_pacer.h"
-#include "desktop/interface_sounds.h"
-#include "desktop/missile_hiss.h"
+#include "desktop/game_sounds.h"
 #include "desktop/sdl_application_backend.h"
 #include "desktop/sdl_audio_backend.h"
 #include "desktop/sdl_input_source.h"
 #include "desktop/watch_launch.h"
 #include "engine/application.h"
 #include "engine/audio_source.h"
+#include "engine/language.h"
 #include "engine/preferences.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
 #include "engine/scene_object.h"
+#include "engine/strings.h"
 #include "game/game_mode.h"
-#include "missiles/spawn_enemy_controller.h"
 #include "render/gl_renderer.h"
 #include "sdk/simulated_ad_network.h"
+#include "ui/language_chooser.h"
 #include "ui/ui_controller.h"
 #include "world/sound_manager.h"
 
@@ -143,8 +145,7 @@ class WindowFrontEnd final : public FrontEnd {
         audio_(audio),
         app_(app),
         scripted_(scripted),
-        interfaceSounds_(contrail::content::MakeClip("click"), contrail::content::MakeClip("denied")),
-        missileHiss_(contrail::content::MakeClip("hiss")),
+        sounds_(session.Scene(), audio),
         pacer_(60, rt_.GetTime().maximumDeltaTime) {}
 
   void TakeEvents() override {
@@ -183,6 +184,9 @@ class WindowFrontEnd final : public FrontEnd {
     if (!keepScreen_) render::ApplyScreenSize(rt, window_.Viewport());
   }
   void KeepScreenSize() { keepScreen_ = true; }
+  /// Another screen that can stand still (a paused replay): while `still`
+  /// says so, the loop idles as a paused game does.
+  void IdleWhile(std::function<bool()> still) { stillScreen_ = std::move(still); }
 
   /// The game waits hidden and silent while the watch screen has the player,
   /// and comes back where it was.
@@ -201,18 +205,27 @@ class WindowFrontEnd final : public FrontEnd {
   }
 
   void PlaySounds(engine::Runtime& rt) override {
-    // A paused game is silent (the device is paused too).
+    // Without the focus the whole mix is faded out (PauseAll).
     if (paused_) return;
-    contrail::content::GameScene& scene = scene_;
-    interfaceSounds_.Play(rt.GetInterfaceCues(), rt.GetAudio(),
-                          scene.sound ? scene.sound->uiSource : nullptr);
-    // A paused game hears no missile: the hiss fades out with the rest of the game.
-    const bool held = rt.GetScene().GamePaused();
-    missileHiss_.Update(scene.spawner && !held ? scene.spawner->spawnedObjects : noMissiles_, scene.plane,
-                        scene.sound ? scene.sound->efxSource : nullptr, audio_);
+    sounds_.Play(rt);
   }
 
-  void Render(engine::Runtime& rt) override { renderer_.RenderDrawn(rt.GetScene(), window_.Viewport()); }
+  void Render(engine::Runtime& rt) override {
+    FollowLanguage(rt.GetStrings().Language());
+    renderer_.RenderDrawn(rt.GetScene(), window_.Viewport());
+  }
+
+  /// The atlas holds the shown language's characters: a change of language
+  /// bakes it again (the same faces, as for two Latin languages, bake nothing).
+  void FollowLanguage(std::string_view language) {
+    if (language == fontLanguage_) return;
+    fontLanguage_ = language;
+    try {
+      renderer_.SetFonts(BundledFonts(language));
+    } catch (const std::exception& e) {
+      std::cerr << "contrail: the glyphs of " << language << " cannot be drawn: " << e.what() << "\n";
+    }
+  }
 
   void TakeScreenshots(engine::Runtime&) override {
     // Asked for while paused, they wait for the game to go on.
@@ -283,7 +296,9 @@ class WindowFrontEnd final : public FrontEnd {
   /// no event for a moment (a popup's opening has played out). It draws a few
   /// times a second, and at once when an event comes.
   bool Idle() const {
-    if (scripted_ || !rt_.GetScene().GamePaused()) return false;
+    if (scripted_) return false;
+    if (stillScreen_) return stillScreen_() && Seconds() - lastEvent_ > kStillAfterSeconds;
+    if (!rt_.GetScene().GamePaused()) return false;
     const contrail::content::GameScene& scene = scene_;
     if (!scene.gameMode || !scene.gameMode->IsGameStarted) return false;
     if (countdown_ && countdown_->ActiveInHierarchy()) return false;
@@ -302,14 +317,14 @@ class WindowFrontEnd final : public FrontEnd {
   SdlAudioBackend& audio_;
   SdlApplicationBackend& app_;
   const bool scripted_;
-  const InterfaceSounds interfaceSounds_;
-  const MissileHiss missileHiss_;
-  const std::vector<engine::SceneObject*> noMissiles_;
+  std::string fontLanguage_ = "en";  // the renderer starts with the English faces
+  GameSounds sounds_;
   FramePacer pacer_;
   // Without the focus the game stands still (the scene's pause) and the loop
   // idles: the interface still draws, a few times a second.
   bool paused_ = false;
   bool keepScreen_ = false;
+  std::function<bool()> stillScreen_;
   bool idle_ = false;
   double lastEvent_ = 0.0;
   const engine::SceneObject* countdown_ = rt_.GetScene().Find("ResumeCountdown");
@@ -440,6 +455,17 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
   });
   engine::Runtime& rt = session.Runtime();
   contrail::content::GameScene& scene = session.Scene();
+  // A game with a screen speaks the player's language; a headless one, English.
+  contrail::SpeakStartLanguage(
+      rt, engine::LocaleLanguage(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG")));
+  // The interface's faces follow the language (a test's own font stays).
+  uint32_t fontsSpeak = 0;
+  auto followLanguage = [&] {
+    if (options.fontData || fontsSpeak == rt.GetStrings().Generation()) return;
+    fontsSpeak = rt.GetStrings().Generation();
+    renderer->SetFonts(BundledFonts(rt.GetStrings().Language()));
+  };
+  followLanguage();
   if (watching) {
     std::string error;
     input->SetBindings(&rt.GetInput().Bindings());
@@ -454,13 +480,14 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
     }
     WindowFrontEnd frontEnd(session, *window, *renderer, *input, *audio, *app, /*scripted=*/false);
     frontEnd.KeepScreenSize();
+    frontEnd.IdleWhile([&watch] { return watch.Still(); });
     InputWatchDriver driver(watch, *input, rt.GetInput());
     while (RunFrame(session, frontEnd, &driver)) {
       if (watch.TakeShareRequest()) {
         // The browser build's page opens the link; the game's own site serves it.
         const std::string link = ShareBase(scene) + "#replay=" + Base64Url(replayBytes);
         const bool copied = sdl::SetClipboardText(link.c_str()) == 0;
-        watch.Note(copied ? "LINK COPIED" : "THE LINK COULD NOT BE COPIED");
+        watch.Note(copied ? "watch.link_copied" : "watch.link_not_copied");
         std::cout << link << std::endl;
       }
       frontEnd.WaitForNextFrame();
@@ -487,17 +514,18 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
 
   // The first game's lesson is a player's: a script plays as it does headless
   // (pictures of the lesson ask for it).
-  if (scene.firstRunHint && (!script || std::getenv("CONTRAIL_TEST_FIRST_RUN_HINT")))
+  const char* lesson = std::getenv("CONTRAIL_TEST_FIRST_RUN_HINT");
+  if (scene.firstRunHint && (!script || (lesson && std::string_view(lesson) == "1")))
     scene.firstRunHint->forPlayer = true;
 
   WindowFrontEnd frontEnd(session, *window, *renderer, *input, *audio, *app, /*scripted=*/script != nullptr);
   while (RunFrame(session, frontEnd, script.get())) {
+    followLanguage();
     // The player hears of a full disk once, when it first fills; what cannot
     // be saved is kept and tried again meanwhile.
     if (rt.GetDiskWriter().TakeDiskFullNotice())
       contrail::GameEventsSystem<contrail::GameModeEvent, std::string>::Instance().Raise(
-          contrail::GameModeEvent::ShowToast,
-          "The disk is full: your progress will be saved once there is room");
+          contrail::GameModeEvent::ShowToast, std::string(rt.GetStrings().Get("toast.disk_full")));
     if (rt.GetApplication().TakeWatchRequest()) {
       ReplayRecorder* recorder = session.Recorder();
       std::vector<uint8_t> given = rt.GetApplication().TakeWatchReplay();
@@ -510,7 +538,7 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
       if (!watched) {
         std::cerr << "contrail: " << (recorder ? watchError : "this game keeps no replays") << "\n";
         contrail::GameEventsSystem<contrail::GameModeEvent, std::string>::Instance().Raise(
-            contrail::GameModeEvent::ShowToast, "This game cannot be watched");
+            contrail::GameModeEvent::ShowToast, std::string(rt.GetStrings().Get("toast.cannot_watch")));
       }
     }
     frontEnd.WaitForNextFrame();

@@ -25,8 +25,9 @@ namespace {
 /// instead of stopping with a click.
 constexpr double kFadeSeconds = 0.04;
 const float kDuckGain = std::pow(10.0f, -desktop::SdlAudioBackend::kDuckDecibels / 20.0f);
-/// How quickly the limiter lets go after holding a loud moment down.
-constexpr double kLimiterReleaseSeconds = 0.15;
+constexpr double kTwoPi = 6.283185307179586;
+/// The engine's tone filter: a one-pole low-pass at about 900 Hz.
+const float kEngineDark = static_cast<float>(1.0 - std::exp(-kTwoPi * 900.0 / engine::kAudioSampleRate));
 /// The longest wait between two tries at opening a device while there is none.
 constexpr double kLongestRetrySeconds = 30.0;
 
@@ -237,6 +238,9 @@ SdlAudioBackend::Voice& SdlAudioBackend::SourceVoice(const engine::AudioSource& 
 }
 
 void SdlAudioBackend::Start(Voice& voice, const engine::AudioSource& source) {
+  // Started again mid-sound: what was heard stops where it was.
+  if (measuringSteps_) stepNow_ += voice.heardGain * std::abs(voice.lastSample);
+  voice.heardGain = 0.0f;
   voice.clip = source.Clip();
   voice.position = 0.0;
   voice.loop = source.Loop();
@@ -277,8 +281,17 @@ void SdlAudioBackend::UnPause(engine::AudioSource& source) {
 
 void SdlAudioBackend::PlayOneShot(engine::AudioSource& source, const engine::AudioClip& clip,
                                   float volumeScale) {
+  StartOneShot(source, clip, PerceivedScale(volumeScale), true);
+}
+
+void SdlAudioBackend::PlayCue(engine::AudioSource& source, const engine::AudioClip& clip, float volumeScale) {
+  StartOneShot(source, clip, volumeScale, false);
+}
+
+void SdlAudioBackend::StartOneShot(engine::AudioSource& source, const engine::AudioClip& clip, float scale,
+                                   bool ducks) {
   if (!open_ || source.Mute()) return;
-  const float volume = source.Volume() * PerceivedScale(volumeScale) * CategoryGain(source.category);
+  const float volume = source.Volume() * scale * CategoryGain(source.category);
   if (!(volume > 0.0f)) return;
   // Another take and a slightly other pitch each time, from the
   // presentation's own generator: the game's draws stay where they are.
@@ -305,6 +318,8 @@ void SdlAudioBackend::PlayOneShot(engine::AudioSource& source, const engine::Aud
     if (oneShotStarted_[i] < oneShotStarted_[slot]) slot = i;
   }
   Voice& v = oneShots_[slot];
+  if (measuringSteps_) stepNow_ += v.heardGain * std::abs(v.lastSample);
+  v.heardGain = 0.0f;
   v.clip = std::move(kept);
   v.position = 0.0;
   v.step = pitch * v.clip->sampleRate / rate_;
@@ -313,9 +328,11 @@ void SdlAudioBackend::PlayOneShot(engine::AudioSource& source, const engine::Aud
   v.loop = false;
   v.paused = false;
   v.playing = true;
+  // A sound made while the game is held is the interface's.
+  v.heardWhileHeld = held_;
   oneShotStarted_[slot] = ++oneShotCount_;
   // A big hit: the music steps aside a little, so the blast is heard over it.
-  if (source.category == engine::AudioCategory::Sounds && volume >= kDuckFrom && take->samples.size() > 0)
+  if (ducks && source.category == engine::AudioCategory::Sounds && volume >= kDuckFrom)
     duckSamples_ = std::max(duckSamples_, static_cast<int>(kDuckSeconds * rate_));
 }
 
@@ -339,6 +356,7 @@ void SdlAudioBackend::SourceChanged(engine::AudioSource& source) {
 
 void SdlAudioBackend::SourceDestroyed(engine::AudioSource& source) {
   std::lock_guard lock(mutex_);
+  if (engine_ == &source) engine_ = nullptr;
   sources_.erase(&source);
 }
 
@@ -379,19 +397,55 @@ float SdlAudioBackend::PerceivedScale(float scale) {
   return std::pow(10.0f, -kFarDecibels * (1.0f - scale) / 20.0f);
 }
 
-bool SdlAudioBackend::Render(Voice& v, float& out, float fade) {
+void SdlAudioBackend::SetMusicTracks(engine::AudioClipPtr menu, engine::AudioClipPtr play,
+                                     engine::AudioClipPtr layer) {
+  std::lock_guard lock(mutex_);
+  music_.SetTracks(std::move(menu), std::move(play), std::move(layer), rate_);
+}
+
+void SdlAudioBackend::SetMusic(contrail::content::MusicScene scene, float danger) {
+  std::lock_guard lock(mutex_);
+  // While the music is silent (held, or switched off) it changes track at once.
+  bool silent = true;
+  for (auto& [source, voice] : sources_)
+    if (source->category == engine::AudioCategory::Music && voice.playing && voice.gain >= kSilentGain)
+      silent = false;
+  music_.Set(scene, danger, silent);
+}
+
+void SdlAudioBackend::SetGameHeld(bool held) {
+  std::lock_guard lock(mutex_);
+  if (held == held_) return;
+  held_ = held;
+  // What was ringing out when the game was held ends (faded, not cut).
+  if (held)
+    for (Voice& v : oneShots_)
+      if (v.playing && !v.heardWhileHeld) v.stopping = true;
+}
+
+void SdlAudioBackend::SetEngine(const engine::AudioSource* engine, float steer) {
+  std::lock_guard lock(mutex_);
+  engine_ = engine;
+  steerTarget_ = std::clamp(steer, 0.0f, 1.0f);
+}
+
+bool SdlAudioBackend::Fade(Voice& v, float fade) {
   if (!v.playing || !v.clip) return false;
   // Held or stopped: faded out first, then frozen where it was (or ended).
-  const bool fadingOut = v.paused || v.stopping;
+  const bool fadingOut = v.paused || v.stopping || (held_ && !v.heardWhileHeld);
   if (fadingOut && v.gain < kSilentGain) {
     v.gain = 0.0f;
     if (v.stopping) {
       v.playing = false;
       v.stopping = false;
-      return false;
     }
-    return true;
+    return false;
   }
+  v.gain += ((fadingOut ? 0.0f : v.target) - v.gain) * fade;
+  return true;
+}
+
+bool SdlAudioBackend::Read(Voice& v, double step, float& sample) {
   const std::vector<engine::AudioSample>& s = v.clip->samples;
   const double length = static_cast<double>(s.size());
   if (v.position >= length) {
@@ -401,17 +455,62 @@ bool SdlAudioBackend::Render(Voice& v, float& out, float fade) {
     }
     v.position = std::fmod(v.position, length);
   }
-  const float sample = v.step == 1.0 ? engine::FromAudioSample(s[static_cast<size_t>(v.position)])
-                                     : Interpolate(s, v.position, v.loop);
-  v.gain += ((fadingOut ? 0.0f : v.target) - v.gain) * fade;
-  out += sample * v.gain;
-  v.position += v.step;
+  sample = step == 1.0 ? engine::FromAudioSample(s[static_cast<size_t>(v.position)])
+                       : Interpolate(s, v.position, v.loop);
+  v.position += step;
   return true;
+}
+
+void SdlAudioBackend::Heard(Voice& v, float sample, float gain) {
+  if (measuringSteps_) stepNow_ += std::abs(gain - v.heardGain) * std::abs(sample);
+  v.heardGain = gain;
+  v.lastSample = sample;
+}
+
+bool SdlAudioBackend::Render(Voice& v, float& out, float fade) {
+  float sample = 0.0f;
+  if (!Fade(v, fade) || !Read(v, v.step, sample)) {
+    Heard(v, v.lastSample, 0.0f);
+    return v.playing;
+  }
+  Heard(v, sample, v.gain);
+  out += sample * v.gain;
+  return true;
+}
+
+void SdlAudioBackend::RenderEngine(Voice& v, float& out, float fade) {
+  steer_ += (steerTarget_ - steer_) * fade;
+  const double step = v.step * (1.0 + kSteerPitch * steer_);
+  float main = 0.0f;
+  if (!Fade(v, fade) || !Read(v, step, main)) {
+    Heard(v, v.lastSample, 0.0f);
+    return;
+  }
+  // The second rotor turns 0.37 % faster than the first: their beat runs
+  // through the harmonics at rates that never line up with the loop's length,
+  // and its depth drifts on two slow waves whose periods share no measure.
+  const std::vector<engine::AudioSample>& s = v.clip->samples;
+  const double length = static_cast<double>(s.size());
+  shimmerPosition_ += step * 1.0037;
+  if (shimmerPosition_ >= length) shimmerPosition_ = std::fmod(shimmerPosition_, length);
+  const float second = Interpolate(s, shimmerPosition_, true);
+  for (int k = 0; k < 2; ++k) {
+    shimmerPhase_[k] += (k == 0 ? 0.173 : 0.0611) / rate_;
+    if (shimmerPhase_[k] >= 1.0) shimmerPhase_[k] -= 1.0;
+  }
+  const float depth = 0.14f + 0.06f * static_cast<float>(std::sin(kTwoPi * shimmerPhase_[0]) *
+                                                         std::sin(kTwoPi * shimmerPhase_[1] + 0.9));
+  const float mixed = (main + depth * second) / (1.0f + 0.14f);
+  // Brightness: a gentle low-pass, opened up as the plane turns.
+  engineLow_ += (mixed - engineLow_) * kEngineDark;
+  const float bright = 0.55f + 0.45f * steer_;
+  const float sample = engineLow_ + bright * (mixed - engineLow_);
+  Heard(v, sample, v.gain);
+  out += sample * v.gain;
 }
 
 void SdlAudioBackend::Mix(float* stereo, int frames) {
   const float fade = static_cast<float>(1.0 - std::exp(-1.0 / (kFadeSeconds * rate_)));
-  const float release = static_cast<float>(1.0 - std::exp(-1.0 / (kLimiterReleaseSeconds * rate_)));
   std::lock_guard lock(mutex_);
   for (int f = 0; f < frames; ++f) {
     float sum = 0.0f;
@@ -419,27 +518,82 @@ void SdlAudioBackend::Mix(float* stereo, int frames) {
     if (duckSamples_ > 0) --duckSamples_;
     duckGain_ += (duckTarget - duckGain_) * fade;
     for (auto& [source, voice] : sources_) {
+      if (source == engine_) {
+        RenderEngine(voice, sum, fade);
+        continue;
+      }
       if (source->category != engine::AudioCategory::Music) {
         Render(voice, sum, fade);
         continue;
       }
       float music = 0.0f;
-      Render(voice, music, fade);
+      if (music_.HasTracks()) {
+        // The tracks play in the source's place, at its volume and with its fades.
+        if (Fade(voice, fade)) {
+          const float sample = music_.Next();
+          Heard(voice, sample, voice.gain * duckGain_);
+          music = sample * voice.gain;
+        } else {
+          Heard(voice, voice.lastSample, 0.0f);
+        }
+      } else {
+        Render(voice, music, fade);
+      }
+      if (musicTap_) musicTap_[f] = music * duckGain_;
       sum += music * duckGain_;
     }
-    for (Voice& voice : oneShots_) Render(voice, sum, fade);
+    for (size_t i = 0; i < oneShots_.size(); ++i) {
+      if (!tappedTap_ || !oneShots_[i].playing || oneShots_[i].clip->name != tappedClip_) {
+        Render(oneShots_[i], sum, fade);
+        continue;
+      }
+      float tapped = 0.0f;
+      Render(oneShots_[i], tapped, fade);
+      tappedTap_[f] += tapped;
+      sum += tapped;
+    }
     for (auto& [clip, voice] : frontEndLoops_) Render(voice, sum, fade);
     masterGain_ += (masterTarget_ - masterGain_) * fade;
+    const float before = masterGain_ * limiter_.Gain();
     sum *= kMasterGain * masterGain_;
-    // The limiter: held down at once when a sum would pass the ceiling, let
-    // go slowly after.
-    const float level = std::abs(sum);
-    const float needed = level > kCeiling ? kCeiling / level : 1.0f;
-    limiterGain_ = std::min(needed, limiterGain_ + (1.0f - limiterGain_) * release);
-    const float out = sum * limiterGain_;
+    const float out = limiter_.Next(sum);
+    if (measuringSteps_) {
+      // Every voice's step, as far as the master gain and the limiter let it through.
+      largestStep_ =
+          std::max(largestStep_, stepNow_ * kMasterGain * masterGain_ * limiter_.Gain() +
+                                     std::abs(masterGain_ * limiter_.Gain() - before) * std::abs(sum));
+      stepNow_ = 0.0f;
+    }
+    // The taps are heard through the same gains (the limiter's a moment later, as the mix's is).
+    const float all = kMasterGain * masterGain_ * limiter_.Gain();
+    if (musicTap_) musicTap_[f] *= all;
+    if (tappedTap_) tappedTap_[f] *= all;
     stereo[2 * f] = out;
     stereo[2 * f + 1] = out;
   }
+}
+
+void SdlAudioBackend::MixWithTaps(float* stereo, float* music, float* tapped, const std::string& tappedClip,
+                                  int frames) {
+  std::fill(music, music + frames, 0.0f);
+  std::fill(tapped, tapped + frames, 0.0f);
+  {
+    std::lock_guard lock(mutex_);
+    musicTap_ = music;
+    tappedTap_ = tapped;
+    tappedClip_ = tappedClip;
+    measuringSteps_ = true;
+  }
+  Mix(stereo, frames);
+  std::lock_guard lock(mutex_);
+  musicTap_ = tappedTap_ = nullptr;
+}
+
+float SdlAudioBackend::TakeLargestStep() {
+  std::lock_guard lock(mutex_);
+  const float step = largestStep_;
+  largestStep_ = 0.0f;
+  return step;
 }
 
 }  // namespace desktop

@@ -34,6 +34,37 @@ bool IsLanguageTag(std::string_view tag) {
   return std::find(kLanguageTags.begin(), kLanguageTags.end(), tag) != kLanguageTags.end();
 }
 
+std::string_view MatchLanguage(std::string_view name) {
+  // The encoding and the modifier say nothing of the language.
+  name = name.substr(0, std::min(name.find('.'), name.find('@')));
+  std::array<std::string, 3> parts;  // language, then up to two subtags
+  size_t count = 0;
+  for (size_t start = 0; start <= name.size() && count < parts.size();) {
+    size_t end = name.find_first_of("-_", start);
+    if (end == std::string_view::npos) end = name.size();
+    std::string& part = parts[count++];
+    for (char c : name.substr(start, end - start))
+      part += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    start = end + 1;
+  }
+  const std::string& language = parts[0];
+  if (language == "pt") return "pt-BR";
+  if (language == "zh") {
+    const std::string& next = parts[1];
+    if (next == "hans" || next.empty() || next == "cn" || next == "sg") return "zh-Hans";
+    return {};
+  }
+  for (std::string_view tag : kLanguageTags)
+    if (tag.size() == 2 && tag == language) return tag;
+  return {};
+}
+
+std::string_view LocaleLanguage(const char* lcAll, const char* lcMessages, const char* lang) {
+  for (const char* value : {lcAll, lcMessages, lang})
+    if (value && *value) return MatchLanguage(value);
+  return {};
+}
+
 std::string_view PluralCategoryName(PluralCategory category) {
   return kCategoryNames[static_cast<size_t>(category)];
 }

@@ -20,6 +20,20 @@ inline constexpr std::string_view kFallbackLanguage = "en";
 
 bool IsLanguageTag(std::string_view tag);
 
+/// The language the game speaks for a system's language name: a POSIX
+/// locale ("de_DE.UTF-8", "pt_BR", "sr_RS@latin") or a BCP 47 tag ("fr-CA",
+/// "zh-Hans-CN"), in any case. Any region of a language the game ships is
+/// that language; Portuguese of any region is pt-BR; Chinese is zh-Hans when
+/// it is Simplified (zh-Hans, zh-CN, zh-SG, or zh alone), and none when it is
+/// Traditional (zh-Hant, zh-TW, zh-HK, zh-MO). Empty for a language the game
+/// does not speak, "C" and "POSIX".
+std::string_view MatchLanguage(std::string_view name);
+
+/// The language of a desktop's locale: the first of LC_ALL, LC_MESSAGES and
+/// LANG that is set and not empty decides, as POSIX has it (null or empty
+/// ones are unset); empty when it names no language the game speaks.
+std::string_view LocaleLanguage(const char* lcAll, const char* lcMessages, const char* lang);
+
 /// CLDR's plural categories, in CLDR's own order.
 enum class PluralCategory : uint8_t { Zero, One, Two, Few, Many, Other };
 inline constexpr size_t kPluralCategoryCount = 6;

@@ -84,6 +84,8 @@ class Scene {
   SceneObject* Find(const std::string& name) const;
   const std::vector<SceneObject*>& Objects() const { return liveObjects_; }
   size_t ObjectCount() const { return liveObjects_.size(); }
+  /// Every object, live ones and templates, in creation order.
+  const std::vector<std::unique_ptr<SceneObject>>& AllObjects() const { return owned_; }
   const std::vector<Behaviour*>& Behaviours() const { return behaviours_; }
 
   enum class FrameHook : uint8_t { PhysicsStep, Frame, Gui };

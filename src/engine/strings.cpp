@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "engine/strings.h"
 
+#include <map>
+#include <mutex>
 #include <nlohmann/json.hpp>
 
 #include "engine/bounded_file.h"
@@ -62,6 +64,18 @@ std::shared_ptr<const StringTable> StringTable::Load(const std::filesystem::path
   return Parse(text, std::move(tag), file.string());
 }
 
+std::shared_ptr<const StringTable> StringTable::Shared(const std::filesystem::path& folder,
+                                                       std::string_view tag) {
+  static std::mutex mutex;
+  static std::map<std::filesystem::path, std::shared_ptr<const StringTable>> tables;
+  const std::filesystem::path file = folder / (std::string(tag) + ".json");
+  std::lock_guard lock(mutex);
+  std::shared_ptr<const StringTable>& table = tables[file];
+  // A table that failed stays unread, so the next ask reads it again.
+  if (!table) table = Load(file, std::string(tag));
+  return table;
+}
+
 const StringTable::Entry* StringTable::Find(std::string_view key) const {
   const auto it = entries_.find(key);
   return it == entries_.end() ? nullptr : &it->second;
@@ -111,6 +125,26 @@ void Strings::SetLanguage(std::shared_ptr<const StringTable> table) {
   ++generation_;
 }
 
+bool Strings::Choose(std::string_view tag, std::string& error) {
+  if (!IsLanguageTag(tag)) {
+    error = "the game has no texts in \"" + std::string(tag) + "\"";
+    SetLanguage(nullptr);
+    return false;
+  }
+  if (tag == kFallbackLanguage) {
+    SetLanguage(nullptr);
+    return true;
+  }
+  try {
+    SetLanguage(StringTable::Shared(folder_, tag));
+    return true;
+  } catch (const StringTableError& e) {
+    error = e.what();
+    SetLanguage(nullptr);
+    return false;
+  }
+}
+
 std::string_view Strings::Language() const {
   return chosen_ ? std::string_view(chosen_->Tag()) : kFallbackLanguage;
 }
@@ -130,6 +164,11 @@ std::string_view Strings::Get(std::string_view key) const {
   const StringTable* from = nullptr;
   const StringTable::Entry* e = Find(key, from);
   return e ? std::string_view(e->forms[static_cast<size_t>(PluralCategory::Other)]) : key;
+}
+
+bool Strings::Has(std::string_view key) const {
+  const StringTable* from = nullptr;
+  return Find(key, from) != nullptr;
 }
 
 std::string_view Strings::Plural(std::string_view key, int64_t n) const {

@@ -47,6 +47,10 @@ class StringTable {
                                                   const std::string& where);
   /// Reads and parses `file`; throws StringTableError.
   static std::shared_ptr<const StringTable> Load(const std::filesystem::path& file, std::string tag);
+  /// The table of language `tag` in `folder` (TAG.json), read at its first
+  /// use and kept for the process, shared by every session that speaks it;
+  /// throws StringTableError. Safe from several threads.
+  static std::shared_ptr<const StringTable> Shared(const std::filesystem::path& folder, std::string_view tag);
 
   const std::string& Tag() const { return tag_; }
   const Entry* Find(std::string_view key) const;
@@ -75,6 +79,13 @@ class Strings {
   void SetEnglish(std::shared_ptr<const StringTable> english);
   /// The chosen language's table (null, or English's own: English alone).
   void SetLanguage(std::shared_ptr<const StringTable> table);
+  /// Where Choose finds the tables.
+  void SetFolder(std::filesystem::path folder) { folder_ = std::move(folder); }
+  /// Speaks language `tag` (one of kLanguageTags), its table read from the
+  /// folder. A tag the game does not ship, or a table that cannot be read,
+  /// leaves English, with `error` saying why; returns whether `tag` is now
+  /// spoken.
+  bool Choose(std::string_view tag, std::string& error);
 
   /// The tag of the language texts come from ("en" with no table chosen).
   std::string_view Language() const;
@@ -83,6 +94,8 @@ class Strings {
 
   /// The text of `key`.
   std::string_view Get(std::string_view key) const;
+  /// Whether English or the chosen language has a text for `key`.
+  bool Has(std::string_view key) const;
   /// The form of `key`'s text for the count `n`, by the language's plural
   /// rules; a plain text serves every count.
   std::string_view Plural(std::string_view key, int64_t n) const;
@@ -101,6 +114,7 @@ class Strings {
 
   std::shared_ptr<const StringTable> english_;
   std::shared_ptr<const StringTable> chosen_;
+  std::filesystem::path folder_;
   uint32_t generation_ = 0;
 };
 

@@ -24,9 +24,15 @@ enum class TextAlignment {
   LowerRight
 };
 
+class Scene;
+
 class Text : public Behaviour {
  public:
   std::string text;
+  /// The string table's key the text comes from (see strings.h), or empty
+  /// for a text the code sets itself (a score, a count). A keyed label
+  /// follows a change of language (RelabelScene).
+  std::string key;
   /// In canvas units.
   float fontSize = 36.0f;
   Vec4 color{1.0f};
@@ -36,6 +42,18 @@ class Text : public Behaviour {
 
   ENGINE_COMPONENT(Text)
 };
+
+/// Makes `label` show the text of `key` in the session's language, and keep
+/// to it when the language changes.
+void SetTextKey(Text& label, std::string_view key);
+
+/// Every keyed label of the scene, and of its templates (so that what is
+/// cloned later speaks the same language), shows its key's text again: the
+/// language has changed.
+void RelabelScene(const Scene& scene);
+
+/// The share of its size a label may shrink to and still read as the same style.
+inline constexpr float kShrinkFloorShare = 0.7f;
 
 /// The smallest a label of `fontSize` (canvas units) shrinks to when its
 /// text is too long for its box, before it wraps: 70 % of its size, which

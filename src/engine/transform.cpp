@@ -17,14 +17,24 @@ Mat4 Transform::LocalToWorld() const {
 }
 
 Vec3 Transform::TransformPoint(const Vec3& p) const {
-  // For a root's origin, the products of the translation, rotation and
-  // scale matrices and the point add only zeros to each coordinate of the
-  // local position, the last of them a positive zero: a coordinate other
-  // than zero comes out as it is, and a zero one (of either sign) as a
-  // positive zero, just as adding a positive zero leaves them. A pose that
-  // is not finite makes those zero terms NaN, so it takes the whole product.
-  if (!parent_ && p == Vec3(0.0f) && Finite(localPosition_) && Finite(localScale_) && Finite(localRotation_))
-    return localPosition_ + Vec3(0.0f);
+  // An origin (the place of a centred collider) on a root: the products of
+  // the translation, rotation and scale matrices and the point add only
+  // zeros to each coordinate of the local position, the last of them a
+  // positive zero, so a coordinate other than zero comes out as it is and a
+  // zero one (of either sign) as a positive zero, just as adding a positive
+  // zero leaves them. A child at its parent's origin (the plane's missile
+  // detector) has its parent's origin whatever its turn and scale, by the
+  // same sums one level further: the last column of its own matrix is
+  // (0, 0, 0, 1). A pose that is not finite makes those zero terms NaN, so
+  // it takes the whole product.
+  if (p == Vec3(0.0f)) {
+    const Transform* t = this;
+    while (t->parent_ && t->localPosition_ == Vec3(0.0f) && Finite(t->localScale_) &&
+           Finite(t->localRotation_))
+      t = t->parent_;
+    if (!t->parent_ && Finite(t->localPosition_) && Finite(t->localScale_) && Finite(t->localRotation_))
+      return t->localPosition_ + Vec3(0.0f);
+  }
   return Vec3(LocalToWorld() * Vec4(p, 1));
 }
 

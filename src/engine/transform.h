@@ -70,7 +70,8 @@ class Transform final : public Component {
   Mat4 LocalToWorld() const;
   Mat4 WorldToLocal() const { return glm::inverse(LocalToWorld()); }
   /// The point in world space: LocalToWorld() * p, bit for bit. A root's
-  /// origin (the place of a centred collider) skips the matrix products.
+  /// origin (the place of a centred collider), and that of a child at its
+  /// parent's origin, skip the matrix products.
   Vec3 TransformPoint(const Vec3& p) const;
   Vec3 InverseTransformPoint(const Vec3& p) const { return Vec3(WorldToLocal() * Vec4(p, 1)); }
   Vec3 TransformDirection(const Vec3& d) const { return Rotation() * d; }

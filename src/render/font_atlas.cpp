@@ -311,10 +311,13 @@ TextFit FontAtlas::Layout(std::string_view text, float fontSize, const engine::R
   // to a size no one would set (a box too small to hold anything).
   constexpr float kStep = 0.94f;
   constexpr float kSmallest = 2.0f;
+  // A label without a box (no width or no height) is placed at its point as
+  // set: there is nothing to keep it inside.
+  const bool boxed = rect.width > 0 && rect.height > 0;
   for (;;) {
     BreakLines(text, size, rect.width);
     const engine::Rect drawn = Place(text, size, rect, alignment, out);
-    if (Inside(drawn, rect) || size <= kSmallest) return {size, lines_.size(), drawn};
+    if (!boxed || Inside(drawn, rect) || size <= kSmallest) return {size, lines_.size(), drawn};
     out.resize(first);
     float next = size * kStep;
     // A line too wide by a margin goes straight to about the size where it

@@ -75,7 +75,8 @@ class FontAtlas {
   /// largest smaller size at which they stay inside, down to `floorSize`;
   /// at the floor it wraps; and should even that leave the rectangle (a word
   /// too long for the line), it shrinks on below the floor, as nothing may
-  /// run out of its box. Appends to `out` (which keeps its capacity).
+  /// run out of its box. A rectangle without width or height is no box: the
+  /// text is drawn at its size. Appends to `out` (which keeps its capacity).
   TextFit Layout(std::string_view text, float fontSize, const engine::Rect& rect,
                  engine::TextAlignment alignment, std::vector<GlyphQuad>& out, float floorSize = 0) const;
 

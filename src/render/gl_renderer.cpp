@@ -95,6 +95,7 @@ GlRenderer::GlRenderer(std::span<const FontSource> fonts) {
   uiVertices_.reserve(4096);
   entrances_.reserve(16);
   shakes_.reserve(16);
+  backdrops_.reserve(8);
   glyphs_.reserve(512);
   particleData_.reserve(60 * 1000);
   shadowData_.reserve(60 * 256);
@@ -148,6 +149,7 @@ GlRenderer::~GlRenderer() {
 void GlRenderer::Render(const engine::Scene& scene, const GameViewport& viewport) {
   ++frame_;
   screen_ = viewport.Screen();
+  beyondBarCount_ = 0;
   const Vec2 drawable = viewport.DrawableSize();
 
   gl::Disable(GL_SCISSOR_TEST);
@@ -178,6 +180,7 @@ void GlRenderer::Render(const engine::Scene& scene, const GameViewport& viewport
     gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
   DrawInterface(scene);
+  DimBeyondScreen(drawable);
   DrawGui();
   gl::Disable(GL_SCISSOR_TEST);
 
@@ -377,6 +380,7 @@ void GlRenderer::DrawBeyondScreen(engine::Vec2 drawable) {
     if (bar.width <= 0 || bar.height <= 0) continue;
     gl::Scissor(bar.x, bar.y, bar.width, bar.height);
     gl::DrawArrays(GL_TRIANGLES, 0, 3);
+    beyondBars_[beyondBarCount_++] = bar;
   }
   gl::BindVertexArray(0);
   gl::Uniform1f(p["uBeyond"], 0.0f);

@@ -138,6 +138,9 @@ class GlRenderer {
   /// world's picture continued, mirrored at the screen's edges, blurred and
   /// dimmed, without the interface.
   void DrawBeyondScreen(engine::Vec2 drawable);
+  /// A popup's backdrop dims the window beyond the screen as it dims the
+  /// game: the same picture and colour over the sides, after the interface.
+  void DimBeyondScreen(engine::Vec2 drawable);
   void DrawInterface(const engine::Scene& scene);
   void DrawPreviews(const engine::SceneObject& host, const engine::Rect& rect, const PixelRect* clip);
   void DrawGui();
@@ -219,6 +222,15 @@ class GlRenderer {
   std::vector<const engine::ParticleSystem*> particleSystems_;
   float groundY_ = 0.0f;
   std::vector<engine::UiGraphic> graphics_;
+  // This frame's popup backdrops (their texture and colour, as drawn), and
+  // the parts of the window beyond the screen the world was drawn into.
+  struct Backdrop {
+    unsigned texture;
+    engine::Vec4 color;
+  };
+  std::vector<Backdrop> backdrops_;
+  PixelRect beyondBars_[4] = {};
+  int beyondBarCount_ = 0;
   std::vector<UiVertex> uiVertices_;
   std::vector<GlyphQuad> glyphs_;
   std::vector<Preview> previews_;

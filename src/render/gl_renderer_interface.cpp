@@ -200,6 +200,7 @@ void GlRenderer::UiText(const Rect& rect, std::string_view text, float size, Vec
 
 void GlRenderer::DrawInterface(const engine::Scene& scene) {
   engine::CollectUiGraphics(scene, graphics_);
+  backdrops_.clear();
 
   // Meshes inside widgets (the store's preview planes), drawn over the widget that holds them.
   previews_.clear();
@@ -284,6 +285,7 @@ void GlRenderer::DrawInterface(const engine::Scene& scene) {
         }
         UiUse(SpriteTexture(*img.sprite), clipped ? &clip : nullptr);
         UiQuad(r, color, kTextured);
+        if (img.sprite->name == "backdrop" && !clipped) backdrops_.push_back({uiTexture_, color});
       } else {
         UiUse(0, clipped ? &clip : nullptr);
         UiQuad(r, color, img.sprite ? ProceduralMode(img.sprite->procedural) : kPlain);
@@ -308,6 +310,42 @@ void GlRenderer::DrawInterface(const engine::Scene& scene) {
   }
   UiFlush();
   gl::BindVertexArray(0);
+}
+
+void GlRenderer::DimBeyondScreen(engine::Vec2 drawable) {
+  if (beyondBarCount_ == 0 || backdrops_.empty()) return;
+  const int width = static_cast<int>(drawable.x), height = static_cast<int>(drawable.y);
+  // The interface's own coordinates, reaching past the screen to the window's edges.
+  gl::Viewport(0, 0, width, height);
+  gl::Enable(GL_BLEND);
+  gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  gl::UseProgram(uiProgram_->id);
+  const auto x0 = static_cast<float>(-screen_.x), y0 = static_cast<float>(-screen_.y);
+  const Mat4 wide = glm::ortho(x0, x0 + static_cast<float>(width), y0, y0 + static_cast<float>(height));
+  gl::UniformMatrix4fv((*uiProgram_)["uProj"], 1, GL_FALSE, &wide[0][0]);
+  gl::ActiveTexture(GL_TEXTURE0);
+  gl::BindVertexArray(uiVao_);
+  gl::BindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+  const Rect window{x0, y0, static_cast<float>(width), static_cast<float>(height)};
+  for (const Backdrop& b : backdrops_) {
+    uiVertices_.clear();
+    UiQuad(window, b.color, kTextured);
+    gl::BindTexture(GL_TEXTURE_2D, b.texture ? b.texture : whiteTexture_);
+    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVertices_.size() * sizeof(UiVertex)),
+                   uiVertices_.data(), GL_STREAM_DRAW);
+    for (int i = 0; i < beyondBarCount_; ++i) {
+      const PixelRect& bar = beyondBars_[i];
+      gl::Scissor(bar.x, bar.y, bar.width, bar.height);
+      gl::DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(uiVertices_.size()));
+    }
+  }
+  uiVertices_.clear();
+  gl::BindVertexArray(0);
+  const Mat4 proj =
+      glm::ortho(0.0f, static_cast<float>(screen_.width), 0.0f, static_cast<float>(screen_.height));
+  gl::UniformMatrix4fv((*uiProgram_)["uProj"], 1, GL_FALSE, &proj[0][0]);
+  gl::Viewport(screen_.x, screen_.y, screen_.width, screen_.height);
+  gl::Scissor(screen_.x, screen_.y, screen_.width, screen_.height);
 }
 
 void GlRenderer::TrackMotion(const engine::Scene& scene) {
@@ -451,8 +489,9 @@ void GlRenderer::DrawGui() {
   for (const engine::GuiCommand& c : commands) {
     if (c.kind == engine::GuiCommand::Kind::Label) {
       UiUse(fontTexture_, nullptr);
+      // A drawn label's size is in the screen's pixels, not the canvas's units.
       UiText(c.rect, engine::Gui::TextOf(c), c.fontSize, c.color, c.alignment,
-             engine::FloorFontSize(c.fontSize));
+             c.fontSize * engine::kShrinkFloorShare);
       continue;
     }
     if (!c.sprite) continue;

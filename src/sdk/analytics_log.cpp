@@ -90,10 +90,14 @@ bool AnalyticsLog::EnsureOpen() {
   if (fd_ < 0) return false;
   writer_ = &engine::Runtime::Get().GetDiskWriter();
   writer_->GivesSpace(this);
-  groupText_.reserve(16u << 10);
+  // Room for a line longer than any the game logs, and for the lines of a
+  // busy second (a coin and its events a few times a second on the busiest
+  // fields), so that a longer line or a writer a little late allocates nothing.
+  line_.reserve(1u << 10);
+  groupText_.reserve(64u << 10);
   {
     std::lock_guard lock(writeMutex_);
-    outbox_.reserve(16u << 10);
+    outbox_.reserve(64u << 10);
   }
   lastSync_ = SteadySeconds();
   return true;

@@ -338,9 +338,11 @@ bool GameServicesStore::Open(const std::string& path) {
     failure_.clear();
     failureNoSpace_ = false;
     outboxCount_ = 0;
-    // Room for the reports of a few game ends from the start.
+    // Room from the start for the reports of the game ends a second of play
+    // can hold (a score and the achievements' progress for each; the writer
+    // takes them at most once a second), so that none of them allocates.
     for (std::vector<Report>* list : {&outbox_, &taken_}) {
-      list->resize(std::max<size_t>(list->size(), 4));
+      list->resize(std::max<size_t>(list->size(), kOutboxRoom));
       for (Report& r : *list) {
         r.id.reserve(64);
         r.time.reserve(64);

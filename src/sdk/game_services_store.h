@@ -194,6 +194,7 @@ class GameServicesStore final : private engine::DiskSink {
   std::atomic<bool> ready_{false};
 
   mutable std::mutex pendingMutex_;
+  static constexpr size_t kOutboxRoom = 128;
   std::vector<Report> outbox_;  // handed over, not yet taken by the writer: the first outboxCount_
   size_t outboxCount_ = 0;
   bool outboxQueued_ = false;       // a job that takes the outbox is queued

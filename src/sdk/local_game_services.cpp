@@ -156,12 +156,31 @@ std::string LocalTimeText(std::string_view stored) {
   const std::time_t t = timegm(&utc);
   std::tm local{};
   if (t == static_cast<std::time_t>(-1) || !localtime_r(&t, &local)) return text;
-  std::array<char, 32> out{};
-  const size_t n = std::strftime(out.data(), out.size(), "%d %b %Y, %H:%M", &local);
-  return std::string(out.data(), n);
+  const engine::Strings& strings = engine::Runtime::Get().GetStrings();
+  std::array<char, 12> monthKey{};
+  const auto two = [](int n) {
+    return std::array<char, 2>{static_cast<char>('0' + n / 10 % 10), static_cast<char>('0' + n % 10)};
+  };
+  const auto dd = two(local.tm_mday), hh = two(local.tm_hour), mm = two(local.tm_min);
+  const int m = std::snprintf(monthKey.data(), monthKey.size(), "month.%d", local.tm_mon + 1);
+  const std::string yyyy = std::to_string(local.tm_year + 1900);
+  std::string out;
+  strings.Format(out, "services.date_time",
+                 {{"day", std::string_view(dd.data(), 2)},
+                  {"month", strings.Get(std::string_view(monthKey.data(), static_cast<size_t>(m)))},
+                  {"year", std::string_view(yyyy)},
+                  {"hour", std::string_view(hh.data(), 2)},
+                  {"minute", std::string_view(mm.data(), 2)}});
+  return out;
 }
 
-std::string SecondsText(long long seconds) { return fmt::format("{} s", seconds); }
+std::string SecondsText(long long seconds) {
+  const engine::Strings& strings = engine::Runtime::Get().GetStrings();
+  std::string digits, out;
+  strings.AppendNumber(digits, seconds);
+  strings.Format(out, "unit.seconds", {{"seconds", digits}});
+  return out;
+}
 
 engine::SceneObject& LocalGameServices::BuildScreen(const std::string& name, const std::string& title,
                                                     const std::string& closeName, int rows,
@@ -169,7 +188,7 @@ engine::SceneObject& LocalGameServices::BuildScreen(const std::string& name, con
   engine::SceneObject& window = overlay::AddPopupWindow(*canvas_, name, title, engine::Vec2(960.0f, 1560.0f));
   engine::SceneObject& screen = *window.Parent();
   for (int i = 0; i < rows; ++i) AddRow(window, name, i, out);
-  engine::Button& close = overlay::AddButton(window, closeName, "Close", engine::Vec2(0.5f, 0.0f),
+  engine::Button& close = overlay::AddButton(window, closeName, "common.close", engine::Vec2(0.5f, 0.0f),
                                              engine::Vec2(0.0f, 60.0f), engine::Vec2(440.0f, 140.0f));
   close.onClick.Add(engine::Delegate<>::From<&LocalGameServices::CloseScreens>(this));
   screen.SetActive(false);
@@ -245,12 +264,12 @@ const std::string& LocalGameServices::TitleOf(const std::string& achievementId) 
 void LocalGameServices::BuildScreens() {
   if (canvas_) return;
   canvas_ = &overlay::CreateCanvas(Object().GetScene(), "GameServicesCanvas");
-  leaderboardScreen_ = &BuildScreen("LeaderboardScreen", "Best players", "CloseLeaderboardButton", kTopCount,
-                                    leaderboardRows_);
+  leaderboardScreen_ = &BuildScreen("LeaderboardScreen", "services.best_players", "CloseLeaderboardButton",
+                                    kTopCount, leaderboardRows_);
   leaderboardTitle_ =
       leaderboardScreen_->FindChild("LeaderboardScreenTitleLabel")->GetComponent<engine::Text>();
-  achievementsScreen_ =
-      &BuildScreen("AchievementsScreen", "Achievements", "CloseAchievementsButton", 0, achievementRows_);
+  achievementsScreen_ = &BuildScreen("AchievementsScreen", "services.achievements", "CloseAchievementsButton",
+                                     0, achievementRows_);
 }
 
 std::string LocalGameServices::Board() const {
@@ -262,20 +281,25 @@ std::vector<GameServicesStore::Score> LocalGameServices::TopScores(int count) co
 }
 
 void LocalGameServices::ShowLeaderboardUI() {
+  const engine::Strings& strings = engine::Runtime::Get().GetStrings();
   BuildScreens();
   // The screen shows every report handed over so far.
   store_->Flush();
   const std::string board = Board();
-  leaderboardTitle_->text = leaderboards.empty() || leaderboards.front().title.empty()
-                                ? std::string("Best players")
-                                : leaderboards.front().title;
+  engine::SetTextKey(*leaderboardTitle_, leaderboards.empty() || leaderboards.front().title.empty()
+                                             ? std::string("services.best_players")
+                                             : leaderboards.front().title);
   const auto scores = store_->TopScores(board, kTopCount);
   for (size_t i = 0; i < leaderboardRows_.size(); ++i) {
     engine::Text& row = *leaderboardRows_[i];
     const bool shown = i < scores.size();
-    row.text = shown ? SecondsText(scores[i].score) : (i == 0 ? "No scores yet" : "");
+    row.text =
+        shown ? SecondsText(scores[i].score) : std::string(i == 0 ? strings.Get("services.no_scores") : "");
     row.color = shown && i == 0 ? overlay::kAccent : overlay::kInk;
-    RowPart(row, "Rank").text = shown ? fmt::format("{}.", i + 1) : "";
+    if (shown)
+      strings.Format(RowPart(row, "Rank").text, "format.rank", {{"rank", std::to_string(i + 1)}});
+    else
+      RowPart(row, "Rank").text.clear();
     RowPart(row, "Time").text = shown ? LocalTimeText(scores[i].reportedAt) : "";
     row.Object().Parent()->Parent()->SetActive(shown || i == 0);
   }
@@ -284,6 +308,7 @@ void LocalGameServices::ShowLeaderboardUI() {
 }
 
 void LocalGameServices::ShowAchievementsUI() {
+  const engine::Strings& strings = engine::Runtime::Get().GetStrings();
   BuildScreens();
   store_->Flush();
   struct Line {
@@ -308,7 +333,8 @@ void LocalGameServices::ShowAchievementsUI() {
   for (const Entry& e : achievements) {
     listed.insert(e.id);
     const std::optional<GameServicesStore::Achievement> a = store_->FindAchievement(e.id);
-    lines.push_back(lineOf(e.title.empty() ? e.id : e.title, a ? &*a : nullptr, e.rule));
+    lines.push_back(
+        lineOf(e.title.empty() ? e.id : std::string(strings.Get(e.title)), a ? &*a : nullptr, e.rule));
   }
   const int room =
       kMaxAchievementRows - static_cast<int>(std::min<size_t>(lines.size(), kMaxAchievementRows));
@@ -339,9 +365,9 @@ void LocalGameServices::ShowAchievementsUI() {
     if (!shown)
       time.clear();
     else if (!lines[i].unlocked)
-      time = "Locked";
+      time.assign(strings.Get("services.locked"));
     else if (lines[i].confirmed)
-      engine::Runtime::Get().GetStrings().Format(time, "services.confirmed", {{"time", lines[i].at}});
+      strings.Format(time, "services.confirmed", {{"time", lines[i].at}});
     else
       time = lines[i].at;
     RowPart(row, "Rule").text = shown ? lines[i].rule : std::string();

@@ -39,6 +39,7 @@ class LocalGameServices : public engine::Behaviour, public GameServices {
   /// An entry of the console's list: what the screens call an achievement or a board.
   struct Entry {
     std::string id;
+    /// Its name: a string table key, or a text shown as it is.
     std::string title;
     /// How it is earned, shown under an achievement's title; empty for none.
     std::string rule{};

@@ -8,8 +8,10 @@
 #include "engine/canvas.h"
 #include "engine/image.h"
 #include "engine/rect_transform.h"
+#include "engine/runtime.h"
 #include "engine/scene.h"
 #include "engine/scene_object.h"
+#include "engine/strings.h"
 
 namespace sdk::overlay {
 
@@ -66,7 +68,10 @@ engine::Text& AddLabel(engine::SceneObject& parent, const std::string& name, con
   engine::SceneObject& o = parent.GetScene().CreateObject(name, &parent);
   o.AddComponent<engine::RectTransform>().Stretch();
   auto& label = o.AddComponent<engine::Text>();
-  label.text = text;
+  if (engine::Runtime::Get().GetStrings().Has(text))
+    engine::SetTextKey(label, text);
+  else
+    label.text = text;
   label.fontSize = fontSize;
   label.alignment = alignment;
   return label;

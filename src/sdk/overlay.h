@@ -53,7 +53,9 @@ engine::SceneObject& AddBox(engine::SceneObject& parent, const std::string& name
 /// A box over the whole parent; it takes the touches that land on it, so the
 /// game underneath cannot be tapped through it.
 engine::SceneObject& AddCover(engine::SceneObject& parent, const std::string& name, engine::Vec4 color);
-/// A label filling its parent.
+/// A label filling its parent. A `text` the string tables have a key for is
+/// that key's text, following the language (engine/strings.h); any other is
+/// shown as it is. The same holds for the labels of buttons and windows.
 engine::Text& AddLabel(engine::SceneObject& parent, const std::string& name, const std::string& text,
                        float fontSize, engine::TextAlignment alignment = engine::TextAlignment::MiddleCenter);
 /// A labelled button; its object is named `name`, so scripts can click it.

@@ -129,17 +129,18 @@ BoardStanding ReadStanding(Connection& c, const std::string& player, Period peri
 
 void RecordAccepted(Connection& c, const std::string& player, const std::string& run, std::int64_t score,
                     std::int64_t verifiedMs) {
-  for (const Period p : {Period::All, Period::Day, Period::Week}) {
-    // The player's best by the board's own order: an equal score verified
-    // later never replaces the earlier entry.
-    c.Exec(
-        "INSERT INTO board_entries (kind, starts, player_id, score, verified, run_id) "
-        "VALUES ($1, " CONTRAIL_TS(2) ", $3, $4, " CONTRAIL_TS(5) ", $6) "
-        "ON CONFLICT (kind, starts, player_id) DO UPDATE SET score = excluded.score, verified = excluded.verified, "
-        "run_id = excluded.run_id WHERE excluded.score > board_entries.score OR (excluded.score = board_entries.score "
-        "AND (excluded.verified, excluded.run_id) < (board_entries.verified, board_entries.run_id))",
-        {static_cast<int>(p), PeriodStart(p, verifiedMs), player, score, verifiedMs, run});
-  }
+  // The three periods in one statement (one round trip, not three). The
+  // player's best by the board's own order: an equal score verified later
+  // never replaces the earlier entry.
+  c.Exec(
+      "INSERT INTO board_entries (kind, starts, player_id, score, verified, run_id) "
+      "VALUES (0, " CONTRAIL_TS(1) ", $4, $5, " CONTRAIL_TS(6) ", $7), (1, " CONTRAIL_TS(2) ", $4, $5, " CONTRAIL_TS(
+          6) ", $7), (2, " CONTRAIL_TS(3) ", $4, $5, " CONTRAIL_TS(6) ", $7) "
+      "ON CONFLICT (kind, starts, player_id) DO UPDATE SET score = excluded.score, verified = excluded.verified, "
+      "run_id = excluded.run_id WHERE excluded.score > board_entries.score OR (excluded.score = board_entries.score "
+      "AND (excluded.verified, excluded.run_id) < (board_entries.verified, board_entries.run_id))",
+      {PeriodStart(Period::All, verifiedMs), PeriodStart(Period::Day, verifiedMs), PeriodStart(Period::Week, verifiedMs),
+       player, score, verifiedMs, run});
 }
 
 void RebuildPlayerEntries(Connection& c, const std::string& player) {

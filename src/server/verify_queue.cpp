@@ -14,6 +14,8 @@
 
 namespace contrail::server {
 
+void CommitVerdictWithoutWaitingForDisk(Connection& tx) { tx.Exec("SET LOCAL synchronous_commit = off"); }
+
 bool VerifyNextRun(Connection& c, Verifier& verifier, const Clock& clock, Metrics* metrics, double cpuSeconds,
                    std::mutex* oneAtATime) {
   return InTransaction(c, [&](Connection& tx) {
@@ -41,16 +43,14 @@ bool VerifyNextRun(Connection& c, Verifier& verifier, const Clock& clock, Metric
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
     const std::int64_t now = clock.NowMs();
+    CommitVerdictWithoutWaitingForDisk(tx);
     if (verdict.accepted) {
-      tx.Exec(
-          "UPDATE runs SET status = 'accepted', reason = NULL, score = $2, coins = $3, verified "
-          "= " CONTRAIL_TS(4) " WHERE id = $1",
-          {run, static_cast<std::int64_t>(verdict.score), static_cast<std::int64_t>(verdict.coins), now});
       const Result visible = tx.Exec(
-          "SELECT 1 FROM runs r JOIN players p ON p.id = r.player_id WHERE r.id = $1 AND NOT r.hidden AND "
-          "NOT p.hidden",
-          {run});
-      if (visible.Rows() == 1) RecordAccepted(tx, player, run, verdict.score, now);
+          "UPDATE runs r SET status = 'accepted', reason = NULL, score = $2, coins = $3, verified "
+          "= " CONTRAIL_TS(4) " FROM players p WHERE r.id = $1 AND p.id = r.player_id "
+          "RETURNING NOT r.hidden AND NOT p.hidden",
+          {run, static_cast<std::int64_t>(verdict.score), static_cast<std::int64_t>(verdict.coins), now});
+      if (visible.Rows() == 1 && visible.Bool(0, 0)) RecordAccepted(tx, player, run, verdict.score, now);
     } else {
       tx.Exec("UPDATE runs SET status = 'rejected', reason = $2, verified = " CONTRAIL_TS(3) " WHERE id = $1",
               {run, verdict.reason, now});

@@ -19,6 +19,15 @@ class Connection;
 class Metrics;
 class Verifier;
 
+/// A verdict's transaction commits without waiting for its log to reach the
+/// disk (the flush was most of a verdict's write time, and all of its slow
+/// tail). A database that crashes in the next fraction of a second may lose
+/// the last verdicts, but only whole: the verdict, its board entries and the
+/// queue row's removal go together, so such a run waits again and is
+/// verified again, to the same result, from its replay, which is stored with
+/// a full flush when it is posted. Nothing a player sent is ever lost.
+void CommitVerdictWithoutWaitingForDisk(Connection& tx);
+
 /// Verifies the oldest waiting run no other worker holds; false when there
 /// is none. Throws DbError when the database cannot be reached.
 bool VerifyNextRun(Connection& c, Verifier& verifier, const Clock& clock, Metrics* metrics, double cpuSeconds,

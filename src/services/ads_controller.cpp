@@ -6,7 +6,9 @@
 #include "core/ads_event.h"
 #include "core/game_events_system.h"
 #include "core/game_mode_event.h"
+#include "engine/runtime.h"
 #include "engine/scene_object.h"
+#include "engine/strings.h"
 #include "services/ads_provider.h"
 #include "services/i_ads_holder.h"
 
@@ -78,7 +80,7 @@ void AdsController::ShowRewardedVideo(const Callback& onCompletedCallback,
   callbackSkippedVideo = onSkippedCallback;
   if (rewardedAds && !rewardedAds->Show(true))
     GameEventsSystem<GameModeEvent, std::string>::Instance().Raise(
-        GameModeEvent::ShowToast, "Sorry, no video available at this moment");
+        GameModeEvent::ShowToast, std::string(engine::Runtime::Get().GetStrings().Get("toast.no_video")));
 }
 
 void AdsController::ShowRewarded() {

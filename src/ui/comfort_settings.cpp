@@ -9,6 +9,7 @@
 #include "engine/preferences.h"
 #include "engine/rect_transform.h"
 #include "engine/runtime.h"
+#include "engine/strings.h"
 #include "engine/text.h"
 
 namespace contrail {
@@ -59,9 +60,16 @@ void ComfortSettings::Apply() {
   };
   fill(musicFill, musicVolume_);
   fill(soundsFill, soundsVolume_);
-  if (musicValue) musicValue->text = std::to_string(musicVolume_) + " %";
-  if (soundsValue) soundsValue->text = std::to_string(soundsVolume_) + " %";
-  if (shakeLabel) shakeLabel->text = screenShake_ ? "Screen shake: on" : "Screen shake: off";
+  const engine::Strings& strings = engine::Runtime::Get().GetStrings();
+  for (const auto [label, percent] :
+       {std::pair{musicValue, musicVolume_}, std::pair{soundsValue, soundsVolume_}}) {
+    if (!label) continue;
+    std::string digits;
+    strings.AppendNumber(digits, percent);
+    strings.Format(label->text, "settings.volume", {{"percent", digits}});
+  }
+  if (shakeLabel)
+    engine::SetTextKey(*shakeLabel, screenShake_ ? "settings.screen_shake.on" : "settings.screen_shake.off");
 }
 
 }  // namespace contrail

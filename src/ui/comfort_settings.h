@@ -45,6 +45,8 @@ class ComfortSettings : public engine::Behaviour {
   void SoundsVolumeDown() { SetSoundsVolume(soundsVolume_ - kStep); }
   void SoundsVolumeUp() { SetSoundsVolume(soundsVolume_ + kStep); }
   void ScreenShakeToggled() { SetScreenShake(!screenShake_); }
+  /// Shows the three again, in the language now spoken.
+  void Relabel() { Apply(); }
 
   void VisitReferences(engine::ReferenceVisitor& v) override {
     v(musicFill);

@@ -39,7 +39,8 @@ void ShowSprite(engine::Image* button, bool on, const engine::SpritePtr& onFace,
   if (!button) return;
   button->sprite = on ? onFace : offFace;
   if (engine::SceneObject* state = button->Object().FindChild("State"))
-    if (auto* text = state->GetComponent<engine::Text>()) text->text = on ? "On" : "Off";
+    if (auto* text = state->GetComponent<engine::Text>())
+      engine::SetTextKey(*text, on ? "settings.on" : "settings.off");
 }
 
 // Plain decimal digits with a leading minus and no grouping, as "{0}" prints an

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -22,14 +23,17 @@
 #include "core/game_data_repository.h"
 #include "core/game_mode_event.h"
 #include "engine/application.h"
+#include "engine/language.h"
 #include "engine/rect_transform.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
 #include "engine/scene_object.h"
+#include "engine/strings.h"
 #include "game/game_mode.h"
 #include "render/game_viewport.h"
 #include "render/gl_renderer.h"
 #include "sdk/simulated_ad_network.h"
+#include "ui/language_chooser.h"
 #include "ui/menu_navigator.h"
 #include "web/fetch_transport.h"
 #include "web/web_application_backend.h"
@@ -69,6 +73,8 @@ struct WebGame {
   render::GameViewport viewport;
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
   WebFonts fonts;
+  /// The strings' generation the page was last told the language of.
+  uint32_t spokenFor = UINT32_MAX;
   std::unique_ptr<render::GlRenderer> renderer;
   std::unique_ptr<contrail::app::GameSession> session;
   WebInputSource* input = nullptr;
@@ -249,10 +255,39 @@ class PageFrontEnd final : public contrail::app::FrontEnd {
   const float seconds_;
 };
 
+/// The first of the browser's languages (navigator.languages) the game
+/// speaks; empty when it speaks none of them.
+std::string PageLanguage() {
+  char list[512] = {};
+  EM_ASM(
+      {
+        const l = navigator.languages && navigator.languages.length ? navigator.languages
+                                                                    : [navigator.language || ""];
+        stringToUTF8(l.join(","), $0, $1);
+      },
+      list, sizeof list);
+  std::string_view rest(list);
+  while (!rest.empty()) {
+    const size_t comma = rest.find(',');
+    const std::string_view tag = engine::MatchLanguage(rest.substr(0, comma));
+    if (!tag.empty()) return std::string(tag);
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  return {};
+}
+
 void Frame(void* user) {
   WebGame& g = *static_cast<WebGame*>(user);
   if (g.ended) return;
-  g.fonts.Update("en", *g.renderer);
+  const engine::Strings& strings = g.session->Runtime().GetStrings();
+  g.fonts.Update(strings.Language(), *g.renderer);
+  if (g.spokenFor != strings.Generation()) {
+    // The page's own screens (a phone held sideways, the consent declined)
+    // speak the game's language.
+    g.spokenFor = strings.Generation();
+    EM_ASM({ window.contrailLanguage = UTF8ToString($0); }, std::string(strings.Language()).c_str());
+  }
   const double nowMs = emscripten_get_now();
   const bool away = g.hidden || g.blurred || g.covered;
   engine::Application& app = g.session->Runtime().GetApplication();
@@ -281,7 +316,7 @@ void Frame(void* user) {
           if (window.contrailShareReplay) window.contrailShareReplay(HEAPU8.slice($0, $0 + $1));
         },
         g.replayBytes.data(), g.replayBytes.size());
-    g.watch->Note("LINK COPIED");
+    g.watch->Note("watch.link_copied");
   }
   if (app.TakeWatchRequest()) {
     std::vector<uint8_t> given = app.TakeWatchReplay();
@@ -384,6 +419,7 @@ int Start(const contrail::app::CommandLine& cl) {
     render::ApplyScreenSize(rt, g->viewport);
   });
   contrail::content::GameScene& scene = g->session->Scene();
+  contrail::SpeakStartLanguage(g->session->Runtime(), PageLanguage());
   if (watching) {
     std::string error;
     if (!contrail::app::ReplayFitsThisGame(g->replay.Header(), g->session->DesignerData(), error)) {

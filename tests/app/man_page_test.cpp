@@ -89,6 +89,24 @@ TEST(ManPage, EveryControlWithItsKeys) {
   }
 }
 
+// The help names a controller's buttons as they are printed on the pad (LB,
+// Start, B), not by SDL's names for them (leftshoulder, start, b).
+TEST(ManPage, TheHelpNamesControllerButtonsAsThePadShowsThem) {
+  const std::string help = Help();
+  const engine::ControlBindings defaults;
+  for (size_t i = 0; i < engine::kControlActionCount; ++i) {
+    const auto action = static_cast<engine::ControlAction>(i);
+    const std::string& button = defaults.Get(action).button;
+    if (button.empty()) continue;
+    const std::string label = engine::ControlBindings::Label(action);
+    EXPECT_NE(help.find(label + ": "), std::string::npos) << label;
+    const std::string line = help.substr(help.find(label + ": "),
+                                         help.find('\n', help.find(label + ": ")) - help.find(label + ": "));
+    EXPECT_NE(line.find("controller " + engine::ControlBindings::ButtonLabel(button)), std::string::npos)
+        << line;
+  }
+}
+
 // Every file the game makes in a data folder is named, by a run that makes them.
 TEST(ManPage, EveryFileOfTheDataFolder) {
   const std::string files = Section(ManPage(), "FILES");

@@ -85,12 +85,19 @@ TEST(ReplayWatch, ShowsTheRecordedStatesAtTheirTimesAndASeekShowsThatTimesState)
     while (watch.TicksDone() < s.tick) ASSERT_TRUE(app::RunFrame(session, headless, &watch));
     EXPECT_EQ(StateNow(session), s.state) << "at tick " << s.tick;
   }
-  // Paused, time stands; at 2x, two recorded ticks a frame.
+  // Paused, time stands (and the screen, which may then idle, unless a note
+  // counts down); at 2x, two recorded ticks a frame.
+  EXPECT_FALSE(watch.Still());
   watch.Control({.togglePause = true});
+  EXPECT_TRUE(watch.Still());
+  watch.Note("LINK COPIED");
+  EXPECT_FALSE(watch.Still());
+  while (!watch.Still()) app::RunFrame(session, headless, &watch);
   const uint32_t at = watch.TicksDone();
   for (int i = 0; i < 10; ++i) app::RunFrame(session, headless, &watch);
   EXPECT_EQ(watch.TicksDone(), at);
   watch.Control({.togglePause = true, .faster = true});
+  EXPECT_FALSE(watch.Still());
   app::RunFrame(session, headless, &watch);
   EXPECT_EQ(watch.TicksDone(), std::min(at + 2, watch.TicksInAll()));
   // Back to the second state's time, and on to the third's.
@@ -99,6 +106,10 @@ TEST(ReplayWatch, ShowsTheRecordedStatesAtTheirTimesAndASeekShowsThatTimesState)
   EXPECT_EQ(StateNow(session), seen[1].state);
   watch.SeekTo(seen[2].tick);
   EXPECT_EQ(StateNow(session), seen[2].state);
+  // At the end, playing on, nothing moves any more.
+  watch.SeekTo(watch.TicksInAll());
+  app::RunFrame(session, headless, &watch);
+  EXPECT_TRUE(watch.Still());
   watch.Control({.leave = true});
   EXPECT_FALSE(app::RunFrame(session, headless, &watch));
 }

@@ -114,6 +114,42 @@ TEST_F(ModelLooksTest, APointerWearsItsMissilesKind) {
   EXPECT_EQ(pointer.GetTransform().Position(), Vec3(0.0f));
 }
 
+// The propeller follows the model the skin puts on: a propeller plane's turns
+// at its nose, a jet has none, and a model the list does not know shows none.
+TEST_F(ModelLooksTest, APropellerTurnsOnItsBuildAndGoesWithAJetsSkin) {
+  const MeshList meshes = Markers("mesh", 4);
+  const auto& m = *meshes;
+  engine::SceneObject& body = Make("Body");
+  auto& filter = body.AddComponent<engine::MeshFilter>();
+  engine::SceneObject& propeller = Make("Propeller", &body);
+  auto& look = body.AddComponent<PropellerLook>();
+  look.bodyMesh = &filter;
+  look.propeller = &propeller;
+  look.propellerMesh = &propeller.AddComponent<engine::MeshFilter>();
+  look.builds = std::make_shared<std::vector<PropellerLook::Build>>(
+      std::vector<PropellerLook::Build>{{m[0], m[2], 1.5f}, {m[1], nullptr, 0.0f}});
+
+  struct Case {
+    std::shared_ptr<engine::Mesh> model;
+    bool shown;
+  };
+  const Case cases[] = {{m[0], true}, {m[1], false}, {m[3], false}, {m[0], true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model->name);
+    filter.mesh = c.model;
+    Frame();
+    ASSERT_EQ(propeller.ActiveSelf(), c.shown);
+    if (!c.shown) continue;
+    EXPECT_EQ(look.propellerMesh->mesh, m[2]);
+    EXPECT_EQ(propeller.GetTransform().LocalPosition(), Vec3(0.0f, 0.0f, 1.5f));
+    const engine::Quat before = propeller.GetTransform().LocalRotation();
+    Frame();
+    const Vec3 blade = propeller.GetTransform().LocalRotation() * Vec3(0, 1, 0);
+    EXPECT_NEAR(blade.z, 0.0f, 1e-5f) << "turns about the nose's axis only";
+    EXPECT_LT(glm::dot(blade, before * Vec3(0, 1, 0)), 0.9f) << "a new angle every frame";
+  }
+}
+
 TEST_F(ModelLooksTest, APickupFloatsAboutWhereItWasPlacedAndLeavesItsColliderStill) {
   engine::SceneObject& coin = Make("Coin");
   coin.GetTransform().SetPosition(Vec3(5.0f, 0.0f, 7.0f));

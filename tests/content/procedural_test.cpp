@@ -26,6 +26,8 @@ using engine::Vec3;
 std::vector<std::shared_ptr<engine::Mesh>> EveryMesh() {
   std::vector<std::shared_ptr<engine::Mesh>> all;
   for (int i = 0; i < kPlaneSkinCount; ++i) all.push_back(MakePlaneMesh(i));
+  for (int i = 0; i < kPlaneSkinCount; ++i)
+    if (auto propeller = MakePropellerMesh(i)) all.push_back(std::move(propeller));
   for (int k = 1; k <= kMissileKindCount; ++k) all.push_back(MakeMissileMesh(k));
   for (int v = 0; v < kCloudVariantCount; ++v) all.push_back(MakeCloudMesh(v));
   all.push_back(MakeCoinMesh());
@@ -522,8 +524,14 @@ TEST_P(ProceduralClip, IsZeroMeanUnclippedAndAsLoudAsItsRecipeSays) {
 INSTANTIATE_TEST_SUITE_P(Clips, ProceduralClip,
                          testing::Values(ClipCase{"explosion", 1.8f, false}, ClipCase{"coin", 0.45f, false},
                                          ClipCase{"engine", 2.0f, true}, ClipCase{"start", 0.8f, false},
-                                         ClipCase{"music", 16.0f, true}, ClipCase{"click", 0.05f, false},
-                                         ClipCase{"denied", 0.3f, false}, ClipCase{"hiss", 2.0f, true}),
+                                         ClipCase{"music", 96.0f, true}, ClipCase{"click", 0.05f, false},
+                                         ClipCase{"denied", 0.3f, false}, ClipCase{"hiss", 2.0f, true},
+                                         ClipCase{"music_layer", 96.0f, true},
+                                         ClipCase{"menu_music", 28.8f, true},
+                                         ClipCase{"warning", 0.3f, false},
+                                         ClipCase{"near_miss", 0.55f, false}, ClipCase{"reward", 0.6f, false},
+                                         ClipCase{"game_over", 1.6f, false},
+                                         ClipCase{"new_best", 1.8f, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProceduralSounds, KnownNamesAllMakeClipsAndOthersAreRefused) {
@@ -536,12 +544,6 @@ TEST(ProceduralSounds, KnownNamesAllMakeClipsAndOthersAreRefused) {
     EXPECT_NE(std::string(e.what()).find("Tree"), std::string::npos);
     EXPECT_NE(std::string(e.what()).find("explosion"), std::string::npos);
   }
-}
-
-TEST(ProceduralSounds, MusicLoopIsBetweenEightAndSixteenSeconds) {
-  const float length = MakeClip("music")->Length();
-  EXPECT_GE(length, 8.0f);
-  EXPECT_LE(length, 16.0f);
 }
 
 // --- what a listener hears
@@ -602,6 +604,22 @@ double RmsBetween(const std::vector<float>& s, double from, double to) {
   double e = 0.0;
   for (size_t i = a; i < b; ++i) e += static_cast<double>(s[i]) * s[i];
   return b > a ? std::sqrt(e / static_cast<double>(b - a)) : 0.0;
+}
+
+TEST(ProceduralSounds, ThePlayTrackHasSectionsAndItsLayerPlaysInStepWithIt) {
+  const auto play = MakeClip("music"), layer = MakeClip("music_layer"), menu = MakeClip("menu_music");
+  EXPECT_GE(play->Length(), 90.0f);
+  EXPECT_EQ(layer->samples.size(), play->samples.size()) << "the layer keeps the track's bars";
+  EXPECT_NE(menu->samples.size(), play->samples.size()) << "the menu has a track of its own";
+  // Its sections differ: the breakdown (bars 28 to 35, 56-72 s) is far quieter
+  // in the drums' high band than the B section before it (24-40 s).
+  const std::vector<float> s = play->Floats();
+  auto bright = [&](double from, double to) {
+    std::vector<float> part(s.begin() + static_cast<long>(from * kClipSampleRate),
+                            s.begin() + static_cast<long>(to * kClipSampleRate));
+    return (1.0 - EnergyBelow(part, 5000.0)) * RmsBetween(s, from, to);
+  };
+  EXPECT_LT(bright(58.0, 70.0), 0.5 * bright(24.0, 40.0));
 }
 
 TEST(ProceduralSounds, EachEffectSoundsLikeWhatItIs) {

@@ -215,5 +215,41 @@ TEST_F(RenderTest, BesideTheScreenTheWorldGoesOnInsteadOfBars) {
   }
 }
 
+TEST_F(RenderTest, APopupsBackdropDimsTheWorldBesideTheScreenAsItDimsTheGame) {
+  render::GameViewport narrow;
+  narrow.maxAspect = 0.3f;
+  narrow.Resize({540, 960}, {540, 960});
+  auto sideLight = [&] {
+    render::ApplyScreenSize(Runtime(), narrow);
+    engine::Gui::Clear();
+    Frame();
+    {
+      DriverAllocations driver;
+      renderer_->Render(Scene(), narrow);
+    }
+    int sum = 0;
+    for (int x : {30, 510}) {
+      uint8_t side[4] = {};
+      render::gl::ReadPixels(x, 480, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, side);
+      sum += side[0] + side[1] + side[2];
+    }
+    return sum;
+  };
+  // A popup: a black backdrop at half strength over the whole screen.
+  engine::SceneObject& popup = Scene().CreateObject("Popup", demo_.canvas);
+  popup.AddComponent<engine::RectTransform>().Stretch();
+  auto& backdrop = popup.AddComponent<engine::Image>();
+  backdrop.sprite = content::MakeSprite("backdrop");
+  backdrop.color = {0, 0, 0, 0.5f};
+  sideLight();  // the popup comes in from its first frame
+  Advance(1.0f);
+  const int dimmed = sideLight();
+  // Closed on the next frame: the world beside the screen as it was, undimmed.
+  popup.SetActive(false);
+  const int open = sideLight();
+  ASSERT_GT(open, 60);
+  EXPECT_NEAR(dimmed, open / 2, open / 10) << "open " << open << ", under the popup " << dimmed;
+}
+
 }  // namespace
 }  // namespace contrail::test

@@ -108,13 +108,16 @@ class AudioBackendTest : public ::testing::Test {
 TEST_F(AudioBackendTest, APileOfLoudSoundsNeverPassesTheCeilingAndAQuietOneGoesThroughUntouched) {
   SdlAudioBackend& b = Backend();
   ASSERT_TRUE(b.HasDevice());
-  // A clip at the device's rate and pitch 1 reaches the speakers sample for sample.
+  // A clip at the device's rate and pitch 1 reaches the speakers sample for
+  // sample, as late as the limiter looks ahead.
   auto quiet = Tone("quiet", 441.0, 0.25f, 0.2);
   auto& effects = Source(nullptr, false);
   effects.PlayOneShot(quiet, 1.0f);
   const auto heard = Hear(b, 0.1);
-  for (size_t i = 0; i < heard.size(); ++i)
-    ASSERT_FLOAT_EQ(heard[i], engine::FromAudioSample(quiet->samples[i])) << i;
+  constexpr size_t late = PeakLimiter::kLookahead;
+  for (size_t i = 0; i < late; ++i) ASSERT_EQ(heard[i], 0.0f);
+  for (size_t i = late; i < heard.size(); ++i)
+    ASSERT_FLOAT_EQ(heard[i], engine::FromAudioSample(quiet->samples[i - late])) << i;
 
   // Music and an engine at full scale and ten explosions at once.
   Source(Tone("music", 220.0, 0.9f, 1.0), true);
@@ -124,6 +127,11 @@ TEST_F(AudioBackendTest, APileOfLoudSoundsNeverPassesTheCeilingAndAQuietOneGoesT
   const auto pile = Hear(b, 0.6);
   EXPECT_LE(Peak(pile), SdlAudioBackend::kCeiling + 1e-6f);
   EXPECT_GT(Peak(pile), 0.8f * SdlAudioBackend::kCeiling);
+  // Held down smoothly: it eases in over the lookahead, so the pile steps no
+  // further from one sample to the next than its tones at the ceiling would.
+  float step = 0.0f;
+  for (size_t i = 1; i < pile.size(); ++i) step = std::max(step, std::abs(pile[i] - pile[i - 1]));
+  EXPECT_LT(step, SdlAudioBackend::kCeiling * 2.0f * 3.1416f * 330.0f / kRate * 1.5f);
 }
 
 TEST_F(AudioBackendTest, PausingStoppingAndTheFocusFadeEveryVoiceWithoutAStep) {

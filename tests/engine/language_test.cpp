@@ -92,3 +92,34 @@ TEST(Language, NumbersAreGroupedAsEachLanguageWritesThem) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(Language, SystemLanguageNamesMatchTheLanguagesTheGameSpeaks) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"de_DE.UTF-8", "de"}, {"de_AT", "de"},        {"en_GB.UTF-8", "en"},
+      {"fr-CA", "fr"},       {"FR_fr", "fr"},        {"es_MX.utf8", "es"},
+      {"it_IT@euro", "it"},  {"ru_RU.KOI8-R", "ru"}, {"tr_TR", "tr"},
+      {"ja_JP.eucJP", "ja"}, {"ja", "ja"},           {"pt_BR.UTF-8", "pt-BR"},
+      {"pt_PT", "pt-BR"},    {"pt", "pt-BR"},        {"zh_CN.UTF-8", "zh-Hans"},
+      {"zh_SG", "zh-Hans"},  {"zh-Hans", "zh-Hans"}, {"zh-Hans-TW", "zh-Hans"},
+      {"zh", "zh-Hans"},     {"zh_TW.UTF-8", ""},    {"zh-HK", ""},
+      {"zh-Hant-CN", ""},    {"nl_NL.UTF-8", ""},    {"C", ""},
+      {"C.UTF-8", ""},       {"POSIX", ""},          {"", ""},
+      {"english", ""},
+  };
+  for (const auto& [name, tag] : cases) EXPECT_EQ(MatchLanguage(name), tag) << name;
+}
+
+TEST(Language, TheFirstLocaleVariableSetDecides) {
+  EXPECT_EQ(LocaleLanguage("de_DE.UTF-8", "fr_FR", "ja_JP"), "de");
+  EXPECT_EQ(LocaleLanguage(nullptr, "fr_FR", "ja_JP"), "fr");
+  EXPECT_EQ(LocaleLanguage("", "", "ja_JP"), "ja");
+  // A locale set to C means no language, whatever LANG says.
+  EXPECT_EQ(LocaleLanguage("C", nullptr, "ja_JP"), "");
+  EXPECT_EQ(LocaleLanguage(nullptr, nullptr, nullptr), "");
+}
+
+}  // namespace
+}  // namespace engine

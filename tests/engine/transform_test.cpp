@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <limits>
+#include <string>
 
 #include "engine/math.h"
 #include "engine/runtime.h"
@@ -52,10 +54,12 @@ TEST(Euler, YawAndRollAloneGiveTheSameBitsAsTheFullTurn) {
   }
 }
 
-TEST(Transform, ARootsOriginGivesTheSameBitsAsTheMatrixProduct) {
-  // The shortcut for a root's origin must match the full product to the bit,
-  // the sign of a zero coordinate included (the world's height is 0), for
-  // any turn and scale, and give way to it where the pose is not finite.
+TEST(Transform, AnOriginGivesTheSameBitsAsTheMatrixProduct) {
+  // The shortcut for an origin must match the full product to the bit, the
+  // sign of a zero coordinate included (the world's height is 0), for a root
+  // and for a child and a grandchild at their parents' origins, for any turn
+  // and scale, and give way to the product where a pose is not finite or a
+  // child is away from its parent's origin.
   const float inf = std::numeric_limits<float>::infinity();
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const Vec3 positions[] = {{0, 0, 0},           {-0.0f, -0.0f, -0.0f}, {3.5f, 0, -12.25f},
@@ -65,22 +69,50 @@ TEST(Transform, ARootsOriginGivesTheSameBitsAsTheMatrixProduct) {
   const Vec3 scales[] = {{1, 1, 1},      {2, 2, 2},   {-1, 1, 1}, {0, 0, 0},
                          {-0.0f, 3, -2}, {inf, 1, 1}, {nan, 1, 1}};
   const Vec3 points[] = {{0, 0, 0}, {-0.0f, 0, -0.0f}};
+  struct ChildPose {
+    Vec3 position;
+    engine::Quat rotation;
+    Vec3 scale;
+  };
+  const ChildPose childPoses[] = {
+      {{0, 0, 0}, {1, 0, 0, 0}, {1, 1, 1}},     {{-0.0f, 0, -0.0f}, {1, 0, 0, 0}, {1, 1, 1}},
+      {{0, 0, 0}, {1, -0.0f, 0, 0}, {1, 1, 1}}, {{0, 0, 0}, {1, 0, 0, -0.0f}, {1, 1, 1}},
+      {{0, 0.5f, 0}, {1, 0, 0, 0}, {1, 1, 1}},  {{0, 0, 0}, Euler(0, 30, 0), {1, 1, 1}},
+      {{0, 0, 0}, {1, 0, 0, 0}, {2, 1, 1}},     {{0, 0, 0}, {1, 0, 0, 0}, {-0.0f, 0, 0}},
+      {{0, 0, 0}, {1, 0, 0, 0}, {inf, 1, 1}},   {{nan, 0, 0}, {1, 0, 0, 0}, {1, 1, 1}}};
   engine::Runtime rt{engine::Runtime::Options{1, "", false}};
-  engine::Transform& t = rt.GetScene().CreateObject("root").GetTransform();
+  engine::SceneObject& rootObject = rt.GetScene().CreateObject("root");
+  engine::Transform& root = rootObject.GetTransform();
+  engine::SceneObject& childObject = rt.GetScene().CreateObject("child", &rootObject);
+  engine::Transform& child = childObject.GetTransform();
+  engine::Transform& grandchild = rt.GetScene().CreateObject("grandchild", &childObject).GetTransform();
+  auto expectSame = [](const engine::Transform& t, const Vec3& point, const std::string& what) {
+    const Vec3 full = Vec3(t.LocalToWorld() * engine::Vec4(point, 1));
+    const Vec3 got = t.TransformPoint(point);
+    EXPECT_EQ(std::memcmp(&full, &got, sizeof full), 0)
+        << what << ": " << got.x << " " << got.y << " " << got.z << " against " << full.x << " " << full.y
+        << " " << full.z;
+  };
   for (const Vec3& p : positions)
     for (const Vec3& turn : turns)
-      for (const Vec3& s : scales)
-        for (const Vec3& point : points) {
-          t.SetLocalPosition(p);
-          t.SetLocalEulerAngles(turn);
-          t.SetLocalScale(s);
-          const Vec3 full = Vec3(t.LocalToWorld() * engine::Vec4(point, 1));
-          const Vec3 got = t.TransformPoint(point);
-          EXPECT_EQ(std::memcmp(&full, &got, sizeof full), 0)
-              << "position " << p.x << " " << p.y << " " << p.z << ", scale " << s.x << " " << s.y << " "
-              << s.z << ": " << got.x << " " << got.y << " " << got.z << " against " << full.x << " "
-              << full.y << " " << full.z;
+      for (const Vec3& s : scales) {
+        root.SetLocalPosition(p);
+        root.SetLocalEulerAngles(turn);
+        root.SetLocalScale(s);
+        const std::string pose = "root at " + std::to_string(p.x) + " " + std::to_string(p.y) + " " +
+                                 std::to_string(p.z) + ", scale " + std::to_string(s.x) + " " +
+                                 std::to_string(s.y) + " " + std::to_string(s.z);
+        for (const Vec3& point : points) expectSame(root, point, pose);
+        for (size_t k = 0; k < std::size(childPoses); ++k) {
+          child.SetLocalPosition(childPoses[k].position);
+          child.SetLocalRotation(childPoses[k].rotation);
+          child.SetLocalScale(childPoses[k].scale);
+          for (const Vec3& point : points) {
+            expectSame(child, point, pose + ", child pose " + std::to_string(k));
+            expectSame(grandchild, point, pose + ", under child pose " + std::to_string(k));
+          }
         }
+      }
 }
 
 TEST(Transform, ChildFollowsParentAndWorldSettersInvertTheChain) {

@@ -198,6 +198,7 @@ TEST_F(FontAtlasTest, TooLongTextShrinksThenWrapsAndStaysInItsBox) {
        40,
        3},
       {"lines that do not fit the height shrink", "a\nb\nc", {0, 0, 100, 100}, A::UpperLeft, 40, 28, 0, 3},
+      {"a point, not a box, draws as set", "Play", {50, 50, 0, 0}, A::MiddleCenter, 40, 28, 40, 1},
   };
   for (const Case& c : cases) {
     std::vector<GlyphQuad> quads;
@@ -213,6 +214,7 @@ TEST_F(FontAtlasTest, TooLongTextShrinksThenWrapsAndStaysInItsBox) {
       EXPECT_LT(fit.fontSize, c.floor);
     }
     EXPECT_EQ(fit.lines, c.expectLines);
+    if (c.box.width <= 0) continue;
     for (const GlyphQuad& q : quads) {
       EXPECT_GE(q.x0, c.box.x - 1);
       EXPECT_LE(q.x1, c.box.x + c.box.width + 1);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -22,6 +23,7 @@
 
 #include "app/fixed_steps.h"
 #include "content/font_data.h"
+#include "content/string_tables.h"
 #include "engine/button.h"
 #include "engine/canvas.h"
 #include "engine/gui.h"
@@ -138,7 +140,7 @@ class ScreenCheck {
       if (c.kind != engine::GuiCommand::Kind::Label) continue;
       const std::string text(engine::Gui::TextOf(c));
       if (!text.empty())
-        Check(screen, "(drawn label)", text, c.rect, c.fontSize, engine::FloorFontSize(c.fontSize),
+        Check(screen, "(drawn label)", text, c.rect, c.fontSize, c.fontSize * engine::kShrinkFloorShare,
               c.alignment);
     }
   }
@@ -156,8 +158,8 @@ class ScreenCheck {
     const bool belowFloor = fit.fontSize < floor - 0.01f;
     if (!outside && !belowFloor) return;
     if (!reported_.insert(object + "\n" + text).second) return;
-    ADD_FAILURE() << "screen " << screen << ", language " << language_ << ", key " << keys_.KeyOf(text)
-                  << " (" << object << ", \"" << text
+    ADD_FAILURE() << std::fixed << std::setprecision(1) << "screen " << screen << ", language " << language_
+                  << ", key " << keys_.KeyOf(text) << " (" << object << ", \"" << text
                   << "\"): " << (outside ? "leaves its box" : "fits its box only below its floor")
                   << ": drawn at " << fit.fontSize << " px in " << fit.lines << " line(s), floor " << floor
                   << " px, set " << size << " px; box " << box.width << " x " << box.height << " px, drawn "
@@ -175,7 +177,10 @@ class ScreenCheck {
 };
 
 /// Shows the game's texts in `language` from now on.
-void UseLanguage(engine::Runtime&, const std::string&) {}
+void UseLanguage(engine::Runtime& rt, const std::string& language) {
+  std::string error;
+  ASSERT_TRUE(rt.GetStrings().Choose(language, error)) << language << ": " << error;
+}
 
 /// A game on a fresh data folder, played frame by frame through the screens.
 class Tour {

@@ -10,6 +10,7 @@
 
 #include "engine/button.h"
 #include "engine/text.h"
+#include "support/fresh_runtime.h"
 #include "support/scene_fixture.h"
 #include "support/temp_folder.h"
 
@@ -119,6 +120,7 @@ TEST_F(LocalGameServicesTest, TheLeaderboardScreenShowsTheTopTenBestFirst) {
 }
 
 TEST(LocalTimeText, StoredTimesAreShownInTheLocalZoneAndOtherTextsAsTheyAre) {
+  FreshRuntime rt;  // the English table's month names and order
   const char* saved = std::getenv("TZ");
   const std::string was = saved ? saved : "";
   struct Case {
@@ -150,9 +152,10 @@ TEST(LocalTimeText, StoredTimesAreShownInTheLocalZoneAndOtherTextsAsTheyAre) {
 }
 
 TEST(SecondsText, WholeSecondsCarryTheirUnit) {
+  FreshRuntime rt;
   EXPECT_EQ(sdk::SecondsText(0), "0 s");
   EXPECT_EQ(sdk::SecondsText(12), "12 s");
-  EXPECT_EQ(sdk::SecondsText(12345), "12345 s");
+  EXPECT_EQ(sdk::SecondsText(12345), "12,345 s");
 }
 
 TEST_F(LocalGameServicesTest, AnEmptyLeaderboardSaysSo) {

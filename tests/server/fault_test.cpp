@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Faults: a server killed while it verifies, PostgreSQL stopped and started
-// under load, and several servers and workers on one database. A trigger of
+// under load, PostgreSQL crashing just after verdicts (which commit without
+// waiting for the disk), and several servers and workers on one database. A trigger of
 // the test's own counts every verdict written, so a run verified twice shows.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -138,6 +139,25 @@ TEST(FaultTest, ADatabaseStoppedUnderLoadGivesBusyAndTheServerRecovers) {
   EXPECT_TRUE(recovered);
   EXPECT_GT(ok.load(), okBefore);
   EXPECT_EQ(other.load(), 0);
+}
+
+TEST(FaultTest, ADatabaseCrashingJustAfterVerdictsLosesNoRunAndCountsNoneTwice) {
+  const std::string db = CountedDatabase();
+  const int port = FreePort();
+  ChildServer child(ServerArgs(db, port, 2), port);
+  Api api(port);
+  const std::string token = api.NewPlayer()["token"];
+  const std::vector<std::string> runs = PostRuns(api, token, 20, 15);
+  {
+    server::Connection c(db);
+    for (int i = 0; i < 400 && c.Exec("SELECT count(*) FROM verdicts").Int(0, 0) < 8; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  // Verdicts of the last moment may be gone; each such run waits again.
+  PgCluster::Get().Crash();
+  PgCluster::Get().Start();
+  WaitQueueEmpty(db);
+  ExpectEachRunVerifiedOnce(db, static_cast<std::int64_t>(runs.size()));
 }
 
 TEST(FaultTest, TwoServersAndThreeWorkersVerifyEachRunOnce) {

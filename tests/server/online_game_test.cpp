@@ -158,7 +158,7 @@ TEST_F(OnlineGameTest, AKillWhilePostingLosesNoRunAndPostsNoneTwice) {
 
 TEST(WorldRankTextTest, RanksReadAsThePopupShowsThem) {
   engine::Strings strings;
-  content::UseEnglish(strings);
+  content::UseBundledStrings(strings);
   EXPECT_EQ(app::WorldRankText(strings, 1234, 88), "#1,234 today \u00b7 top 12%");
   EXPECT_EQ(app::WorldRankText(strings, 1, 0), "#1 today \u00b7 top 100%");
   EXPECT_EQ(app::WorldRankText(strings, 1234567, 99.9), "#1,234,567 today \u00b7 top 1%");

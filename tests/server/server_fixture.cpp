@@ -55,6 +55,10 @@ void PgCluster::Stop() {
   RunScript(std::string(CONTRAIL_SOURCE_DIR) + "/scripts/pg-cluster stop " + folder_.Path().string());
 }
 
+void PgCluster::Crash() {
+  RunScript(std::string(CONTRAIL_SOURCE_DIR) + "/scripts/pg-cluster crash " + folder_.Path().string());
+}
+
 std::string PgCluster::NewDatabase() {
   const std::string name = "t" + std::to_string(getpid()) + "_" + std::to_string(++databases_);
   server::Connection c(url_);

@@ -30,6 +30,8 @@ class PgCluster {
   /// A new empty database; its URL.
   std::string NewDatabase();
   void Stop();
+  /// Stops it as a crash would: what is not yet in its log on disk is lost.
+  void Crash();
   void Start();
 
  private:

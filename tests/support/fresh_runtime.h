@@ -11,6 +11,7 @@
 
 #include "app/command_line.h"
 #include "app/game_session.h"
+#include "content/string_tables.h"
 #include "engine/runtime.h"
 
 namespace contrail::test {
@@ -29,13 +30,16 @@ class CleanProcessState {
 };
 
 /// A runtime for a test: quiet on the console, seeded (1 unless given), its
-/// preferences in memory unless a data folder is given. It is the runtime
-/// itself, so it goes wherever one is asked for.
+/// preferences in memory unless a data folder is given, its texts the
+/// bundled English ones. It is the runtime itself, so it goes wherever one is
+/// asked for.
 class FreshRuntime : private CleanProcessState, public engine::Runtime {
  public:
   explicit FreshRuntime(uint64_t seed = 1, const std::string& dataDir = "")
       : FreshRuntime(Quiet(seed, dataDir)) {}
-  explicit FreshRuntime(const engine::Runtime::Options& options) : engine::Runtime(options) {}
+  explicit FreshRuntime(const engine::Runtime::Options& options) : engine::Runtime(options) {
+    content::UseBundledStrings(GetStrings());
+  }
 
   /// The options above, for a test that changes one of the others.
   static engine::Runtime::Options Quiet(uint64_t seed = 1, const std::string& dataDir = "") {

@@ -15,6 +15,7 @@
 
 #include "content/game_scene.h"
 #include "content/scene_builder.h"
+#include "content/string_tables.h"
 #include "core/event_channel.h"
 #include "engine/application.h"
 #include "engine/audio.h"
@@ -27,11 +28,13 @@
 #include "engine/scene.h"
 #include "engine/scene_object.h"
 #include "engine/scroll_snap.h"
+#include "engine/strings.h"
 #include "engine/text.h"
 #include "sdk/local_game_services.h"
 #include "sdk/platform.h"
 #include "support/fresh_runtime.h"
 #include "support/temp_folder.h"
+#include "ui/language_chooser.h"
 #include "ui/menu_navigator.h"
 #include "ui/popup_controller.h"
 #include "world/sound_manager.h"
@@ -388,6 +391,58 @@ TEST(Comforts, AStoredBindingThatIsNotOneIsIgnored) {
   b.Load(prefs);
   EXPECT_EQ(b.Get(engine::ControlAction::Back).keys[0], ",");
   EXPECT_EQ(b.Get(engine::ControlAction::Back).button, "b");
+}
+
+// A table's own text for `key`, read from the bundled file.
+std::string Bundled(const char* tag, const char* key) {
+  const auto* e = engine::StringTable::Shared(content::StringsFolder(), tag)->Find(key);
+  return e ? e->forms[static_cast<size_t>(engine::PluralCategory::Other)] : std::string();
+}
+
+TEST(Comforts, TheLanguageButtonSpeaksTheNextLanguageAtOnceAndKeepsIt) {
+  const test::TempFolder dir("comforts-language");
+  ComfortScene game(true, dir.Path());
+  SpeakStartLanguage(game.Runtime(), "");
+  auto text = [&](const char* object, const char* child) {
+    engine::Button* b = engine::FindButton(game.Runtime().GetScene(), object);
+    engine::SceneObject* label = b ? b->Object().FindChild(child) : nullptr;
+    return label ? label->GetComponent<engine::Text>()->text : std::string("?");
+  };
+  ASSERT_EQ(text("PlayButton", "Label"), "PLAY");
+  ASSERT_EQ(text("LanguageButton", "Label"), "Language: English");
+  game.Click("SettingsButton");
+  game.Frames(1);
+  for (const char* tag : {"es", "pt-BR"}) {
+    game.Click("LanguageButton");
+    EXPECT_EQ(game.Runtime().GetStrings().Language(), tag);
+    EXPECT_EQ(game.Runtime().GetPreferences().GetString(kLanguagePreferenceKey), tag);
+    // Built labels, the switches' words and the chooser's own, all at once.
+    EXPECT_EQ(text("PlayButton", "Label"), Bundled(tag, "menu.play")) << tag;
+    EXPECT_EQ(text("MusicButton", "State"), Bundled(tag, "settings.on")) << tag;
+    EXPECT_NE(text("LanguageButton", "Label").find(Bundled(tag, "language.name")), std::string::npos) << tag;
+  }
+  // Round the ten and back to English.
+  for (size_t i = 3; i <= engine::kLanguageTags.size(); ++i) game.Click("LanguageButton");
+  EXPECT_EQ(game.Runtime().GetStrings().Language(), "en");
+  EXPECT_EQ(text("PlayButton", "Label"), "PLAY");
+  EXPECT_EQ(text("MusicButton", "State"), "On");
+}
+
+TEST(Comforts, AGameStartsInTheChosenLanguageElseTheSystemsElseEnglish) {
+  struct Case {
+    const char* stored;
+    const char* system;
+    const char* spoken;
+  };
+  const Case cases[] = {
+      {"de", "fr", "de"}, {"", "fr", "fr"}, {"", "", "en"}, {"xx", "ja", "ja"}, {"xx", "", "en"},
+  };
+  for (const Case& c : cases) {
+    test::FreshRuntime rt;
+    if (*c.stored) rt.GetPreferences().SetString(kLanguagePreferenceKey, c.stored);
+    SpeakStartLanguage(rt, c.system);
+    EXPECT_EQ(rt.GetStrings().Language(), c.spoken) << c.stored << " " << c.system;
+  }
 }
 
 }  // namespace

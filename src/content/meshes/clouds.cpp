@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The clouds: clusters of smoothly shaded puffs.
+// The clouds: puffs shaded as one soft mass over a flat underside.
 
 #include <fmt/format.h>
 
@@ -65,8 +65,24 @@ std::shared_ptr<engine::Mesh> BuildCloud(int variant) {
        {{-0.4f, -0.3f, 1.6f}, {0.6f, 0.45f, 0.5f}}},
   };
   Builder b(fmt::format("Cloud{}", variant + 1));
-  const Vec4 top = Rgb(0xFFFFFF), bottom = Rgb(0xDCE5EF);
-  for (const PuffSpec& puff : kClouds[variant]) b.Puff(puff.center, puff.radii, top, bottom);
+  const Vec4 top = Rgb(0xFFFFFF), bottom = Rgb(0xC9D6E6);
+  const std::vector<PuffSpec>& puffs = kClouds[variant];
+  // The whole cloud's extent: its flat underside cuts the lowest puffs a
+  // little above their bottoms.
+  Vec3 low(1e9f), high(-1e9f);
+  for (const PuffSpec& puff : puffs) {
+    low = glm::min(low, puff.center - puff.radii);
+    high = glm::max(high, puff.center + puff.radii);
+  }
+  Builder::PuffMass mass;
+  mass.base = low.y + 0.45f * (puffs.front().radii.y);
+  mass.top = high.y;
+  mass.center = Vec3(0.5f * (low.x + high.x), mass.base, 0.5f * (low.z + high.z));
+  mass.halfSize = glm::max(0.5f * (high - low), Vec3(0.5f));
+  mass.blend = 0.8f;
+  // Heaped a little lower than round balls, as a fair-weather cloud is.
+  for (const PuffSpec& puff : puffs)
+    b.Puff(puff.center, puff.radii * Vec3(1.0f, 0.85f, 1.0f), top, bottom, &mass);
   return b.Build();
 }
 

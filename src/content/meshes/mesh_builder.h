@@ -156,7 +156,19 @@ class Builder {
   /// its surface roughened a little. Unlike the other pieces it is shaded
   /// smoothly: each corner has the ball's own normal and a colour from `bottom`
   /// (facing down, as under a cloud) to `top`, so the light rolls over it.
-  void Puff(const Vec3& center, const Vec3& radii, const Vec4& top, const Vec4& bottom) {
+  /// A cloud's puffs seen as one: its flat underside, its top, its middle
+  /// and half size (for the shading), and how far each puff's own rounding
+  /// gives way to the whole's (0 … 1).
+  struct PuffMass {
+    float base = 0.0f, top = 1.0f;
+    Vec3 center{0.0f}, halfSize{1.0f};
+    float blend = 0.5f;
+  };
+
+  /// A soft ball (a subdivided icosahedron) of `radii` at `center`, `top`
+  /// over `bottom` in colour; with a mass, one puff of it (see PuffMass).
+  void Puff(const Vec3& center, const Vec3& radii, const Vec4& top, const Vec4& bottom,
+            const PuffMass* mass = nullptr) {
     const float t = (1.0f + std::sqrt(5.0f)) / 2.0f;
     std::vector<Vec3> v = {{-1, t, 0},  {1, t, 0},  {-1, -t, 0}, {1, -t, 0}, {0, -1, t},  {0, 1, t},
                            {0, -1, -t}, {0, 1, -t}, {t, 0, -1},  {t, 0, 1},  {-t, 0, -1}, {-t, 0, 1}};
@@ -183,19 +195,75 @@ class Builder {
       split.push_back({f[2], ca, bc});
       split.push_back({ab, bc, ca});
     }
-    const auto place = [&](int i) { return center + v[i] * radii * (0.94f + 0.1f * Hash(v[i])); };
+    const auto place = [&](int i) {
+      Vec3 p = center + v[i] * radii * (0.94f + 0.1f * Hash(v[i]));
+      // A mass's puffs share one flat underside (what lies just over it is
+      // taken down to it, so no sliver of a face is left at its edge).
+      if (mass && p.y < mass->base + 0.08f * radii.y) p.y = mass->base;
+      return p;
+    };
     // Smooth, so the corners are shared: one vertex for each of the ball's points.
+    std::vector<Vec3> at(v.size());
+    for (size_t i = 0; i < v.size(); ++i) at[i] = place(static_cast<int>(i));
+    for (auto& f : split) {
+      const bool outward = glm::dot(glm::cross(at[f[1]] - at[f[0]], at[f[2]] - at[f[0]]),
+                                    (at[f[0]] + at[f[1]] + at[f[2]]) / 3.0f - center) >= 0.0f;
+      if (!outward) std::swap(f[1], f[2]);
+    }
+    // The surface's own roundness where a flat underside has cut it: each
+    // corner takes the faces around it.
+    // The underside is a face of its own: its corners are not shared with
+    // the rounded sides, so the crease between them stays sharp.
+    const auto onBase = [&](const std::array<int, 3>& f) {
+      if (!mass) return false;
+      for (int i : f)
+        if (at[static_cast<size_t>(i)].y > mass->base) return false;
+      return true;
+    };
+    std::vector<Vec3> around(v.size(), Vec3(0.0f));
+    if (mass)
+      for (const auto& f : split) {
+        const Vec3 face = glm::cross(at[f[1]] - at[f[0]], at[f[2]] - at[f[0]]);
+        if (onBase(f) || glm::length(face) < 1e-8f) continue;
+        for (int i : f) around[static_cast<size_t>(i)] += glm::normalize(face);
+      }
     const uint32_t first = static_cast<uint32_t>(positions_.size());
     for (size_t i = 0; i < v.size(); ++i) {
-      positions_.push_back(place(static_cast<int>(i)));
-      normals_.push_back(glm::normalize(v[i] / radii));
-      colors_.push_back(glm::mix(bottom, top, glm::clamp(v[i].y * 0.6f + 0.5f, 0.0f, 1.0f)));
+      const Vec3 p = at[i];
+      positions_.push_back(p);
+      Vec3 n = glm::normalize(v[i] / radii);
+      float height = v[i].y * 0.6f + 0.5f;
+      if (mass) {
+        if (glm::length(around[i]) > 1e-6f) n = glm::normalize(around[i]);
+        // Shaded and coloured as one mass, so the puffs melt into a single
+        // cloud instead of each reading as a ball of its own; never so far
+        // that a face would be lit from behind (a puff's side buried in the
+        // mass would otherwise turn right round).
+        const Vec3 out = (p - mass->center) / mass->halfSize;
+        const Vec3 whole = glm::length(out) > 1e-4f ? glm::normalize(out) : Vec3(0, 1, 0);
+        Vec3 blended = n;
+        for (float t = mass->blend; t > 0.02f; t *= 0.5f) {
+          blended = glm::normalize(glm::mix(n, whole, t));
+          if (glm::dot(blended, n) > 0.7f) break;
+          blended = n;
+        }
+        n = blended;
+        height = (p.y - mass->base) / std::max(mass->top - mass->base, 1e-3f);
+      }
+      normals_.push_back(n);
+      colors_.push_back(glm::mix(bottom, top, glm::clamp(height, 0.0f, 1.0f)));
     }
     for (const auto& f : split) {
-      const Vec3 a = place(f[0]), b = place(f[1]), c = place(f[2]);
-      const bool outward = glm::dot(glm::cross(b - a, c - a), (a + b + c) / 3.0f - center) >= 0.0f;
-      for (int i : outward ? f : std::array<int, 3>{f[0], f[2], f[1]})
-        indices_.push_back(first + static_cast<uint32_t>(i));
+      if (!onBase(f)) {
+        for (int i : f) indices_.push_back(first + static_cast<uint32_t>(i));
+        continue;
+      }
+      for (int i : f) {
+        indices_.push_back(static_cast<uint32_t>(positions_.size()));
+        positions_.push_back(at[static_cast<size_t>(i)]);
+        normals_.push_back(Vec3(0, -1, 0));
+        colors_.push_back(bottom);
+      }
     }
   }
 

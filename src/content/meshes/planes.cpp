@@ -168,12 +168,7 @@ std::shared_ptr<engine::Mesh> BuildPlane(int skinIndex) {
     fin(0.0f, 0.0f);
   }
 
-  if (s.propeller) {
-    // Two crossed blades in front of the spinner.
-    const float z = half + 0.03f;
-    b.Box(Vec3(0.0f, 0.0f, z), Vec3(0.04f, r * 2.4f, 0.015f), Shade(accent, 0.7f));
-    b.Box(Vec3(0.0f, 0.0f, z), Vec3(r * 2.4f, 0.04f, 0.015f), Shade(accent, 0.7f));
-  } else {
+  if (!s.propeller) {
     // Exhaust glow at the back of a jet.
     b.Disc(Vec3(0.0f, r * 0.55f, -half - 0.01f), r * 0.2f, 0.02f, 6, Rgb(0xFF9A3C), Rgb(0x444444));
   }
@@ -183,6 +178,26 @@ std::shared_ptr<engine::Mesh> BuildPlane(int skinIndex) {
 }
 
 }  // namespace
+
+std::shared_ptr<engine::Mesh> MakePropellerMesh(int skinIndex) {
+  CheckRange("Plane skin", skinIndex, 0, kPlaneSkinCount - 1);
+  const PlaneShape& s = kPlaneShapes[skinIndex % std::size(kPlaneShapes)];
+  if (!s.propeller) return nullptr;
+  const PlanePalette& c = kPlanePalettes[skinIndex % std::size(kPlanePalettes)];
+  Builder b(fmt::format("Propeller{}", skinIndex));
+  const float tip = s.bodyRadius * 2.4f;
+  // The blades, turned about the hub by the look that spins them: at speed
+  // they stand at a new angle every frame, which reads as a blur.
+  b.Box(Vec3(0.0f), Vec3(0.04f, tip, 0.02f), Shade(Rgb(c.accent), 0.7f));
+  b.ScaleSince(0, kPlaneModelScale);
+  return b.Build();
+}
+
+float PropellerHubZ(int skinIndex) {
+  CheckRange("Plane skin", skinIndex, 0, kPlaneSkinCount - 1);
+  const PlaneShape& s = kPlaneShapes[skinIndex % std::size(kPlaneShapes)];
+  return (s.bodyLength * 0.5f + 0.03f) * kPlaneModelScale;
+}
 
 std::shared_ptr<engine::Mesh> MakePlaneMesh(int skinIndex) {
   CheckRange("Plane skin", skinIndex, 0, kPlaneSkinCount - 1);

@@ -107,8 +107,9 @@ std::vector<float> Coin(int take) {
 }
 
 /// The plane's engine: a steady propeller buzz whose strength lies from 300 Hz
-/// to 2 kHz (where a phone's speaker still sounds), a second rotor a hair off
-/// its pitch for a slow shimmer, and a breath of air noise.
+/// to 2 kHz (where a phone's speaker still sounds) and a breath of air noise.
+/// Its shimmer is the mixer's: a second rotor read a hair off its pitch, so
+/// it never repeats with the loop.
 std::vector<float> EngineLoop() {
   // Every frequency is a whole number of cycles in the loop's two seconds, so
   // its end runs on into its start without a seam.
@@ -128,7 +129,6 @@ std::vector<float> EngineLoop() {
     }
   };
   rotor(110.0, 1.0, 24);
-  rotor(110.5, 0.18, 12);
 
   // Air: noise through a band round 3 kHz, filtered round the loop twice so
   // it too has no seam.

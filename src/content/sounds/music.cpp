@@ -1,211 +1,216 @@
 // SPDX-License-Identifier: MIT
-// The music loop: eight bars of lead, bass, arpeggio and drums with an echo round the loop.
+// The play track and its intensity layer: 48 bars in A minor at 120 beats a minute (96 s) with an
+// intro, two A and two B sections, a breakdown and a turn back to the top. The layer has the same
+// length and bars, so the two play in step and the layer can be faded in as danger rises.
 
-#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <vector>
 
+#include "content/sounds/instruments.h"
 #include "content/sounds/synthesis.h"
 
 namespace contrail::content::sounds {
 
 namespace {
 
-/// Smooths the corners of a stepped wave so the lead does not alias harshly.
-double PolyBlep(double t, double dt) {
-  if (t < dt) {
-    t /= dt;
-    return t + t - t * t - 1.0;
-  }
-  if (t > 1.0 - dt) {
-    t = (t - 1.0) / dt;
-    return t * t + t + t + 1.0;
-  }
-  return 0.0;
-}
+enum class Section { Intro, A, B, Breakdown, Turn };
 
-/// Note envelope over `length` seconds: quick attack, a decay to a sustain,
-/// and a release that reaches silence before the note's time is up. Stepped
-/// one sample at a time (the decay by a factor a sample rather than an
-/// exponential each time).
-class NoteEnvelope {
- public:
-  NoteEnvelope(double length, double sustain, double decayRate)
-      : length_(length), sustain_(sustain), factor_(std::exp(-decayRate / kRate)) {}
-  double Next(double t) {
-    const double attack = std::min(1.0, t / 0.004);
-    const double decay = sustain_ + (1.0 - sustain_) * fall_;
-    fall_ *= factor_;
-    const double releaseStart = length_ * 0.82;
-    const double release =
-        t < releaseStart ? 1.0 : std::max(0.0, 1.0 - (t - releaseStart) / (length_ * 0.16));
-    return attack * decay * release * release;
-  }
+constexpr Chord kAm{45, {60, 64, 69}}, kF{41, {60, 65, 69}}, kC{36, {60, 64, 67}}, kG{43, {59, 62, 67}},
+    kEm{40, {59, 64, 67}}, kE{40, {59, 64, 68}}, kDm{38, {62, 65, 69}};
 
- private:
-  double length_, sustain_, factor_;
-  double fall_ = 1.0;
+struct Bar {
+  Section section;
+  Chord chord;
 };
 
-enum class Voice { Lead, Bass, Arp };
+// The form, a bar at a time.
+constexpr Bar kForm[kMusicBars] = {
+    // Intro: drums and bass come in.
+    {Section::Intro, kAm},
+    {Section::Intro, kAm},
+    {Section::Intro, kF},
+    {Section::Intro, kG},
+    // A
+    {Section::A, kAm},
+    {Section::A, kF},
+    {Section::A, kC},
+    {Section::A, kG},
+    {Section::A, kAm},
+    {Section::A, kF},
+    {Section::A, kG},
+    {Section::A, kE},
+    // B: the tune goes up, the drums drive
+    {Section::B, kF},
+    {Section::B, kG},
+    {Section::B, kEm},
+    {Section::B, kAm},
+    {Section::B, kF},
+    {Section::B, kG},
+    {Section::B, kC},
+    {Section::B, kE},
+    // A again
+    {Section::A, kAm},
+    {Section::A, kF},
+    {Section::A, kC},
+    {Section::A, kG},
+    {Section::A, kDm},
+    {Section::A, kF},
+    {Section::A, kG},
+    {Section::A, kE},
+    // Breakdown: pads, a bell, no drums
+    {Section::Breakdown, kF},
+    {Section::Breakdown, kC},
+    {Section::Breakdown, kG},
+    {Section::Breakdown, kAm},
+    {Section::Breakdown, kF},
+    {Section::Breakdown, kC},
+    {Section::Breakdown, kG},
+    {Section::Breakdown, kG},
+    // B again
+    {Section::B, kF},
+    {Section::B, kG},
+    {Section::B, kEm},
+    {Section::B, kAm},
+    {Section::B, kF},
+    {Section::B, kG},
+    {Section::B, kDm},
+    {Section::B, kE},
+    // The turn: back to the top with a rising swell
+    {Section::Turn, kF},
+    {Section::Turn, kG},
+    {Section::Turn, kAm},
+    {Section::Turn, kE},
+};
 
-/// A band-limited pulse wave of duty `duty` with its mean taken out (a narrow
-/// pulse sits off centre otherwise and thumps at every note).
-double Pulse(double phase, double dt, double duty) {
-  double v = phase < duty ? 1.0 : -1.0;
-  v += PolyBlep(phase, dt);
-  v -= PolyBlep(std::fmod(phase + 1.0 - duty, 1.0), dt);
-  return v - (2.0 * duty - 1.0);
+/// One step of a tune: its length in eighths and the chord tone it plays (-1
+/// rests), an octave up where `up` is set.
+struct Step {
+  int eighths;
+  int tone;
+  bool up = false;
+};
+
+struct Phrase {
+  const Step* steps;
+  int count;
+};
+
+template <size_t N>
+constexpr Phrase P(const Step (&s)[N]) {
+  return {s, static_cast<int>(N)};
 }
 
-void Note(std::vector<float>& s, double start, double length, int midi, Voice voice, double volume) {
-  const size_t first = SampleCount(start), count = SampleCount(length);
-  const double hz = NoteHz(midi), dt = hz / kRate;
-  double phase = 0.0, smooth = 0.0;
-  const double softness = OnePole(voice == Voice::Bass ? 1400.0 : 5000.0);
-  NoteEnvelope envelope = voice == Voice::Lead   ? NoteEnvelope(length, 0.65, 10.0)
-                          : voice == Voice::Bass ? NoteEnvelope(length, 0.55, 14.0)
-                                                 : NoteEnvelope(length, 0.0, 22.0);
-  for (size_t i = 0; i < count; ++i) {
-    const double t = static_cast<double>(i) / kRate;
-    double v = 0.0, step = dt;
-    const double env = envelope.Next(t);
-    switch (voice) {
-      case Voice::Lead:
-        // A light vibrato that comes in on long notes only.
-        step *= 1.0 + 0.003 * std::min(1.0, std::max(0.0, t - 0.2) / 0.2) * std::sin(kTwoPi * 5.5 * t);
-        v = 0.5 * Pulse(phase, dt, 0.25) + 0.35 * Pulse(phase, dt, 0.5);
-        break;
-      case Voice::Bass: {
-        // Triangle for weight, a little saw for edge on small speakers.
-        const double tri = phase < 0.5 ? 4.0 * phase - 1.0 : 3.0 - 4.0 * phase;
-        const double saw = 2.0 * phase - 1.0 - PolyBlep(phase, dt);
-        v = tri + 0.45 * saw;
-        break;
-      }
-      case Voice::Arp:
-        v = Pulse(phase, dt, 0.5);
-        break;
-    }
-    smooth += softness * (v - smooth);
-    AddLooped(s, first + i, volume * env * smooth);
-    phase += step;
-    if (phase >= 1.0) phase -= 1.0;
+constexpr Step kA1[] = {{1, 0}, {1, 1}, {2, 2}, {1, 1}, {1, 2}, {2, 0, true}};
+constexpr Step kA2[] = {{2, 2}, {1, 1}, {1, 0}, {2, 1}, {2, -1}};
+constexpr Step kA3[] = {{1, 2}, {1, 0, true}, {2, 2}, {2, 1}, {1, 0}, {1, 1}};
+constexpr Step kB1[] = {{1, 2}, {2, 0, true}, {1, 2}, {2, 1, true}, {2, 0, true}};
+constexpr Step kB2[] = {{3, 2, true}, {1, 1, true}, {2, 0, true}, {2, 2}};
+constexpr Step kB3[] = {{1, 0, true}, {1, 2}, {1, 0, true}, {1, 1, true}, {4, 2, true}};
+constexpr Step kEnd[] = {{6, 0, true}, {2, -1}};
+constexpr Step kBell[] = {{4, 2, true}, {4, 1, true}};
+constexpr Step kBellEnd[] = {{8, 0, true}};
+
+/// The lead's phrase in bar `bar` (its place in a four-bar phrase picks it).
+Phrase LeadPhrase(Section section, int bar) {
+  const int inPhrase = bar % 4;
+  switch (section) {
+    case Section::A:
+      return inPhrase == 3 ? P(kEnd) : inPhrase == 1 ? P(kA2) : (bar / 4) % 2 ? P(kA3) : P(kA1);
+    case Section::B:
+      return inPhrase == 3 ? P(kEnd) : inPhrase == 1 ? P(kB2) : (bar / 4) % 2 ? P(kB3) : P(kB1);
+    case Section::Breakdown:
+      return bar % 8 < 4 ? Phrase{nullptr, 0} : inPhrase == 3 ? P(kBellEnd) : P(kBell);
+    case Section::Intro:
+    case Section::Turn:
+      return {nullptr, 0};
   }
+  return {nullptr, 0};
 }
 
-void Kick(std::vector<float>& s, double start, double volume) {
-  const size_t first = SampleCount(start), count = SampleCount(0.16);
-  double phase = 0.0;
-  for (size_t i = 0; i < count; ++i) {
-    const double t = static_cast<double>(i) / kRate;
-    const double env = std::min(1.0, t / 0.001) * std::exp(-t * 22.0) * (1.0 - t / 0.16);
-    AddLooped(s, first + i, volume * env * std::tanh(1.6 * std::sin(phase)));
-    phase += kTwoPi * (48.0 + 110.0 * std::exp(-t * 35.0)) / kRate;
-  }
-}
-
-void Snare(std::vector<float>& s, double start, Noise& noise, double volume) {
-  const size_t first = SampleCount(start), count = SampleCount(0.18);
-  Biquad band = Biquad::Make(Biquad::Kind::BandPass, 2200.0, 0.8);
-  for (size_t i = 0; i < count; ++i) {
-    const double t = static_cast<double>(i) / kRate;
-    const double tail = 1.0 - t / 0.18;
-    const double rattle = band(noise.Next()) * std::exp(-t * 20.0);
-    const double body = std::sin(kTwoPi * 185.0 * t) * std::exp(-t * 35.0);
-    AddLooped(s, first + i, volume * std::min(1.0, t / 0.001) * tail * (1.6 * rattle + 0.5 * body));
-  }
-}
-
-void HiHat(std::vector<float>& s, double start, Noise& noise, double volume, double decay) {
-  const size_t first = SampleCount(start), count = SampleCount(0.08);
-  Biquad high = Biquad::Make(Biquad::Kind::HighPass, 7000.0, 0.7);
-  for (size_t i = 0; i < count; ++i) {
-    const double t = static_cast<double>(i) / kRate;
-    AddLooped(s, first + i, volume * std::exp(-t * decay) * (1.0 - t / 0.08) * high(noise.Next()));
-  }
-}
-
-/// Adds echoes of `dry` to `s`: a dotted eighth later, fading, round the loop.
-void Echo(std::vector<float>& s, const std::vector<float>& dry, double delaySeconds, double level,
-          double feedback) {
-  const size_t n = dry.size(), delay = SampleCount(delaySeconds);
-  std::vector<float> wet(n, 0.0f);
-  double smooth = 0.0;
-  const double dark = OnePole(3000.0);
-  // Twice round, so echoes from the loop's end reach its start.
-  for (int pass = 0; pass < 2; ++pass)
-    for (size_t i = 0; i < n; ++i) {
-      const size_t from = (i + n - delay % n) % n;
-      smooth += dark * (dry[from] + feedback * wet[from] - smooth);
-      wet[i] = static_cast<float>(smooth);
-    }
-  for (size_t i = 0; i < n; ++i) s[i] += static_cast<float>(level * wet[i]);
-}
+constexpr double kBar = 8 * kMusicEighthSeconds;
 
 }  // namespace
 
 std::vector<float> Music() {
-  // C major, 120 beats a minute: C G Am F | F G Em-Am F-G, round again.
   constexpr double eighth = kMusicEighthSeconds;
   const size_t n = SampleCount(kMusicSeconds);
-
-  struct Step {
-    int midi;  // 0 for a rest
-    int eighths;
-  };
-  static constexpr Step kMelody[] = {
-      {72, 1}, {76, 1}, {79, 2}, {76, 1}, {79, 1}, {84, 2},           // C
-      {83, 2}, {79, 1}, {74, 1}, {79, 2}, {0, 2},                     // G
-      {72, 1}, {76, 1}, {81, 2}, {79, 1}, {76, 1}, {81, 2},           // Am
-      {77, 3}, {76, 1}, {74, 2}, {72, 2},                             // F
-      {81, 2}, {81, 1}, {79, 1}, {81, 2}, {84, 2},                    // F
-      {86, 2}, {84, 1}, {86, 1}, {83, 2}, {79, 2},                    // G
-      {79, 1}, {76, 1}, {71, 1}, {76, 1}, {81, 2}, {76, 2},           // Em, Am
-      {77, 1}, {81, 1}, {84, 2}, {83, 1}, {79, 1}, {74, 1}, {71, 1},  // F, G: back to the top
-  };
-  std::vector<float> lead(n, 0.0f);
-  double at = 0.0;
-  for (const Step& step : kMelody) {
-    const double length = step.eighths * eighth;
-    if (step.midi > 0) Note(lead, at, length, step.midi, Voice::Lead, 0.22);
-    at += length;
-  }
-  std::vector<float> s = lead;
-  Echo(s, lead, 3.0 * eighth / 2.0, 0.3, 0.35);
-
-  // The chord of each half bar: root (bass), then the arpeggio's notes.
-  struct Chord {
-    int root;
-    int tones[3];
-  };
-  static constexpr Chord kC{36, {60, 64, 67}}, kG{43, {59, 62, 67}}, kAm{45, {60, 64, 69}},
-      kF{41, {60, 65, 69}}, kEm{40, {59, 64, 67}};
-  static constexpr Chord kHalfBars[kMusicBars * 2] = {kC, kC, kG, kG, kAm, kAm, kF, kF,
-                                                      kF, kF, kG, kG, kEm, kAm, kF, kG};
+  std::vector<float> lead(n, 0.0f), s(n, 0.0f);
   Noise drums(0x4A75u);
   for (int bar = 0; bar < kMusicBars; ++bar) {
-    const bool lift = bar >= 4;  // the second half drives harder
-    for (int e = 0; e < 8; ++e) {
-      const double start = (bar * 8 + e) * eighth;
-      const Chord& chord = kHalfBars[bar * 2 + e / 4];
-      // Octave-jumping bass on every eighth.
-      Note(s, start, eighth, chord.root + (e % 2 ? 12 : 0), Voice::Bass, 0.26);
-      if (e % 4 == 0 || (lift && e % 2 == 0)) Kick(s, start, 0.5);
-      if (e == 2 || e == 6) Snare(s, start, drums, 0.22);
-      if (e % 2 == 1) HiHat(s, start, drums, lift ? 0.1 : 0.07, lift ? 45.0 : 70.0);
-      if (lift) {
-        // Sixteenths up and down the chord, an octave above its tones.
-        static constexpr int kOrder[] = {0, 1, 2, 1};
-        for (int h = 0; h < 2; ++h)
-          Note(s, start + h * eighth / 2.0, eighth / 2.0, chord.tones[kOrder[(e * 2 + h) % 4]] + 12,
-               Voice::Arp, 0.06);
+    const Bar& b = kForm[bar];
+    const double at = bar * kBar;
+    const Phrase phrase = LeadPhrase(b.section, bar);
+    double t = at;
+    for (int i = 0; i < phrase.count; ++i) {
+      const Step& step = phrase.steps[i];
+      const double length = step.eighths * eighth;
+      if (step.tone >= 0) {
+        const int midi = b.chord.tones[step.tone] + 12 + (step.up ? 12 : 0);
+        if (b.section == Section::Breakdown)
+          Note(lead, t, length, midi, Voice::Bell, 0.3);
+        else
+          Note(lead, t, length, midi, Voice::Lead, 0.2);
       }
+      t += length;
+    }
+
+    const bool breakdown = b.section == Section::Breakdown;
+    // A pad under every section, to the fore in the breakdown.
+    for (int tone : b.chord.tones)
+      Pad(s, at, kBar, tone, breakdown ? 0.16 : 0.07, breakdown ? 0.25 + 0.1 * (bar % 4) : 0.5);
+    for (int e = 0; e < 8; ++e) {
+      const double start = at + e * eighth;
+      if (breakdown) {
+        // Held roots, one a half bar.
+        if (e % 4 == 0) Note(s, start, 4 * eighth, b.chord.root, Voice::Bass, 0.2);
+        continue;
+      }
+      const bool drive = b.section == Section::B;
+      Note(s, start, eighth, b.chord.root + (e % 2 ? 12 : 0), Voice::Bass,
+           b.section == Section::Intro ? 0.2 : 0.26);
+      if (e % 4 == 0 || (drive && e % 2 == 0)) Kick(s, start, 0.5);
+      if ((e == 2 || e == 6) && (b.section != Section::Intro || bar >= 2)) Snare(s, start, drums, 0.22);
+      if (e % 2 == 1) HiHat(s, start, drums, drive ? 0.1 : 0.07, drive ? 45.0 : 70.0);
+      if (b.section == Section::Turn && bar == kMusicBars - 1 && e >= 4)
+        Snare(s, start + eighth / 2.0, drums, 0.12);
+    }
+    if (b.section == Section::Turn && bar == kMusicBars - 2) Riser(s, at, 2.0 * kBar, drums, 0.25);
+    if (bar == 27) Riser(s, at, kBar, drums, 0.15);  // into the breakdown
+  }
+  Echo(s, lead, 3.0 * eighth / 2.0, 0.3, 0.35);
+  for (size_t i = 0; i < n; ++i) s[i] += lead[i];
+  RemoveDc(s, true);
+  SetLoudness(s, kMusicLufs, true);
+  return s;
+}
+
+std::vector<float> MusicLayer() {
+  constexpr double eighth = kMusicEighthSeconds, sixteenth = eighth / 2.0;
+  const size_t n = SampleCount(kMusicSeconds);
+  std::vector<float> s(n, 0.0f);
+  Noise drums(0x1A7E4u);
+  static constexpr int kOrder[] = {0, 1, 2, 1, 2, 0, 1, 2};
+  for (int bar = 0; bar < kMusicBars; ++bar) {
+    const Bar& b = kForm[bar];
+    const double at = bar * kBar;
+    const bool breakdown = b.section == Section::Breakdown;
+    for (int x = 0; x < 16; ++x) {
+      const double start = at + x * sixteenth;
+      // Sixteenths up and down the chord, an octave above its tones: the
+      // tune's pulse doubled.
+      const int tone = b.chord.tones[kOrder[(bar * 16 + x) % 8]] + 12;
+      Note(s, start, sixteenth, tone, Voice::Arp, breakdown ? 0.05 : 0.07);
+      // Ticking hats, with an accent on the beat.
+      HiHat(s, start, drums, (x % 4 == 0 ? 0.09 : 0.06) * (breakdown ? 0.6 : 1.0), 90.0);
+      if (breakdown) continue;
+      // Kicks pushed onto the off-beats and a pumping octave bass.
+      if (x % 4 == 2) Kick(s, start, 0.35);
+      if (x % 2 == 1) Note(s, start, sixteenth, b.chord.root + 24, Voice::Bass, 0.12);
     }
   }
   RemoveDc(s, true);
-  SetLoudness(s, kMusicLufs, true);
+  SetLoudness(s, kMusicLayerLufs, true);
   return s;
 }
 

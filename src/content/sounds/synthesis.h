@@ -149,10 +149,19 @@ constexpr double kStartWhooshSeconds = 0.8;
 constexpr double kClickSeconds = 0.05;
 constexpr double kDeniedSeconds = 0.3;
 constexpr double kHissLoopSeconds = 2.0;
-// Eight bars of 4/4 at 120 beats a minute (16 s).
+// The play track and its layer: 48 bars of 4/4 at 120 beats a minute (96 s).
 constexpr double kMusicEighthSeconds = 0.25;
-constexpr int kMusicBars = 8;
+constexpr int kMusicBars = 48;
 constexpr double kMusicSeconds = kMusicBars * 8 * kMusicEighthSeconds;
+// The menu's track: 12 bars at 100 beats a minute (28.8 s).
+constexpr double kMenuEighthSeconds = 0.3;
+constexpr int kMenuBars = 12;
+constexpr double kMenuMusicSeconds = kMenuBars * 8 * kMenuEighthSeconds;
+constexpr double kWarningSeconds = 0.3;
+constexpr double kNearMissSeconds = 0.55;
+constexpr double kRewardSeconds = 0.6;
+constexpr double kGameOverSeconds = 1.6;
+constexpr double kNewBestSeconds = 1.8;
 
 // How loud each clip is heard at full volume (LUFS, on two speakers). The
 // music sits at -20 and the engine a little under it, so the game in play
@@ -165,6 +174,14 @@ constexpr double kStartLufs = -14.0;
 constexpr double kClickLufs = -22.0;
 constexpr double kDeniedLufs = -21.0;
 constexpr double kHissLufs = -23.0;
+// The intensity layer adds about 2.5 dB to the play track at full danger.
+constexpr double kMusicLayerLufs = -21.5;
+// The cues sit with the effects, the warning and the whoosh a little under them.
+constexpr double kWarningLufs = -15.0;
+constexpr double kNearMissLufs = -15.0;
+constexpr double kRewardLufs = -13.0;
+constexpr double kGameOverLufs = -14.0;
+constexpr double kNewBestLufs = -13.0;
 
 /// Sets the clip's loudness (its loudest moment, or a loop's whole) to `lufs`,
 /// keeping its peaks under 0.95.
@@ -185,5 +202,15 @@ std::vector<float> Click();
 std::vector<float> Denied();
 std::vector<float> HissLoop();
 std::vector<float> Music();
+std::vector<float> MusicLayer();
+std::vector<float> MenuMusic();
+std::vector<float> Warning();
+std::vector<float> NearMiss();
+std::vector<float> Reward();
+std::vector<float> GameOver();
+std::vector<float> NewBest();
+
+/// A struck bell-like note from `start`, ringing for `ring` seconds (effects.cpp).
+void Chime(std::vector<float>& s, double start, double ring, double hz, double level);
 
 }  // namespace contrail::content::sounds
