@@ -45,6 +45,7 @@ const char* MethodWord(OnlineRequest::Method m) {
 // Starts the call; the browser answers through contrail_fetch_done, with the
 // body kept aside until contrail_fetch_take copies it into the game's memory.
 // The token goes in the Authorization header alone and is never logged.
+// clang-format off
 EM_JS(void, contrail_fetch_send,
       (int id, const char* method, const char* url, const char* body, int bodyLength, const char* type,
        const char* token, int timeoutMs, int maxBytes),
@@ -136,6 +137,7 @@ EM_JS(void, contrail_fetch_take, (int id, char* into), {
   HEAPU8.set(bytes, into);
   bodies.delete(id);
 });
+// clang-format on
 
 class FetchTransport final : public OnlineTransport {
  public:

@@ -319,6 +319,14 @@ double Cream(const Picture& p) {
   return p.Share(120, 300, 420, 640, [](const uint8_t* c) { return c[0] > 225 && c[1] > 215 && c[2] > 180; });
 }
 
+/// The share of the popup's middle in the card's own cream (#FFF4DE), which
+/// an explosion's warm flash, a gradient, only grazes.
+double CardCream(const Picture& p) {
+  return p.Share(120, 300, 420, 640, [](const uint8_t* c) {
+    return c[0] >= 249 && c[1] >= 238 && c[1] <= 250 && c[2] >= 216 && c[2] <= 228;
+  });
+}
+
 TEST(WindowScreenshotTest, TheDeathPlaysOutBeforeThePopupAndEarlyPressesPressNothing) {
   // With this seed a plane that never steers is hit at 9.000 s.
   const std::string seed = "14";
@@ -354,7 +362,7 @@ TEST(WindowScreenshotTest, TheDeathPlaysOutBeforeThePopupAndEarlyPressesPressNot
   ASSERT_NE(state, std::string::npos);
   EXPECT_NE(shaken.trace.find("\"popups\":[\"GameOver\"]", state), std::string::npos);
   // ...and is drawn only once the explosion has played.
-  EXPECT_LT(Cream(shaken.shots[1]), 0.02);
+  EXPECT_LT(CardCream(shaken.shots[1]), 0.005);
   EXPECT_GT(Cream(shaken.shots[2]), 0.2);
 
   // Neither the presses before it was drawn, nor the one within the guard
