@@ -55,29 +55,26 @@ EM_JS(void, contrail_fetch_send,
         const headers = {};
         const bearer = UTF8ToString(token);
         if (bearer) headers['Authorization'] = 'Bearer ' + bearer;
-        const init =
-            {method : m, headers : headers, redirect : 'error', cache : 'no-store', credentials : 'omit'};
-        if (m == = 'POST' || m == = 'PUT') {
+        const init = {method : m, headers : headers, redirect : 'error', cache : 'no-store', credentials : 'omit'};
+        if (m === 'POST' || m === 'PUT') {
           headers['Content-Type'] = UTF8ToString(type);
           init.body = HEAPU8.slice(body, body + bodyLength);
         }
-        const abort = typeof AbortController != = 'undefined' ? new AbortController() : null;
+        const abort = typeof AbortController !== 'undefined' ? new AbortController() : null;
         if (abort) init.signal = abort.signal;
         let finished = false;
-        const done = (status, bytes, retryAfter, failure) = > {
+        const done = (status, bytes, retryAfter, failure) => {
           if (finished) return;
           finished = true;
           clearTimeout(timer);
           if (bytes) bodies.set(id, bytes);
           Module['_contrail_fetch_done'](id, status, bytes ? bytes.length : 0, retryAfter, failure);
         };
-        const timer = setTimeout(() = >
-                                      {
-                                        if (abort) abort.abort();
-                                        done(0, null, 0, 1);
-                                      },
-                                 timeoutMs);
-        const read = async(response) = > {
+        const timer = setTimeout(() => {
+          if (abort) abort.abort();
+          done(0, null, 0, 1);
+        }, timeoutMs);
+        const read = async (response) => {
           const chunks = [];
           let total = 0;
           if (response.body && response.body.getReader) {
@@ -112,22 +109,21 @@ EM_JS(void, contrail_fetch_send,
         } catch (e) {
           target = null;
         }
-        if (!target || (target.protocol != = 'http:' && target.protocol != = 'https:')) {
-          setTimeout(() = > done(0, null, 0, 2), 0);
+        if (!target || (target.protocol !== 'http:' && target.protocol !== 'https:')) {
+          setTimeout(() => done(0, null, 0, 2), 0);
           return;
         }
         fetch(target.href, init)
-            .then(async(response) = >
-                                    {
-                                      const retry = parseInt(response.headers.get('Retry-After') || '0', 10);
-                                      const bytes = await read(response);
-                                      if (!bytes) {
-                                        done(0, null, 0, 3);
-                                        return;
-                                      }
-                                      done(response.status, bytes, retry > 0 ? retry : 0, 0);
-                                    })
-            .catch(() = > done(0, null, 0, 2));
+            .then(async (response) => {
+              const retry = parseInt(response.headers.get('Retry-After') || '0', 10);
+              const bytes = await read(response);
+              if (!bytes) {
+                done(0, null, 0, 3);
+                return;
+              }
+              done(response.status, bytes, retry > 0 ? retry : 0, 0);
+            })
+            .catch(() => done(0, null, 0, 2));
       });
 
 EM_JS(void, contrail_fetch_take, (int id, char* into), {
