@@ -22,7 +22,18 @@ execute_process(COMMAND date -u -R -d "${CONTRAIL_RELEASE_DATE} 12:00"
 
 set(app_id com.contrail.game)
 set(pkg_dir ${CMAKE_BINARY_DIR}/packaging)
-configure_file(${CMAKE_SOURCE_DIR}/packaging/${app_id}.metainfo.xml.in ${pkg_dir}/${app_id}.metainfo.xml @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/${app_id}.metainfo.xml.in ${pkg_dir}/${app_id}.metainfo.xml.en @ONLY)
+# The desktop entry and the metainfo speak every language of the string tables.
+file(GLOB string_tables CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/strings/*.json)
+add_custom_command(OUTPUT ${pkg_dir}/${app_id}.metainfo.xml ${pkg_dir}/${app_id}.desktop
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/localize metainfo ${CMAKE_SOURCE_DIR}/assets/strings
+    ${pkg_dir}/${app_id}.metainfo.xml.en ${pkg_dir}/${app_id}.metainfo.xml
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/localize desktop ${CMAKE_SOURCE_DIR}/assets/strings
+    ${CMAKE_SOURCE_DIR}/packaging/${app_id}.desktop ${pkg_dir}/${app_id}.desktop
+  DEPENDS ${CMAKE_SOURCE_DIR}/scripts/localize ${string_tables} ${pkg_dir}/${app_id}.metainfo.xml.en
+    ${CMAKE_SOURCE_DIR}/packaging/${app_id}.desktop
+  COMMENT "Translating the desktop entry and the metainfo"
+  VERBATIM)
 configure_file(${CMAKE_SOURCE_DIR}/packaging/contrail.6.in ${pkg_dir}/contrail.6 @ONLY)
 configure_file(${CMAKE_SOURCE_DIR}/packaging/changelog.in ${pkg_dir}/changelog @ONLY)
 
@@ -40,7 +51,8 @@ add_custom_command(OUTPUT ${pkg_dir}/contrail.6.gz ${pkg_dir}/changelog.gz
   DEPENDS ${pkg_dir}/contrail.6 ${pkg_dir}/changelog
   VERBATIM)
 add_custom_target(contrail_install_files ALL
-  DEPENDS ${pkg_dir}/icons/hicolor/scalable/apps/${app_id}.svg ${pkg_dir}/contrail.6.gz ${pkg_dir}/changelog.gz)
+  DEPENDS ${pkg_dir}/icons/hicolor/scalable/apps/${app_id}.svg ${pkg_dir}/contrail.6.gz ${pkg_dir}/changelog.gz
+    ${pkg_dir}/${app_id}.metainfo.xml ${pkg_dir}/${app_id}.desktop)
 
 # Folders as Debian expects them (0755), whatever the umask of whoever installs
 # or packages: those the install rules make on their way, and CPack's own.
@@ -51,7 +63,7 @@ install(TARGETS contrail RUNTIME DESTINATION ${CONTRAIL_INSTALL_BINDIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/ DESTINATION share/contrail/assets)
 install(FILES ${CMAKE_SOURCE_DIR}/docs/privacy.html ${CMAKE_SOURCE_DIR}/docs/terms.html
   DESTINATION share/contrail/docs)
-install(FILES ${CMAKE_SOURCE_DIR}/packaging/${app_id}.desktop DESTINATION share/applications)
+install(FILES ${pkg_dir}/${app_id}.desktop DESTINATION share/applications)
 install(FILES ${pkg_dir}/${app_id}.metainfo.xml DESTINATION share/metainfo)
 install(DIRECTORY ${pkg_dir}/icons/hicolor DESTINATION share/icons)
 install(FILES ${pkg_dir}/contrail.6.gz DESTINATION share/man/man6)

@@ -23,6 +23,8 @@
   const times = window.contrailLoadTimes = {};
   const mark = (step) => { times[step] = performance.now(); };
   let shown = -1;
+  // The page's words in its language (page.js).
+  const said = (key) => (window.contrailText ? window.contrailText(key) : key);
   function show(text) {
     if (status) status.textContent = text;
   }
@@ -38,7 +40,7 @@
     if (percent === shown) return;
     shown = percent;
     if (bar) bar.style.width = (share * 100).toFixed(1) + '%';
-    show(share < 1 ? 'Downloading… ' + percent + ' %' : 'Starting…');
+    show(share < 1 ? said('page.downloading').replace('{percent}', percent) : said('page.starting'));
   }
 
   // The response, its body counted as it streams through.
@@ -71,7 +73,7 @@
 
   function failed(e) {
     console.error('contrail: the game could not be downloaded: ' + (e && e.message ? e.message : e));
-    show('The game could not be downloaded. Check the connection and reload the page.');
+    show(said('page.not_downloaded'));
     if (headless) document.title = 'contrail exit 1';
   }
 

@@ -103,19 +103,47 @@
     return code;
   }
 
-  // Screens of the page's own over the game: a phone held sideways, a
-  // consent declined, a game left. Their texts sit here, beside the page's
-  // other messages.
-  const kTurnText = 'Turn your phone upright to play';
-  const kDeclinedTitle = 'Contrail cannot be played without your consent';
-  const kDeclinedText = 'The game needs you to accept its privacy policy and terms of use before you fly. ' +
-                        'Nothing was stored: you can read them and answer again.';
-  const kDeclinedButton = 'Back to the question';
-  const kLeftTitle = 'Thanks for playing';
-  const kLeftButton = 'Play again';
-  const kDropText = 'Drop a replay here to watch it';
-  const kBadLinkText = 'This replay link is damaged: it cannot be watched.';
-  const kBadFileText = 'This file is not a replay that can be watched.';
+  // The page's own words (its covers over the game, its messages, the
+  // loader's), in every language of the game's string tables: scripts/web
+  // writes them in from the tables.
+  const kStrings = {/*@PAGE_STRINGS@*/};
+  // The language the game speaks once it runs (it tells the page), before
+  // that the first of the browser's that the game has, else English: as the
+  // game matches them (Portuguese is pt-BR, Simplified Chinese zh-Hans,
+  // Traditional none).
+  function pageLanguage() {
+    if (window.contrailLanguage && kStrings[window.contrailLanguage]) return window.contrailLanguage;
+    const names = navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language || ''];
+    for (const name of names) {
+      const parts = String(name).toLowerCase().split(/[.@]/)[0].split(/[-_]/);
+      if (parts[0] === 'pt') return 'pt-BR';
+      if (parts[0] === 'zh') {
+        if (!parts[1] || ['hans', 'cn', 'sg'].includes(parts[1])) return 'zh-Hans';
+        continue;
+      }
+      if (parts[0].length === 2 && kStrings[parts[0]]) return parts[0];
+    }
+    return 'en';
+  }
+  function text(key) {
+    const table = kStrings[pageLanguage()] || {};
+    return table[key] || (kStrings.en || {})[key] || key;
+  }
+  window.contrailText = text;
+  // The page's title and its manifest (name and description) speak the language too.
+  function speakPage() {
+    const lang = pageLanguage();
+    document.documentElement.lang = lang;
+    document.title = text('app.name');
+    const manifest = document.querySelector('link[rel=manifest]');
+    if (manifest) manifest.href = lang === 'en' ? 'manifest.webmanifest' : 'manifest-' + lang + '.webmanifest';
+    const links = document.querySelectorAll('#gate .links a');
+    if (links.length === 2) {
+      links[0].textContent = text('policy.privacy');
+      links[1].textContent = text('policy.terms');
+    }
+  }
+  speakPage();
 
   // A replay travels in the page's own address: #replay= and its bytes in
   // base64url (RFC 4648, no padding), so a short one needs no server.
@@ -170,14 +198,14 @@
     const watchFile = (file) => {
       if (!file) return;
       // The reader refuses more; the link would be longer than browsers keep.
-      if (file.size > 1024 * 1024) { say(kBadFileText); return; }
+      if (file.size > 1024 * 1024) { say(text('page.bad_file')); return; }
       file.arrayBuffer().then((buffer) => { location.href = replayLink(new Uint8Array(buffer)); },
-                              () => say(kBadFileText));
+                              () => say(text('page.bad_file')));
     };
     addEventListener('dragover', (e) => {
       if (!e.dataTransfer || !Array.from(e.dataTransfer.types).includes('Files')) return;
       e.preventDefault();
-      say(kDropText);
+      say(text('page.drop'));
     });
     addEventListener('dragleave', () => say(''));
     addEventListener('drop', (e) => {
@@ -207,7 +235,7 @@
     const url = replayLink(bytes);
     window.contrailSharedLink = url;
     if (navigator.share) {
-      navigator.share({ title: 'Contrail', url }).catch(() => {});
+      navigator.share({ title: text('app.name'), url }).catch(() => {});
       return;
     }
     if (navigator.clipboard) navigator.clipboard.writeText(url).catch(() => {});
@@ -271,7 +299,7 @@
       if (sideways === shown || window.contrailGameOver) return;
       shown = sideways;
       if (turn) {
-        turn.querySelector('h1').textContent = kTurnText;
+        turn.querySelector('h1').textContent = text('page.turn');
         turn.hidden = !sideways;
       }
       Module._contrail_web_cover(sideways ? 1 : 0);
@@ -301,7 +329,7 @@
       if (window.contrailHideLoader) window.contrailHideLoader();
       window.contrailFirstFrameMs = performance.now();
     };
-    window.contrailNoWebGL = () => say('This browser cannot draw the game (it needs WebGL 2).');
+    window.contrailNoWebGL = () => say(text('page.no_webgl'));
     const leave = catchBack();
     window.contrailFirstPlay = askFullscreen;
     window.contrailGameEnded = (consented) => {
@@ -315,10 +343,12 @@
       if (turn) turn.hidden = true;
       if (!consented) {
         // Nothing was stored, so a fresh start asks again.
-        cover('gate', kDeclinedTitle, kDeclinedText, kDeclinedButton, () => location.reload());
+        speakPage();
+        cover('gate', text('page.declined.title'), text('page.declined.text'), text('page.declined.button'),
+              () => location.reload());
         return;
       }
-      cover('gate', kLeftTitle, '', kLeftButton, () => location.reload());
+      cover('gate', text('page.left.title'), '', text('page.left.button'), () => location.reload());
       leave();
     };
     // The page hidden or closed: what the game saved reaches the store.
@@ -331,7 +361,7 @@
       shared = replayFromHash();
     } catch (e) {
       console.error('contrail: the replay link: ' + e.message);
-      say(kBadLinkText);
+      say(text('page.bad_link'));
       return;
     }
     if (shared) {
@@ -349,20 +379,36 @@
       window.contrailState = () => Module._contrail_web_state();
     }
     const code = runMain(args);
-    if (code !== 0) say(shared ? kBadFileText : 'The game could not start.');
+    if (code !== 0) say(shared ? text('page.bad_file') : text('page.not_started'));
     else if (!window.contrailGameOver) watchSideways();
   }
 
   // The game's sound: one audio context, started by the first touch, click or
-  // key (browsers allow no sound before); without Web Audio, silence.
+  // key (browsers allow no sound before); without Web Audio, silence. Every
+  // change of level is a glide, never a jump (a jump mid-wave is a click):
+  // each voice and the whole game follow their new level with the same 40 ms
+  // time constant as the desktop's mixer, and a voice stopped fades out
+  // before it ends. A held game (its pause, its countdown) fades out and
+  // waits; a hidden page fades out before the context is suspended.
   function makeAudio() {
     const Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return null;
     let ctx;
     try { ctx = new Context(); } catch (e) { return null; }
+    const kFade = 0.04;
+    // Long enough after a fade's start for it to be silent (five time constants).
+    const kFadeOut = 5 * kFade;
     const buffers = new Map(), voices = new Map();
+    // game: everything the game plays; master: the page's own fade.
+    const master = ctx.createGain(), game = ctx.createGain();
+    game.connect(master).connect(ctx.destination);
     let played = 0;
-    let hidden = false;
+    let hidden = false, held = false;
+    let suspendTimer = 0;
+    const glide = (param, value) => {
+      param.cancelScheduledValues(ctx.currentTime);
+      param.setTargetAtTime(value, ctx.currentTime, kFade);
+    };
     const unlock = () => { if (!hidden && ctx.state === 'suspended') ctx.resume().catch(() => {}); };
     for (const type of ['touchend', 'mousedown', 'keydown', 'pointerdown']) addEventListener(type, unlock, { capture: true });
     return {
@@ -383,8 +429,14 @@
         node.buffer = b;
         node.loop = loop;
         node.playbackRate.value = pitch;
-        gain.gain.value = volume;
-        node.connect(gain).connect(ctx.destination);
+        // A loop comes in from silence; a one-shot starts from its own start.
+        if (loop) {
+          gain.gain.value = 0;
+          glide(gain.gain, volume);
+        } else {
+          gain.gain.value = volume;
+        }
+        node.connect(gain).connect(game);
         node.start();
         ++played;
         if (source) {
@@ -395,7 +447,7 @@
       set(source, volume, pitch, loop) {
         const v = voices.get(source);
         if (!v) return;
-        v.gain.gain.value = volume;
+        glide(v.gain.gain, volume);
         v.node.playbackRate.value = pitch;
         v.node.loop = loop;
       },
@@ -403,14 +455,28 @@
         const v = voices.get(source);
         if (!v) return;
         voices.delete(source);
-        try { v.node.stop(); } catch (e) { /* already ended */ }
+        glide(v.gain.gain, 0);
+        try { v.node.stop(ctx.currentTime + kFadeOut); } catch (e) { /* already ended */ }
+      },
+      hold(yes) {
+        if (yes === held) return;
+        held = yes;
+        glide(game.gain, yes ? 0 : 1);
       },
       state() { return ctx.state; },
       played() { return played; },
+      // What the game is heard at now (0 while held), for the page's tests.
+      level() { return game.gain.value * master.gain.value; },
       suspend(yes) {
         hidden = yes;
-        if (yes) ctx.suspend().catch(() => {});
-        else unlock();
+        clearTimeout(suspendTimer);
+        if (yes) {
+          glide(master.gain, 0);
+          suspendTimer = setTimeout(() => { if (hidden) ctx.suspend().catch(() => {}); }, kFadeOut * 1000 + 50);
+        } else {
+          unlock();
+          glide(master.gain, 1);
+        }
       },
     };
   }
@@ -425,7 +491,7 @@
         say('');
         runHeadless().then(finish, (e) => { console.error('contrail: ' + e); finish(1); });
       } else {
-        runGame().catch((e) => { console.error('contrail: ' + e); say('The game could not start.'); });
+        runGame().catch((e) => { console.error('contrail: ' + e); say(text('page.not_started')); });
       }
     },
   };

@@ -28,17 +28,16 @@ using engine::Vec2;
 namespace {
 
 constexpr const char* kTabNames[] = {"BoardTodayTab", "BoardWeekTab", "BoardAllTab", "BoardMyRunsTab"};
-constexpr const char* kTabTexts[] = {"online.board.today", "online.board.week", "online.board.all",
-                                     "online.board.mine"};
-/// How a rank on each board reads: "#12 this week".
-constexpr const char* kRankKeys[] = {"online.rank", "online.rank_week", "online.rank_all"};
+constexpr const char* kTabTexts[] = {"board.today", "board.week", "board.all_time", "board.my_runs"};
+/// How a rank on each board reads: "#12 this week" (the string tables' keys).
+constexpr const char* kPeriodTexts[] = {"online.rank", "online.rank_week", "online.rank_all_time"};
 constexpr float kRowHeight = 96.0f;
 constexpr float kAroundHeight = 84.0f;
 /// A row's name, and a line of words in a row of its own.
 constexpr float kNameWidth = 400.0f;
 constexpr float kLineWidth = 720.0f;
 
-void Put(engine::Text* label, std::string_view text) {
+void Put(engine::Text* label, const std::string& text) {
   if (label && label->text != text) label->text = text;
 }
 
@@ -79,7 +78,7 @@ OnlineScreens::Row OnlineScreens::MakeRow(content::UiBuilder& b, engine::SceneOb
       &b.Label(*row.object, "Time", "", Vec2(1.0f, 0.5f), Vec2(-220.0f, 0.0f), Vec2(130.0f, height), 42.0f);
   row.time->alignment = engine::TextAlignment::MiddleRight;
   const int index = static_cast<int>(rows_.size());
-  row.watch = &b.TextButton(*row.object, name + "Watch", "online.board.watch", content::ButtonLook::Quiet,
+  row.watch = &b.TextButton(*row.object, name + "Watch", "game_over.watch", content::ButtonLook::Quiet,
                             Vec2(1.0f, 0.5f), Vec2(-20.0f, 0.0f), Vec2(180.0f, height - 20.0f),
                             engine::Delegate<>::FromCallable([this, index] { Watch(index); }));
   row.object->SetActive(false);
@@ -104,14 +103,13 @@ void OnlineScreens::BuildBoard(content::UiBuilder& b, engine::SceneObject& canva
     rows_.push_back(MakeRow(b, *window, "BoardRow" + std::to_string(i),
                             -370.0f - kRowHeight * static_cast<float>(i), kRowHeight));
   const float pageY = -370.0f - kRowHeight * kBoardRows - 20.0f;
-  previous_ =
-      &b.TextButton(*window, "BoardPreviousButton", "online.board.previous", content::ButtonLook::Quiet,
-                    style::kTop, Vec2(-300.0f, pageY), Vec2(260.0f, 100.0f),
-                    engine::Delegate<>::FromCallable([this] { PreviousPage(); }));
+  previous_ = &b.TextButton(*window, "BoardPreviousButton", "licences.previous", content::ButtonLook::Quiet,
+                            style::kTop, Vec2(-300.0f, pageY), Vec2(260.0f, 100.0f),
+                            engine::Delegate<>::FromCallable([this] { PreviousPage(); }));
   pageLabel_ = &b.Label(*window, "BoardPage", "", style::kTop, Vec2(0.0f, pageY), Vec2(300.0f, 100.0f), 38.0f,
                         style::kInkSoft);
-  next_ = &b.TextButton(*window, "BoardNextButton", "online.board.next", content::ButtonLook::Quiet,
-                        style::kTop, Vec2(300.0f, pageY), Vec2(260.0f, 100.0f),
+  next_ = &b.TextButton(*window, "BoardNextButton", "licences.next", content::ButtonLook::Quiet, style::kTop,
+                        Vec2(300.0f, pageY), Vec2(260.0f, 100.0f),
                         engine::Delegate<>::FromCallable([this] { NextPage(); }));
   aroundCaption_ = &b.Label(*window, "BoardYourPlace", "", style::kTop, Vec2(0.0f, pageY - 100.0f),
                             Vec2(900.0f, 70.0f), 40.0f, style::kInkSoft);
@@ -190,15 +188,13 @@ void OnlineScreens::DrawBoard() {
   using State = BoardView::State;
   const bool shown = board.state == State::Shown;
   const engine::Strings& strings = runtime_.GetStrings();
-  if (board.state == State::Shown && board.total > 0) {
-    strings.FormatCount(scratch_, "online.board.players", board.total);
-    Put(boardStatus_, scratch_);
-  } else {
-    Put(boardStatus_, board.state == State::Loading  ? Say("online.board.loading")
-                      : board.state == State::Failed ? Say("online.offline")
-                      : shown                        ? Say("online.board.empty")
-                                                     : std::string_view());
-  }
+  std::string players;
+  if (shown && board.total > 0) strings.FormatCount(players, "board.players", board.total);
+  Put(boardStatus_, board.state == State::Loading  ? engine::TextOf("board.loading")
+                    : board.state == State::Failed ? engine::TextOf("online.offline")
+                    : !shown                       ? std::string()
+                    : board.total == 0             ? engine::TextOf("board.empty")
+                                                   : players);
   for (int i = 0; i < kBoardRows; ++i) {
     const size_t at = static_cast<size_t>(i);
     ShowRow(rows_[at], shown && at < board.entries.size() ? &board.entries[at] : nullptr);
@@ -209,14 +205,12 @@ void OnlineScreens::DrawBoard() {
                       : std::string());
   previous_->Object().SetActive(shown && board.offset > 0);
   next_->Object().SetActive(shown && board.offset + kBoardPageSize < board.total);
-  if (shown && board.rank > 0) {
-    const std::string rank =
-        WorldRankText(strings, board.rank, board.percentile, kRankKeys[static_cast<int>(board.period)]);
-    strings.Format(scratch_, "online.board.your_place", {{"rank", rank}});
-    Put(aroundCaption_, scratch_);
-  } else {
-    Put(aroundCaption_, shown ? Say("online.board.no_place") : std::string_view());
-  }
+  std::string place;
+  if (shown && board.rank > 0)
+    strings.Format(place, "board.your_place",
+                   {{"rank", WorldRankText(board.rank, board.percentile,
+                                           kPeriodTexts[static_cast<int>(board.period)])}});
+  Put(aroundCaption_, !shown ? std::string() : board.rank > 0 ? place : engine::TextOf("board.no_place"));
   for (int i = 0; i < kAroundRows; ++i) {
     const size_t at = static_cast<size_t>(i);
     ShowRow(rows_[kBoardRows + at], shown && at < board.around.size() ? &board.around[at] : nullptr);
@@ -229,7 +223,8 @@ void OnlineScreens::DrawLocalRuns() {
   if (scene_.gameServices) scores = scene_.gameServices->TopScores(kBoardRows);
   std::vector<std::pair<long long, std::string>> replays =
       BestReplays(runtime_.GetApplication().PersistentDataPath());
-  Put(boardStatus_, Say(scores.empty() ? "online.board.device_empty" : "online.board.device"));
+  const engine::Strings& strings = runtime_.GetStrings();
+  Put(boardStatus_, engine::TextOf(scores.empty() ? "board.device_empty" : "board.device"));
   for (int i = 0; i < kBoardRows; ++i) {
     Row& row = rows_[static_cast<size_t>(i)];
     const bool shown = static_cast<size_t>(i) < scores.size();
@@ -254,22 +249,22 @@ void OnlineScreens::DrawLocalRuns() {
   previous_->Object().SetActive(false);
   next_->Object().SetActive(false);
   // How the runs of this device stand online, in words.
-  const engine::Strings& strings = runtime_.GetStrings();
   std::vector<std::string> lines;
-  if (online_.LastGameLocal()) lines.emplace_back(Say("online.board.last_offline"));
+  std::string line;
+  if (online_.LastGameLocal()) lines.push_back(engine::TextOf("board.last_game_offline"));
   if (!online_.WorldRank().empty()) {
-    strings.Format(scratch_, "online.board.last_run", {{"rank", online_.WorldRank()}});
-    lines.push_back(scratch_);
+    strings.Format(line, "board.last_run", {{"rank", online_.WorldRank()}});
+    lines.push_back(line);
   }
   if (online_.RunsQueued() > 0) {
-    strings.FormatCount(scratch_, "online.board.waiting", static_cast<int64_t>(online_.RunsQueued()));
-    lines.push_back(scratch_);
+    strings.FormatCount(line, "board.runs_waiting", static_cast<int64_t>(online_.RunsQueued()));
+    lines.push_back(line);
   }
   if (const size_t refused = online_.RunsRefused(); refused > 0) {
-    strings.FormatCount(scratch_, "online.board.refused", static_cast<int64_t>(refused));
-    lines.push_back(scratch_);
+    strings.FormatCount(line, "board.runs_refused", static_cast<int64_t>(refused));
+    lines.push_back(line);
   }
-  Put(aroundCaption_, lines.empty() ? std::string_view() : Say("online.board.online"));
+  Put(aroundCaption_, lines.empty() ? std::string() : engine::TextOf("board.online"));
   for (int i = 0; i < kAroundRows; ++i) {
     Row& row = rows_[static_cast<size_t>(kBoardRows + i)];
     const bool shown = static_cast<size_t>(i) < lines.size();

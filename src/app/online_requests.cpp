@@ -13,6 +13,7 @@
 #include "core/game_mode_event.h"
 #include "engine/application.h"
 #include "engine/log.h"
+#include "engine/runtime.h"
 #include "engine/strings.h"
 #include "game/game_mode.h"
 
@@ -21,12 +22,12 @@ namespace contrail::app {
 namespace {
 
 // What the player reads: keys of the string tables.
-constexpr const char* kNameRuleText = "online.name.rule";
-constexpr const char* kNameSpaceText = "online.name.spaces";
-constexpr const char* kNameTakenText = "online.name.taken";
-constexpr const char* kNoServerText = "online.name.no_server";
-constexpr const char* kNotErasedText = "online.erase.failed";
-constexpr const char* kCannotWatchText = "online.watch_failed";
+constexpr const char* kNameRuleText = "online.name_rule";
+constexpr const char* kNameSpaceText = "online.name_spaces";
+constexpr const char* kNameTakenText = "online.name_taken";
+constexpr const char* kNoServerText = "online.no_server";
+constexpr const char* kNotErasedText = "online.not_erased";
+constexpr const char* kCannotWatchText = "online.cannot_watch";
 /// The longest name a board line shows.
 constexpr size_t kShownNameBytes = 64;
 
@@ -68,7 +69,7 @@ std::vector<BoardEntry> Entries(const nlohmann::json& body, const std::string& m
 
 }  // namespace
 
-const char* NameProblem(const std::string& name) {
+std::string NameProblem(const std::string& name) {
   size_t characters = 0;
   for (size_t i = 0; i < name.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(name[i]);
@@ -84,12 +85,11 @@ const char* NameProblem(const std::string& name) {
     if (c == ' ' && (i == 0 || i + 1 == name.size() || name[i + 1] == ' ')) return kNameSpaceText;
   }
   if (characters < 3 || characters > 16) return kNameRuleText;
-  return nullptr;
+  return {};
 }
 
 void OnlineService::ChooseName(const std::string& name) {
-  const char* problem = NameProblem(name);
-  name_.problem = problem ? runtime_.GetStrings().Get(problem) : std::string_view();
+  name_.problem = engine::TextOf(NameProblem(name));
   Changed();
   if (!name_.problem.empty() || !Enabled()) return;
   std::erase_if(asks_, [](const Ask& a) { return a.call == Call::Name; });
@@ -185,9 +185,9 @@ bool OnlineService::HandleAsk(Call call, const OnlineAnswer& answer, const nlohm
           engine::LogError("Online: the player could not be kept: " + error);
         return true;
       }
-      name_.problem = runtime_.GetStrings().Get(code == "name_taken" ? kNameTakenText
-                                                : code == "bad_name" ? kNameRuleText
-                                                                     : kNoServerText);
+      name_.problem = engine::TextOf(code == "name_taken" ? kNameTakenText
+                                     : code == "bad_name" ? kNameRuleText
+                                                          : kNoServerText);
       return answer.status != 401;
     case Call::Erase:
       erasing_ = false;
@@ -195,7 +195,7 @@ bool OnlineService::HandleAsk(Call call, const OnlineAnswer& answer, const nlohm
         Erased();
         return true;
       }
-      erasureProblem_ = runtime_.GetStrings().Get(kNotErasedText);
+      erasureProblem_ = engine::TextOf(kNotErasedText);
       return true;
     case Call::Board:
       if (answer.status == 200 && object && body.contains("total") && body["total"].is_number_integer()) {
@@ -226,8 +226,8 @@ bool OnlineService::HandleAsk(Call call, const OnlineAnswer& answer, const nlohm
       } else {
         engine::LogError("Online: a run's replay could not be watched" +
                          (error.empty() ? std::string() : ": " + error));
-        GameEventsSystem<GameModeEvent, std::string>::Instance().Raise(
-            GameModeEvent::ShowToast, std::string(runtime_.GetStrings().Get(kCannotWatchText)));
+        GameEventsSystem<GameModeEvent, std::string>::Instance().Raise(GameModeEvent::ShowToast,
+                                                                       engine::TextOf(kCannotWatchText));
       }
       return true;
     }
@@ -240,7 +240,7 @@ void OnlineService::Erased() {
   std::string error;
   if (!ForgetServer(folder_, server_, error)) {
     engine::LogError("Online: " + error);
-    runtime_.GetStrings().Format(erasureProblem_, "online.erase.local_failed", {{"error", error}});
+    engine::Runtime::Get().GetStrings().Format(erasureProblem_, "online.erased_partly", {{"why", error}});
   }
   outbox_.Reload();
   player_ = OnlinePlayer{};

@@ -12,6 +12,7 @@
 #include "engine/rect_transform.h"
 #include "engine/scene.h"
 #include "engine/scene_object.h"
+#include "engine/strings.h"
 #include "engine/text.h"
 #include "game/game_mode.h"
 #include "sdk/local_game_services.h"
@@ -24,9 +25,13 @@ namespace contrail::app {
 namespace style = content::style;
 using engine::Vec2;
 
+const char* const kOnlineConsentText = "online.consent";
+
 namespace {
 
+constexpr const char* kPolicyText = "policy.text_online";
 constexpr const char* kAskedKey = "OnlineAsked";
+constexpr const char* kOfflineGameText = "online.played_offline";
 
 template <auto Method>
 engine::Delegate<> On(OnlineScreens* s) {
@@ -40,13 +45,11 @@ engine::SceneObject* FindPopup(const content::GameScene& scene, PopupTitle title
   return nullptr;
 }
 
-void SetText(engine::Text* label, std::string_view text) {
+void SetText(engine::Text* label, const std::string& text) {
   if (label && label->text != text) label->text = text;
 }
 
 }  // namespace
-
-std::string_view OnlineScreens::Say(const char* key) const { return runtime_.GetStrings().Get(key); }
 
 OnlineScreens::OnlineScreens(engine::Runtime& runtime, content::GameScene& scene, OnlineService& online)
     : runtime_(runtime), scene_(scene), online_(online) {
@@ -63,7 +66,7 @@ OnlineScreens::OnlineScreens(engine::Runtime& runtime, content::GameScene& scene
   if (engine::SceneObject* policy = FindPopup(scene_, PopupTitle::Policy))
     if (engine::SceneObject* text =
             policy->FindChild("Window") ? policy->FindChild("Window")->FindChild("Text") : nullptr)
-      if (auto* label = text->GetComponent<engine::Text>()) engine::SetTextKey(*label, "online.policy");
+      if (auto* label = text->GetComponent<engine::Text>()) engine::SetTextKey(*label, kPolicyText);
   if (scene_.gameMode) scene_.gameMode->onGameEnded.Add(On<&OnlineScreens::OnGameEnded>(this));
   if (scene_.gameServices)
     scene_.gameServices->onScreenShown.Add(
@@ -106,32 +109,29 @@ void OnlineScreens::BuildSettings(content::UiBuilder& b, engine::SceneObject& ca
         lowest = std::max(lowest, -rect->anchoredPosition.y + rect->sizeDelta.y * rect->pivot.y);
     auto* windowRect = window->GetComponent<engine::RectTransform>();
     windowRect->sizeDelta.y = std::max(windowRect->sizeDelta.y, lowest + 30.0f + 120.0f + 40.0f);
-    b.TextButton(*window, "OnlineSettingsButton", "online.settings.title", content::ButtonLook::Quiet,
-                 style::kBottom, Vec2(0.0f, 40.0f), Vec2(700.0f, 120.0f),
-                 On<&OnlineScreens::OpenSettings>(this));
+    b.TextButton(*window, "OnlineSettingsButton", "online.title", content::ButtonLook::Quiet, style::kBottom,
+                 Vec2(0.0f, 40.0f), Vec2(700.0f, 120.0f), On<&OnlineScreens::OpenSettings>(this));
   }
 
   engine::SceneObject* window = nullptr;
-  engine::SceneObject& panel =
-      b.Popup(canvas, "OnlinePopup", "online.settings.title", Vec2(940.0f, 1500.0f), window);
-  engine::Button& toggle = b.TextButton(*window, "OnlineScoresButton", "online.settings.off",
+  engine::SceneObject& panel = b.Popup(canvas, "OnlinePopup", "online.title", Vec2(940.0f, 1500.0f), window);
+  engine::Button& toggle = b.TextButton(*window, "OnlineScoresButton", "online.switch_off",
                                         content::ButtonLook::Secondary, style::kTop, Vec2(0.0f, -260.0f),
                                         Vec2(760.0f, 150.0f), On<&OnlineScreens::SwitchToggled>(this));
   switchLabel_ = toggle.Object().GetComponentInChildren<engine::Text>();
-  switchLabel_->key.clear();  // its text is the switch's state, set as it changes
   nameLabel_ = &b.Label(*window, "OnlineName", "", style::kTop, Vec2(0.0f, -400.0f), Vec2(820.0f, 80.0f),
                         style::kBodySize);
   nameButton_ =
-      &b.TextButton(*window, "ChangeNameButton", "online.settings.choose_name", content::ButtonLook::Quiet,
+      &b.TextButton(*window, "ChangeNameButton", "online.choose_name", content::ButtonLook::Quiet,
                     style::kTop, Vec2(0.0f, -520.0f), style::kWideButton, On<&OnlineScreens::OpenName>(this))
            .Object();
-  engine::Text& consent = b.Label(*window, "OnlineConsent", "online.consent", style::kTop,
+  engine::Text& consent = b.Label(*window, "OnlineConsent", kOnlineConsentText, style::kTop,
                                   Vec2(0.0f, -800.0f), Vec2(820.0f, 360.0f), 40.0f, style::kInkSoft);
   consent.alignment = engine::TextAlignment::UpperCenter;
   settingsNote_ = &b.Label(*window, "OnlineNote", "", style::kBottom, Vec2(0.0f, 390.0f), Vec2(820.0f, 80.0f),
                            40.0f, style::kAccent);
-  b.TextButton(*window, "DeleteOnlineButton", "online.settings.delete", content::ButtonLook::Quiet,
-               style::kBottom, Vec2(0.0f, 230.0f), Vec2(760.0f, 140.0f), On<&OnlineScreens::AskErase>(this));
+  b.TextButton(*window, "DeleteOnlineButton", "online.delete", content::ButtonLook::Quiet, style::kBottom,
+               Vec2(0.0f, 230.0f), Vec2(760.0f, 140.0f), On<&OnlineScreens::AskErase>(this));
   b.TextButton(*window, "CloseOnlineButton", "common.done", content::ButtonLook::Primary, style::kBottom,
                Vec2(0.0f, 60.0f), Vec2(400.0f, 140.0f), On<&OnlineScreens::CloseSettings>(this));
   AddPopup(PopupTitle::Online, panel);
@@ -141,7 +141,7 @@ void OnlineScreens::BuildSettings(content::UiBuilder& b, engine::SceneObject& ca
   engine::Text& warning = b.Label(*window, "Text", "online.erase.text", style::kTop, Vec2(0.0f, -330.0f),
                                   Vec2(780.0f, 300.0f), style::kBodySize);
   warning.alignment = engine::TextAlignment::UpperCenter;
-  b.TextButton(*window, "ConfirmDeleteOnlineButton", "online.erase.confirm", content::ButtonLook::Primary,
+  b.TextButton(*window, "ConfirmDeleteOnlineButton", "online.erase.delete", content::ButtonLook::Primary,
                style::kBottom, Vec2(-200.0f, 80.0f), Vec2(360.0f, 150.0f),
                On<&OnlineScreens::EraseConfirmed>(this));
   b.TextButton(*window, "KeepOnlineButton", "online.erase.keep", content::ButtonLook::Quiet, style::kBottom,
@@ -202,7 +202,7 @@ void OnlineScreens::BuildQuestion(content::UiBuilder& b, engine::SceneObject& ca
   engine::Text& question = b.Label(*window, "Question", "online.question.text", style::kTop,
                                    Vec2(0.0f, -280.0f), Vec2(820.0f, 160.0f), 60.0f);
   question.alignment = engine::TextAlignment::UpperCenter;
-  engine::Text& body = b.Label(*window, "Text", "online.consent", style::kTop, Vec2(0.0f, -560.0f),
+  engine::Text& body = b.Label(*window, "Text", kOnlineConsentText, style::kTop, Vec2(0.0f, -560.0f),
                                Vec2(820.0f, 360.0f), 44.0f, style::kInkSoft);
   body.alignment = engine::TextAlignment::UpperCenter;
   b.TextButton(*window, "OnlineYesButton", "online.question.yes", content::ButtonLook::Primary,
@@ -222,25 +222,26 @@ void OnlineScreens::Refresh() {
   }
   const bool enabled = online_.Enabled();
   // The screens of the settings and the board are drawn only while one of
-  // them is open, so play and the game-over popups cost no text of theirs.
+  // them is open, so play and the game-over popups cost no text of theirs;
+  // a change of language draws them again.
   const PopupController& popups = *scene_.popupController;
   const bool screensOpen = popups.IsOpen(PopupTitle::Online) || popups.IsOpen(PopupTitle::OnlineName) ||
                            popups.IsOpen(PopupTitle::OnlineErase) || popups.IsOpen(PopupTitle::WorldBoard);
-  const uint32_t language = runtime_.GetStrings().Generation();
+  const uint32_t speaking = runtime_.GetStrings().Generation();
   if (online_.Version() == drawn_ && enabled == drawnEnabled_ && tab_ == drawnTab_ &&
-      screensOpen == drawnOpen_ && language == drawnLanguage_)
+      screensOpen == drawnOpen_ && speaking == drawnSpeak_)
     return;
-  drawnLanguage_ = language;
+  drawnSpeak_ = speaking;
   drawn_ = online_.Version();
   drawnEnabled_ = enabled;
   drawnTab_ = tab_;
   drawnOpen_ = screensOpen;
   // Only a game posted when it was lost can have its rank on the popup that
   // offers no continue; a game that might go on has none yet.
-  const std::string_view offline = Say("online.played_offline");
   const bool local = online_.LastGameLocal();
-  SetText(rankLabels_[0], local ? offline : std::string_view());
-  SetText(rankLabels_[1], local ? offline : std::string_view(online_.WorldRank()));
+  const std::string offline = local ? engine::TextOf(kOfflineGameText) : std::string();
+  SetText(rankLabels_[0], offline);
+  SetText(rankLabels_[1], local ? offline : online_.WorldRank());
   if (online_.BestVerified() != confirmedFor_) ConfirmAchievements();
   if (!screensOpen) return;
   DrawSettings();
@@ -268,26 +269,21 @@ void OnlineScreens::ConfirmAchievements() {
 void OnlineScreens::DrawSettings() {
   if (!switchLabel_) return;
   const bool on = online_.Enabled();
-  SetText(switchLabel_, Say(on ? "online.settings.on" : "online.settings.off"));
+  const engine::Strings& strings = runtime_.GetStrings();
+  SetText(switchLabel_, engine::TextOf(on ? "online.switch_on" : "online.switch_off"));
   const NameState& name = online_.Name();
-  if (!on)
-    SetText(nameLabel_, {});
-  else if (name.name.empty())
-    SetText(nameLabel_, Say("online.settings.name_unset"));
-  else {
-    runtime_.GetStrings().Format(scratch_, "online.settings.name", {{"name", name.name}});
-    SetText(nameLabel_, scratch_);
-  }
+  std::string named;
+  if (on && !name.name.empty()) strings.Format(named, "online.name.shown", {{"name", name.name}});
+  SetText(nameLabel_, !on ? std::string() : name.name.empty() ? engine::TextOf("online.name.none") : named);
   nameButton_->SetActive(on);
-  SetText(settingsNote_,
-          online_.Erasing() ? Say("online.settings.deleting") : std::string_view(online_.ErasureProblem()));
+  SetText(settingsNote_, online_.Erasing() ? engine::TextOf("online.deleting") : online_.ErasureProblem());
 }
 
 void OnlineScreens::DrawName() {
   if (!typedLabel_) return;
   SetText(typedLabel_, typed_ + "_");
   const NameState& name = online_.Name();
-  SetText(nameProblem_, name.busy ? Say("online.name.checking") : std::string_view(name.problem));
+  SetText(nameProblem_, name.busy ? engine::TextOf("online.name.checking") : name.problem);
   SetText(caseLabel_, lowerCase_ ? "ABC" : "abc");
   for (auto& [label, c] : letterKeys_) {
     const char shown = lowerCase_ ? static_cast<char>(c - 'A' + 'a') : c;

@@ -111,6 +111,8 @@ class OnlineScreens {
   bool drawnOpen_ = false;
   uint32_t drawnLanguage_ = 0;
   int64_t confirmedFor_ = 0;
+  /// The strings' generation drawn in: a change of language draws again.
+  uint32_t drawnSpeak_ = 0;
 
   std::array<engine::Text*, 2> rankLabels_{};  // game over, restart
   engine::Text* switchLabel_ = nullptr;

@@ -10,6 +10,7 @@
 #include "core/game_mode_event.h"
 #include "engine/log.h"
 #include "engine/preferences.h"
+#include "engine/runtime.h"
 #include "engine/strings.h"
 #include "game/game_mode.h"
 #include "ui/popup_controller.h"
@@ -31,6 +32,7 @@ constexpr auto kTicketUsable = std::chrono::hours(23);
 constexpr int kMaxBackoffSeconds = 300;
 constexpr int kMaxRetryAfterSeconds = 3600;
 
+// What the player reads.
 // What the player reads: keys of the string tables.
 constexpr const char* kOfflineText = "online.offline";
 constexpr const char* kRefusedText = "online.refused";
@@ -57,14 +59,13 @@ bool ParseSeed(const nlohmann::json& v, uint64_t& seed) {
 
 }  // namespace
 
-std::string WorldRankText(const engine::Strings& strings, int64_t rank, double percentile, const char* key) {
-  std::string digits;
+std::string WorldRankText(int64_t rank, double percentile, const char* period) {
+  const engine::Strings& strings = engine::Runtime::Get().GetStrings();
+  std::string digits, text;
   strings.AppendNumber(digits, rank);
-  const std::string top =
-      std::to_string(std::clamp(static_cast<int>(std::lround(100.0 - percentile)), 1, 100));
-  std::string out;
-  strings.Format(out, key, {{"rank", digits}, {"top", top}});
-  return out;
+  const int top = std::clamp(static_cast<int>(std::lround(100.0 - percentile)), 1, 100);
+  strings.Format(text, period, {{"rank", digits}, {"top", std::to_string(top)}});
+  return text;
 }
 
 std::string OnlineAddress(const std::string& commandLine, bool given, const std::string& sceneData) {
@@ -184,7 +185,7 @@ void OnlineService::QueueFinishedGame() {
   }
   // What an earlier game's check said is not this game's.
   checking_.clear();
-  worldRank_ = runtime_.GetStrings().Get(kCheckingText);
+  worldRank_ = engine::TextOf(kCheckingText);
   Changed();
 }
 
@@ -314,7 +315,7 @@ void OnlineService::Handle(const OnlineAnswer& answer) {
         checking_ = lastRun_;
         checksLeft_ = kChecks;
         nextCheck_ = Clock::now() + kCheckEvery;
-        worldRank_ = runtime_.GetStrings().Get(kCheckingText);
+        worldRank_ = engine::TextOf(kCheckingText);
       }
       outbox_.Remove(file);
       failures_ = 0;
@@ -363,8 +364,7 @@ void OnlineService::Handle(const OnlineAnswer& answer) {
   } else if (call == Call::Rank) {
     if (answer.status == 200 && body.is_object() && body.contains("rank") &&
         body["rank"].is_number_integer() && body.contains("percentile") && body["percentile"].is_number()) {
-      worldRank_ =
-          WorldRankText(runtime_.GetStrings(), body["rank"].get<int64_t>(), body["percentile"].get<double>());
+      worldRank_ = WorldRankText(body["rank"].get<int64_t>(), body["percentile"].get<double>());
       engine::LogInfo("Online: the run is verified: " + worldRank_);
       // A popup that can show it does; otherwise the player hears of it once.
       const bool popupShows =
@@ -442,7 +442,7 @@ void OnlineService::Tell(const char* key) {
   if (told_) return;
   told_ = true;
   GameEventsSystem<GameModeEvent, std::string>::Instance().Raise(GameModeEvent::ShowToast,
-                                                                 std::string(runtime_.GetStrings().Get(key)));
+                                                                 engine::TextOf(key));
 }
 
 }  // namespace contrail::app

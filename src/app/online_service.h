@@ -24,10 +24,6 @@
 #include "engine/runtime.h"
 #include "ui/popup_title.h"
 
-namespace engine {
-class Strings;
-}
-
 namespace contrail::app {
 
 /// Tickets kept ready ahead of Play.
@@ -153,7 +149,7 @@ class OnlineService {
   void SendDue();
   void Handle(const OnlineAnswer& answer);
   void Failed(const OnlineAnswer& answer);
-  /// Tells the player the text of `key` in a toast, once until a call succeeds.
+  /// Shows the toast of string table key `key`, once until a call succeeds.
   void Tell(const char* key);
   void Arm();
   bool SendAsk();
@@ -214,16 +210,15 @@ class OnlineService {
   BoardView board_;
 };
 
-/// Why the server would refuse `name` as a player's name: the key of the
-/// text that says so; null when it is one it takes (3-16 letters, digits,
-/// spaces, - and _, no space first, last or twice in a row).
-const char* NameProblem(const std::string& name);
+/// Why the server would refuse `name` as a player's name, as the string
+/// table's key of the player's words; empty when it is one it takes (3-16 letters, digits, spaces, - and
+/// _, no space first, last or twice in a row).
+std::string NameProblem(const std::string& name);
 
 /// "#1,234 today · top 12%": a rank and the board's percentile (the share
-/// of players below), in the text of `key` (online.rank, online.rank_week,
-/// online.rank_all).
-std::string WorldRankText(const engine::Strings& strings, int64_t rank, double percentile,
-                          const char* key = "online.rank");
+/// of players below), in the session's language; `period` is the string
+/// table's key of the board's way of saying it ("online.rank": today).
+std::string WorldRankText(int64_t rank, double percentile, const char* period = "online.rank");
 
 /// The services' address for a run: `--server` when given, else the scene
 /// data's.

@@ -47,6 +47,23 @@ engine::Delegate<> On(T* receiver) {
 
 void ShowAchievements() { PlayGames::ShowAchievementsUI(); }
 
+/// The string table's key of an action's name: "controls.action.steer_left"
+/// for SteerLeft.
+std::string ActionKey(engine::ControlAction action) {
+  std::string key = "controls.action.";
+  const std::string_view id = engine::ControlBindings::Id(action);
+  for (size_t i = 0; i < id.size(); ++i) {
+    const char c = id[i];
+    if (c >= 'A' && c <= 'Z') {
+      if (i > 0) key += '_';
+      key += static_cast<char>(c - 'A' + 'a');
+    } else {
+      key += c;
+    }
+  }
+  return key;
+}
+
 /// The focus ring: four bars round the focused button, over everything else
 /// on the canvas (it is made last), taking no taps.
 MenuNavigator& BuildNavigator(BuildContext& ctx, engine::SceneObject& canvas) {
@@ -225,8 +242,8 @@ void BuildSettings(BuildContext& ctx, UiBuilder& w, engine::SceneObject& canvas,
     const auto action = static_cast<engine::ControlAction>(i);
     const float y = -250.0f - 150.0f * static_cast<float>(i);
     const std::string id = engine::ControlBindings::Id(action);
-    engine::Text& label = w.Label(*screen, id + "Label", engine::ControlBindings::Label(action),
-                                  Vec2(0.5f, 1.0f), Vec2(-310.0f, y), Vec2(320.0f, 100.0f), 46.0f);
+    engine::Text& label = w.Label(*screen, id + "Label", ActionKey(action), Vec2(0.5f, 1.0f),
+                                  Vec2(-310.0f, y), Vec2(320.0f, 100.0f), 46.0f);
     label.alignment = engine::TextAlignment::MiddleLeft;
     engine::Button& key = w.TextButton(*screen, id + "KeyButton", "-", ButtonLook::Quiet, Vec2(0.5f, 1.0f),
                                        Vec2(20.0f, y), Vec2(340.0f, 110.0f), {});

@@ -3,6 +3,7 @@
 
 #include "engine/input.h"
 #include "engine/preferences.h"
+#include "engine/rect_transform.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
 #include "engine/scene_object.h"
@@ -16,6 +17,26 @@ void FirstRunHint::Dismiss() {
   done_ = true;
   if (card) card->SetActive(false);
   engine::Runtime::Get().GetPreferences().SetInt(kShownKey, 1);
+}
+
+bool FirstRunHint::Tapped(const engine::Input& input) {
+  const auto* rect = card ? card->GetComponent<engine::RectTransform>() : nullptr;
+  if (!rect) return false;
+  const engine::Rect area = rect->ScreenRect();
+  for (const engine::Touch& t : input.Touches()) {
+    if (t.phase == engine::TouchPhase::Began && tapFinger_ < 0 && area.Contains(t.position)) {
+      tapFinger_ = t.fingerId;
+      tapAt_ = shown_;
+    } else if (t.fingerId == tapFinger_ &&
+               (t.phase == engine::TouchPhase::Ended || t.phase == engine::TouchPhase::Canceled)) {
+      tapFinger_ = -1;
+      if (t.phase == engine::TouchPhase::Ended && shown_ - tapAt_ <= kTapSeconds && area.Contains(t.position))
+        return true;
+    }
+  }
+  // A finger held longer is steering.
+  if (tapFinger_ >= 0 && shown_ - tapAt_ > kTapSeconds) tapFinger_ = -1;
+  return false;
 }
 
 void FirstRunHint::OnFrame() {
@@ -40,7 +61,7 @@ void FirstRunHint::OnFrame() {
   const engine::Input& input = rt.GetInput();
   shown_ += rt.GetTime().deltaTime;
   if (!playing || shown_ >= kShowSeconds || input.GetKeyDown(engine::Key::Enter) ||
-      input.GetKeyDown(engine::Key::Space))
+      input.GetKeyDown(engine::Key::Space) || Tapped(input))
     Dismiss();
 }
 

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/bounded_file.h"
+#include "engine/runtime.h"
 
 namespace engine {
 
@@ -206,6 +207,8 @@ void Strings::FormatCount(std::string& out, std::string_view key, int64_t n,
     if (used < all.size()) all[used++] = a;
   FormatText(out, Plural(key, n), std::span<const TextArg>(all.data(), used));
 }
+
+std::string TextOf(std::string_view key) { return std::string(Runtime::Get().GetStrings().Get(key)); }
 
 void Strings::AppendNumber(std::string& out, int64_t n) const { engine::AppendNumber(out, Language(), n); }
 

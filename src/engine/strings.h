@@ -118,4 +118,8 @@ class Strings {
   uint32_t generation_ = 0;
 };
 
+/// The text of `key` in the calling thread's session, as a string of its
+/// own: for a text that is kept or handed on (a toast, a message).
+std::string TextOf(std::string_view key);
+
 }  // namespace engine

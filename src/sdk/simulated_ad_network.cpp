@@ -301,18 +301,18 @@ void SimulatedAdNetwork::OpenAdvertOverlay() {
     engine::SceneObject& title =
         overlay::AddBox(cover, "TestAdvertTitle", engine::Vec2(0.5f, 0.5f), engine::Vec2(0.0f),
                         engine::Vec2(960.0f, 160.0f), engine::Vec4(0.0f));
-    overlay::AddLabel(title, "TestAdvertTitleLabel", "New planes in the Store", 80.0f);
+    overlay::AddLabel(title, "TestAdvertTitleLabel", "advert.title", 80.0f);
     engine::SceneObject& line =
         overlay::AddBox(cover, "TestAdvertLine", engine::Vec2(0.5f, 0.43f), engine::Vec2(0.0f),
                         engine::Vec2(960.0f, 110.0f), engine::Vec4(0.0f));
-    overlay::AddLabel(line, "TestAdvertLineLabel", "Coins from every flight buy them", 52.0f).color =
-        overlay::kGold;
+    overlay::AddLabel(line, "TestAdvertLineLabel", "advert.line", 52.0f).color = overlay::kGold;
     engine::SceneObject& count =
         overlay::AddBox(cover, "TestAdvertCountdown", engine::Vec2(0.5f, 0.3f), engine::Vec2(0.0f),
                         engine::Vec2(600.0f, 160.0f), engine::Vec4(0.0f));
     countdown_ = &overlay::AddLabel(count, "TestAdvertCountdownLabel", "", 72.0f);
-    engine::Button& skip = overlay::AddButton(cover, "TestAdvertSkipButton", "Skip", engine::Vec2(1.0f, 1.0f),
-                                              engine::Vec2(-40.0f, -40.0f), engine::Vec2(260.0f, 120.0f));
+    engine::Button& skip =
+        overlay::AddButton(cover, "TestAdvertSkipButton", "advert.skip", engine::Vec2(1.0f, 1.0f),
+                           engine::Vec2(-40.0f, -40.0f), engine::Vec2(260.0f, 120.0f));
     skip.onClick.Add(engine::Delegate<>::From<&SimulatedAdNetwork::Skip>(this));
   }
   countdownShown_ = -1;
@@ -353,13 +353,13 @@ void SimulatedAdNetwork::OpenBanner() {
       place->pivot = engine::Vec2(0.0f, 0.5f);
       picture.GetComponent<engine::Image>()->sprite = housePicture;
     }
-    overlay::AddLabel(strip, "TestBannerLabel", "New planes in the Store", 44.0f).color = overlay::kInk;
+    overlay::AddLabel(strip, "TestBannerLabel", "advert.title", 44.0f).color = overlay::kInk;
     engine::SceneObject& pill =
         overlay::AddBox(strip, "TestBannerPill", engine::Vec2(1.0f, 0.5f), engine::Vec2(-24.0f, 0.0f),
                         engine::Vec2(170.0f, 64.0f), overlay::kAccent);
     pill.GetComponent<engine::RectTransform>()->pivot = engine::Vec2(1.0f, 0.5f);
     pill.GetComponent<engine::Image>()->sprite = overlay::Shape("button");
-    overlay::AddLabel(pill, "TestBannerPillLabel", "Store", 36.0f);
+    overlay::AddLabel(pill, "TestBannerPillLabel", "advert.store", 36.0f);
   }
   bannerRoot_->SetActive(true);
 }

@@ -79,8 +79,8 @@ void AdsController::ShowRewardedVideo(const Callback& onCompletedCallback,
   callbackCompletedRewardedVideo = onCompletedCallback;
   callbackSkippedVideo = onSkippedCallback;
   if (rewardedAds && !rewardedAds->Show(true))
-    GameEventsSystem<GameModeEvent, std::string>::Instance().Raise(
-        GameModeEvent::ShowToast, std::string(engine::Runtime::Get().GetStrings().Get("toast.no_video")));
+    GameEventsSystem<GameModeEvent, std::string>::Instance().Raise(GameModeEvent::ShowToast,
+                                                                   engine::TextOf("toast.no_video"));
 }
 
 void AdsController::ShowRewarded() {

@@ -6,6 +6,7 @@
 #include "engine/input.h"
 #include "engine/preferences.h"
 #include "engine/runtime.h"
+#include "engine/strings.h"
 #include "engine/text.h"
 #include "ui/menu_navigator.h"
 #include "ui/popup_controller.h"
@@ -20,7 +21,7 @@ std::string KeysText(const engine::ControlBindings::Binding& b) {
   std::string text;
   for (const std::string& k : b.keys)
     if (!k.empty()) text += (text.empty() ? "" : " / ") + k;
-  return text.empty() ? "none" : text;
+  return text.empty() ? engine::TextOf("controls.none") : text;
 }
 
 }  // namespace
@@ -126,12 +127,13 @@ void ControlsScreen::Show() {
     const auto action = static_cast<engine::ControlAction>(i);
     const auto& b = Bindings().Get(action);
     const bool waiting = choosing_ && action == action_;
-    if (keyLabels[i]) keyLabels[i]->text = waiting && !choosingButton_ ? "Press a key" : KeysText(b);
+    if (keyLabels[i])
+      keyLabels[i]->text = waiting && !choosingButton_ ? engine::TextOf("controls.press_key") : KeysText(b);
     if (buttonLabels[i])
-      buttonLabels[i]->text =
-          waiting && choosingButton_
-              ? "Press a button"
-              : (b.button.empty() ? "none" : engine::ControlBindings::ButtonLabel(b.button));
+      buttonLabels[i]->text = waiting && choosingButton_
+                                  ? engine::TextOf("controls.press_button")
+                                  : (b.button.empty() ? engine::TextOf("controls.none")
+                                                      : engine::ControlBindings::ButtonLabel(b.button));
   }
 }
 

@@ -8,14 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "content/game_scene.h"
 #include "engine/button.h"
 #include "engine/input.h"
 #include "engine/preferences.h"
+#include "engine/rect_transform.h"
 #include "engine/scene.h"
 #include "engine/scene_object.h"
+#include "engine/transform.h"
 #include "game/game_mode.h"
 #include "support/fresh_runtime.h"
 #include "support/temp_folder.h"
@@ -45,6 +48,17 @@ class PlayerRun {
     ASSERT_EQ(engine::ClickButton(Scene(), name), engine::ClickResult::Clicked) << name;
   }
   void Press(engine::Key key) { session_.Runtime().GetInput().Headless()->PressKey(key); }
+  /// A finger on the middle of the card for `seconds`.
+  void Touch(float seconds) {
+    const engine::Rect r = Scene().Find("FirstRunHint")->GetComponent<engine::RectTransform>()->ScreenRect();
+    const engine::Vec2 at(r.x + r.width * 0.3f, r.y + r.height * 0.5f);
+    engine::HeadlessInputSource& input = *session_.Runtime().GetInput().Headless();
+    input.QueueTouch({7, engine::TouchPhase::Began, at});
+    Advance(seconds);
+    input.QueueTouch({7, engine::TouchPhase::Ended, at});
+    Advance(2.0f / 60.0f);
+  }
+  float Yaw() { return session_.Scene().plane->GetTransform().EulerAnglesWorld().y; }
   bool CardUp() { return Scene().Find("FirstRunHint")->ActiveSelf(); }
   bool Stored() { return session_.Runtime().GetPreferences().GetInt(content::FirstRunHint::kShownKey) == 1; }
   bool Playing() { return session_.Scene().gameMode->IsGameStarted; }
@@ -87,7 +101,7 @@ TEST(FirstRunHint, APlayersFirstGameShowsItOnceAndEachWayTakesItDown) {
     ASSERT_TRUE(run.CardUp());
     switch (way) {
       case Way::Tap:
-        run.Click("FirstRunHint");
+        run.Touch(0.1f);
         break;
       case Way::Enter:
         run.Press(engine::Key::Enter);
@@ -110,6 +124,20 @@ TEST(FirstRunHint, APlayersFirstGameShowsItOnceAndEachWayTakesItDown) {
     run.Advance(1.5f);
     EXPECT_FALSE(run.CardUp());
   }
+}
+
+// The card lies over the steering halves: a finger held on it turns the
+// plane as anywhere else, and leaves the card up.
+TEST(FirstRunHint, AFingerHeldOnTheCardSteers) {
+  PlayerRun run;
+  run.hint->forPlayer = true;
+  run.Click("PlayButton");
+  run.Advance(0.8f);
+  ASSERT_TRUE(run.CardUp());
+  const float before = run.Yaw();
+  run.Touch(0.7f);
+  EXPECT_GT(std::abs(run.Yaw() - before), 5.0f) << "the plane did not turn";
+  EXPECT_TRUE(run.CardUp());
 }
 
 }  // namespace

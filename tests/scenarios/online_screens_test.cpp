@@ -327,7 +327,7 @@ TEST(OnlineNameTest, TheServersRulesAreTheGamesOwn) {
                         {"Ace!", false},
                         {"sixteen letters!", false},
                         {"", false}};
-  for (const Case& c : cases) EXPECT_EQ(app::NameProblem(c.name) == nullptr, c.taken) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(app::NameProblem(c.name).empty(), c.taken) << c.name;
 }
 
 }  // namespace

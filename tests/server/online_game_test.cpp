@@ -18,6 +18,7 @@
 #include "app/online_service.h"
 #include "app/replay_format.h"
 #include "content/string_tables.h"
+#include "engine/runtime.h"
 #include "engine/strings.h"
 #include "server/game_verifier.h"
 #include "server/server_fixture.h"
@@ -157,12 +158,18 @@ TEST_F(OnlineGameTest, AKillWhilePostingLosesNoRunAndPostsNoneTwice) {
 }
 
 TEST(WorldRankTextTest, RanksReadAsThePopupShowsThem) {
-  engine::Strings strings;
-  content::UseBundledStrings(strings);
-  EXPECT_EQ(app::WorldRankText(strings, 1234, 88), "#1,234 today \u00b7 top 12%");
-  EXPECT_EQ(app::WorldRankText(strings, 1, 0), "#1 today \u00b7 top 100%");
-  EXPECT_EQ(app::WorldRankText(strings, 1234567, 99.9), "#1,234,567 today \u00b7 top 1%");
-  EXPECT_EQ(app::WorldRankText(strings, 12, 50, "online.rank_week"), "#12 this week \u00b7 top 50%");
+  engine::Runtime::Options quiet;
+  quiet.consoleLog = false;
+  engine::Runtime rt(quiet);
+  content::UseBundledStrings(rt.GetStrings());
+  EXPECT_EQ(app::WorldRankText(1234, 88), "#1,234 today \u00b7 top 12%");
+  EXPECT_EQ(app::WorldRankText(1, 0), "#1 today \u00b7 top 100%");
+  EXPECT_EQ(app::WorldRankText(1234567, 99.9), "#1,234,567 today \u00b7 top 1%");
+  EXPECT_EQ(app::WorldRankText(12, 50, "online.rank_week"), "#12 this week \u00b7 top 50%");
+  // In German the rank is grouped as German writes numbers.
+  std::string why;
+  ASSERT_TRUE(rt.GetStrings().Choose("de", why)) << why;
+  EXPECT_NE(app::WorldRankText(1234, 88).find("1.234"), std::string::npos);
 }
 
 /// A stand-in server: players and tickets as the contract has them, and
