@@ -12,7 +12,6 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "app/online_service.h"
@@ -34,6 +33,9 @@ namespace contrail::app {
 /// Rows of a board page, and of the player's own place around it.
 inline constexpr int kBoardRows = kBoardPageSize;
 inline constexpr int kAroundRows = 5;
+
+/// What the popup asking the player and the privacy text say is sent.
+extern const char* const kOnlineConsentText;
 
 class OnlineScreens {
  public:
@@ -69,8 +71,6 @@ class OnlineScreens {
   Row MakeRow(content::UiBuilder& b, engine::SceneObject& window, const std::string& name, float y,
               float height);
   void AddPopup(PopupTitle title, engine::SceneObject& panel);
-  /// The text of `key` in the game's language.
-  std::string_view Say(const char* key) const;
 
   void DrawSettings();
   void DrawName();
@@ -109,7 +109,6 @@ class OnlineScreens {
   bool drawnEnabled_ = false;
   int drawnTab_ = -1;
   bool drawnOpen_ = false;
-  uint32_t drawnLanguage_ = 0;
   int64_t confirmedFor_ = 0;
   /// The strings' generation drawn in: a change of language draws again.
   uint32_t drawnSpeak_ = 0;
@@ -127,8 +126,6 @@ class OnlineScreens {
   std::vector<std::pair<engine::Text*, char>> letterKeys_;
   bool nameSent_ = false;
   bool askPending_ = false;
-  /// Room for the texts put together from a pattern.
-  std::string scratch_;
 
   int tab_ = 0;
   std::array<engine::Text*, 4> tabLabels_{};
