@@ -384,15 +384,31 @@
   }
 
   // The game's sound: one audio context, started by the first touch, click or
-  // key (browsers allow no sound before); without Web Audio, silence.
+  // key (browsers allow no sound before); without Web Audio, silence. Every
+  // change of level is a glide, never a jump (a jump mid-wave is a click):
+  // each voice and the whole game follow their new level with the same 40 ms
+  // time constant as the desktop's mixer, and a voice stopped fades out
+  // before it ends. A held game (its pause, its countdown) fades out and
+  // waits; a hidden page fades out before the context is suspended.
   function makeAudio() {
     const Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return null;
     let ctx;
     try { ctx = new Context(); } catch (e) { return null; }
+    const kFade = 0.04;
+    // Long enough after a fade's start for it to be silent (five time constants).
+    const kFadeOut = 5 * kFade;
     const buffers = new Map(), voices = new Map();
+    // game: everything the game plays; master: the page's own fade.
+    const master = ctx.createGain(), game = ctx.createGain();
+    game.connect(master).connect(ctx.destination);
     let played = 0;
-    let hidden = false;
+    let hidden = false, held = false;
+    let suspendTimer = 0;
+    const glide = (param, value) => {
+      param.cancelScheduledValues(ctx.currentTime);
+      param.setTargetAtTime(value, ctx.currentTime, kFade);
+    };
     const unlock = () => { if (!hidden && ctx.state === 'suspended') ctx.resume().catch(() => {}); };
     for (const type of ['touchend', 'mousedown', 'keydown', 'pointerdown']) addEventListener(type, unlock, { capture: true });
     return {
@@ -413,8 +429,14 @@
         node.buffer = b;
         node.loop = loop;
         node.playbackRate.value = pitch;
-        gain.gain.value = volume;
-        node.connect(gain).connect(ctx.destination);
+        // A loop comes in from silence; a one-shot starts from its own start.
+        if (loop) {
+          gain.gain.value = 0;
+          glide(gain.gain, volume);
+        } else {
+          gain.gain.value = volume;
+        }
+        node.connect(gain).connect(game);
         node.start();
         ++played;
         if (source) {
@@ -425,7 +447,7 @@
       set(source, volume, pitch, loop) {
         const v = voices.get(source);
         if (!v) return;
-        v.gain.gain.value = volume;
+        glide(v.gain.gain, volume);
         v.node.playbackRate.value = pitch;
         v.node.loop = loop;
       },
@@ -433,14 +455,28 @@
         const v = voices.get(source);
         if (!v) return;
         voices.delete(source);
-        try { v.node.stop(); } catch (e) { /* already ended */ }
+        glide(v.gain.gain, 0);
+        try { v.node.stop(ctx.currentTime + kFadeOut); } catch (e) { /* already ended */ }
+      },
+      hold(yes) {
+        if (yes === held) return;
+        held = yes;
+        glide(game.gain, yes ? 0 : 1);
       },
       state() { return ctx.state; },
       played() { return played; },
+      // What the game is heard at now (0 while held), for the page's tests.
+      level() { return game.gain.value * master.gain.value; },
       suspend(yes) {
         hidden = yes;
-        if (yes) ctx.suspend().catch(() => {});
-        else unlock();
+        clearTimeout(suspendTimer);
+        if (yes) {
+          glide(master.gain, 0);
+          suspendTimer = setTimeout(() => { if (hidden) ctx.suspend().catch(() => {}); }, kFadeOut * 1000 + 50);
+        } else {
+          unlock();
+          glide(master.gain, 1);
+        }
       },
     };
   }

@@ -20,7 +20,8 @@
 ///  5. drive: a script carries out its commands up to the frame it needs, or
 ///     the autopilot decides; a script that is over ends the loop here;
 ///  6. tick: one tick of the game (the order inside is the scene's, scene.h);
-///  7. sounds: the interface's cues and the missiles' hiss are heard;
+///  7. sounds: the interface's cues, the missiles' hiss, the music and the cues
+///     of play are heard;
 ///  8. render: the scene and the GUI draw list are drawn;
 ///  9. screenshots: the pictures asked for are read from what was just drawn;
 /// 10. cues cleared: the interface cues, heard and drawn, are cleared (a cue

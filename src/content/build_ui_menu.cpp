@@ -44,7 +44,9 @@ engine::Text& BuildMenuLayer(UiBuilder& b, BuildContext& ctx, engine::SceneObjec
                    Vec2(460.0f, 150.0f), On<&UIController::ShowStore>(&ui));
   b.Fill(b.Node("Icon", shop.Object(), Vec2(0.0f, 0.5f), Vec2(110.0f, 6.0f), Vec2(80.0f, 80.0f)),
          b.Picture("store"), style::kInk, false);
-  b.Label(shop.Object(), "Label", "menu.store", kCentre, Vec2(40.0f, 6.0f), Vec2(300.0f, 150.0f),
+  // The label's box starts past the icon (its left edge at 110, 80 across),
+  // so that a longer word ("Магазин") shrinks before it would run under it.
+  b.Label(shop.Object(), "Label", "menu.store", kCentre, Vec2(90.0f, 6.0f), Vec2(240.0f, 150.0f),
           style::kButtonSize);
   engine::SceneObject& icons = b.IconRow(menu, "MenuIcons", kBottom, Vec2(0.0f, 190.0f));
   b.AddMenuIcon(icons, "LeaderboardButton", "menu.scores", "trophy",

@@ -7,7 +7,6 @@
 #include "content/first_run_hint.h"
 #include "content/ui_presenters.h"
 #include "content/ui_style.h"
-#include "engine/button.h"
 #include "engine/image.h"
 #include "engine/joystick.h"
 #include "engine/press_area.h"
@@ -105,30 +104,30 @@ void BuildJoystick(UiBuilder& b, BuildContext& ctx, engine::SceneObject& canvasO
 
 void BuildFirstRunHint(UiBuilder& b, BuildContext& ctx, engine::SceneObject& canvasObj) {
   // Between the plane and the thumbs: the plane sets off up the screen, and
-  // the first line sits just over the steering hints it speaks of. Touches go
-  // through it to the steering beneath (it covers a thumb's place for its
-  // whole time); a tap on it takes it down.
+  // the first line sits just over the steering hints it speaks of. It takes
+  // no touch: the halves under it steer (FirstRunHint tells a tap on it).
   engine::SceneObject& card =
-      b.Node("FirstRunHint", canvasObj, kCentre, Vec2(0.0f, -300.0f), Vec2(980.0f, 330.0f));
+      b.Node("FirstRunHint", canvasObj, kCentre, Vec2(0.0f, -290.0f), Vec2(980.0f, 360.0f));
   b.Fill(card, b.Picture("card"), Hex(0xFFFBF2, 0.94f), false);
   const struct {
     const char* icon;
-    const char* text;
+    const char* key;
     float y;
-  } lines[] = {
-      {"steer_right", "hint.steer", -55.0f}, {"coin", "hint.coins", -135.0f}, {"star", "hint.lure", -222.0f}};
+  } lines[] = {{"steer_right", "first_run.turn", -62.0f},
+               {"coin", "first_run.coins", -152.0f},
+               {"star", "first_run.missiles", -242.0f}};
   for (const auto& line : lines) {
     engine::SceneObject& icon = b.Node(std::string("Icon") + line.icon, card, Vec2(0.0f, 1.0f),
                                        Vec2(60.0f, line.y), Vec2(70.0f, 70.0f));
     b.Fill(icon, b.Picture(line.icon), std::string(line.icon) == "coin" ? style::kWhite : style::kAccent,
            false);
-    engine::Text& text = b.Label(card, std::string("Line") + line.icon, line.text, Vec2(0.0f, 1.0f),
-                                 Vec2(150.0f, line.y), Vec2(790.0f, 96.0f), 42.0f);
+    engine::Text& text = b.Label(card, std::string("Line") + line.icon, line.key, Vec2(0.0f, 1.0f),
+                                 Vec2(150.0f, line.y), Vec2(790.0f, 88.0f), 40.0f);
     text.alignment = engine::TextAlignment::MiddleLeft;
     for (engine::SceneObject* o : {&icon, &text.Object()})
       o->GetComponent<engine::RectTransform>()->pivot = Vec2(0.0f, 0.5f);
   }
-  b.Label(card, "Footer", "hint.close", kBottom, Vec2(0.0f, 14.0f), Vec2(800.0f, 44.0f), 30.0f,
+  b.Label(card, "Footer", "first_run.close", kBottom, Vec2(0.0f, 14.0f), Vec2(800.0f, 44.0f), 30.0f,
           style::kInkSoft);
   card.SetActive(false);
 

@@ -114,7 +114,8 @@ GameOverPopups BuildGameOverPopups(UiBuilder& b, BuildContext& ctx, engine::Scen
                    style::kMainButton, On<&UIController::ContinueGameClicked>(&ui));
   b.Fill(b.Node("Icon", cont.Object(), Vec2(0.0f, 0.5f), Vec2(130.0f, 6.0f), Vec2(90.0f, 90.0f)),
          b.Picture("video"), style::kWhite, false);
-  b.Label(cont.Object(), "Label", "game_over.continue", kCentre, Vec2(40.0f, 6.0f), Vec2(400.0f, 170.0f),
+  // Past the icon (its left edge at 130, 90 across), as on the menu's store button.
+  b.Label(cont.Object(), "Label", "game_over.continue", kCentre, Vec2(110.0f, 6.0f), Vec2(350.0f, 170.0f),
           60.0f, style::kWhite);
   b.TextButton(*window, "DeclineButton", "game_over.decline", ButtonLook::Quiet, kCentre, Vec2(0.0f, -425.0f),
                style::kWideButton, On<&UIController::DeclineContinueClicked>(&ui));

@@ -129,6 +129,7 @@ void BuildFieldObject(BuildContext& ctx, const FieldTemplate& t) {
   AddSphere(obj, t.collider);
   engine::SceneObject& shown = AddModel(ctx.scene, obj, "Model", FieldMesh(t), t.model.color, t.model.scale);
   if (t.RotationSpeed != 0.0f) shown.AddComponent<Rotator>().RotationSpeed = t.RotationSpeed;
+  if (t.family == FieldModel::Coin) shown.GetComponent<engine::MeshRenderer>()->selfLight = kCoinSelfLight;
   // Coins and pickups bob gently over the fields; clouds hold still.
   if (t.family != FieldModel::Cloud && ctx.runtime.GetOptions().presentsMedia)
     shown.AddComponent<FloatLook>();
@@ -181,7 +182,9 @@ void BuildSound(BuildContext& ctx) {
   const bool heard = ctx.runtime.GetOptions().presentsMedia;
   auto clip = [heard](const char* name) { return heard ? MakeClip(name) : MakeSilentClip(name); };
   sound.explosion = clip("explosion");
-  sound.music = clip("music");
+  // A desktop plays the game's tracks in the loop's place: nothing is made to be left unheard.
+  sound.music =
+      heard && !ctx.runtime.GetAudio().PlaysOwnMusic() ? MakeClip("music") : MakeSilentClip("music");
   sound.coin = clip("coin");
   sound.StartGame = clip("start");
   sound.Tree = clip("click");

@@ -21,25 +21,22 @@ void FirstRunHint::Dismiss() {
 
 bool FirstRunHint::Tapped(const engine::Input& input) {
   const auto* rect = card ? card->GetComponent<engine::RectTransform>() : nullptr;
-  bool tapped = false;
-  for (const engine::Touch& touch : input.Touches()) {
-    Press* held = nullptr;
-    for (Press& p : presses_)
-      if (p.fingerId == touch.fingerId) held = &p;
-    if (touch.phase == engine::TouchPhase::Began) {
-      if (held || !rect || !rect->ScreenRect().Contains(touch.position)) continue;
-      for (Press& p : presses_)
-        if (p.fingerId < 0) {
-          p = {touch.fingerId, shown_};
-          break;
-        }
-    } else if (held &&
-               (touch.phase == engine::TouchPhase::Ended || touch.phase == engine::TouchPhase::Canceled)) {
-      tapped = tapped || (touch.phase == engine::TouchPhase::Ended && shown_ - held->at <= kTapSeconds);
-      *held = Press{};
+  if (!rect) return false;
+  const engine::Rect area = rect->ScreenRect();
+  for (const engine::Touch& t : input.Touches()) {
+    if (t.phase == engine::TouchPhase::Began && tapFinger_ < 0 && area.Contains(t.position)) {
+      tapFinger_ = t.fingerId;
+      tapAt_ = shown_;
+    } else if (t.fingerId == tapFinger_ &&
+               (t.phase == engine::TouchPhase::Ended || t.phase == engine::TouchPhase::Canceled)) {
+      tapFinger_ = -1;
+      if (t.phase == engine::TouchPhase::Ended && shown_ - tapAt_ <= kTapSeconds && area.Contains(t.position))
+        return true;
     }
   }
-  return tapped;
+  // A finger held longer is steering.
+  if (tapFinger_ >= 0 && shown_ - tapAt_ > kTapSeconds) tapFinger_ = -1;
+  return false;
 }
 
 void FirstRunHint::OnFrame() {
@@ -63,8 +60,8 @@ void FirstRunHint::OnFrame() {
   if (Object().GetScene().GamePaused()) return;
   const engine::Input& input = rt.GetInput();
   shown_ += rt.GetTime().deltaTime;
-  if (!playing || shown_ >= kShowSeconds || Tapped(input) || input.GetKeyDown(engine::Key::Enter) ||
-      input.GetKeyDown(engine::Key::Space))
+  if (!playing || shown_ >= kShowSeconds || input.GetKeyDown(engine::Key::Enter) ||
+      input.GetKeyDown(engine::Key::Space) || Tapped(input))
     Dismiss();
 }
 

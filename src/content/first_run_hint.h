@@ -3,13 +3,12 @@
 /// The first game's lesson: a card over the top of the play screen that says
 /// how to turn, what coins are for and how missiles are beaten. It shows once
 /// a player's first game is under way, stays for a few seconds, and goes at a
-/// tap on it (a thumb held on it steers through it), Enter or Space, or a
-/// controller's A; then it is stored as seen
-/// and never comes again. Only a player sees it: a front end switches it on
+/// tap on it, Enter or Space, or a controller's A; then it is stored as seen
+/// and never comes again. It lies over the steering halves and takes no
+/// touch from them: a finger held on it steers as anywhere else, and only a
+/// quick tap on it takes it down. Only a player sees it: a front end switches it on
 /// for a game it does not script, so scripts and traces run as they always
 /// did.
-
-#include <array>
 
 #include "engine/behaviour.h"
 #include "engine/reference_visitor.h"
@@ -34,8 +33,7 @@ class FirstRunHint : public engine::Behaviour {
   static constexpr float kShowSeconds = 9.0f;
   /// Seconds into the game it appears: the plane is flying by then.
   static constexpr float kDelaySeconds = 0.6f;
-  /// A touch on the card that lifts within this is a tap, which takes the
-  /// card down; a longer one is a thumb steering through it.
+  /// A finger down on the card and up again within this is a tap, not a turn.
   static constexpr float kTapSeconds = 0.35f;
 
   engine::SceneObject* card = nullptr;
@@ -63,14 +61,11 @@ class FirstRunHint : public engine::Behaviour {
   bool done_ = false;
   float inGame_ = 0.0f;
   float shown_ = 0.0f;
-  /// Fingers that came down on the card, and when (in `shown_` time).
-  struct Press {
-    int fingerId = -1;
-    float at = 0.0f;
-  };
-  std::array<Press, 4> presses_{};
+  /// The finger that came down on the card, and when (-1: none).
+  int tapFinger_ = -1;
+  float tapAt_ = 0.0f;
 
-  /// Follows the touches that begin on the card; true on a tap.
+  /// Whether this frame's touches hold a tap on the card.
   bool Tapped(const engine::Input& input);
 
   ENGINE_COMPONENT(FirstRunHint)

@@ -51,6 +51,10 @@ std::shared_ptr<engine::Mesh> MakeCloudMesh(int variant);
 
 /// A gold coin about 1 unit across, facing ±z and tipped back 30° so that its
 /// face shows from above as it spins about y.
+/// The least light a coin is shown in (MeshRenderer::selfLight): gold keeps
+/// its warmth as the coin turns its face from the sun, where the cool sky and
+/// the green ground's light alone would leave it olive.
+inline constexpr float kCoinSelfLight = 0.78f;
 std::shared_ptr<engine::Mesh> MakeCoinMesh();
 
 /// The "Defence" pickup: a white-rimmed blue and cyan shield about 1.3 units

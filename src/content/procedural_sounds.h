@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 /// The game's sound clips, synthesised at start: explosion, coin, engine loop,
-/// start whoosh, the play track and its intensity layer, the menu's track, the
-/// interface click, the "denied" sound, the hiss of a missile close by and the
+/// start whoosh, music loop, the interface click, the "denied" sound, the hiss of a missile close by and the
 /// cues of play (a missile's warning, a near miss, missiles destroying each
 /// other, the game's end and a new best).
 
@@ -18,14 +17,13 @@ namespace contrail::content {
 inline constexpr int kClipSampleRate = engine::kAudioSampleRate;
 
 /// Every name MakeClip knows: "explosion", "coin", "engine", "start", "music",
-/// "click", "denied", "hiss", "music_layer", "menu_music", "warning",
-/// "near_miss", "reward", "game_over", "new_best".
+/// "click", "denied", "hiss", "warning", "near_miss", "reward", "game_over",
+/// "new_best".
 const std::vector<std::string>& KnownClipNames();
 
 /// The named clip, mono at kClipSampleRate, samples within -1 … 1 and a mean
-/// of zero; the same samples on every run. "engine", "music", "music_layer",
-/// "menu_music" and "hiss" are loops whose end runs on into their start
-/// without a click. "explosion" and "coin"
+/// of zero; the same samples on every run. "engine", "music" and "hiss" are
+/// loops whose end runs on into their start without a click. "explosion" and "coin"
 /// carry other takes (AudioClip::variants) and a small pitch variation for a
 /// player's device to choose from. Each clip's loudness is set in its recipe
 /// (see ClipLoudnessTarget), so the clips mix at the levels the game means:

@@ -70,13 +70,13 @@ void SoundDirector::OnDied(engine::SceneObject* obj) {
   }
 }
 
-bool SoundDirector::NewBestShown() const {
-  if (!scene_.uiController) return false;
+const GameOverSummary::Panel* SoundDirector::OpenSummary() const {
+  if (!scene_.uiController) return nullptr;
   const auto* summary = scene_.uiController->Object().GetComponent<GameOverSummary>();
-  if (!summary) return false;
+  if (!summary) return nullptr;
   for (const GameOverSummary::Panel& p : summary->panels)
-    if (p.newBest && p.newBest->ActiveInHierarchy()) return true;
-  return false;
+    if (p.panel && p.panel->ActiveInHierarchy()) return &p;
+  return nullptr;
 }
 
 const SoundDirection& SoundDirector::Update(engine::Runtime& rt) {
@@ -103,18 +103,25 @@ const SoundDirection& SoundDirector::Update(engine::Runtime& rt) {
   if (planeDied_) {
     planeDied_ = false;
     gameOverAt_ = time_ + kGameOverDelay;
+    summary_ = nullptr;
   }
-  if (gameOverAt_ >= 0.0 && time_ >= gameOverAt_) {
-    gameOverAt_ = -1.0;
-    // As the popup, drawn now, tells it.
-    Raise(NewBestShown() ? SoundCue::NewBest : SoundCue::GameOver);
+  if (gameOverAt_ >= 0.0) {
+    // The popup that opened for this game, and whether it tells of a new best
+    // (it may be closed again by the time the sting plays).
+    if (!summary_) summary_ = OpenSummary();
+    if (time_ >= gameOverAt_) {
+      gameOverAt_ = -1.0;
+      const bool best = summary_ && summary_->newBest && summary_->newBest->ActiveSelf();
+      Raise(best ? SoundCue::NewBest : SoundCue::GameOver);
+    }
   }
 
+  // How hard it turns, as its bank shows it (a turn held on a touch area
+  // banks it some 36 degrees).
   float steer = 0.0f;
   if (flying)
-    if (const auto* engine = scene_.plane->GetComponent<Engine>();
-        engine && engine->rotationInputMult != 0.0f)
-      steer = std::clamp(std::abs(engine->Bank() / engine->rotationInputMult), 0.0f, 1.0f);
+    if (const auto* engine = scene_.plane->GetComponent<Engine>())
+      steer = std::clamp(std::abs(engine->Bank()) / kFullBank, 0.0f, 1.0f);
   direction_.steer = steer;
   return direction_;
 }

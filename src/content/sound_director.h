@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <limits>
 
+#include "content/ui_presenters.h"
 #include "engine/math.h"
 
 namespace engine {
@@ -55,6 +56,8 @@ class SoundDirector {
   /// Danger is full with a missile this near, and none beyond kDangerFrom.
   static constexpr float kDangerFull = 6.0f;
   static constexpr float kDangerFrom = 28.0f;
+  /// The plane's bank, in degrees, that is a turn at full steer.
+  static constexpr float kFullBank = 30.0f;
   /// The game-over sting waits for the explosion, as the popup does.
   static constexpr double kGameOverDelay = 0.6;
 
@@ -71,7 +74,7 @@ class SoundDirector {
   void OnDied(engine::SceneObject* obj);
   void Raise(SoundCue cue) { direction_.cues[static_cast<size_t>(cue)] = true; }
   void FollowMissiles(float tickSeconds);
-  bool NewBestShown() const;
+  const GameOverSummary::Panel* OpenSummary() const;
 
   /// What is known of each missile in play (a fixed table: no allocation while playing).
   struct Missile {
@@ -91,6 +94,7 @@ class SoundDirector {
   size_t diedCount_ = 0;
   bool planeDied_ = false;
   double gameOverAt_ = -1.0;
+  const GameOverSummary::Panel* summary_ = nullptr;
   double time_ = 0.0;
 };
 

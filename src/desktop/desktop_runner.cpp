@@ -210,22 +210,7 @@ class WindowFrontEnd final : public FrontEnd {
     sounds_.Play(rt);
   }
 
-  void Render(engine::Runtime& rt) override {
-    FollowLanguage(rt.GetStrings().Language());
-    renderer_.RenderDrawn(rt.GetScene(), window_.Viewport());
-  }
-
-  /// The atlas holds the shown language's characters: a change of language
-  /// bakes it again (the same faces, as for two Latin languages, bake nothing).
-  void FollowLanguage(std::string_view language) {
-    if (language == fontLanguage_) return;
-    fontLanguage_ = language;
-    try {
-      renderer_.SetFonts(BundledFonts(language));
-    } catch (const std::exception& e) {
-      std::cerr << "contrail: the glyphs of " << language << " cannot be drawn: " << e.what() << "\n";
-    }
-  }
+  void Render(engine::Runtime& rt) override { renderer_.RenderDrawn(rt.GetScene(), window_.Viewport()); }
 
   void TakeScreenshots(engine::Runtime&) override {
     // Asked for while paused, they wait for the game to go on.
@@ -317,7 +302,6 @@ class WindowFrontEnd final : public FrontEnd {
   SdlAudioBackend& audio_;
   SdlApplicationBackend& app_;
   const bool scripted_;
-  std::string fontLanguage_ = "en";  // the renderer starts with the English faces
   GameSounds sounds_;
   FramePacer pacer_;
   // Without the focus the game stands still (the scene's pause) and the loop
@@ -446,6 +430,7 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
     else
       rt.GetInput().SetSource(std::move(source));
     auto sound = std::make_unique<SdlAudioBackend>();
+    sound->PlayMusicTracks();
     audio = sound.get();
     rt.SetAudioBackend(std::move(sound));
     auto platform = std::make_unique<SdlApplicationBackend>();

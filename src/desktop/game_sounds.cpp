@@ -23,7 +23,7 @@ GameSounds::GameSounds(const contrail::content::GameScene& scene, SdlAudioBacken
       interface_(MakeClip("click"), MakeClip("denied")),
       hiss_(MakeClip("hiss")) {
   for (size_t i = 0; i < cues_.size(); ++i) cues_[i] = MakeClip(SoundCueClip(static_cast<SoundCue>(i)));
-  audio_.SetMusicTracks(MakeClip("menu_music"), MakeClip("music"), MakeClip("music_layer"));
+  audio_.PlayMusicTracks();
 }
 
 void GameSounds::Play(engine::Runtime& rt) {

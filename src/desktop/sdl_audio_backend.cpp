@@ -250,7 +250,9 @@ void SdlAudioBackend::Start(Voice& voice, const engine::AudioSource& source) {
   voice.gain = voice.loop ? 0.0f : voice.target;
   voice.stopping = false;
   voice.paused = false;
-  voice.playing = voice.clip && !voice.clip->samples.empty();
+  // A source of music plays the tracks where there are any, whatever its clip holds.
+  voice.playing = voice.clip && (!voice.clip->samples.empty() ||
+                                 (source.category == engine::AudioCategory::Music && music_.HasTracks()));
 }
 
 void SdlAudioBackend::Play(engine::AudioSource& source) {
@@ -397,10 +399,9 @@ float SdlAudioBackend::PerceivedScale(float scale) {
   return std::pow(10.0f, -kFarDecibels * (1.0f - scale) / 20.0f);
 }
 
-void SdlAudioBackend::SetMusicTracks(engine::AudioClipPtr menu, engine::AudioClipPtr play,
-                                     engine::AudioClipPtr layer) {
+void SdlAudioBackend::PlayMusicTracks() {
   std::lock_guard lock(mutex_);
-  music_.SetTracks(std::move(menu), std::move(play), std::move(layer), rate_);
+  music_.Start(rate_);
 }
 
 void SdlAudioBackend::SetMusic(contrail::content::MusicScene scene, float danger) {

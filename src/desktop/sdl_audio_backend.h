@@ -82,9 +82,10 @@ class SdlAudioBackend final : public engine::AudioBackend {
   /// ducking the music. Nothing that records the game's sounds hears it.
   void PlayCue(engine::AudioSource& source, const engine::AudioClip& clip, float volumeScale);
 
-  /// The tracks a source of music plays instead of its own clip (see
-  /// MusicBus); until they are given it plays its clip.
-  void SetMusicTracks(engine::AudioClipPtr menu, engine::AudioClipPtr play, engine::AudioClipPtr layer);
+  /// From now on a source of music plays the game's tracks (MusicBus) in
+  /// place of its own clip, at its volume and with its fades.
+  void PlayMusicTracks();
+  bool PlaysOwnMusic() const override { return music_.HasTracks(); }
   /// Which track plays and the intensity layer's share (0 … 1).
   void SetMusic(contrail::content::MusicScene scene, float danger);
   /// The game is held (its pause, its countdown): every sound but the

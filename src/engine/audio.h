@@ -50,6 +50,11 @@ class AudioBackend {
   /// Heard for every one-shot, whatever the backend (traces write them).
   MulticastDelegate<const OneShot&> oneShots;
 
+  /// True where the backend plays music of its own in place of the clips of
+  /// the sources of music (their volume, mute and fades still hold): a scene
+  /// then gives those sources a silent clip of the same length.
+  virtual bool PlaysOwnMusic() const { return false; }
+
   /// The player's volume of a category (0 … 1), applied over every source's
   /// own volume where the sound is made; the sources' volumes, and what is
   /// reported of them, stay as they are.

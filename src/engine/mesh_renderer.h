@@ -21,6 +21,9 @@ class MeshRenderer : public Behaviour {
   /// The ground the shadows fall on (the renderer lays them on the lowest
   /// such surface in view).
   bool receivesShadows = false;
+  /// The least light it is shown in, white, 0 … 1: a metal's gleam that keeps
+  /// its own colour where the sky's and the ground's light would tint it.
+  float selfLight = 0.0f;
 
   /// The MeshFilter on the same object, or null.
   MeshFilter* Filter() const;

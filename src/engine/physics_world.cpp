@@ -207,9 +207,11 @@ bool PhysicsWorld::LayersCollide(int a, int b) const {
 }
 
 bool PhysicsWorld::MayTouch(const Collider& a, const Collider& b) const {
-  const SceneObject& oa = a.Object();
-  const SceneObject& ob = b.Object();
-  return &oa != &ob && (a.isTrigger || b.isTrigger) && LayersCollide(oa.Layer(), ob.Layer());
+  // Asked only within a step, after every collider's layer and trigger flag
+  // were noted (SyncCollider) and before any hook could change them: the
+  // noted ones are current, and reading them spares a visit to each object.
+  return a.ObjectPtr() != b.ObjectPtr() && (a.filteredTrigger_ || b.filteredTrigger_) &&
+         LayersCollide(a.filteredLayer_, b.filteredLayer_);
 }
 
 bool PhysicsWorld::MayTouch(const btCollisionObject* a, const btCollisionObject* b) const {
@@ -279,7 +281,7 @@ void PhysicsWorld::SyncCollider(Collider& c) {
   }
   // The scale, too, follows from the noted transforms alone.
   c.placedScale_ = glm::abs(c.GetTransform().LossyScale());
-  PlaceCollider(c, false, c.FitShape(c.placedScale_));
+  PlaceCollider(c, false, !c.FittedAsPlaced() && c.FitShape(c.placedScale_));
 }
 
 void PhysicsWorld::PlaceCollider(Collider& c, bool unchanged, bool resized) {

@@ -146,7 +146,8 @@ class GlRenderer {
   void DrawGui();
   void SetMeshUniforms(const Program& p, const engine::Mat4& viewProj, engine::Vec3 eye, engine::Vec4 fog,
                        engine::Vec2 fogRange);
-  void DrawMesh(const engine::MeshFilter& filter, engine::Vec4 tint, const engine::Mat4& model);
+  void DrawMesh(const engine::MeshFilter& filter, engine::Vec4 tint, const engine::Mat4& model,
+                float selfLight = 0.0f);
   GpuMesh* Upload(const engine::MeshFilter& filter);
   unsigned SpriteTexture(const engine::Sprite& sprite);
 

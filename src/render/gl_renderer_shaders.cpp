@@ -42,6 +42,7 @@ uniform vec3 uSun;
 uniform vec3 uSky;
 uniform vec3 uBounce;
 uniform float uRim;
+uniform float uSelfLight;
 uniform vec3 uEye;
 uniform vec4 uFogColor;
 uniform vec2 uFog;
@@ -56,7 +57,7 @@ void main() {
   vec3 ambient = mix(uBounce, uSky, 0.5 + 0.5 * n.y);
   float edge = 1.0 - max(dot(n, toEye), 0.0);
   float rim = uRim * edge * edge * edge * (0.5 + 0.5 * n.y);
-  vec3 c = vColor.rgb * (ambient + uSun * sun) + uSky * rim;
+  vec3 c = vColor.rgb * max(ambient + uSun * sun, vec3(uSelfLight)) + uSky * rim;
   float f = uFog.y > uFog.x ? smoothstep(uFog.x, uFog.y, distance(vWorld, uEye)) : 0.0;
   fragColor = vec4(mix(c, uFogColor.rgb, f), vColor.w);
 }

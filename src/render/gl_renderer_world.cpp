@@ -100,7 +100,7 @@ GlRenderer::GpuMesh* GlRenderer::Upload(const engine::MeshFilter& filter) {
   return slot.get();
 }
 
-void GlRenderer::DrawMesh(const engine::MeshFilter& filter, Vec4 tint, const Mat4& model) {
+void GlRenderer::DrawMesh(const engine::MeshFilter& filter, Vec4 tint, const Mat4& model, float selfLight) {
   GpuMesh* gpu = Upload(filter);
   if (!gpu) return;
   const Program& p = *meshProgram_;
@@ -108,6 +108,7 @@ void GlRenderer::DrawMesh(const engine::MeshFilter& filter, Vec4 tint, const Mat
   gl::UniformMatrix4fv(p["uModel"], 1, GL_FALSE, &model[0][0]);
   gl::UniformMatrix3fv(p["uNormalMatrix"], 1, GL_FALSE, &normal[0][0]);
   gl::Uniform4fv(p["uTint"], 1, &tint[0]);
+  gl::Uniform1f(p["uSelfLight"], selfLight);
   gl::BindVertexArray(gpu->vao);
   gl::DrawElements(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr);
 }
@@ -159,7 +160,7 @@ void GlRenderer::DrawMeshes(const engine::Scene& scene, const engine::Camera& ca
   SetMeshUniforms(*meshProgram_, camera.ViewProjectionMatrix(), eye, settings.horizonColor,
                   {fogStart, fogEnd});
   for (const engine::MeshRenderer* mr : opaque_)
-    DrawMesh(*mr->Filter(), mr->color, mr->GetTransform().LocalToWorld());
+    DrawMesh(*mr->Filter(), mr->color, mr->GetTransform().LocalToWorld(), mr->selfLight);
   groundY_ = ground < 1e29f ? ground : settings.groundHeight;
   // The sky only where nothing stands in front of it.
   DrawSky(camera);
@@ -171,7 +172,7 @@ void GlRenderer::DrawMeshes(const engine::Scene& scene, const engine::Camera& ca
     gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     gl::DepthMask(GL_FALSE);
     for (const auto& [distance, mr] : transparent_)
-      DrawMesh(*mr->Filter(), mr->color, mr->GetTransform().LocalToWorld());
+      DrawMesh(*mr->Filter(), mr->color, mr->GetTransform().LocalToWorld(), mr->selfLight);
     gl::DepthMask(GL_TRUE);
   }
   gl::BindVertexArray(0);

@@ -27,7 +27,9 @@ namespace sdk {
 
 namespace {
 constexpr float kRowHeight = 110.0f;
-}
+// Under a row's name, its rule: two lines of its text.
+constexpr float kRuleHeight = 80.0f;
+}  // namespace
 
 LocalGameServices::LocalGameServices() : store_(std::make_unique<GameServicesStore>()) {}
 
@@ -200,13 +202,18 @@ void LocalGameServices::AddRow(engine::SceneObject& window, const std::string& n
   // Rows under the title, every other one on a faint stripe: a rank or a
   // mark at the left, the main text, and a time at the right.
   const std::string n = std::to_string(i);
+  // A row with a rule gives it a band of its own across the row, under the
+  // name and the time, with room for two lines: a language's rule may run
+  // twice as long as the English.
+  const float height = withRule ? kRowHeight + kRuleHeight : kRowHeight;
+  const float top = withRule ? kRuleHeight * 0.5f : 0.0f;  // the name and time's band, from the row's middle
   engine::SceneObject& row = overlay::AddBox(window, name + "Row" + n, engine::Vec2(0.5f, 1.0f),
-                                             engine::Vec2(0.0f, -200.0f - kRowHeight * static_cast<float>(i)),
-                                             engine::Vec2(860.0f, kRowHeight - 10.0f),
+                                             engine::Vec2(0.0f, -200.0f - height * static_cast<float>(i)),
+                                             engine::Vec2(860.0f, height - 10.0f),
                                              engine::Vec4(0.169f, 0.165f, 0.2f, i % 2 ? 0.0f : 0.05f));
   row.GetComponent<engine::Image>()->sprite = overlay::Shape("rounded");
   engine::SceneObject& lead =
-      overlay::AddBox(row, name + "RowLead" + n, engine::Vec2(0.0f, 0.5f), engine::Vec2(20.0f, 0.0f),
+      overlay::AddBox(row, name + "RowLead" + n, engine::Vec2(0.0f, 0.5f), engine::Vec2(20.0f, top),
                       engine::Vec2(90.0f, kRowHeight), engine::Vec4(0.0f));
   overlay::AddLabel(lead, name + "RowRank" + n, "", 44.0f, engine::TextAlignment::MiddleRight).color =
       overlay::kInkSoft;
@@ -216,23 +223,21 @@ void LocalGameServices::AddRow(engine::SceneObject& window, const std::string& n
                       engine::Vec2(34.0f, 34.0f), engine::Vec4(0.247f, 0.639f, 0.302f, 1.0f));
   mark.GetComponent<engine::Image>()->sprite = overlay::Shape("circle");
   mark.SetActive(false);
-  // With a rule under it, the main label moves up to make room.
-  const float mainRise = withRule ? 20.0f : 0.0f;
   engine::SceneObject& main =
-      overlay::AddBox(row, name + "RowMain" + n, engine::Vec2(0.0f, 0.5f), engine::Vec2(140.0f, mainRise),
-                      engine::Vec2(440.0f, withRule ? 56.0f : kRowHeight), engine::Vec4(0.0f));
+      overlay::AddBox(row, name + "RowMain" + n, engine::Vec2(0.0f, 0.5f), engine::Vec2(140.0f, top),
+                      engine::Vec2(440.0f, kRowHeight), engine::Vec4(0.0f));
   engine::Text& label = overlay::AddLabel(main, name + "RowLabel" + n, "", withRule ? 46.0f : 50.0f,
                                           engine::TextAlignment::MiddleLeft);
   label.color = overlay::kInk;
   if (withRule) {
-    engine::SceneObject& rule =
-        overlay::AddBox(row, name + "RowRuleBox" + n, engine::Vec2(0.0f, 0.5f), engine::Vec2(140.0f, -26.0f),
-                        engine::Vec2(440.0f, 40.0f), engine::Vec4(0.0f));
-    overlay::AddLabel(rule, name + "RowRule" + n, "", 32.0f, engine::TextAlignment::MiddleLeft).color =
+    engine::SceneObject& rule = overlay::AddBox(row, name + "RowRuleBox" + n, engine::Vec2(0.0f, 0.5f),
+                                                engine::Vec2(140.0f, -kRowHeight * 0.5f + 10.0f),
+                                                engine::Vec2(696.0f, kRuleHeight), engine::Vec4(0.0f));
+    overlay::AddLabel(rule, name + "RowRule" + n, "", 32.0f, engine::TextAlignment::UpperLeft).color =
         overlay::kInkSoft;
   }
   engine::SceneObject& side =
-      overlay::AddBox(row, name + "RowSide" + n, engine::Vec2(1.0f, 0.5f), engine::Vec2(-24.0f, 0.0f),
+      overlay::AddBox(row, name + "RowSide" + n, engine::Vec2(1.0f, 0.5f), engine::Vec2(-24.0f, top),
                       engine::Vec2(330.0f, kRowHeight), engine::Vec4(0.0f));
   overlay::AddLabel(side, name + "RowTime" + n, "", 38.0f, engine::TextAlignment::MiddleRight).color =
       overlay::kInkSoft;

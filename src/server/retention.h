@@ -27,9 +27,10 @@ struct PrunedReplays {
   std::int64_t unranked = 0;
 };
 
-/// Drops the replays the policy no longer keeps, as of `nowMs`, in
-/// transactions of at most `batch` replays each (so neither the boards nor
-/// the workers wait long on it).
+/// Drops the replays the policy no longer keeps, as of `nowMs`: one pass over
+/// the replays in the order of their key, `batch` at a time, each page's
+/// deletion committed on its own (so neither the boards nor the workers wait
+/// long on it, and no page is read twice however large the table).
 PrunedReplays PruneReplays(Connection& c, const ReplayRetention& policy, std::int64_t nowMs,
                            int batch = 2000);
 

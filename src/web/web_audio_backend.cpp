@@ -29,6 +29,9 @@ EM_JS(void, WebAudioStop, (int source), {
 EM_JS(void, WebAudioSuspend, (int suspend), {
   if (window.contrailAudio) window.contrailAudio.suspend(suspend !== 0);
 });
+EM_JS(void, WebAudioHold, (int hold), {
+  if (window.contrailAudio) window.contrailAudio.hold(hold !== 0);
+});
 // clang-format on
 
 float Heard(const engine::AudioSource& s, float scale = 1.0f) { return s.Mute() ? 0.0f : s.Volume() * scale; }
@@ -85,5 +88,11 @@ void WebAudioBackend::SourceDestroyed(engine::AudioSource& source) {
 
 void WebAudioBackend::PauseAll() { WebAudioSuspend(1); }
 void WebAudioBackend::ResumeAll() { WebAudioSuspend(0); }
+
+void WebAudioBackend::SetGameHeld(bool held) {
+  if (held == held_) return;
+  held_ = held;
+  WebAudioHold(held ? 1 : 0);
+}
 
 }  // namespace web

@@ -23,6 +23,9 @@ class WebAudioBackend final : public engine::AudioBackend {
   /// Everything holds while the page is hidden, and carries on after.
   void PauseAll();
   void ResumeAll();
+  /// The game is held (its pause, its countdown): its sound fades out and
+  /// waits, and fades back in when it goes on.
+  void SetGameHeld(bool held);
 
  private:
   /// The page's number for the clip's samples, sent to it the first time.
@@ -32,6 +35,7 @@ class WebAudioBackend final : public engine::AudioBackend {
   std::unordered_map<std::string, int> clips_;
   std::unordered_map<const engine::AudioSource*, int> sources_;
   int nextId_ = 1;
+  bool held_ = false;
 };
 
 }  // namespace web

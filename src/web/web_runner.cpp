@@ -36,6 +36,7 @@
 #include "ui/language_chooser.h"
 #include "ui/menu_navigator.h"
 #include "web/fetch_transport.h"
+#include "web/page_sounds.h"
 #include "web/web_application_backend.h"
 #include "web/web_audio_backend.h"
 #include "web/web_fonts.h"
@@ -80,6 +81,7 @@ struct WebGame {
   WebInputSource* input = nullptr;
   WebApplicationBackend* app = nullptr;
   WebAudioBackend* audio = nullptr;
+  std::unique_ptr<PageSounds> sounds;
   double lastMs = -1.0;
   // Why the game is away from the player: the page hidden, the window
   // without the focus, a phone held sideways (the page covers the game).
@@ -249,6 +251,9 @@ class PageFrontEnd final : public contrail::app::FrontEnd {
     if (!g_.watch) render::ApplyScreenSize(rt, g_.viewport);
   }
   void Render(engine::Runtime& rt) override { g_.renderer->RenderDrawn(rt.GetScene(), g_.viewport); }
+  void PlaySounds(engine::Runtime& rt) override {
+    if (g_.sounds) g_.sounds->Play(rt);
+  }
 
  private:
   WebGame& g_;
@@ -419,6 +424,7 @@ int Start(const contrail::app::CommandLine& cl) {
     render::ApplyScreenSize(rt, g->viewport);
   });
   contrail::content::GameScene& scene = g->session->Scene();
+  g->sounds = std::make_unique<PageSounds>(scene, *g->audio);
   contrail::SpeakStartLanguage(g->session->Runtime(), PageLanguage());
   if (watching) {
     std::string error;

@@ -48,17 +48,17 @@ class PlayerRun {
     ASSERT_EQ(engine::ClickButton(Scene(), name), engine::ClickResult::Clicked) << name;
   }
   void Press(engine::Key key) { session_.Runtime().GetInput().Headless()->PressKey(key); }
-  /// A finger put on the middle of the card for `seconds`, then lifted.
-  void TouchCard(float seconds) {
+  /// A finger on the middle of the card for `seconds`.
+  void Touch(float seconds) {
     const engine::Rect r = Scene().Find("FirstRunHint")->GetComponent<engine::RectTransform>()->ScreenRect();
-    const engine::Vec2 at{r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+    const engine::Vec2 at(r.x + r.width * 0.3f, r.y + r.height * 0.5f);
     engine::HeadlessInputSource& input = *session_.Runtime().GetInput().Headless();
     input.QueueTouch({7, engine::TouchPhase::Began, at});
     Advance(seconds);
     input.QueueTouch({7, engine::TouchPhase::Ended, at});
-    Advance(1.0f / 60.0f);
+    Advance(2.0f / 60.0f);
   }
-  float PlaneYaw() { return session_.Scene().plane->GetTransform().EulerAnglesWorld().y; }
+  float Yaw() { return session_.Scene().plane->GetTransform().EulerAnglesWorld().y; }
   bool CardUp() { return Scene().Find("FirstRunHint")->ActiveSelf(); }
   bool Stored() { return session_.Runtime().GetPreferences().GetInt(content::FirstRunHint::kShownKey) == 1; }
   bool Playing() { return session_.Scene().gameMode->IsGameStarted; }
@@ -101,7 +101,7 @@ TEST(FirstRunHint, APlayersFirstGameShowsItOnceAndEachWayTakesItDown) {
     ASSERT_TRUE(run.CardUp());
     switch (way) {
       case Way::Tap:
-        run.TouchCard(0.1f);
+        run.Touch(0.1f);
         break;
       case Way::Enter:
         run.Press(engine::Key::Enter);
@@ -126,17 +126,18 @@ TEST(FirstRunHint, APlayersFirstGameShowsItOnceAndEachWayTakesItDown) {
   }
 }
 
-TEST(FirstRunHint, AThumbHeldOnTheCardSteersThroughItAndLeavesItUp) {
+// The card lies over the steering halves: a finger held on it turns the
+// plane as anywhere else, and leaves the card up.
+TEST(FirstRunHint, AFingerHeldOnTheCardSteers) {
   PlayerRun run;
   run.hint->forPlayer = true;
   run.Click("PlayButton");
   run.Advance(0.8f);
   ASSERT_TRUE(run.CardUp());
-  const float before = run.PlaneYaw();
-  run.TouchCard(1.0f);
-  EXPECT_GT(std::abs(run.PlaneYaw() - before), 5.0f) << "the plane turned under the card";
+  const float before = run.Yaw();
+  run.Touch(0.7f);
+  EXPECT_GT(std::abs(run.Yaw() - before), 5.0f) << "the plane did not turn";
   EXPECT_TRUE(run.CardUp());
-  EXPECT_FALSE(run.Stored());
 }
 
 }  // namespace

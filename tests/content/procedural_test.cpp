@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "content/font_data.h"
+#include "content/music_sequencer.h"
 #include "content/procedural_meshes.h"
 #include "content/procedural_sounds.h"
 #include "content/procedural_sprites.h"
@@ -524,10 +525,8 @@ TEST_P(ProceduralClip, IsZeroMeanUnclippedAndAsLoudAsItsRecipeSays) {
 INSTANTIATE_TEST_SUITE_P(Clips, ProceduralClip,
                          testing::Values(ClipCase{"explosion", 1.8f, false}, ClipCase{"coin", 0.45f, false},
                                          ClipCase{"engine", 2.0f, true}, ClipCase{"start", 0.8f, false},
-                                         ClipCase{"music", 96.0f, true}, ClipCase{"click", 0.05f, false},
+                                         ClipCase{"music", 16.0f, true}, ClipCase{"click", 0.05f, false},
                                          ClipCase{"denied", 0.3f, false}, ClipCase{"hiss", 2.0f, true},
-                                         ClipCase{"music_layer", 96.0f, true},
-                                         ClipCase{"menu_music", 28.8f, true},
                                          ClipCase{"warning", 0.3f, false},
                                          ClipCase{"near_miss", 0.55f, false}, ClipCase{"reward", 0.6f, false},
                                          ClipCase{"game_over", 1.6f, false},
@@ -606,20 +605,51 @@ double RmsBetween(const std::vector<float>& s, double from, double to) {
   return b > a ? std::sqrt(e / static_cast<double>(b - a)) : 0.0;
 }
 
-TEST(ProceduralSounds, ThePlayTrackHasSectionsAndItsLayerPlaysInStepWithIt) {
-  const auto play = MakeClip("music"), layer = MakeClip("music_layer"), menu = MakeClip("menu_music");
-  EXPECT_GE(play->Length(), 90.0f);
-  EXPECT_EQ(layer->samples.size(), play->samples.size()) << "the layer keeps the track's bars";
-  EXPECT_NE(menu->samples.size(), play->samples.size()) << "the menu has a track of its own";
+/// `bars` bars of what the sequencer plays: the track, and the track with its layer in full.
+struct Played {
+  std::vector<float> track, withLayer;
+};
+Played Sequenced(MusicSequencer::Score score, int bars) {
+  MusicSequencer sequencer;
+  sequencer.Restart(score);
+  Played p;
+  const size_t n = MusicSequencer::BarSamples() * static_cast<size_t>(bars);
+  for (size_t i = 0; i < n; ++i) {
+    float track = 0.0f, layer = 0.0f;
+    sequencer.Next(track, layer);
+    p.track.push_back(track);
+    p.withLayer.push_back(track + layer);
+  }
+  return p;
+}
+
+TEST(MusicSequencer, ThePlayTrackRunsAMinuteAndAHalfInSectionsWithALayerOnItsBeat) {
+  const Played play = Sequenced(MusicSequencer::Score::Play, MusicSequencer::kPlayBars);
+  const double seconds = static_cast<double>(play.track.size()) / kClipSampleRate;
+  EXPECT_GE(seconds, 90.0);
+  const ClipLevels track = MeasureClip(play.track, kClipSampleRate, true);
+  const ClipLevels full = MeasureClip(play.withLayer, kClipSampleRate, true);
+  EXPECT_NEAR(track.loudness, -20.0, 1.0) << "as loud as the scene's loop";
+  EXPECT_NEAR(full.loudness - track.loudness, 2.5, 1.0) << "the layer lifts it a little";
+  EXPECT_LT(std::max(track.peak, full.peak), 0.9f);
   // Its sections differ: the breakdown (bars 28 to 35, 56-72 s) is far quieter
   // in the drums' high band than the B section before it (24-40 s).
-  const std::vector<float> s = play->Floats();
   auto bright = [&](double from, double to) {
-    std::vector<float> part(s.begin() + static_cast<long>(from * kClipSampleRate),
-                            s.begin() + static_cast<long>(to * kClipSampleRate));
-    return (1.0 - EnergyBelow(part, 5000.0)) * RmsBetween(s, from, to);
+    std::vector<float> part(play.track.begin() + static_cast<long>(from * kClipSampleRate),
+                            play.track.begin() + static_cast<long>(to * kClipSampleRate));
+    return (1.0 - EnergyBelow(part, 5000.0)) * RmsBetween(play.track, from, to);
   };
   EXPECT_LT(bright(58.0, 70.0), 0.5 * bright(24.0, 40.0));
+  // Round again, it plays the same bars: made a bar at a time, it is still one track.
+  const Played twice = Sequenced(MusicSequencer::Score::Play, MusicSequencer::kPlayBars + 2);
+  const size_t bar = MusicSequencer::BarSamples(), lap = bar * MusicSequencer::kPlayBars;
+  EXPECT_NEAR(RmsBetween(twice.track, lap / double(kClipSampleRate), (lap + bar) / double(kClipSampleRate)),
+              RmsBetween(twice.track, 0.0, bar / double(kClipSampleRate)), 0.01);
+
+  // The menu's track is a calmer one of its own.
+  const Played menu = Sequenced(MusicSequencer::Score::Menu, MusicSequencer::kMenuBars);
+  EXPECT_NEAR(MeasureClip(menu.track, kClipSampleRate, true).loudness, -20.0, 1.5);
+  EXPECT_LT(1.0 - EnergyBelow(menu.track, 5000.0), 0.5 * (1.0 - EnergyBelow(play.track, 5000.0)));
 }
 
 TEST(ProceduralSounds, EachEffectSoundsLikeWhatItIs) {

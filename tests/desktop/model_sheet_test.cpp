@@ -62,12 +62,13 @@ class MissileSheetTest : public SceneFixture {
     return camera;
   }
 
-  void Model(std::shared_ptr<engine::Mesh> mesh, engine::Vec3 position, float scale) {
+  engine::SceneObject& Model(std::shared_ptr<engine::Mesh> mesh, engine::Vec3 position, float scale) {
     engine::SceneObject& m = Scene().CreateObject(mesh->name);
     m.AddComponent<engine::MeshFilter>().mesh = std::move(mesh);
     m.AddComponent<engine::MeshRenderer>();
     m.GetTransform().SetPosition(position);
     m.GetTransform().SetLocalScale(engine::Vec3(scale));
+    return m;
   }
 
   /// Draws a frame into rgba_ (rows bottom first) and saves it as `name` when asked to.
@@ -181,6 +182,45 @@ TEST_F(MissileSheetTest, EverySkinReadsAsAPlaneAgainstTheFields) {
     // Wider than long by a good part, as a plane is and a missile is not.
     EXPECT_GT(right - left, (top - bottom) * 3 / 4);
     EXPECT_GT(contrast / pixels, 90) << "the skin blends into the grass";
+  }
+}
+
+// A coin spins: whichever way its face is turned, sunward or away, the gold
+// stays gold (bright, red well over green, as a warm yellow is) and never
+// goes the olive of a yellow lit only by the cool sky and the green ground.
+TEST_F(MissileSheetTest, ACoinStaysGoldWhicheverWayItsFaceIsTurned) {
+  View({0, 17, -10}, 60.0f);
+  constexpr int kTurns = 8;
+  for (int i = 0; i < kTurns; ++i) {
+    engine::SceneObject& coin =
+        Model(content::MakeCoinMesh(), {(static_cast<float>(i) - 3.5f) * 1.6f, 0.0f, 0.0f}, 1.4f);
+    coin.GetTransform().SetEulerAngles({0.0f, 360.0f * static_cast<float>(i) / kTurns, 0.0f});
+    coin.GetComponent<engine::MeshRenderer>()->selfLight = content::kCoinSelfLight;
+  }
+  DrawAndRead("coins.png");
+  ASSERT_GT(width_, 0);
+  const uint8_t* at = At(width_ / 2, height_ / 5);
+  const std::array<int, 3> back = {at[0], at[1], at[2]};
+  std::array<std::array<long, 4>, kTurns> sums{};  // r, g, b, pixels
+  const int band = width_ / kTurns;
+  for (int y = 0; y < height_; ++y)
+    for (int x = 0; x < width_; ++x) {
+      const uint8_t* p = At(x, y);
+      if (std::abs(p[0] - back[0]) + std::abs(p[1] - back[1]) + std::abs(p[2] - back[2]) < 60) continue;
+      auto& s = sums[std::min(x / band, kTurns - 1)];
+      for (int c = 0; c < 3; ++c) s[c] += p[c];
+      ++s[3];
+    }
+  for (int i = 0; i < kTurns; ++i) {
+    SCOPED_TRACE(testing::Message() << "turned " << 360 * i / kTurns << "°");
+    const auto& s = sums[i];
+    ASSERT_GT(s[3], 60) << "the coin is too small to judge";
+    const double r = double(s[0]) / s[3], g = double(s[1]) / s[3], b = double(s[2]) / s[3];
+    std::printf("coin %d: %.0f %.0f %.0f\n", i, r, g, b);
+    // The unlit face of old: about (129, 117, 37), a dull olive.
+    EXPECT_GT(r, 1.15 * g) << "olive, not gold";
+    EXPECT_GT(0.299 * r + 0.587 * g + 0.114 * b, 135.0) << "too dark to read as gold";
+    EXPECT_GT(g, 1.5 * b);
   }
 }
 

@@ -213,6 +213,40 @@ TEST_F(AudioBackendTest, MutingFadesASourceOutInsteadOfCuttingIt) {
   EXPECT_GT(Peak(Hear(b, 0.5), kRate / 4), 0.45f) << "and back";
 }
 
+/// Zero crossings a second, halved: a tone's pitch.
+double PitchOf(const std::vector<float>& s) {
+  int crossings = 0;
+  for (size_t i = 1; i < s.size(); ++i) crossings += (s[i - 1] < 0.0f) != (s[i] < 0.0f);
+  return crossings / 2.0 / (static_cast<double>(s.size()) / kRate);
+}
+
+TEST_F(AudioBackendTest, TheEngineRisesInATurnAndItsShimmerNeverRepeatsWithItsLoop) {
+  SdlAudioBackend& b = Backend();
+  // A one-second loop of a steady tone: whatever changes in it is the mixer's.
+  auto& engineSound = Source(Tone("engine", 400.0, 0.5f, 1.0), true);
+  b.SetEngine(&engineSound, 0.0f);
+  Hear(b, 0.5);
+  const std::vector<float> straight = Hear(b, 2.0);
+  b.SetEngine(&engineSound, 1.0f);
+  Hear(b, 0.5);
+  const std::vector<float> turning = Hear(b, 2.0);
+  EXPECT_NEAR(PitchOf(straight), 400.0, 1.0);
+  EXPECT_NEAR(PitchOf(turning) / PitchOf(straight), 1.0 + SdlAudioBackend::kSteerPitch, 0.005) << "its pitch";
+  // Brighter in the turn: the engine's tone filter opens, so even a 400 Hz
+  // tone comes through fuller.
+  auto rms = [](const std::vector<float>& s, size_t from, size_t to) {
+    double e = 0.0;
+    for (size_t i = from; i < to; ++i) e += static_cast<double>(s[i]) * s[i];
+    return std::sqrt(e / static_cast<double>(to - from));
+  };
+  EXPECT_GT(rms(turning, 0, turning.size()), rms(straight, 0, straight.size())) << "brighter, not duller";
+  // The loop is a second long; what is heard one second apart is not the same.
+  double apart = 0.0;
+  for (size_t i = 0; i < static_cast<size_t>(kRate); ++i)
+    apart = std::max(apart, static_cast<double>(std::abs(straight[i] - straight[i + kRate])));
+  EXPECT_GT(apart, 0.02) << "the shimmer runs on across the loop's seam";
+}
+
 TEST_F(AudioBackendTest, TakesAndPitchComeFromThePresentationGeneratorNotTheGames) {
   SdlAudioBackend& b = Backend();
   auto clip = std::const_pointer_cast<engine::AudioClip>(Tone("coin", 1000.0, 0.1f, 0.05));

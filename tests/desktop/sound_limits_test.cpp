@@ -161,6 +161,7 @@ Heard PlayAndHear(uint64_t seed, double seconds) {
   SdlAudioBackend* audio = nullptr;
   contrail::app::GameSession session(cl, [&](engine::Runtime& rt) {
     auto backend = std::make_unique<SdlAudioBackend>(std::make_unique<RenderOutput>());
+    backend->PlayMusicTracks();  // as the desktop's own
     audio = backend.get();
     rt.SetAudioBackend(std::move(backend));
   });

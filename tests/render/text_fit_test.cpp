@@ -179,6 +179,7 @@ class ScreenCheck {
 /// Shows the game's texts in `language` from now on.
 void UseLanguage(engine::Runtime& rt, const std::string& language) {
   std::string error;
+  contrail::content::UseBundledStrings(rt.GetStrings());
   ASSERT_TRUE(rt.GetStrings().Choose(language, error)) << language << ": " << error;
 }
 
@@ -189,10 +190,12 @@ class Tour {
     contrail::app::CommandLine cl;
     cl.dataDir = dataDir;
     cl.seed = 3;
-    session_ = std::make_unique<contrail::test::FreshSession>(
-        cl, [&](engine::Runtime& rt) { ApplyScreenSize(rt, check_.Viewport()); });
-    UseLanguage(session_->Runtime(), language);
-    ApplyScreenSize(session_->Runtime(), check_.Viewport());
+    // The labels take their texts as they are built: the language is
+    // chosen first.
+    session_ = std::make_unique<contrail::test::FreshSession>(cl, [&](engine::Runtime& rt) {
+      ApplyScreenSize(rt, check_.Viewport());
+      UseLanguage(rt, language);
+    });
   }
 
   engine::Scene& Scene() { return session_->Runtime().GetScene(); }

@@ -9,7 +9,9 @@
 #include <map>
 #include <sstream>
 
+#include "server/clock.h"
 #include "server/db.h"
+#include "server/retention.h"
 #include "server/server_fixture.h"
 
 namespace contrail::test {
@@ -119,10 +121,11 @@ TEST(AdminTest, PruningDropsOnlyTheOldReplaysOfRejectedRunsAndOfRunsOnNoBoard) {
         << err.str();
     return out.str();
   };
-  const std::string first = prune();
-  EXPECT_NE(first.find("dropped 1 replays of rejected runs verified over 30 days ago and 1 of accepted runs"),
-            std::string::npos)
-      << first;
+  // Pages of two replays, so the pass crosses from page to page.
+  const server::PrunedReplays first =
+      server::PruneReplays(db, {.rejectedDays = 30, .unrankedDays = 60}, server::Clock().NowMs(), 2);
+  EXPECT_EQ(first.rejected, 1);
+  EXPECT_EQ(first.unranked, 1);
   const std::string second = prune();
   EXPECT_NE(second.find("dropped 0 replays of rejected runs verified over 30 days ago and 0 of"),
             std::string::npos)

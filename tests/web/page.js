@@ -151,6 +151,9 @@ async function phone(browser, base, report, failures) {
                   back.popups.includes('Pause'),
         `the game stands still while the page is away, and after, under the pause popup ` +
         `(survive time ${away && away.survive_time}, ${stillAway && stillAway.survive_time}, ${back && back.survive_time})`);
+  // Held under the pause popup, the game is silent; it fades back in as it goes on.
+  const level = () => game.page.evaluate(() => window.contrailAudio && window.contrailAudio.level());
+  const heldLevel = await level();
   await game.page.touchscreen.tap(...(await lib.middleOf(game.page, 'ResumeButton')));
   // The countdown's three seconds of the game's clock (longer on a loaded machine).
   let going = null;
@@ -160,6 +163,10 @@ async function phone(browser, base, report, failures) {
   }
   check(failures, going && back && going.survive_time > back.survive_time && !going.popups.includes('Pause'),
         `Resume lets the game go on after its countdown (survive time ${back && back.survive_time} -> ${going && going.survive_time})`);
+  await game.page.waitForTimeout(300);
+  const goingLevel = await level();
+  check(failures, heldLevel < 0.01 && goingLevel > 0.9,
+        `the paused game is silent and heard again once it goes on (level ${heldLevel}, then ${goingLevel})`);
 
   report.figures['frame in play at 540x960 (median animation frame)'] = `${(await frameMedianMs(game.page)).toFixed(1)} ms`;
   report.figures['frame in play at 540x960 (median tick and draw calls)'] =

@@ -47,8 +47,6 @@ const ClipRecipe& ClipRecipeFor(const std::string& name) {
       {"click", kClickSeconds, kClickLufs, false, 1, 0.04f, OneTake<Click>},
       {"denied", kDeniedSeconds, kDeniedLufs, false, 1, 0.0f, OneTake<Denied>},
       {"hiss", kHissLoopSeconds, kHissLufs, true, 1, 0.0f, OneTake<HissLoop>},
-      {"music_layer", kMusicSeconds, kMusicLayerLufs, true, 1, 0.0f, OneTake<MusicLayer>},
-      {"menu_music", kMenuMusicSeconds, kMusicLufs, true, 1, 0.0f, OneTake<MenuMusic>},
       {"warning", kWarningSeconds, kWarningLufs, false, 1, 0.0f, OneTake<Warning>},
       {"near_miss", kNearMissSeconds, kNearMissLufs, false, 1, 0.04f, OneTake<NearMiss>},
       {"reward", kRewardSeconds, kRewardLufs, false, 1, 0.0f, OneTake<Reward>},
@@ -64,9 +62,9 @@ const ClipRecipe& ClipRecipeFor(const std::string& name) {
 }  // namespace
 
 const std::vector<std::string>& KnownClipNames() {
-  static const std::vector<std::string> names = {
-      "explosion",   "coin",       "engine",  "start",     "music",  "click",     "denied",  "hiss",
-      "music_layer", "menu_music", "warning", "near_miss", "reward", "game_over", "new_best"};
+  static const std::vector<std::string> names = {"explosion", "coin",      "engine",  "start",   "music",
+                                                 "click",     "denied",    "hiss",    "warning", "near_miss",
+                                                 "reward",    "game_over", "new_best"};
   return names;
 }
 

@@ -149,14 +149,15 @@ constexpr double kStartWhooshSeconds = 0.8;
 constexpr double kClickSeconds = 0.05;
 constexpr double kDeniedSeconds = 0.3;
 constexpr double kHissLoopSeconds = 2.0;
-// The play track and its layer: 48 bars of 4/4 at 120 beats a minute (96 s).
+// Every piece of music is in 4/4 at 120 beats a minute: a bar lasts 2 s.
 constexpr double kMusicEighthSeconds = 0.25;
-constexpr int kMusicBars = 48;
-constexpr double kMusicSeconds = kMusicBars * 8 * kMusicEighthSeconds;
-// The menu's track: 12 bars at 100 beats a minute (28.8 s).
-constexpr double kMenuEighthSeconds = 0.3;
-constexpr int kMenuBars = 12;
-constexpr double kMenuMusicSeconds = kMenuBars * 8 * kMenuEighthSeconds;
+constexpr double kBarSeconds = 8 * kMusicEighthSeconds;
+// The scene's music loop: eight bars (16 s).
+constexpr int kMusicBars = 8;
+constexpr double kMusicSeconds = kMusicBars * kBarSeconds;
+// The tracks the music sequencer plays (content/music_sequencer.h).
+constexpr int kPlayTrackBars = 48;
+constexpr int kMenuTrackBars = 12;
 constexpr double kWarningSeconds = 0.3;
 constexpr double kNearMissSeconds = 0.55;
 constexpr double kRewardSeconds = 0.6;
@@ -174,8 +175,6 @@ constexpr double kStartLufs = -14.0;
 constexpr double kClickLufs = -22.0;
 constexpr double kDeniedLufs = -21.0;
 constexpr double kHissLufs = -23.0;
-// The intensity layer adds about 2.5 dB to the play track at full danger.
-constexpr double kMusicLayerLufs = -21.5;
 // The cues sit with the effects, the warning and the whoosh a little under them.
 constexpr double kWarningLufs = -15.0;
 constexpr double kNearMissLufs = -15.0;
@@ -202,8 +201,14 @@ std::vector<float> Click();
 std::vector<float> Denied();
 std::vector<float> HissLoop();
 std::vector<float> Music();
-std::vector<float> MusicLayer();
-std::vector<float> MenuMusic();
+
+/// Adds bar `bar` of the play track to `s` from `at` seconds and of its
+/// intensity layer to `layer` from `layerAt` (music.cpp), and bar `bar` of the
+/// menu's track (menu_music.cpp); what rings on past the bar's end goes on
+/// into the next, wrapping round the buffer.
+void PlayBar(int bar, double at, double layerAt, std::vector<float>& s, std::vector<float>& layer,
+             Noise& drums);
+void MenuBar(int bar, double at, std::vector<float>& s, Noise& brush);
 std::vector<float> Warning();
 std::vector<float> NearMiss();
 std::vector<float> Reward();
