@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "engine/runtime.h"
 #include "sdk/local_game_services.h"
 #include "services/gpgs_ids.h"
 
