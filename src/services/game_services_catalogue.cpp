@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "engine/runtime.h"
+#include "engine/strings.h"
 #include "sdk/local_game_services.h"
 #include "services/gpgs_ids.h"
 

@@ -61,7 +61,7 @@ void ComfortSettings::Apply() {
   fill(musicFill, musicVolume_);
   fill(soundsFill, soundsVolume_);
   const engine::Strings& strings = engine::Runtime::Get().GetStrings();
-  for (const auto [label, percent] :
+  for (const auto& [label, percent] :
        {std::pair{musicValue, musicVolume_}, std::pair{soundsValue, soundsVolume_}}) {
     if (!label) continue;
     std::string digits;
