@@ -7,7 +7,6 @@
 //   contrail_sound_alloc_bench
 
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <cstdint>
