@@ -396,6 +396,7 @@
     let ctx;
     try { ctx = new Context(); } catch (e) { return null; }
     const kFade = 0.04;
+    const kSteerPitch = 0.04, kSecondRotor = 1.0037;
     // Long enough after a fade's start for it to be silent (five time constants).
     const kFadeOut = 5 * kFade;
     const buffers = new Map(), voices = new Map();
@@ -448,15 +449,46 @@
         const v = voices.get(source);
         if (!v) return;
         glide(v.gain.gain, volume);
-        v.node.playbackRate.value = pitch;
+        v.pitch = pitch;
+        v.node.playbackRate.value = pitch * (1 + kSteerPitch * (v.steer || 0));
+        if (v.second) v.second.playbackRate.value = v.node.playbackRate.value * kSecondRotor;
         v.node.loop = loop;
+      },
+      // The plane's engine, and how hard it turns (0 to 1): as the desktop's
+      // mixer has it, its pitch rises by up to 4 % and its tone filter opens
+      // in a turn, and a second rotor a hair off its pitch gives it a shimmer
+      // that never repeats with the loop.
+      engine(source, steer) {
+        const v = voices.get(source);
+        if (!v) return;
+        if (!v.second) {
+          v.pitch = v.node.playbackRate.value;
+          v.tone = ctx.createBiquadFilter();
+          v.tone.type = 'lowpass';
+          v.tone.Q.value = 0.5;
+          v.node.disconnect();
+          v.node.connect(v.tone).connect(v.gain);
+          v.second = ctx.createBufferSource();
+          v.second.buffer = v.node.buffer;
+          v.second.loop = true;
+          const depth = ctx.createGain();
+          depth.gain.value = 0.14;
+          v.second.connect(depth).connect(v.tone);
+          v.second.start();
+        }
+        v.steer = steer;
+        const rate = v.pitch * (1 + kSteerPitch * steer);
+        glide(v.node.playbackRate, rate);
+        glide(v.second.playbackRate, rate * kSecondRotor);
+        glide(v.tone.frequency, 1800 + 6000 * steer);
       },
       stop(source) {
         const v = voices.get(source);
         if (!v) return;
         voices.delete(source);
         glide(v.gain.gain, 0);
-        try { v.node.stop(ctx.currentTime + kFadeOut); } catch (e) { /* already ended */ }
+        for (const node of [v.node, v.second])
+          if (node) try { node.stop(ctx.currentTime + kFadeOut); } catch (e) { /* already ended */ }
       },
       hold(yes) {
         if (yes === held) return;
@@ -465,8 +497,14 @@
       },
       state() { return ctx.state; },
       played() { return played; },
-      // What the game is heard at now (0 while held), for the page's tests.
+      // What the game is heard at now (0 while held), and the engine's turn
+      // and pitch against its own, for the page's tests.
       level() { return game.gain.value * master.gain.value; },
+      engineTurn() {
+        for (const v of voices.values())
+          if (v.second) return { steer: v.steer, pitch: v.node.playbackRate.value / v.pitch };
+        return null;
+      },
       suspend(yes) {
         hidden = yes;
         clearTimeout(suspendTimer);

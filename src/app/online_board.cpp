@@ -12,6 +12,7 @@
 #include "content/ui_style.h"
 #include "engine/application.h"
 #include "engine/button.h"
+#include "engine/rect_transform.h"
 #include "engine/scene_object.h"
 #include "engine/strings.h"
 #include "engine/text.h"
@@ -32,6 +33,9 @@ constexpr const char* kTabTexts[] = {"board.today", "board.week", "board.all_tim
 constexpr const char* kPeriodTexts[] = {"online.rank", "online.rank_week", "online.rank_all_time"};
 constexpr float kRowHeight = 96.0f;
 constexpr float kAroundHeight = 84.0f;
+/// A row's name, and a line of words in a row of its own.
+constexpr float kNameWidth = 400.0f;
+constexpr float kLineWidth = 720.0f;
 
 void Put(engine::Text* label, const std::string& text) {
   if (label && label->text != text) label->text = text;
@@ -67,8 +71,8 @@ OnlineScreens::Row OnlineScreens::MakeRow(content::UiBuilder& b, engine::SceneOb
   row.rank = &b.Label(*row.object, "Rank", "", Vec2(0.0f, 0.5f), Vec2(10.0f, 0.0f), Vec2(120.0f, height),
                       40.0f, style::kInkSoft);
   row.rank->alignment = engine::TextAlignment::MiddleRight;
-  row.name =
-      &b.Label(*row.object, "Name", "", Vec2(0.0f, 0.5f), Vec2(160.0f, 0.0f), Vec2(400.0f, height), 42.0f);
+  row.name = &b.Label(*row.object, "Name", "", Vec2(0.0f, 0.5f), Vec2(160.0f, 0.0f), Vec2(kNameWidth, height),
+                      42.0f);
   row.name->alignment = engine::TextAlignment::MiddleLeft;
   row.time =
       &b.Label(*row.object, "Time", "", Vec2(1.0f, 0.5f), Vec2(-220.0f, 0.0f), Vec2(130.0f, height), 42.0f);
@@ -163,6 +167,7 @@ void OnlineScreens::ShowRow(Row& row, const BoardEntry* entry) {
   row.run.clear();
   row.localFile.clear();
   if (!entry) return;
+  row.name->Object().GetComponent<engine::RectTransform>()->sizeDelta.x = kNameWidth;
   Put(row.rank, "#" + std::to_string(entry->rank));
   Put(row.name, entry->name);
   Put(row.time, sdk::SecondsText(entry->score));
@@ -268,6 +273,8 @@ void OnlineScreens::DrawLocalRuns() {
     row.localFile.clear();
     if (!shown) continue;
     Put(row.rank, "");
+    // A line of words takes the whole row.
+    row.name->Object().GetComponent<engine::RectTransform>()->sizeDelta.x = kLineWidth;
     Put(row.name, lines[static_cast<size_t>(i)]);
     Put(row.time, "");
     row.name->color = style::kInk;

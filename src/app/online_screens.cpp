@@ -106,11 +106,11 @@ void OnlineScreens::BuildSettings(content::UiBuilder& b, engine::SceneObject& ca
     float lowest = 0.0f;
     for (const engine::SceneObject* child : window->Children())
       if (const auto* rect = child->GetComponent<engine::RectTransform>(); rect && rect->anchorMin.y == 1.0f)
-        lowest = std::max(lowest, -rect->anchoredPosition.y + rect->sizeDelta.y * (1.0f - rect->pivot.y));
+        lowest = std::max(lowest, -rect->anchoredPosition.y + rect->sizeDelta.y * rect->pivot.y);
     auto* windowRect = window->GetComponent<engine::RectTransform>();
-    windowRect->sizeDelta.y = std::max(windowRect->sizeDelta.y, lowest + 40.0f + 130.0f + 50.0f);
+    windowRect->sizeDelta.y = std::max(windowRect->sizeDelta.y, lowest + 30.0f + 120.0f + 40.0f);
     b.TextButton(*window, "OnlineSettingsButton", "online.title", content::ButtonLook::Quiet, style::kBottom,
-                 Vec2(0.0f, 50.0f), Vec2(700.0f, 130.0f), On<&OnlineScreens::OpenSettings>(this));
+                 Vec2(0.0f, 40.0f), Vec2(700.0f, 120.0f), On<&OnlineScreens::OpenSettings>(this));
   }
 
   engine::SceneObject* window = nullptr;

@@ -312,6 +312,21 @@ void LocalGameServices::ShowLeaderboardUI() {
   ShowOnly(leaderboardScreen_);
 }
 
+namespace {
+
+/// An achievement's rule in the language spoken now.
+std::string RuleText(const LocalGameServices::Entry& e) {
+  const engine::Strings& strings = engine::Runtime::Get().GetStrings();
+  std::string text;
+  if (e.ruleCount >= 0)
+    strings.FormatCount(text, e.rule, e.ruleCount);
+  else
+    text.assign(strings.Get(e.rule));
+  return text;
+}
+
+}  // namespace
+
 void LocalGameServices::ShowAchievementsUI() {
   const engine::Strings& strings = engine::Runtime::Get().GetStrings();
   BuildScreens();
@@ -339,7 +354,7 @@ void LocalGameServices::ShowAchievementsUI() {
     listed.insert(e.id);
     const std::optional<GameServicesStore::Achievement> a = store_->FindAchievement(e.id);
     lines.push_back(
-        lineOf(e.title.empty() ? e.id : std::string(strings.Get(e.title)), a ? &*a : nullptr, e.rule));
+        lineOf(e.title.empty() ? e.id : std::string(strings.Get(e.title)), a ? &*a : nullptr, RuleText(e)));
   }
   const int room =
       kMaxAchievementRows - static_cast<int>(std::min<size_t>(lines.size(), kMaxAchievementRows));

@@ -41,8 +41,12 @@ class LocalGameServices : public engine::Behaviour, public GameServices {
     std::string id;
     /// Its name: a string table key, or a text shown as it is.
     std::string title;
-    /// How it is earned, shown under an achievement's title; empty for none.
+    /// How it is earned, shown under an achievement's title (a string table
+    /// key, or a text shown as it is); empty for none.
     std::string rule{};
+    /// The count the rule's text holds as {count} (its plural form follows
+    /// it), or -1 for a rule without one.
+    int64_t ruleCount = -1;
   };
 
   static constexpr const char* kFileName = "game_services.db";

@@ -22,6 +22,7 @@ void PageSounds::Play(engine::Runtime& rt) {
   const contrail::content::SoundDirection& d = director_.Update(rt);
   audio_.SetGameHeld(d.music == contrail::content::MusicScene::Held);
   contrail::SoundManager* sound = scene_.sound;
+  if (sound) audio_.SetEngine(sound->engineSource, d.steer);
   if (!sound || !sound->efxSource) return;
   for (size_t i = 0; i < cues_.size(); ++i)
     if (d.cues[i] && cues_[i]) audio_.PlayOneShot(*sound->efxSource, *cues_[i], 1.0f);

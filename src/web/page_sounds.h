@@ -2,7 +2,8 @@
 #pragma once
 /// What the page hears beyond the game's own sources, once a tick: the
 /// cues of play (a missile's warning, a near miss, missiles destroying each
-/// other, the game's end and a new best) and the hold of a paused game. It
+/// other, the game's end and a new best), the engine's turn and the hold of
+/// a paused game. It
 /// reads the game (SoundDirector) and tells the page's audio; the game and
 /// its trace are untouched.
 

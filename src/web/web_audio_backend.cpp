@@ -3,6 +3,8 @@
 
 #include <emscripten.h>
 
+#include <cmath>
+
 #include "engine/audio_source.h"
 
 namespace web {
@@ -28,6 +30,9 @@ EM_JS(void, WebAudioStop, (int source), {
 });
 EM_JS(void, WebAudioSuspend, (int suspend), {
   if (window.contrailAudio) window.contrailAudio.suspend(suspend !== 0);
+});
+EM_JS(void, WebAudioEngine, (int source, float steer), {
+  if (window.contrailAudio) window.contrailAudio.engine(source, steer);
 });
 EM_JS(void, WebAudioHold, (int hold), {
   if (window.contrailAudio) window.contrailAudio.hold(hold !== 0);
@@ -60,6 +65,8 @@ int WebAudioBackend::SourceId(const engine::AudioSource& source) {
 
 void WebAudioBackend::Play(engine::AudioSource& source) {
   if (!source.Clip()) return;
+  // A new voice: the engine's turn and second rotor are given to it afresh.
+  if (&source == engine_) engineSteer_ = -1.0f;
   WebAudioPlay(SourceId(source), ClipId(*source.Clip()), Heard(source), source.Pitch(), source.Loop());
 }
 
@@ -88,6 +95,16 @@ void WebAudioBackend::SourceDestroyed(engine::AudioSource& source) {
 
 void WebAudioBackend::PauseAll() { WebAudioSuspend(1); }
 void WebAudioBackend::ResumeAll() { WebAudioSuspend(0); }
+
+void WebAudioBackend::SetEngine(const engine::AudioSource* engine, float steer) {
+  engine_ = engine;
+  if (!engine) return;
+  auto it = sources_.find(engine);
+  // Told again only when the turn has changed enough to be heard.
+  if (it == sources_.end() || std::abs(steer - engineSteer_) < 0.01f) return;
+  engineSteer_ = steer;
+  WebAudioEngine(it->second, steer);
+}
 
 void WebAudioBackend::SetGameHeld(bool held) {
   if (held == held_) return;

@@ -26,6 +26,9 @@ class WebAudioBackend final : public engine::AudioBackend {
   /// The game is held (its pause, its countdown): its sound fades out and
   /// waits, and fades back in when it goes on.
   void SetGameHeld(bool held);
+  /// The plane's engine and how hard it turns (0 … 1): its pitch rises by up
+  /// to 4 % and it grows brighter in a turn, with a shimmer that never repeats.
+  void SetEngine(const engine::AudioSource* engine, float steer);
 
  private:
   /// The page's number for the clip's samples, sent to it the first time.
@@ -36,6 +39,8 @@ class WebAudioBackend final : public engine::AudioBackend {
   std::unordered_map<const engine::AudioSource*, int> sources_;
   int nextId_ = 1;
   bool held_ = false;
+  const engine::AudioSource* engine_ = nullptr;
+  float engineSteer_ = -1.0f;
 };
 
 }  // namespace web

@@ -2,10 +2,11 @@
 // Every screen in every language that has a string table: the game is played
 // through its screens (the policy, the menu, the settings and controls, the
 // store, the leaderboard and achievements, play with its hint and toasts,
-// pause, game over, the advert and the game continued) on a phone's screen, and each
-// label shown is laid out as the renderer lays it out. A text that would run
-// out of its box, or fit it only below its floor size, fails, naming the
-// screen, the language, the table's key and the sizes.
+// pause, game over, the advert, the game continued, and the game on the watch
+// screen) on a phone's screen, and each label shown is laid out as the
+// renderer lays it out. A text that would run out of its box, or fit it only
+// below its floor size, fails, naming the screen, the language, the table's
+// key and the sizes.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -22,6 +24,9 @@
 #include <vector>
 
 #include "app/fixed_steps.h"
+#include "app/frame_steps.h"
+#include "app/replay_format.h"
+#include "app/replay_watch.h"
 #include "content/font_data.h"
 #include "content/string_tables.h"
 #include "engine/button.h"
@@ -234,6 +239,35 @@ class Tour {
   std::unique_ptr<contrail::test::FreshSession> session_;
 };
 
+/// Plays the data folder's last game on the watch screen, looking at its
+/// labels as it plays, paused and with a note.
+void WatchTheLastGame(ScreenCheck& check, const contrail::test::TempFolder& dir,
+                      const std::string& language) {
+  std::ifstream in(dir.File("data/replays/last.replay"), std::ios::binary);
+  ASSERT_TRUE(in) << "the game left no replay";
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  contrail::app::ParsedReplay replay;
+  std::string error;
+  ASSERT_TRUE(contrail::app::ParseReplay(bytes, replay, error)) << error;
+  contrail::app::CommandLine cl;
+  cl.dataDir = dir.File("watch");
+  cl.recordReplays = false;
+  contrail::test::FreshSession session(cl, [&](engine::Runtime& rt) { UseLanguage(rt, language); });
+  contrail::app::ReplayWatch watch(session, replay);
+  ASSERT_TRUE(watch.Start(error)) << error;
+  contrail::app::HeadlessFrontEnd headless;
+  auto play = [&](int frames) {
+    for (int i = 0; i < frames && contrail::app::RunFrame(session, headless, &watch); ++i)
+      if (i % 6 == 0) check.Look(session.Runtime().GetScene(), "watch");
+  };
+  play(120);
+  watch.Control({.togglePause = true});
+  watch.Note("watch.link_copied");
+  play(30);
+  watch.Note("watch.link_not_copied");
+  play(30);
+}
+
 TEST(TextFit, EveryScreenInEveryLanguageKeepsItsTextsInTheirBoxes) {
   // A phone's 9:16 and a tall 9:20 screen: the boxes are laid out by each.
   for (const engine::Vec2 screen : {engine::Vec2(540, 960), engine::Vec2(540, 1200)}) {
@@ -242,32 +276,38 @@ TEST(TextFit, EveryScreenInEveryLanguageKeepsItsTextsInTheirBoxes) {
                    std::to_string(static_cast<int>(screen.y)));
       contrail::test::TempFolder dir("fit");
       ScreenCheck check(language, screen);
-      Tour tour(check, dir.File("data"), language);
-      tour.Wait(0.6, "policy");
-      ASSERT_EQ(engine::ClickButton(tour.Scene(), "AcceptPolicyButton"), engine::ClickResult::Clicked);
-      tour.Wait(0.6, "menu");
-      tour.Visit("SettingsButton", "settings");
-      tour.Visit("ControlsButton", "controls");
-      tour.Visit("CloseControlsButton", "settings");
-      tour.Visit("CloseSettingsButton", "menu");
-      tour.Visit("StoreButton", "store");
-      tour.Visit("CloseStoreButton", "menu");
-      tour.Visit("LeaderboardButton", "leaderboard");
-      tour.Visit("CloseLeaderboardButton", "menu");
-      if (tour.Shown("AchievementsButton")) {
-        tour.Visit("AchievementsButton", "achievements");
-        tour.Visit("CloseAchievementsButton", "menu");
+      {
+        Tour tour(check, dir.File("data"), language);
+        tour.Wait(0.6, "policy");
+        ASSERT_EQ(engine::ClickButton(tour.Scene(), "AcceptPolicyButton"), engine::ClickResult::Clicked);
+        tour.Wait(0.6, "menu");
+        tour.Visit("SettingsButton", "settings");
+        tour.Visit("ControlsButton", "controls");
+        tour.Visit("CloseControlsButton", "settings");
+        tour.Visit("CloseSettingsButton", "menu");
+        tour.Visit("StoreButton", "store");
+        tour.Visit("CloseStoreButton", "menu");
+        tour.Visit("LeaderboardButton", "leaderboard");
+        tour.Visit("CloseLeaderboardButton", "menu");
+        if (tour.Shown("AchievementsButton")) {
+          tour.Visit("AchievementsButton", "achievements");
+          tour.Visit("CloseAchievementsButton", "menu");
+        }
+        tour.Visit("PlayButton", "play");
+        tour.Wait(1.0, "play");
+        tour.Visit("PauseButton", "pause");
+        tour.Visit("ResumeButton", "play");
+        ASSERT_TRUE(tour.WaitFor("ContinueButton", 240, "play")) << "the game never ended";
+        tour.Wait(2.0, "game over");
+        tour.Visit("ContinueButton", "advert");
+        tour.Wait(8.0, "advert");
+        ASSERT_TRUE(tour.WaitFor("ContinueButton", 240, "play")) << "the continued game never ended";
+        tour.Wait(2.0, "game over");
+        tour.Visit("DeclineButton", "game over");
+        tour.Wait(1.0, "game over");
       }
-      tour.Visit("PlayButton", "play");
-      tour.Wait(1.0, "play");
-      tour.Visit("PauseButton", "pause");
-      tour.Visit("ResumeButton", "play");
-      ASSERT_TRUE(tour.WaitFor("ContinueButton", 240, "play")) << "the game never ended";
-      tour.Wait(2.0, "game over");
-      tour.Visit("ContinueButton", "advert");
-      tour.Wait(8.0, "advert");
-      ASSERT_TRUE(tour.WaitFor("ContinueButton", 240, "play")) << "the continued game never ended";
-      tour.Wait(2.0, "game over");
+      // The game just played, on the watch screen, with a note over its bar.
+      WatchTheLastGame(check, dir, language);
     }
   }
 }

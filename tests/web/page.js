@@ -122,6 +122,9 @@ async function phone(browser, base, report, failures) {
   await touch(cdp, 'touchStart', [[W * 0.2, H * 0.6, 1]]);
   await game.page.waitForTimeout(700);
   const left = await state(game);
+  const engineTurn = await game.page.evaluate(() => window.contrailAudio && window.contrailAudio.engineTurn());
+  check(failures, engineTurn && engineTurn.steer > 0.5 && engineTurn.pitch > 1.02,
+        `the engine rises in a turn (${JSON.stringify(engineTurn)})`);
   // A second finger on the right half while the first stays, then the first lifts.
   await touch(cdp, 'touchStart', [[W * 0.2, H * 0.6, 1], [W * 0.8, H * 0.6, 2]]);
   await game.page.waitForTimeout(200);

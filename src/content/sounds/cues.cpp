@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "content/sounds/synthesis.h"
@@ -45,10 +46,7 @@ std::vector<float> Warning() {
   std::vector<float> s(SampleCount(kWarningSeconds));
   Beep(s, 0.0, 0.07, NoteHz(88), 1.0);   // E6
   Beep(s, 0.11, 0.09, NoteHz(93), 1.0);  // A6
-  RemoveDc(s, false);
-  FadeEnd(s, 0.02);
-  SetLoudness(s, kWarningLufs, false);
-  return s;
+  return Finished(std::move(s), 0.02, kWarningLufs);
 }
 
 /// A missile passing close: air rushing by, its pitch falling as it goes (a Doppler's drop).
@@ -65,10 +63,7 @@ std::vector<float> NearMiss() {
     phase += kTwoPi * (900.0 - 500.0 * u) / kRate;
     s[i] = static_cast<float>(env * (band(noise.Next()) + 0.08 * std::sin(phase)));
   }
-  RemoveDc(s, false);
-  FadeEnd(s, 0.03);
-  SetLoudness(s, kNearMissLufs, false);
-  return s;
+  return Finished(std::move(s), 0.03, kNearMissLufs);
 }
 
 /// Missiles lured into each other: a quick rising run of bells, C E G C.
@@ -77,10 +72,7 @@ std::vector<float> Reward() {
   static constexpr int kRun[] = {84, 88, 91, 96};
   for (int i = 0; i < 4; ++i)
     Chime(s, 0.055 * i, kRewardSeconds - 0.055 * i - 0.01, NoteHz(kRun[i]), i == 3 ? 1.0 : 0.7);
-  RemoveDc(s, false);
-  FadeEnd(s, 0.04);
-  SetLoudness(s, kRewardLufs, false);
-  return s;
+  return Finished(std::move(s), 0.04, kRewardLufs);
 }
 
 /// The game is over: three notes falling in A minor, the last one left to ring.
@@ -89,10 +81,7 @@ std::vector<float> GameOver() {
   Ring(s, 0.0, 0.4, 76, 0.8);                       // E5
   Ring(s, 0.22, 0.45, 72, 0.8);                     // C5
   Ring(s, 0.44, kGameOverSeconds - 0.45, 69, 1.0);  // A4
-  RemoveDc(s, false);
-  FadeEnd(s, 0.1);
-  SetLoudness(s, kGameOverLufs, false);
-  return s;
+  return Finished(std::move(s), 0.1, kGameOverLufs);
 }
 
 /// A new best time: a bright fanfare up to a held major chord.
@@ -102,10 +91,7 @@ std::vector<float> NewBest() {
   for (int i = 0; i < 3; ++i) Ring(s, 0.1 * i, 0.3, kRun[i], 0.7);
   for (int midi : {84, 88, 91}) Ring(s, 0.32, kNewBestSeconds - 0.33, midi, 0.6);
   Chime(s, 0.52, kNewBestSeconds - 0.53, NoteHz(96), 0.5);
-  RemoveDc(s, false);
-  FadeEnd(s, 0.12);
-  SetLoudness(s, kNewBestLufs, false);
-  return s;
+  return Finished(std::move(s), 0.12, kNewBestLufs);
 }
 
 }  // namespace contrail::content::sounds

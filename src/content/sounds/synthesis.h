@@ -192,6 +192,14 @@ inline void SetLoudness(std::vector<float>& s, double lufs, bool loop) {
   for (float& v : s) v = SoftCeiling(static_cast<float>(v * gain));
 }
 
+/// A one-shot made: no offset, a fade over its last `fadeSeconds`, at its loudness.
+inline std::vector<float> Finished(std::vector<float> s, double fadeSeconds, double lufs) {
+  RemoveDc(s, false);
+  FadeEnd(s, fadeSeconds);
+  SetLoudness(s, lufs, false);
+  return s;
+}
+
 // The clips' synthesis, one take at a time (effects.cpp, music.cpp).
 std::vector<float> Explosion(int take);
 std::vector<float> Coin(int take);
