@@ -39,7 +39,8 @@ configure_file(${CMAKE_SOURCE_DIR}/packaging/changelog.in ${pkg_dir}/changelog @
 
 # The icons are drawn by the game's own code, at build time.
 add_executable(contrail-icons ${CMAKE_SOURCE_DIR}/src/main/icon_main.cpp)
-target_link_libraries(contrail-icons PRIVATE contrail_content)
+find_package(ZLIB REQUIRED)
+target_link_libraries(contrail-icons PRIVATE contrail_content ZLIB::ZLIB)
 add_custom_command(OUTPUT ${pkg_dir}/icons/hicolor/scalable/apps/${app_id}.svg
   COMMAND contrail-icons ${pkg_dir}/icons
   DEPENDS contrail-icons

@@ -87,6 +87,18 @@ elseif(CONTRAIL_WEB_STAGE STREQUAL "program")
   target_link_libraries(contrail PRIVATE contrail_web)
   target_compile_definitions(contrail PRIVATE CONTRAIL_WEB=1)
 
+  # Code that runs once, at start-up, is made for size (a tenth of the
+  # download, and no slower a start by measurement): the command line parser
+  # (CLI11, with its iostreams), the headless script's reader, the scene
+  # data's reader and the builders of the scene and its screens.
+  file(GLOB web_cold_sources CONFIGURE_DEPENDS
+    ${CMAKE_SOURCE_DIR}/src/app/command_line.cpp ${CMAKE_SOURCE_DIR}/src/app/script.cpp
+    ${CMAKE_SOURCE_DIR}/src/app/online_screens.cpp
+    ${CMAKE_SOURCE_DIR}/src/content/build_ui*.cpp ${CMAKE_SOURCE_DIR}/src/content/build_comfort_ui.cpp
+    ${CMAKE_SOURCE_DIR}/src/content/scene_builder.cpp ${CMAKE_SOURCE_DIR}/src/content/scene_data*.cpp
+    ${CMAKE_SOURCE_DIR}/src/content/data_reader.cpp ${CMAKE_SOURCE_DIR}/src/content/licence_notices.cpp)
+  set_source_files_properties(${web_cold_sources} PROPERTIES COMPILE_OPTIONS "-Oz" SKIP_UNITY_BUILD_INCLUSION ON)
+
   set_target_properties(contrail PROPERTIES SUFFIX ".js")
   target_link_options(contrail PRIVATE
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/game/assets"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-/// The log at two levels, through spdlog, with listeners (traces hear it).
+/// The log at two levels, through spdlog (natively), with listeners (traces hear it).
 
 #include <fmt/format.h>
 

@@ -11,6 +11,30 @@
 
 #include "content/app_icon.h"
 
+#include <zlib.h>
+
+#include <cstdlib>
+
+namespace {
+
+// stb's own deflate leaves the icons about a third larger than zlib at its
+// best, and the web page downloads them on a first visit. stb frees what
+// this returns with free().
+unsigned char* DeflateBest(unsigned char* data, int length, int* out_length, int /*quality*/) {
+  uLongf size = compressBound(static_cast<uLong>(length));
+  auto* out = static_cast<unsigned char*>(std::malloc(size));
+  if (out == nullptr) return nullptr;
+  if (compress2(out, &size, data, static_cast<uLong>(length), Z_BEST_COMPRESSION) != Z_OK) {
+    std::free(out);
+    return nullptr;
+  }
+  *out_length = static_cast<int>(size);
+  return out;
+}
+
+}  // namespace
+
+#define STBIW_ZLIB_COMPRESS DeflateBest
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
