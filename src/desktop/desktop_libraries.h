@@ -32,7 +32,7 @@
   X(JoystickAttachVirtual) X(JoystickDetachVirtual) X(JoystickFromInstanceID)                               \
   X(JoystickGetDeviceInstanceID) X(JoystickInstanceID) X(JoystickSetVirtualAxis) X(JoystickSetVirtualButton) X(NumHaptics)            \
   X(NumJoysticks) X(OpenURL) X(PollEvent) X(PumpEvents) X(QuitSubSystem) X(RWFromConstMem) X(SetHint)       \
-  X(SetWindowBordered) X(SetWindowFullscreen) X(SetWindowIcon) X(SetWindowMinimumSize) X(SetWindowPosition) X(SetWindowSize)     \
+  X(SetWindowBordered) X(SetWindowFullscreen) X(SetWindowIcon) X(SetWindowMinimumSize) X(SetWindowPosition) X(SetWindowSize) X(SetWindowTitle)     \
   X(WaitEventTimeout) X(WasInit) X(CloseAudioDevice) X(GetAudioDeviceStatus) X(OpenAudioDevice)             \
   X(PauseAudioDevice)
 // clang-format on

@@ -443,12 +443,14 @@ int Run(const CommandLine& cl, const DesktopOptions& options) {
   // A game with a screen speaks the player's language; a headless one, English.
   contrail::SpeakStartLanguage(
       rt, engine::LocaleLanguage(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG")));
-  // The interface's faces follow the language (a test's own font stays).
-  uint32_t fontsSpeak = 0;
+  // The window's title and the interface's faces follow the language (a
+  // test's own font stays).
+  uint32_t spoken = 0;
   auto followLanguage = [&] {
-    if (options.fontData || fontsSpeak == rt.GetStrings().Generation()) return;
-    fontsSpeak = rt.GetStrings().Generation();
-    renderer->SetFonts(BundledFonts(rt.GetStrings().Language()));
+    if (spoken == rt.GetStrings().Generation()) return;
+    spoken = rt.GetStrings().Generation();
+    window->SetTitle(std::string(rt.GetStrings().Get("app.name")));
+    if (!options.fontData) renderer->SetFonts(BundledFonts(rt.GetStrings().Language()));
   };
   followLanguage();
   if (watching) {

@@ -138,6 +138,8 @@ void DesktopWindow::WindowedPlace(int& x, int& y, int& width, int& height) const
   sdl::GetWindowSize(window_, &width, &height);
 }
 
+void DesktopWindow::SetTitle(const std::string& title) { sdl::SetWindowTitle(window_, title.c_str()); }
+
 void DesktopWindow::ToggleFullscreen() {
   if (!fullscreen_) WindowedPlace(windowedX_, windowedY_, windowedW_, windowedH_);
   fullscreen_ = !fullscreen_;

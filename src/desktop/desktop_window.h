@@ -55,6 +55,8 @@ class DesktopWindow {
   /// Reads the window's current sizes into the viewport (after a resize).
   void Refresh();
   void ToggleFullscreen();
+  /// The title the window manager shows (UTF-8).
+  void SetTitle(const std::string& title);
   /// The window's size and place on the desktop while not fullscreen.
   void WindowedPlace(int& x, int& y, int& width, int& height) const;
   bool Fullscreen() const { return fullscreen_; }
