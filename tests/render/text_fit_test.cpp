@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Every screen in every language that has a string table: the game is played
-// through its screens (the policy, the menu, the settings and controls, the
-// store, the leaderboard and achievements, play with its hint and toasts,
-// pause, game over, the advert, the game continued, and the game on the watch
-// screen) on a phone's screen, and each label shown is laid out as the
+// through its screens (the policy, the menu with its quit question, the
+// settings, controls and licences, the store, the leaderboard and
+// achievements, play with its hint and toasts, pause, game over, the advert,
+// the game continued, and the game on the watch screen; then, with online
+// scores, the question after a game, the online settings, the name keyboard,
+// the erasure, the world board and the toasts of a server out of reach) on a
+// phone's screen, and each label shown is laid out as the
 // renderer lays it out. A text that would run out of its box, or fit it only
 // below its floor size, fails, naming the screen, the language, the table's
 // key and the sizes.
@@ -32,6 +35,7 @@
 #include "engine/button.h"
 #include "engine/canvas.h"
 #include "engine/gui.h"
+#include "engine/input.h"
 #include "engine/rect_transform.h"
 #include "engine/scene.h"
 #include "engine/scene_object.h"
@@ -191,10 +195,18 @@ void UseLanguage(engine::Runtime& rt, const std::string& language) {
 /// A game on a fresh data folder, played frame by frame through the screens.
 class Tour {
  public:
-  Tour(ScreenCheck& check, const std::string& dataDir, const std::string& language) : check_(check) {
+  /// With a `server`, the game has online scores.
+  Tour(ScreenCheck& check, const std::string& dataDir, const std::string& language,
+       const std::string& server = "")
+      : check_(check) {
     contrail::app::CommandLine cl;
     cl.dataDir = dataDir;
     cl.seed = 3;
+    if (!server.empty()) {
+      cl.server = server;
+      cl.serverGiven = true;
+      cl.onlineTimeoutSeconds = 2;
+    }
     // The labels take their texts as they are built: the language is
     // chosen first.
     session_ = std::make_unique<contrail::test::FreshSession>(cl, [&](engine::Runtime& rt) {
@@ -231,6 +243,13 @@ class Tour {
   /// Opens a screen with its button and looks at it once its entrance is over.
   void Visit(const std::string& button, const std::string& screen) {
     ASSERT_EQ(engine::ClickButton(Scene(), button), engine::ClickResult::Clicked) << button;
+    Wait(0.6, screen);
+  }
+  /// The player's Back (Escape on a desktop), then a look once it has shown.
+  void Back(const std::string& screen) {
+    engine::HeadlessInputSource* input = session_->Runtime().GetInput().Headless();
+    ASSERT_NE(input, nullptr);
+    input->PressKey(engine::Key::Back);
     Wait(0.6, screen);
   }
 
@@ -284,7 +303,14 @@ TEST(TextFit, EveryScreenInEveryLanguageKeepsItsTextsInTheirBoxes) {
         tour.Visit("SettingsButton", "settings");
         tour.Visit("ControlsButton", "controls");
         tour.Visit("CloseControlsButton", "settings");
+        tour.Visit("LicencesButton", "licences");
+        for (int page = 0; page < 3; ++page) tour.Visit("NextLicencesButton", "licences");
+        tour.Visit("PreviousLicencesButton", "licences");
+        tour.Visit("CloseLicencesButton", "settings");
         tour.Visit("CloseSettingsButton", "menu");
+        tour.Back("quit");
+        ASSERT_TRUE(tour.Shown("CancelQuitButton")) << "Back on the menu asked nothing";
+        tour.Visit("CancelQuitButton", "menu");
         tour.Visit("StoreButton", "store");
         tour.Visit("CloseStoreButton", "menu");
         tour.Visit("LeaderboardButton", "leaderboard");
@@ -309,6 +335,46 @@ TEST(TextFit, EveryScreenInEveryLanguageKeepsItsTextsInTheirBoxes) {
       // The game just played, on the watch screen, with a note over its bar.
       WatchTheLastGame(check, dir, language);
     }
+  }
+}
+
+TEST(TextFit, TheOnlineScreensInEveryLanguageKeepTheirTextsInTheirBoxes) {
+  // Nothing listens on port 1: every request fails at once, so the screens
+  // show their words for a server out of reach.
+  const std::string unreachable = "http://127.0.0.1:1";
+  for (const std::string& language : LanguagesWithTables()) {
+    SCOPED_TRACE(language);
+    contrail::test::TempFolder dir("fit-online");
+    ScreenCheck check(language, engine::Vec2(540, 960));
+    Tour tour(check, dir.File("data"), language, unreachable);
+    tour.Wait(0.6, "policy");
+    ASSERT_EQ(engine::ClickButton(tour.Scene(), "AcceptPolicyButton"), engine::ClickResult::Clicked);
+    tour.Wait(0.6, "menu");
+    tour.Visit("PlayButton", "play");
+    tour.Visit("PauseButton", "pause");
+    tour.Visit("QuitToMenuButton", "question");
+    ASSERT_TRUE(tour.Shown("OnlineYesButton")) << "no question after the first game";
+    tour.Visit("OnlineYesButton", "menu");
+    tour.Wait(3.0, "menu");
+    tour.Visit("SettingsButton", "settings");
+    tour.Visit("OnlineSettingsButton", "online settings");
+    tour.Visit("ChangeNameButton", "name keyboard");
+    for (const char* key :
+         {"NameKeyA", "NameOkButton", "NameKeyCase", "NameKeyC", "NameKeyE", "NameOkButton"})
+      tour.Visit(key, "name keyboard");
+    tour.Wait(2.0, "name keyboard");
+    tour.Visit("NameCancelButton", "online settings");
+    tour.Visit("DeleteOnlineButton", "erasure");
+    tour.Visit("KeepOnlineButton", "online settings");
+    tour.Visit("OnlineScoresButton", "online settings");
+    tour.Visit("OnlineScoresButton", "online settings");
+    tour.Visit("CloseOnlineButton", "settings");
+    tour.Visit("CloseSettingsButton", "menu");
+    tour.Visit("LeaderboardButton", "world board");
+    for (const char* tab : {"BoardWeekTab", "BoardAllTab", "BoardMyRunsTab", "BoardTodayTab"})
+      tour.Visit(tab, "world board");
+    tour.Wait(2.0, "world board");
+    tour.Visit("CloseBoardButton", "menu");
   }
 }
 
