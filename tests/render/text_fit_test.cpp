@@ -356,6 +356,12 @@ TEST(TextFit, TheOnlineScreensInEveryLanguageKeepTheirTextsInTheirBoxes) {
     ASSERT_TRUE(tour.Shown("OnlineYesButton")) << "no question after the first game";
     tour.Visit("OnlineYesButton", "menu");
     tour.Wait(3.0, "menu");
+    // A game ended while the server is out of reach: its rank line says so,
+    // and the board's My runs lists it.
+    tour.Visit("PlayButton", "play");
+    ASSERT_TRUE(tour.WaitFor("ContinueButton", 240, "play")) << "the game never ended";
+    tour.Wait(2.0, "game over");
+    tour.Visit("DeclineButton", "menu");
     tour.Visit("SettingsButton", "settings");
     tour.Visit("OnlineSettingsButton", "online settings");
     tour.Visit("ChangeNameButton", "name keyboard");
