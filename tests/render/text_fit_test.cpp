@@ -5,8 +5,8 @@
 // achievements, play with its hint and toasts, pause, game over, the advert,
 // the game continued, and the game on the watch screen; then, with online
 // scores, the question after a game, the online settings, the name keyboard,
-// the erasure, the world board and the toasts of a server out of reach) on a
-// phone's screen, and each label shown is laid out as the
+// the erasure, the world board, the toasts of a server out of reach and the
+// board of one that answers) on a phone's screen, and each label shown is laid out as the
 // renderer lays it out. A text that would run out of its box, or fit it only
 // below its floor size, fails, naming the screen, the language, the table's
 // key and the sizes.
@@ -28,6 +28,7 @@
 
 #include "app/fixed_steps.h"
 #include "app/frame_steps.h"
+#include "app/online_service.h"
 #include "app/replay_format.h"
 #include "app/replay_watch.h"
 #include "content/font_data.h"
@@ -43,6 +44,9 @@
 #include "render/font_atlas.h"
 #include "render/game_viewport.h"
 #include "support/fresh_runtime.h"
+#if CONTRAIL_STAND_IN_SERVER
+#include "support/stand_in_server.h"
+#endif
 #include "support/temp_folder.h"
 
 namespace render {
@@ -221,6 +225,7 @@ class Tour {
   void Wait(double seconds, const std::string& screen) {
     const double end = session_->Time() + seconds;
     for (int frame = 0; session_->Time() + 1e-9 < end; ++frame) {
+      if (frame % 6 == 0) Network();
       session_->Frame(contrail::app::kHeadlessFrame);
       if (frame % 6 == 0) check_.Look(Scene(), screen);
     }
@@ -231,6 +236,7 @@ class Tour {
     const double end = session_->Time() + seconds;
     for (int frame = 0; !Shown(name); ++frame) {
       if (session_->Time() >= end) return false;
+      if (frame % 6 == 0) Network();
       session_->Frame(contrail::app::kHeadlessFrame);
       if (frame % 6 == 0) check_.Look(Scene(), screen);
     }
@@ -254,6 +260,11 @@ class Tour {
   }
 
  private:
+  /// The server's answers arrive between frames, as they would in play.
+  void Network() {
+    if (session_->Online()) session_->Online()->WaitIdle(0.01);
+  }
+
   ScreenCheck& check_;
   std::unique_ptr<contrail::test::FreshSession> session_;
 };
@@ -341,47 +352,56 @@ TEST(TextFit, EveryScreenInEveryLanguageKeepsItsTextsInTheirBoxes) {
 TEST(TextFit, TheOnlineScreensInEveryLanguageKeepTheirTextsInTheirBoxes) {
   // Nothing listens on port 1: every request fails at once, so the screens
   // show their words for a server out of reach.
-  const std::string unreachable = "http://127.0.0.1:1";
-  for (const std::string& language : LanguagesWithTables()) {
-    SCOPED_TRACE(language);
-    contrail::test::TempFolder dir("fit-online");
-    ScreenCheck check(language, engine::Vec2(540, 960));
-    Tour tour(check, dir.File("data"), language, unreachable);
-    tour.Wait(0.6, "policy");
-    ASSERT_EQ(engine::ClickButton(tour.Scene(), "AcceptPolicyButton"), engine::ClickResult::Clicked);
-    tour.Wait(0.6, "menu");
-    tour.Visit("PlayButton", "play");
-    tour.Visit("PauseButton", "pause");
-    tour.Visit("QuitToMenuButton", "question");
-    ASSERT_TRUE(tour.Shown("OnlineYesButton")) << "no question after the first game";
-    tour.Visit("OnlineYesButton", "menu");
-    tour.Wait(3.0, "menu");
-    // A game ended while the server is out of reach: its rank line says so,
-    // and the board's My runs lists it.
-    tour.Visit("PlayButton", "play");
-    ASSERT_TRUE(tour.WaitFor("ContinueButton", 240, "play")) << "the game never ended";
-    tour.Wait(2.0, "game over");
-    tour.Visit("DeclineButton", "menu");
-    tour.Visit("SettingsButton", "settings");
-    tour.Visit("OnlineSettingsButton", "online settings");
-    tour.Visit("ChangeNameButton", "name keyboard");
-    for (const char* key :
-         {"NameKeyA", "NameOkButton", "NameKeyCase", "NameKeyC", "NameKeyE", "NameOkButton"})
-      tour.Visit(key, "name keyboard");
-    tour.Wait(2.0, "name keyboard");
-    tour.Visit("NameCancelButton", "online settings");
-    tour.Visit("DeleteOnlineButton", "erasure");
-    tour.Visit("KeepOnlineButton", "online settings");
-    tour.Visit("OnlineScoresButton", "online settings");
-    tour.Visit("OnlineScoresButton", "online settings");
-    tour.Visit("CloseOnlineButton", "settings");
-    tour.Visit("CloseSettingsButton", "menu");
-    tour.Visit("LeaderboardButton", "world board");
-    for (const char* tab : {"BoardWeekTab", "BoardAllTab", "BoardMyRunsTab", "BoardTodayTab"})
-      tour.Visit(tab, "world board");
-    tour.Wait(2.0, "world board");
-    tour.Visit("CloseBoardButton", "menu");
-  }
+  std::vector<std::string> servers = {"http://127.0.0.1:1"};
+#if CONTRAIL_STAND_IN_SERVER
+  // And one that answers: the board's rows, its count and the player's place.
+  contrail::test::StandInServer standIn;
+  servers.push_back(standIn.Url());
+#endif
+  for (const std::string& server : servers)
+    for (const std::string& language : LanguagesWithTables()) {
+      SCOPED_TRACE(language + " with " + server);
+      contrail::test::TempFolder dir("fit-online");
+      ScreenCheck check(language, engine::Vec2(540, 960));
+      Tour tour(check, dir.File("data"), language, server);
+      tour.Wait(0.6, "policy");
+      ASSERT_EQ(engine::ClickButton(tour.Scene(), "AcceptPolicyButton"), engine::ClickResult::Clicked);
+      tour.Wait(0.6, "menu");
+      tour.Visit("PlayButton", "play");
+      tour.Visit("PauseButton", "pause");
+      tour.Visit("QuitToMenuButton", "question");
+      ASSERT_TRUE(tour.Shown("OnlineYesButton")) << "no question after the first game";
+      tour.Visit("OnlineYesButton", "menu");
+      tour.Wait(3.0, "menu");
+      // A game to its end: the rank line under its time, and a run for the
+      // board's My runs.
+      tour.Visit("PlayButton", "play");
+      ASSERT_TRUE(tour.WaitFor("ContinueButton", 240, "play")) << "the game never ended";
+      tour.Wait(2.0, "game over");
+      tour.Visit("DeclineButton", "menu");
+      tour.Visit("SettingsButton", "settings");
+      tour.Visit("OnlineSettingsButton", "online settings");
+      tour.Visit("ChangeNameButton", "name keyboard");
+      // The name the server gave goes first: the keyboard's checks see only what is typed.
+      for (int i = 0; i < 16; ++i) engine::ClickButton(tour.Scene(), "NameKeyBack");
+      for (const char* key :
+           {"NameKeyA", "NameOkButton", "NameKeyCase", "NameKeyC", "NameKeyE", "NameOkButton"})
+        tour.Visit(key, "name keyboard");
+      tour.Wait(2.0, "name keyboard");
+      // A server that takes the name closes the keyboard itself.
+      if (tour.Shown("NameCancelButton")) tour.Visit("NameCancelButton", "online settings");
+      tour.Visit("DeleteOnlineButton", "erasure");
+      tour.Visit("KeepOnlineButton", "online settings");
+      tour.Visit("OnlineScoresButton", "online settings");
+      tour.Visit("OnlineScoresButton", "online settings");
+      tour.Visit("CloseOnlineButton", "settings");
+      tour.Visit("CloseSettingsButton", "menu");
+      tour.Visit("LeaderboardButton", "world board");
+      for (const char* tab : {"BoardWeekTab", "BoardAllTab", "BoardMyRunsTab", "BoardTodayTab"})
+        tour.Visit(tab, "world board");
+      tour.Wait(2.0, "world board");
+      tour.Visit("CloseBoardButton", "menu");
+    }
 }
 
 }  // namespace
