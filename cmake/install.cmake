@@ -91,7 +91,7 @@ if(TARGET contrail-server)
     ${CMAKE_SOURCE_DIR}/packaging/copyright ${CMAKE_SOURCE_DIR}/packaging/contrail-server.copyright.tail)
   add_custom_command(OUTPUT ${pkg_dir}/contrail-server.copyright
     COMMAND ${CMAKE_COMMAND} -DOUT=${pkg_dir}/contrail-server.copyright "-DPARTS=${server_copyright_parts}"
-      "-DSHARED=Expat|BSD-3-clause|Zlib|public-domain|Expat with embedded exception"
+      "-DSHARED=Expat|BSD-3-clause|Zlib|public-domain|Expat with embedded exception|curl"
       -P ${CMAKE_SOURCE_DIR}/cmake/server_copyright.cmake
     DEPENDS ${server_copyright_parts} ${CMAKE_SOURCE_DIR}/cmake/server_copyright.cmake
     VERBATIM)
