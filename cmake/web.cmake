@@ -90,10 +90,16 @@ elseif(CONTRAIL_WEB_STAGE STREQUAL "program")
   # Code that runs once, at start-up, is made for size (a tenth of the
   # download, and no slower a start by measurement): the command line parser
   # (CLI11, with its iostreams), the headless script's reader, the scene
-  # data's reader and the builders of the scene and its screens.
+  # data's reader, the builders of the scene and its screens; and what runs
+  # now and then, not each frame: the preferences' files, the score store
+  # over SQLite, the game services' screens, analytics, adverts and the online
+  # service's requests.
   file(GLOB web_cold_sources CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/src/app/command_line.cpp ${CMAKE_SOURCE_DIR}/src/app/script.cpp
-    ${CMAKE_SOURCE_DIR}/src/app/online_screens.cpp
+    ${CMAKE_SOURCE_DIR}/src/app/online_*.cpp ${CMAKE_SOURCE_DIR}/src/engine/preferences*.cpp
+    ${CMAKE_SOURCE_DIR}/src/sdk/game_services_store*.cpp ${CMAKE_SOURCE_DIR}/src/sdk/local_game_services.cpp
+    ${CMAKE_SOURCE_DIR}/src/sdk/analytics_log.cpp ${CMAKE_SOURCE_DIR}/src/sdk/simulated_ad_network.cpp
+    ${CMAKE_SOURCE_DIR}/src/sdk/pending_reports.cpp
     ${CMAKE_SOURCE_DIR}/src/content/build_ui*.cpp ${CMAKE_SOURCE_DIR}/src/content/build_comfort_ui.cpp
     ${CMAKE_SOURCE_DIR}/src/content/scene_builder.cpp ${CMAKE_SOURCE_DIR}/src/content/scene_data*.cpp
     ${CMAKE_SOURCE_DIR}/src/content/data_reader.cpp ${CMAKE_SOURCE_DIR}/src/content/licence_notices.cpp)

@@ -4,16 +4,15 @@
 //                                 and OUT_DIR/hicolor/scalable/apps/<app id>.svg
 //   contrail-icons --web OUT_DIR  for the web page: OUT_DIR/icon-<size>.png (the rounded square) and
 //                                 OUT_DIR/icon-maskable-<size>.png at each size its manifest lists
+#include <zlib.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
 
 #include "content/app_icon.h"
-
-#include <zlib.h>
-
-#include <cstdlib>
 
 namespace {
 
