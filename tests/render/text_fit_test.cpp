@@ -44,7 +44,7 @@
 #include "render/font_atlas.h"
 #include "render/game_viewport.h"
 #include "support/fresh_runtime.h"
-#if CONTRAIL_STAND_IN_SERVER
+#ifdef CONTRAIL_STAND_IN_SERVER
 #include "support/stand_in_server.h"
 #endif
 #include "support/temp_folder.h"
@@ -353,7 +353,7 @@ TEST(TextFit, TheOnlineScreensInEveryLanguageKeepTheirTextsInTheirBoxes) {
   // Nothing listens on port 1: every request fails at once, so the screens
   // show their words for a server out of reach.
   std::vector<std::string> servers = {"http://127.0.0.1:1"};
-#if CONTRAIL_STAND_IN_SERVER
+#ifdef CONTRAIL_STAND_IN_SERVER
   // And one that answers: the board's rows, its count and the player's place.
   contrail::test::StandInServer standIn;
   servers.push_back(standIn.Url());
