@@ -8,6 +8,7 @@
 #include "engine/gui.h"
 #include "engine/runtime.h"
 #include "engine/strings.h"
+#include "sdk/ad_network.h"
 #include "sdk/platform.h"
 
 namespace contrail::app {
