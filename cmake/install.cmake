@@ -91,7 +91,7 @@ if(TARGET contrail-server)
     ${CMAKE_SOURCE_DIR}/packaging/copyright ${CMAKE_SOURCE_DIR}/packaging/contrail-server.copyright.tail)
   add_custom_command(OUTPUT ${pkg_dir}/contrail-server.copyright
     COMMAND ${CMAKE_COMMAND} -DOUT=${pkg_dir}/contrail-server.copyright "-DPARTS=${server_copyright_parts}"
-      "-DSHARED=Expat|BSD-3-clause|Zlib|public-domain|Expat with embedded exception"
+      "-DSHARED=Expat|BSD-3-clause|Zlib|public-domain|Expat with embedded exception|curl"
       -P ${CMAKE_SOURCE_DIR}/cmake/server_copyright.cmake
     DEPENDS ${server_copyright_parts} ${CMAKE_SOURCE_DIR}/cmake/server_copyright.cmake
     VERBATIM)
@@ -120,13 +120,14 @@ set(CPACK_PACKAGE_CONTACT "${CONTRAIL_MAINTAINER}")
 set(CPACK_DEBIAN_SERVER_PACKAGE_SOURCE contrail)
 set(CPACK_DEBIAN_GAME_PACKAGE_NAME contrail)
 set(CPACK_DEBIAN_SERVER_PACKAGE_NAME contrail-server)
-# The summary on the first line, the rest below it.
+# The summary on the first line, the rest below it. CPack starts each further
+# line with the one space of a Debian continuation line, so none is written here.
 set(CPACK_DEBIAN_GAME_DESCRIPTION "arcade game of a plane and homing missiles
 Your plane flies forward without stopping over an endless ground and only
- turns left or right. Homing missiles of five kinds chase it and explode on
- each other, on clouds and on the plane. The survive time is the score; coins
- picked up in flight buy plane skins in the store. It plays in a window with
- sound, or headless with a built-in autopilot.")
+turns left or right. Homing missiles of five kinds chase it and explode on
+each other, on clouds and on the plane. The survive time is the score; coins
+picked up in flight buy plane skins in the store. It plays in a window with
+sound, or headless with a built-in autopilot.")
 set(CPACK_DEBIAN_SERVER_DESCRIPTION "online game services of Contrail, with verified scores
 contrail-server keeps the players of the game Contrail, their runs and the
 board of best survive times in PostgreSQL, and answers the game's HTTP API.

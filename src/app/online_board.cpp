@@ -210,7 +210,11 @@ void OnlineScreens::DrawBoard() {
     strings.Format(place, "board.your_place",
                    {{"rank", WorldRankText(board.rank, board.percentile,
                                            kPeriodTexts[static_cast<int>(board.period)])}});
-  Put(aroundCaption_, !shown ? std::string() : board.rank > 0 ? place : engine::TextOf("board.no_place"));
+  // Until the place is answered the caption stays empty rather than say the
+  // player has no run.
+  Put(aroundCaption_, !shown || !board.placeKnown ? std::string()
+                      : board.rank > 0            ? place
+                                                  : engine::TextOf("board.no_place"));
   for (int i = 0; i < kAroundRows; ++i) {
     const size_t at = static_cast<size_t>(i);
     ShowRow(rows_[kBoardRows + at], shown && at < board.around.size() ? &board.around[at] : nullptr);

@@ -114,6 +114,10 @@ void OnlineService::FetchBoard(BoardPeriod period, int offset) {
   if (!Enabled()) return;
   std::erase_if(asks_, [](const Ask& a) { return a.call == Call::Board || a.call == Call::Place; });
   board_.state = BoardView::State::Loading;
+  // Another period's place must not stand beside this one's page.
+  board_.placeKnown = false;
+  board_.around.clear();
+  board_.rank = 0;
   board_.period = period;
   board_.offset = std::max(0, offset);
   Changed();
@@ -210,6 +214,7 @@ bool OnlineService::HandleAsk(Call call, const OnlineAnswer& answer, const nlohm
     case Call::Place:
       board_.around.clear();
       board_.rank = 0;
+      board_.placeKnown = true;
       if (answer.status == 200 && object && body.contains("rank") && body["rank"].is_number_integer()) {
         board_.rank = body["rank"].get<int64_t>();
         board_.percentile = body.contains("percentile") && body["percentile"].is_number()

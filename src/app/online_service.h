@@ -53,6 +53,9 @@ struct BoardView {
   /// The player's own place, two above and two below; empty when the player
   /// has no accepted run in the period.
   std::vector<BoardEntry> around;
+  /// Whether the player's place has been answered for this period (it comes
+  /// in a call of its own, after or before the page).
+  bool placeKnown = false;
   int64_t rank = 0;
   double percentile = 0;
 };

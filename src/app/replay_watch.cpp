@@ -8,6 +8,7 @@
 #include "engine/gui.h"
 #include "engine/runtime.h"
 #include "engine/strings.h"
+#include "sdk/platform.h"
 
 namespace contrail::app {
 
@@ -111,6 +112,10 @@ void ReplayWatch::SeekTo(uint32_t tick) {
 }
 
 void ReplayWatch::Tick(float seconds) {
+  // A replay is no place for an advert, and the band below is where the
+  // banner would sit. Asked every frame: a banner still loading when the
+  // watch began would otherwise come up once it has loaded.
+  if (sdk::AdNetwork* ads = sdk::Platform::Ads()) ads->HideBanner();
   if (!paused_ && seconds > 0.0f)
     for (int i = 0; i < speed_ && feeder_.Step(); ++i) {
     }
@@ -121,8 +126,8 @@ void ReplayWatch::DrawOverlay() {
   const engine::Input& input = session_.Runtime().GetInput();
   const float w = input.ScreenWidth(), h = input.ScreenHeight();
   const float unit = std::min(w / 540.0f, h / 960.0f);
-  // A band over the bottom of the view (and the banner's strip): the time and
-  // the speed, the bar, the keys.
+  // A band over the bottom of the view: the time and the speed, the bar, the
+  // keys.
   const float band = kBandHeight * unit;
   const float margin = 24.0f * unit;
   const float barW = w - 2.0f * margin;

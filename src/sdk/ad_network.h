@@ -37,6 +37,9 @@ class AdNetwork {
   virtual void Show(const std::string& placementId) = 0;
   virtual void SetBannerPosition(BannerPosition position) = 0;
   virtual void ShowBanner(const std::string& placementId) = 0;
+  /// Takes the banner down (and forgets a request still loading) until
+  /// ShowBanner asks for it again.
+  virtual void HideBanner() = 0;
 };
 
 }  // namespace sdk

@@ -135,6 +135,12 @@ void SimulatedAdNetwork::ShowBanner(const std::string& placementId) {
   if (IsReady(placementId)) OpenBanner();
 }
 
+void SimulatedAdNetwork::HideBanner() {
+  bannerRequested_ = false;
+  bannerShown_ = false;
+  if (bannerRoot_) bannerRoot_->SetActive(false);
+}
+
 void SimulatedAdNetwork::SetReady(const std::string& placement, bool ready) {
   const int kind = KindNamed(placement);
   if (kind == kNone) {

@@ -45,6 +45,7 @@ class SimulatedAdNetwork : public engine::Behaviour, public AdNetwork {
   void Show(const std::string& placementId) override;
   void SetBannerPosition(BannerPosition position) override;
   void ShowBanner(const std::string& placementId) override;
+  void HideBanner() override;
 
   /// `placement` is "rewarded", "interstitial" or "banner". Off keeps the
   /// placement unready until it is switched on again; on makes it ready now

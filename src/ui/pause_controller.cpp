@@ -81,7 +81,9 @@ void PauseController::OnFrame() {
   // A Back that has just closed a popup is spent.
   const bool back = input.GetKeyDown(engine::Key::Back) && closedOnFrame_ != rt.GetTime().frameCount;
   if (input.GetKeyDown(engine::Key::Pause) || back) {
-    if (GameRuns() && !paused_ && !AnyPopupOpen()) {
+    // The countdown is still a pause: pausing again brings the popup back
+    // (and hides the digit), and the next resume counts down from the top.
+    if (GameRuns() && (!paused_ || IsCountingDown()) && !AnyPopupOpen()) {
       Pause();
     } else if (back && asksBeforeQuitting && !GameRuns() && !paused_ && !AnyPopupOpen() &&
                !ServicesScreenOpen() && uIController && uIController->MenuGroup &&

@@ -30,10 +30,11 @@ TEST(LicenceNoticesTest, TheProgramPrintsTheCopyrightFile) {
 TEST(LicenceNoticesTest, EveryLicenceAndLibraryIsThere) {
   const std::string file(contrail::content::CopyrightFile());
   for (const char* licence : {"Expat", "BSD-3-clause", "Zlib", "public-domain",
-                              "Expat with embedded exception", "Bitstream-Vera", "OFL-1.1"})
+                              "Expat with embedded exception", "Bitstream-Vera", "OFL-1.1", "curl"})
     EXPECT_NE(file.find(std::string("\nLicense: ") + licence + "\n "), std::string::npos) << licence;
-  for (const char* library : {"nlohmann-json", "CLI11", "stb_truetype", "stb_image_write", "glm", "Bullet",
-                              "SQLite", "spdlog", "fmt", "SDL2", "libepoxy", "DejaVu Sans", "Noto Sans CJK"})
+  for (const char* library :
+       {"nlohmann-json", "CLI11", "stb_truetype", "stb_image_write", "glm", "Bullet", "SQLite", "spdlog",
+        "fmt", "libcurl", "SDL2", "libepoxy", "DejaVu Sans", "Noto Sans CJK"})
     EXPECT_NE(file.find(library), std::string::npos) << library;
   const std::string licence = TempFolder::Read(std::string(CONTRAIL_SOURCE_DIR) + "/LICENSE");
   EXPECT_EQ(licence.rfind("MIT License\n", 0), 0u);

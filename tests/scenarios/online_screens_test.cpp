@@ -243,7 +243,9 @@ TEST_F(OnlineScreensTest, TheQuestionTheRankTheNameTheBoardAndTheErasure) {
   ASSERT_TRUE(Click("LeaderboardButton"));
   Frames(1);
   ASSERT_TRUE(Open(PopupTitle::WorldBoard));
-  ASSERT_TRUE(Until([&] { return TextOf("BoardStatus") == "12 players"; }));
+  // The page and the player's place are two calls, answered in either order.
+  ASSERT_TRUE(
+      Until([&] { return TextOf("BoardStatus") == "12 players" && !TextOf("BoardYourPlace").empty(); }));
   EXPECT_EQ(TextOf("BoardRow0/Name"), "Pilot 1");
   EXPECT_EQ(TextOf("BoardPage"), "1 / 2");
   EXPECT_EQ(TextOf("BoardYourPlace"), "Your place: #3 today \u00b7 top 25%");

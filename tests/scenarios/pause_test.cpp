@@ -105,6 +105,32 @@ TEST(Pause, BackOnThePausePopupResumesAndRegainedFocusLeavesItPaused) {
   EXPECT_TRUE(s[2]["game_started"].get<bool>());
 }
 
+TEST(Pause, PausingDuringTheCountdownBringsThePopupBackAndResumingCountsFromTheTop) {
+  for (const char* key : {"key pause\n", "key back\n"}) {
+    SCOPED_TRACE(key);
+    const auto dir = FreshDir("pause-in-countdown");
+    WriteSignedPrefs(dir);
+    const std::string script =
+        std::string(kInPlay) + "key pause\nframes 1\nclick ResumeButton\nwait 1.5\n" + key +
+        "frames 1\nstate\nwait 3\nstate\nclick ResumeButton\nwait 2.5\nstate\nwait 1\nstate\n";
+    const scenarios::Run r = RunGame(dir, "", script);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto s = scenarios::States(r);
+    ASSERT_EQ(s.size(), 4u);
+    EXPECT_EQ(s[0]["popups"], json::array({"Pause"}));
+    EXPECT_TRUE(s[0]["paused"].get<bool>());
+    // The first countdown does not run on under the popup.
+    EXPECT_EQ(s[1]["popups"], json::array({"Pause"}));
+    EXPECT_TRUE(s[1]["paused"].get<bool>());
+    EXPECT_EQ(s[1]["survive_time"], s[0]["survive_time"]);
+    // Resumed again: a whole three seconds, not what was left of the first.
+    EXPECT_TRUE(s[2]["paused"].get<bool>());
+    EXPECT_EQ(s[2]["survive_time"], s[0]["survive_time"]);
+    EXPECT_FALSE(s[3]["paused"].get<bool>());
+    EXPECT_EQ(CountLines(r, "popup"), 4);
+  }
+}
+
 TEST(Pause, QuitToMenuEndsTheGameAsADeclinedDeathWithoutTheGameOverPopup) {
   const auto dir = FreshDir("pause-quit");
   WriteSignedPrefs(dir);

@@ -149,6 +149,25 @@ TEST_F(SimulatedAdNetworkTest, TheBannerIsAStripAtTheBottomAdvertisingTheStore) 
   EXPECT_EQ(shows, std::vector<std::string>{"banner"});
 }
 
+TEST_F(SimulatedAdNetworkTest, AHiddenBannerStaysDownUntilAskedForAgain) {
+  network->SetLoadDelay(1.0f);
+  network->Initialize("game", true);
+  // Asked for while it loads, then hidden: loading it must not bring it up.
+  network->ShowBanner(network->bannerPlacementId);
+  network->HideBanner();
+  Advance(1.5f);
+  EXPECT_FALSE(network->IsBannerShown());
+  EXPECT_EQ(network->BannerOverlay(), nullptr);
+
+  network->ShowBanner(network->bannerPlacementId);
+  ASSERT_TRUE(network->IsBannerShown());
+  network->HideBanner();
+  EXPECT_FALSE(network->IsBannerShown());
+  EXPECT_FALSE(network->BannerOverlay()->ActiveSelf());
+  network->ShowBanner(network->bannerPlacementId);
+  EXPECT_TRUE(network->BannerOverlay()->ActiveSelf());
+}
+
 TEST_F(SimulatedAdNetworkTest, ARemovedListenerHearsNothingMore) {
   network->Initialize("game", true);
   network->RemoveListener(second);
