@@ -27,12 +27,16 @@ const types = {
 // each was for: its Sec-Fetch-Dest).
 // `alter(path, body)`, when given, may hand out other bytes for a path (an
 // older build's, say).
-function serve(siteDir, alter) {
+// `apiPort`, when given, is a contrail-server on 127.0.0.1 that answers
+// `/v1/*` on this site's own origin, as a deployment's proxy in front of both
+// would; its answers are kept in `stats.api`.
+function serve(siteDir, alter, apiPort) {
   const site = siteDir || defaultSite;
-  const stats = { bytes: 0, requests: {} };
+  const stats = { bytes: 0, requests: {}, api: [] };
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://x');
     (stats.requests[url.pathname] = stats.requests[url.pathname] || []).push(req.headers['sec-fetch-dest'] || '');
+    if (apiPort && url.pathname.startsWith('/v1/')) { passOn(req, res, apiPort, stats.api); return; }
     let file;
     if (url.pathname.startsWith('/test-scripts/')) file = path.join(scripts, path.basename(url.pathname));
     else if (url.pathname.startsWith('/test-replays/')) file = path.join(replaysDir, path.basename(url.pathname));
@@ -54,6 +58,38 @@ function serve(siteDir, alter) {
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => {
     resolve({ server, stats, base: 'http://127.0.0.1:' + server.address().port + '/' });
   }));
+}
+
+// Hands the request to the server on `port` as it came, and its answer back
+// as it came, keeping each answer in `kept` ({method, path, status, body}:
+// the body read when it is JSON, whatever its compression); a server that cannot be reached is a
+// 502, as from a proxy.
+function passOn(req, res, port, kept) {
+  const headers = Object.assign({}, req.headers, { host: '127.0.0.1:' + port });
+  const out = http.request({ host: '127.0.0.1', port, method: req.method, path: req.url, headers }, (answer) => {
+    res.writeHead(answer.statusCode, answer.headers);
+    const chunks = [];
+    answer.on('data', (c) => { chunks.push(c); res.write(c); });
+    answer.on('end', () => {
+      let body = null;
+      try {
+        const bytes = Buffer.concat(chunks);
+        const encoding = answer.headers['content-encoding'] || '';
+        const plain = encoding === 'gzip' ? zlib.gunzipSync(bytes) : encoding === 'br' ? zlib.brotliDecompressSync(bytes)
+                    : encoding === 'deflate' ? zlib.inflateSync(bytes) : bytes;
+        body = JSON.parse(plain.toString());
+      } catch (e) {
+        body = null;
+      }
+      kept.push({ method: req.method, path: new URL(req.url, 'http://x').pathname, status: answer.statusCode, body });
+      res.end();
+    });
+  });
+  out.on('error', () => {
+    if (!res.headersSent) res.writeHead(502);
+    res.end();
+  });
+  req.pipe(out);
 }
 
 function chromiumPath() {
@@ -135,4 +171,34 @@ async function tapUntil(page, name, took, tries = 8) {
   return false;
 }
 
-module.exports = { root, serve, launch, runHeadless, retryingCrashes, replaysDir, drawnRect, middleOf, tapUntil };
+// Writes a check's outcome, and keeps it in `failures` when it failed.
+function check(failures, ok, what) {
+  console.log((ok ? 'ok   ' : 'FAIL ') + what);
+  if (!ok) failures.push(what);
+}
+
+// Waits until `test` holds, or `ms` have gone; whether it held.
+async function until(test, ms) {
+  const end = Date.now() + ms;
+  while (Date.now() < end) {
+    if (await test()) return true;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  return false;
+}
+
+// Taps what the game draws under `name` once it is drawn, until `took`.
+// A popup ignores taps while it comes in, so a tap may need repeating; one
+// that took may take the button away before `took` can tell.
+async function tapWhenDrawn(page, name, took) {
+  for (let i = 0; i < 20; ++i) {
+    if (await took()) return true;
+    const r = await drawnRect(page, name);
+    if (r) await page.touchscreen.tap(r[0] + r[2] / 2, r[1] + r[3] / 2);
+    await page.waitForTimeout(300);
+  }
+  return took();
+}
+
+module.exports = { root, serve, launch, runHeadless, retryingCrashes, replaysDir, drawnRect, middleOf, tapUntil,
+                   check, until, tapWhenDrawn };

@@ -14,10 +14,7 @@ const lib = require('./lib');
 const shots = path.join(lib.root, 'build/web-test');
 const kToken = 'web-token-0123456789abcdef';
 
-function check(failures, ok, what) {
-  console.log((ok ? 'ok   ' : 'FAIL ') + what);
-  if (!ok) failures.push(what);
-}
+const { check, until } = lib;
 
 // The contract's calls the game makes, answered as the server would, with
 // every call written down. It allows the page's origin to call it.
@@ -78,30 +75,10 @@ async function openGame(context, base, query) {
   return { page, lines };
 }
 
-async function until(test, ms) {
-  const end = Date.now() + ms;
-  while (Date.now() < end) {
-    if (await test()) return true;
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  return false;
-}
-
 const opened = (game, title) => () =>
   game.lines.some((l) => l.includes(`"ev":"popup","action":"open","title":"${title}"`));
 
-// Taps what the game draws under `name` once it is drawn, until `took`.
-// A popup ignores taps while it comes in, so a tap may need repeating; one
-// that took may take the button away before `took` can tell.
-async function tap(game, name, took) {
-  for (let i = 0; i < 20; ++i) {
-    if (await took()) return true;
-    const r = await lib.drawnRect(game.page, name);
-    if (r) await game.page.touchscreen.tap(r[0] + r[2] / 2, r[1] + r[3] / 2);
-    await game.page.waitForTimeout(300);
-  }
-  return took();
-}
+const tap = (game, name, took) => lib.tapWhenDrawn(game.page, name, took);
 
 // Plays a moment and quits to the menu through the pause.
 async function playAndQuit(game) {

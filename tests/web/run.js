@@ -31,6 +31,7 @@ async function main() {
       failures += await require('./phone').run(browser, base, report);
       failures += await require('./watch').run(browser, base, native);
       failures += await require('./online').run(browser, base);
+      failures += await require('./online-server').run(browser, native);
     }
   } finally {
     await browser.close();
