@@ -96,6 +96,7 @@ ReplayRecorder::~ReplayRecorder() {
 void ReplayRecorder::OnGameBegan(int32_t, uint64_t seed) {
   writer_.Begin();
   recording_ = true;
+  guardedCount_ = 0;
   // A game that began at the end of a tick (Play tapped in it) starts with
   // the next one: that tick's input was the menu's.
   beganInTick_ = tickOpen_;
@@ -190,11 +191,17 @@ void ReplayRecorder::AfterTick() {
   uint16_t mask = 0;
   for (size_t k = 0; k < engine::kKeyCount; ++k)
     if (input.GetKeyDown(static_cast<engine::Key>(k))) mask = static_cast<uint16_t>(mask | (1u << k));
+  // What the press guard turned away did nothing here, and must do nothing
+  // when the replay is played again without a guard.
+  if (input.GuardedKeys())
+    mask = static_cast<uint16_t>(mask & ~((1u << static_cast<unsigned>(engine::Key::Enter)) |
+                                          (1u << static_cast<unsigned>(engine::Key::Space))));
   if (mask) writer_.Keys(mask);
   for (const engine::Touch& t : input.Touches()) {
     if (t.phase != engine::TouchPhase::Began && t.phase != engine::TouchPhase::Ended &&
         t.phase != engine::TouchPhase::Canceled)
       continue;
+    if (LeftOutAsGuarded(input, t)) continue;
     writer_.Touch(static_cast<uint8_t>(t.phase), static_cast<uint8_t>(t.fingerId & 0xFF), t.position.x,
                   t.position.y);
   }
@@ -204,6 +211,22 @@ void ReplayRecorder::AfterTick() {
   cueMark_ = runtime_.GetInterfaceCues().Events().size();
   preSampled_ = false;
   if (endPending_) Finish();
+}
+
+bool ReplayRecorder::LeftOutAsGuarded(const engine::Input& input, const engine::Touch& t) {
+  // With the joystick every touch also places the stick, so none can be left out.
+  if (header_.joystickSteering) return false;
+  if (t.phase == engine::TouchPhase::Began) {
+    if (!input.GuardedTouch(t.fingerId) || guardedCount_ == guardedFingers_.size()) return false;
+    guardedFingers_[guardedCount_++] = t.fingerId;
+    return true;
+  }
+  for (size_t i = 0; i < guardedCount_; ++i)
+    if (guardedFingers_[i] == t.fingerId) {
+      guardedFingers_[i] = guardedFingers_[--guardedCount_];
+      return true;
+    }
+  return false;
 }
 
 void ReplayRecorder::OnGameEnded() {

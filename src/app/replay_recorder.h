@@ -23,6 +23,7 @@
 #include "app/replay_format.h"
 #include "content/game_scene.h"
 #include "engine/disk_writer.h"
+#include "engine/input.h"
 #include "engine/runtime.h"
 
 namespace contrail::app {
@@ -70,6 +71,9 @@ class ReplayRecorder final : public engine::DiskSink {
  private:
   void OnGameBegan(int32_t n, uint64_t seed);
   void OnGameEnded();
+  /// Whether touch `t` belongs to a finger the press guard turned away, which
+  /// the replay leaves out from its beginning to its end.
+  bool LeftOutAsGuarded(const engine::Input& input, const engine::Touch& t);
   void SamplePre();
   void Finish();
   void Save();
@@ -105,6 +109,11 @@ class ReplayRecorder final : public engine::DiskSink {
   bool bestListed_ = false;
   std::string pathBuf_;
   std::string tempBuf_;
+
+  /// Fingers whose touch the press guard turned away when it began: left
+  /// out of the replay to their end (see engine::Input::NoteGuardedTouch).
+  std::array<int, 8> guardedFingers_{};
+  size_t guardedCount_ = 0;
 
   bool recording_ = false;
   bool inTick_ = false;

@@ -97,6 +97,8 @@ Input::Input() { SetSource(nullptr); }
 Input::~Input() = default;
 
 void Input::BeginFrame() {
+  guardedTouches_ = 0;
+  guardedKeys_ = false;
   frame_.touches.clear();
   frame_.down.fill(false);
   frame_.rawKeyDown.clear();

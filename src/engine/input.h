@@ -128,6 +128,21 @@ class Input {
   std::function<bool(const SceneObject&)> pressGuard;
   bool MayPress(const SceneObject& widget) const { return !pressGuard || pressGuard(widget); }
 
+  /// Presses the guard turned away in this frame that did nothing else: a
+  /// finger that began on a popup still coming up (the whole touch presses
+  /// nothing), or Enter/Space on its focused button. A replay leaves them
+  /// out, since its re-simulation has no guard and would press with them.
+  void NoteGuardedTouch(int fingerId) {
+    if (guardedTouches_ < guardedFingers_.size()) guardedFingers_[guardedTouches_++] = fingerId;
+  }
+  void NoteGuardedKeys() { guardedKeys_ = true; }
+  bool GuardedTouch(int fingerId) const {
+    for (size_t i = 0; i < guardedTouches_; ++i)
+      if (guardedFingers_[i] == fingerId) return true;
+    return false;
+  }
+  bool GuardedKeys() const { return guardedKeys_; }
+
   /// Screen size in pixels (540 x 960 until the platform says otherwise).
   float ScreenWidth() const { return screenWidth_; }
   float ScreenHeight() const { return screenHeight_; }
@@ -149,6 +164,9 @@ class Input {
   ControlBindings bindings_;
   float screenWidth_ = 540.0f;
   float screenHeight_ = 960.0f;
+  std::array<int, 8> guardedFingers_{};
+  size_t guardedTouches_ = 0;
+  bool guardedKeys_ = false;
 };
 
 }  // namespace engine

@@ -117,8 +117,11 @@ void UiEventSystem::Began(const Touch& t) {
     if (f.button || f.area || f.joystick) break;
   }
   // A press on a popup that has only just come up is no press: its release presses nothing either.
-  if (f.button && !Runtime::Get().GetInput().MayPress(f.button->Object())) f.button = nullptr;
+  Input& input = Runtime::Get().GetInput();
+  const bool guarded = f.button && !input.MayPress(f.button->Object());
+  if (guarded) f.button = nullptr;
   f.scroll = hit ? FindInParents<ScrollSnap>(hit) : nullptr;
+  if (guarded && !f.area && !f.joystick && !f.scroll) input.NoteGuardedTouch(t.fingerId);
   fingers_.push_back(f);
   if (f.button) f.button->SetPressed(true);
   if (f.area) f.area->Press();

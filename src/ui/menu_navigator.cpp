@@ -111,7 +111,11 @@ bool MenuNavigator::Move(engine::Vec2 direction) {
 bool MenuNavigator::Press() {
   if (!focused_) return false;
   engine::Button* pressed = focused_;
-  if (!engine::Runtime::Get().GetInput().MayPress(pressed->Object())) return false;
+  engine::Input& input = engine::Runtime::Get().GetInput();
+  if (!input.MayPress(pressed->Object())) {
+    input.NoteGuardedKeys();
+    return false;
+  }
   return pressed->Click();
 }
 

@@ -161,12 +161,12 @@ async function play(failures, browser, site, services) {
   check(failures, seeds.includes(seed), `that game was played from a ticket's seed (${seed})`);
   const reported = lines.slice(before).reverse().find((l) => l.includes('"ev":"leaderboard"'));
   const shown = reported ? JSON.parse(reported).score : -1;
-  // The continue the page offers is declined with the keyboard's Back, as
-  // the player at a desktop browser does.
-  for (let i = 0; i < 20 && opened(lines, 'GameOver')() && !count('"action":"close","title":"GameOver"'); ++i) {
-    await page.keyboard.press('Escape');
-    await page.waitForTimeout(300);
-  }
+  // The continue the page offers is declined with taps on "No, thanks", the
+  // first of them while the popup is still coming up: those the game turns
+  // away must not reach the replay either, or the server's re-simulation
+  // presses with them and ends the game sooner.
+  if (opened(lines, 'GameOver')())
+    await tap(page, 'DeclineButton', async () => count('"action":"close","title":"GameOver"') > 0);
 
   const posted = await until(async () => answers(site, '/v1/runs').some((a) => a.status === 202), 15000);
   const post = answers(site, '/v1/runs').find((a) => a.status === 202);
